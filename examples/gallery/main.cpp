@@ -1,0 +1,47 @@
+// The gallery: one page per widget family of varnel.
+//
+//   gallery                     shows the window
+//   gallery --screenshot FILE   renders the window to a PNG and exits
+
+#include "gallerywindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("varnel gallery"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows the widgets of varnel."));
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Render the window to FILE (PNG) and exit."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption page(QStringLiteral("page"),
+                                  QStringLiteral("Open the page whose title starts with NAME."),
+                                  QStringLiteral("NAME"));
+    parser.addOption(screenshot);
+    parser.addOption(page);
+    parser.process(app);
+
+    GalleryWindow window;
+    if (parser.isSet(page))
+        window.showPage(parser.value(page));
+    window.resize(900, 640);
+    window.show();
+
+    if (parser.isSet(screenshot)) {
+        const QString file = parser.value(screenshot);
+        int status = 0;
+        // Let layouts and pending paints settle before grabbing.
+        QTimer::singleShot(300, &app, [&] {
+            status = window.saveScreenshot(file) ? 0 : 1;
+            app.exit(status);
+        });
+        return app.exec();
+    }
+    return app.exec();
+}

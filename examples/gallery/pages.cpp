@@ -1,0 +1,8 @@
+#include "pages.h"
+
+QList<GalleryPage> galleryPages()
+{
+    return {
+        {QStringLiteral("Text document"), createTextDocumentPage},
+    };
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing varnel needs on a Debian machine.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+# Debian packages. Add new build or test dependencies here.
+PACKAGES=(
+  g++ cmake make
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev
+  libqt6svg6
+  libtree-sitter-dev
+  libgl-dev
+  fonts-dejavu-core fonts-jetbrains-mono
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm packages (pinned in package.json / package-lock.json at the repository root)
+# are installed here once the project needs any.

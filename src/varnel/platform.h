@@ -1,0 +1,39 @@
+#pragma once
+
+#include "varnel/global.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace varnel {
+
+/// The running platform's name: "win32", "darwin" or "linux" (other Unix systems
+/// report "linux" too, which is what every platform row treats them as).
+VARNEL_EXPORT QString platformName();
+
+/// Integer division rounding toward minus infinity.
+constexpr long long floorDiv(long long a, long long b)
+{
+    const long long q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+/// Remainder taking the divisor's sign, the partner of floorDiv().
+constexpr long long floorMod(long long a, long long b)
+{
+    const long long r = a % b;
+    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
+}
+
+/// Whether c breaks a line: LF, CR, VT, FF, FS, GS, RS, NEL, U+2028, U+2029.
+VARNEL_EXPORT bool isLineBreak(QChar c);
+
+/// Splits text into lines at every line break (CR LF counted once), without the
+/// breaks; a text ending with a break yields no empty last line, and the empty
+/// text yields no line at all.
+VARNEL_EXPORT QStringList splitLines(const QString &text);
+
+/// The number of lines splitLines() yields, without building them.
+VARNEL_EXPORT int lineCount(const QString &text);
+
+} // namespace varnel

@@ -1,0 +1,104 @@
+#include "varnel/widgets/scrivane/extension.h"
+
+#include <QEvent>
+
+namespace varnel {
+
+QCodeExtension::QCodeExtension(QPlainTextEdit *editor)
+    : QWidget(nullptr)
+    , _editor(editor)
+{
+}
+
+QCodeExtension::~QCodeExtension() = default;
+
+QPlainTextEdit *QCodeExtension::editor() const
+{
+    return _editor;
+}
+
+QString QCodeExtension::extensionName() const
+{
+    return A_NAME;
+}
+
+int QCodeExtension::zOrder() const
+{
+    return A_Z_ORDER;
+}
+
+void QCodeExtension::activate() {}
+
+void QCodeExtension::deactivate() {}
+
+void QCodeExtension::setFont(const QFont &font)
+{
+    QWidget::setFont(font);
+}
+
+bool QCodeExtension::editorEvent(QEvent *)
+{
+    return false;
+}
+
+bool QCodeExtension::editorMouseMoveEvent(QMouseEvent *)
+{
+    return false;
+}
+
+bool QCodeExtension::editorMousePressEvent(QMouseEvent *)
+{
+    return false;
+}
+
+bool QCodeExtension::beforeEditorKeyPressEvent(QKeyEvent *)
+{
+    return false;
+}
+
+void QCodeExtension::afterEditorKeyPressEvent(QKeyEvent *) {}
+
+QCodePanel::QCodePanel(QPlainTextEdit *editor)
+    : QCodeExtension(editor)
+{
+    setParent(editor);
+}
+
+QCodePanel::~QCodePanel() = default;
+
+QCodePanel::Area QCodePanel::area() const
+{
+    return A_AREA;
+}
+
+int QCodePanel::areaGravity() const
+{
+    return A_AREA_GRAVITY;
+}
+
+bool QCodePanel::isScrollable() const
+{
+    return A_SCROLLABLE;
+}
+
+void QCodePanel::adjustPosition() {}
+
+void QCodePanel::update(const std::optional<QRect> &rect, int)
+{
+    // Side panels repaint the stripe beside the rows the editor repaints.
+    if (rect && rect->isValid())
+        QWidget::update(0, rect->y(), width(), rect->height());
+    else
+        QWidget::update();
+}
+
+bool QCodePanel::event(QEvent *event)
+{
+    // The area is only known through the virtual accessor, so it is read once the
+    // panel is fully built: it is polished before it first shows.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
+        setAttribute(Qt::WA_TransparentForMouseEvents, area() == Area::Float);
+    return QCodeExtension::event(event);
+}
+
+} // namespace varnel
