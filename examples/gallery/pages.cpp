@@ -3,6 +3,6 @@
 QList<GalleryPage> galleryPages()
 {
     return {
-        {QStringLiteral("Text document"), createTextDocumentPage},
+        { QStringLiteral("Text document"), createTextDocumentPage },
     };
 }

@@ -4,8 +4,7 @@ namespace varnel {
 
 Error::Error(const QString &message)
     : std::runtime_error(message.toStdString())
-{
-}
+{ }
 
 Error::~Error() = default;
 

@@ -19,12 +19,12 @@ public:
     QString message() const;
 };
 
-#define VARNEL_DECLARE_ERROR(Name)                                                                 \
-    class VARNEL_EXPORT Name : public Error                                                        \
-    {                                                                                              \
-    public:                                                                                        \
-        using Error::Error;                                                                        \
-        ~Name() override;                                                                          \
+#define VARNEL_DECLARE_ERROR(Name)                                                                           \
+    class VARNEL_EXPORT Name : public Error                                                                  \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Error::Error;                                                                                  \
+        ~Name() override;                                                                                    \
     };
 
 VARNEL_DECLARE_ERROR(TypeError)
@@ -43,13 +43,13 @@ VARNEL_DECLARE_ERROR(AssertionError)
 /// Misuse check with a fixed message, throwing AssertionError. Compiled out of the
 /// library when it is configured with VARNEL_ASSERTIONS=OFF.
 #if defined(VARNEL_ASSERTIONS)
-#define VARNEL_ASSERT(condition, message)                                                          \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            throw ::varnel::AssertionError(message);                                               \
+#define VARNEL_ASSERT(condition, message)                                                                    \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            throw ::varnel::AssertionError(message);                                                         \
     } while (false)
 #else
-#define VARNEL_ASSERT(condition, message)                                                          \
-    do {                                                                                           \
+#define VARNEL_ASSERT(condition, message)                                                                    \
+    do {                                                                                                     \
     } while (false)
 #endif

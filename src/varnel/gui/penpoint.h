@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFormat>
 
@@ -23,8 +24,8 @@ inline const QString QChar_ByteOrderSwapped = QString(QChar(0xFFFE));
 
 /// Display name to line ending, "Windows" first.
 inline const QList<QPair<QString, QString>> EOL_CHARS = {
-    {QStringLiteral("Windows"), QStringLiteral("\r\n")},
-    {QStringLiteral("Unix and macOS"), QStringLiteral("\n")},
+    { QStringLiteral("Windows"), QStringLiteral("\r\n") },
+    { QStringLiteral("Unix and macOS"), QStringLiteral("\n") },
 };
 
 /// The line ending a platform writes by default: CR LF on "win32", else LF.
@@ -33,7 +34,8 @@ VARNEL_EXPORT QString defaultEolChars(const QString &platformName);
 /// defaultEolChars() of the running platform.
 VARNEL_EXPORT extern const QString DEFAULT_EOL_CHARS;
 
-#define VARNEL_PENPOINT_RESTRICTED VARNEL_DEPRECATED("1.0.0", "qt wild methods are restricted to avoid abusing")
+#define VARNEL_PENPOINT_RESTRICTED                                                                           \
+    VARNEL_DEPRECATED("1.0.0", "qt wild methods are restricted to avoid abusing")
 
 /// The text cursor of the code editor family: Qt's cursor whose selected text uses
 /// line feeds between blocks and whose raw edits are refused.

@@ -23,16 +23,15 @@ class VARNEL_EXPORT QTextEditChange
 {
 public:
     QTextEditChange() = default;
-    QTextEditChange(int startCharacter, int oldEndCharacter, int newEndCharacter,
-                    QTextPoint startPoint, QTextPoint oldEndPoint, QTextPoint newEndPoint,
-                    QString removedText, QString addedText);
+    QTextEditChange(int startCharacter, int oldEndCharacter, int newEndCharacter, QTextPoint startPoint,
+                    QTextPoint oldEndPoint, QTextPoint newEndPoint, QString removedText, QString addedText);
 
     int startCharacter = 0;
     int oldEndCharacter = 0;
     int newEndCharacter = 0;
-    QTextPoint startPoint{0, 0};
-    QTextPoint oldEndPoint{0, 0};
-    QTextPoint newEndPoint{0, 0};
+    QTextPoint startPoint { 0, 0 };
+    QTextPoint oldEndPoint { 0, 0 };
+    QTextPoint newEndPoint { 0, 0 };
     QString removedText;
     QString addedText;
 
@@ -107,8 +106,7 @@ public:
     /// region is held as a QFoldRegionPtr, so the record itself is handed out.
     QVariant blockUserData(const QTextBlock &block, const QString &key,
                            const QVariant &def = QVariant()) const;
-    QVariant blockUserData(int blockNumber, const QString &key,
-                           const QVariant &def = QVariant()) const;
+    QVariant blockUserData(int blockNumber, const QString &key, const QVariant &def = QVariant()) const;
 
     /// Stores value under key; a null QVariant removes the entry. Blocks that are
     /// not valid (numbers past the end among them) are ignored.

@@ -7,8 +7,7 @@ namespace varnel {
 QCodeExtension::QCodeExtension(QPlainTextEdit *editor)
     : QWidget(nullptr)
     , _editor(editor)
-{
-}
+{ }
 
 QCodeExtension::~QCodeExtension() = default;
 
@@ -27,9 +26,11 @@ int QCodeExtension::zOrder() const
     return A_Z_ORDER;
 }
 
-void QCodeExtension::activate() {}
+void QCodeExtension::activate()
+{ }
 
-void QCodeExtension::deactivate() {}
+void QCodeExtension::deactivate()
+{ }
 
 void QCodeExtension::setFont(const QFont &font)
 {
@@ -56,7 +57,8 @@ bool QCodeExtension::beforeEditorKeyPressEvent(QKeyEvent *)
     return false;
 }
 
-void QCodeExtension::afterEditorKeyPressEvent(QKeyEvent *) {}
+void QCodeExtension::afterEditorKeyPressEvent(QKeyEvent *)
+{ }
 
 QCodePanel::QCodePanel(QPlainTextEdit *editor)
     : QCodeExtension(editor)
@@ -81,7 +83,8 @@ bool QCodePanel::isScrollable() const
     return A_SCROLLABLE;
 }
 
-void QCodePanel::adjustPosition() {}
+void QCodePanel::adjustPosition()
+{ }
 
 void QCodePanel::update(const std::optional<QRect> &rect, int)
 {

@@ -22,29 +22,43 @@ class QScrivane;
 using QCodeExtensionProvider = std::function<QCodeExtension *(QScrivane *)>;
 
 /// A provider that constructs T with the editor alone.
-template<typename T>
-QCodeExtensionProvider codeExtensionProvider()
+template<typename T> QCodeExtensionProvider codeExtensionProvider()
 {
     return [](QScrivane *editor) -> QCodeExtension * { return new T(editor); };
 }
 
 /// Overrides the attribute accessors so that they return the class's own A_NAME and
 /// A_Z_ORDER; place it after Q_OBJECT in every extension class.
-#define VARNEL_CODE_EXTENSION                                                                      \
-public:                                                                                            \
-    QString extensionName() const override { return A_NAME; }                                     \
-    int zOrder() const override { return A_Z_ORDER; }                                              \
-                                                                                                   \
+#define VARNEL_CODE_EXTENSION                                                                                \
+public:                                                                                                      \
+    QString extensionName() const override                                                                   \
+    {                                                                                                        \
+        return A_NAME;                                                                                       \
+    }                                                                                                        \
+    int zOrder() const override                                                                              \
+    {                                                                                                        \
+        return A_Z_ORDER;                                                                                    \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 /// The same for panels, adding A_AREA, A_AREA_GRAVITY and A_SCROLLABLE.
-#define VARNEL_CODE_PANEL                                                                          \
-    VARNEL_CODE_EXTENSION                                                                          \
-public:                                                                                            \
-    Area area() const override { return A_AREA; }                                                  \
-    int areaGravity() const override { return A_AREA_GRAVITY; }                                    \
-    bool isScrollable() const override { return A_SCROLLABLE; }                                    \
-                                                                                                   \
+#define VARNEL_CODE_PANEL                                                                                    \
+    VARNEL_CODE_EXTENSION                                                                                    \
+public:                                                                                                      \
+    Area area() const override                                                                               \
+    {                                                                                                        \
+        return A_AREA;                                                                                       \
+    }                                                                                                        \
+    int areaGravity() const override                                                                         \
+    {                                                                                                        \
+        return A_AREA_GRAVITY;                                                                               \
+    }                                                                                                        \
+    bool isScrollable() const override                                                                       \
+    {                                                                                                        \
+        return A_SCROLLABLE;                                                                                 \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 /// Base of every code editor extension.

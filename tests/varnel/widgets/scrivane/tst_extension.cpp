@@ -1,0 +1,154 @@
+#include "varnel/widgets/scrivane/extension.h"
+
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace varnel;
+
+namespace {
+
+class PlainExtension : public QCodeExtension
+{
+public:
+    using QCodeExtension::QCodeExtension;
+};
+
+class NamedExtension : public QCodeExtension
+{
+    VARNEL_CODE_EXTENSION
+public:
+    static inline const QString A_NAME = QStringLiteral("named");
+    static constexpr int A_Z_ORDER = 301;
+    using QCodeExtension::QCodeExtension;
+
+    void setFont(const QFont &font) override
+    {
+        seenFont = font;
+        QCodeExtension::setFont(font);
+    }
+    QFont seenFont;
+};
+
+class FloatPanel : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("float");
+    static constexpr Area A_AREA = Area::Float;
+    using QCodePanel::QCodePanel;
+};
+
+class SidePanel : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("side");
+    static constexpr Area A_AREA = Area::Right;
+    static constexpr int A_AREA_GRAVITY = 5;
+    static constexpr bool A_SCROLLABLE = true;
+    using QCodePanel::QCodePanel;
+};
+
+} // namespace
+
+class TestExtension : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void attributes_baseValuesAndOverrides()
+    {
+        QPlainTextEdit editor;
+        PlainExtension plain(&editor);
+        QCOMPARE(plain.extensionName(), QString());
+        QCOMPARE(plain.zOrder(), 0);
+        QCOMPARE(plain.editor(), &editor);
+        QVERIFY(!plain.parentWidget());
+
+        NamedExtension named(&editor);
+        QCodeExtension &base = named;
+        QCOMPARE(base.extensionName(), QStringLiteral("named"));
+        QCOMPARE(base.zOrder(), 301);
+
+        auto *side = new SidePanel(&editor);
+        QCodePanel &panel = *side;
+        QCOMPARE(panel.parentWidget(), &editor);
+        QCOMPARE(panel.area(), QCodePanel::Area::Right);
+        QCOMPARE(panel.areaGravity(), 5);
+        QVERIFY(panel.isScrollable());
+        QCOMPARE(panel.zOrder(), 0);
+
+        auto *floating = new FloatPanel(&editor);
+        QCOMPARE(floating->areaGravity(), 0);
+        QVERIFY(!floating->isScrollable());
+    }
+
+    void hooks_baseResultsAreFalse()
+    {
+        QPlainTextEdit editor;
+        PlainExtension extension(&editor);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QMouseEvent mouse(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QEvent event(QEvent::FocusIn);
+        QVERIFY(!extension.editorEvent(&event));
+        QVERIFY(!extension.editorMouseMoveEvent(&mouse));
+        QVERIFY(!extension.editorMousePressEvent(&mouse));
+        QVERIFY(!extension.beforeEditorKeyPressEvent(&key));
+        extension.afterEditorKeyPressEvent(&key);
+        extension.activate();
+        extension.deactivate();
+    }
+
+    void setFont_reachesTheOverrideThroughTheBase()
+    {
+        QPlainTextEdit editor;
+        NamedExtension named(&editor);
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
+        static_cast<QCodeExtension &>(named).setFont(font);
+        QCOMPARE(named.seenFont.pointSize(), 13);
+        QCOMPARE(named.font().pointSize(), 13);
+    }
+
+    void floatPanels_letMouseEventsThrough()
+    {
+        QPlainTextEdit editor;
+        editor.resize(300, 200);
+        auto *floating = new FloatPanel(&editor);
+        auto *side = new SidePanel(&editor);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        floating->setGeometry(editor.viewport()->geometry());
+        floating->show();
+        side->setGeometry(0, 0, 4, 4);
+        QVERIFY(floating->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!side->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QPoint inside = floating->geometry().center();
+        QCOMPARE(editor.childAt(inside), editor.viewport());
+    }
+
+    void update_bothForms()
+    {
+        QPlainTextEdit editor;
+        SidePanel *panel = new SidePanel(&editor);
+        panel->update();
+        panel->update(QRect(0, 10, 50, 20), 0);
+        panel->update(std::nullopt, 12);
+        panel->update(QRect(), -3);
+        QSignalSpy spy(panel, &QCodePanel::sizeHintChanged);
+        Q_EMIT panel->sizeHintChanged();
+        QCOMPARE(spy.size(), 1);
+    }
+
+    void editor_isNotDangling()
+    {
+        auto *editor = new QPlainTextEdit;
+        PlainExtension extension(editor);
+        delete editor;
+        QVERIFY(!extension.editor());
+    }
+};
+
+QTEST_MAIN(TestExtension)
+#include "tst_extension.moc"
