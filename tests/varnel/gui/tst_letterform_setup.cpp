@@ -14,12 +14,27 @@ using namespace varnel;
 
 namespace {
 
-const QStringList kBaseSans{"Sans Serif", "DejaVu Sans", "Bitstream Vera Sans", "Bitstream Charter",
-                            "Lucida Grande", "MS Shell Dlg 2", "Calibri", "Verdana", "Geneva", "Lucid",
-                            "Arial", "Helvetica", "Avant Garde", "Times", "sans-serif"};
-const QStringList kBaseMono{"Monospace", "DejaVu Sans Mono", "Consolas", "Bitstream Vera Sans Mono",
-                            "Andale Mono", "Liberation Mono", "Courier New", "Courier", "monospace",
-                            "Fixed", "Terminal"};
+const QStringList kBaseSans { "Sans Serif",
+                              "DejaVu Sans",
+                              "Bitstream Vera Sans",
+                              "Bitstream Charter",
+                              "Lucida Grande",
+                              "MS Shell Dlg 2",
+                              "Calibri",
+                              "Verdana",
+                              "Geneva",
+                              "Lucid",
+                              "Arial",
+                              "Helvetica",
+                              "Avant Garde",
+                              "Times",
+                              "sans-serif" };
+const QStringList kBaseMono { "Monospace",   "DejaVu Sans Mono",
+                              "Consolas",    "Bitstream Vera Sans Mono",
+                              "Andale Mono", "Liberation Mono",
+                              "Courier New", "Courier",
+                              "monospace",   "Fixed",
+                              "Terminal" };
 
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -45,33 +60,36 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("sizes");
 
         const QString ubuntu = QStringLiteral("DISTRIB_ID=Ubuntu\nDISTRIB_RELEASE=22.04\n");
-        const QStringList macMono{"JetBrains Mono", "Maple Mono CN", "Sarasa Mono SC", "PingFang SC", "Menlo"};
-        const QStringList winMono{"JetBrains Mono", "Maple Mono CN", "Sarasa Mono SC", "Microsoft YaHei UI",
-                                  "Consolas"};
-        const QStringList ubuMono{"JetBrains Mono", "Maple Mono CN", "Sarasa Mono SC", "Noto Sans Mono CJK SC",
-                                  "Ubuntu Mono"};
-        const QStringList otherMono{"JetBrains Mono"};
+        const QStringList macMono { "JetBrains Mono", "Maple Mono CN", "Sarasa Mono SC", "PingFang SC",
+                                    "Menlo" };
+        const QStringList winMono { "JetBrains Mono", "Maple Mono CN", "Sarasa Mono SC", "Microsoft YaHei UI",
+                                    "Consolas" };
+        const QStringList ubuMono { "JetBrains Mono", "Maple Mono CN", "Sarasa Mono SC",
+                                    "Noto Sans Mono CJK SC", "Ubuntu Mono" };
+        const QStringList otherMono { "JetBrains Mono" };
 
         // The lsb-release text must not matter on macOS and Windows.
-        QTest::newRow("darwin") << "darwin" << true << ubuntu << QStringList{"Helvetica", "Arial"} << macMono
-                                << QList<int>{11, 11, 11};
-        QTest::newRow("win32") << "win32" << true << ubuntu << QStringList{"Microsoft YaHei UI", "Segoe UI"}
-                               << winMono << QList<int>{10, 10, 9};
-        QTest::newRow("ubuntu") << "linux" << true << ubuntu << QStringList{"Ubuntu", "DejaVu Sans"} << ubuMono
-                                << QList<int>{11, 11, 10};
-        QTest::newRow("ubuntu-based, mid-text") << "linux" << true << "NAME=\"Mint (Ubuntu based)\""
-                                                << QStringList{"Ubuntu", "DejaVu Sans"} << ubuMono
-                                                << QList<int>{11, 11, 10};
-        QTest::newRow("linux-prefixed name") << "linux2" << true << ubuntu << QStringList{"Ubuntu", "DejaVu Sans"}
-                                             << ubuMono << QList<int>{11, 11, 10};
-        QTest::newRow("linux, no file") << "linux" << false << QString() << QStringList{} << otherMono
-                                        << QList<int>{10, 9, 9};
-        QTest::newRow("linux, Debian") << "linux" << true << "DISTRIB_ID=Debian\n" << QStringList{} << otherMono
-                                       << QList<int>{10, 9, 9};
-        QTest::newRow("linux, lower-case ubuntu") << "linux" << true << "DISTRIB_ID=ubuntu\n" << QStringList{}
-                                                  << otherMono << QList<int>{10, 9, 9};
-        QTest::newRow("other platform with Ubuntu text") << "freebsd" << true << ubuntu << QStringList{}
-                                                         << otherMono << QList<int>{10, 9, 9};
+        QTest::newRow("darwin") << "darwin" << true << ubuntu << QStringList { "Helvetica", "Arial" }
+                                << macMono << QList<int> { 11, 11, 11 };
+        QTest::newRow("win32") << "win32" << true << ubuntu
+                               << QStringList { "Microsoft YaHei UI", "Segoe UI" } << winMono
+                               << QList<int> { 10, 10, 9 };
+        QTest::newRow("ubuntu") << "linux" << true << ubuntu << QStringList { "Ubuntu", "DejaVu Sans" }
+                                << ubuMono << QList<int> { 11, 11, 10 };
+        QTest::newRow("ubuntu-based, mid-text")
+            << "linux" << true << "NAME=\"Mint (Ubuntu based)\"" << QStringList { "Ubuntu", "DejaVu Sans" }
+            << ubuMono << QList<int> { 11, 11, 10 };
+        QTest::newRow("linux-prefixed name")
+            << "linux2" << true << ubuntu << QStringList { "Ubuntu", "DejaVu Sans" } << ubuMono
+            << QList<int> { 11, 11, 10 };
+        QTest::newRow("linux, no file")
+            << "linux" << false << QString() << QStringList {} << otherMono << QList<int> { 10, 9, 9 };
+        QTest::newRow("linux, Debian") << "linux" << true << "DISTRIB_ID=Debian\n"
+                                       << QStringList {} << otherMono << QList<int> { 10, 9, 9 };
+        QTest::newRow("linux, lower-case ubuntu") << "linux" << true << "DISTRIB_ID=ubuntu\n"
+                                                  << QStringList {} << otherMono << QList<int> { 10, 9, 9 };
+        QTest::newRow("other platform with Ubuntu text")
+            << "freebsd" << true << ubuntu << QStringList {} << otherMono << QList<int> { 10, 9, 9 };
     }
 
     void rows()
@@ -88,7 +106,7 @@ private Q_SLOTS:
         // Prefix then the whole base list: a family in both stands there twice.
         QCOMPARE(setup.sansSerif, sansPrefix + kBaseSans);
         QCOMPARE(setup.monospace, monoPrefix + kBaseMono);
-        QCOMPARE((QList<int>{setup.big, setup.medium, setup.small}), sizes);
+        QCOMPARE((QList<int> { setup.big, setup.medium, setup.small }), sizes);
     }
 
     void isUbuntuNeedsLinuxAndText()
@@ -164,7 +182,7 @@ private Q_SLOTS:
 
         QStringList files = fontFilesIn(dir.path());
         std::sort(files.begin(), files.end());
-        QCOMPARE(files, (QStringList{folder.absoluteFilePath("B.TTF"), folder.absoluteFilePath("a.ttf")}));
+        QCOMPARE(files, (QStringList { folder.absoluteFilePath("B.TTF"), folder.absoluteFilePath("a.ttf") }));
         QVERIFY(fontFilesIn(folder.filePath("missing")).isEmpty());
     }
 
@@ -180,7 +198,8 @@ private Q_SLOTS:
         QVERIFY(files.contains(regular));
         const int id = QFontDatabase::addApplicationFont(regular);
         QVERIFY(id != -1);
-        QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("JetBrains Mono")});
+        QCOMPARE(QFontDatabase::applicationFontFamilies(id),
+                 QStringList { QStringLiteral("JetBrains Mono") });
         QFontDatabase::removeApplicationFont(id);
     }
 };
