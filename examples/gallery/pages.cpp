@@ -4,5 +4,7 @@ QList<GalleryPage> galleryPages()
 {
     return {
         {QStringLiteral("Text document"), createTextDocumentPage},
+        {QStringLiteral("Fonts and languages"), createFontsPage},
+        {QStringLiteral("Perf displays"), createPerfHudsPage},
     };
 }
