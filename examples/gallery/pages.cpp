@@ -3,6 +3,8 @@
 QList<GalleryPage> galleryPages()
 {
     return {
-        { QStringLiteral("Text document"), createTextDocumentPage },
+        {QStringLiteral("Text document"), createTextDocumentPage},
+        {QStringLiteral("Fonts and languages"), createFontsPage},
+        {QStringLiteral("Perf displays"), createPerfHudsPage},
     };
 }

@@ -17,3 +17,5 @@ QList<GalleryPage> galleryPages();
 
 // One factory per page, each in its own source file.
 QWidget *createTextDocumentPage();
+QWidget *createFontsPage();
+QWidget *createPerfHudsPage();

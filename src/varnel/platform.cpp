@@ -34,28 +34,28 @@ bool isLineBreak(QChar c)
 
 namespace {
 
-    // Calls visit(start, length) for every line of text; the shared walk of
-    // splitLines() and lineCount().
-    template<typename Visit> void forEachLine(const QString &text, Visit visit)
-    {
-        const qsizetype n = text.size();
-        qsizetype start = 0;
-        qsizetype i = 0;
-        while (i < n) {
-            const QChar c = text.at(i);
-            if (!isLineBreak(c)) {
-                ++i;
-                continue;
-            }
-            visit(start, i - start);
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
+// Calls visit(start, length) for every line of text; the shared walk of
+// splitLines() and lineCount().
+template<typename Visit> void forEachLine(const QString &text, Visit visit)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (!isLineBreak(c)) {
             ++i;
-            start = i;
+            continue;
         }
-        if (start < n)
-            visit(start, n - start);
+        visit(start, i - start);
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        ++i;
+        start = i;
     }
+    if (start < n)
+        visit(start, n - start);
+}
 
 } // namespace
 

@@ -12,7 +12,7 @@ class TestPlatform : public QObject
 private Q_SLOTS:
     void platformName_isOneOfThree()
     {
-        QVERIFY(QStringList({ "win32", "darwin", "linux" }).contains(platformName()));
+        QVERIFY(QStringList({"win32", "darwin", "linux"}).contains(platformName()));
 #if defined(Q_OS_LINUX)
         QCOMPARE(platformName(), QStringLiteral("linux"));
 #endif
@@ -48,18 +48,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("empty") << QString() << QStringList();
-        QTest::newRow("one letter") << "a" << QStringList { "a" };
-        QTest::newRow("two lines") << "a\nb" << QStringList { "a", "b" };
-        QTest::newRow("trailing break") << "a\n" << QStringList { "a" };
-        QTest::newRow("lone break") << "\n" << QStringList { "" };
-        QTest::newRow("two breaks") << "\n\n" << QStringList { "", "" };
-        QTest::newRow("crlf once") << "a\r\nb\r\n" << QStringList { "a", "b" };
-        QTest::newRow("cr cr lf") << "a\r\r\nb" << QStringList { "a", "", "b" };
+        QTest::newRow("one letter") << "a" << QStringList {"a"};
+        QTest::newRow("two lines") << "a\nb" << QStringList {"a", "b"};
+        QTest::newRow("trailing break") << "a\n" << QStringList {"a"};
+        QTest::newRow("lone break") << "\n" << QStringList {""};
+        QTest::newRow("two breaks") << "\n\n" << QStringList {"", ""};
+        QTest::newRow("crlf once") << "a\r\nb\r\n" << QStringList {"a", "b"};
+        QTest::newRow("cr cr lf") << "a\r\r\nb" << QStringList {"a", "", "b"};
         QTest::newRow("unicode breaks") << QString::fromUtf16(u"a\u2028b\u2029c\u0085d\x0b"
                                                               u"e\x1c"
                                                               u"f")
-                                        << QStringList { "a", "b", "c", "d", "e", "f" };
-        QTest::newRow("paragraph separator alone") << QString(QChar(0x2029)) << QStringList { "" };
+                                        << QStringList {"a", "b", "c", "d", "e", "f"};
+        QTest::newRow("paragraph separator alone") << QString(QChar(0x2029)) << QStringList {""};
     }
 
     void splitLines()

@@ -30,15 +30,15 @@ QString QPenpoint::selectedText() const
 
 namespace {
 
-    [[noreturn]] void refuseEdit()
-    {
-        throw PermissionError();
-    }
+[[noreturn]] void refuseEdit()
+{
+    throw PermissionError();
+}
 
-    [[noreturn]] void refuseStructure()
-    {
-        throw NotImplementedError();
-    }
+[[noreturn]] void refuseStructure()
+{
+    throw NotImplementedError();
+}
 
 } // namespace
 

@@ -24,8 +24,8 @@ inline const QString QChar_ByteOrderSwapped = QString(QChar(0xFFFE));
 
 /// Display name to line ending, "Windows" first.
 inline const QList<QPair<QString, QString>> EOL_CHARS = {
-    { QStringLiteral("Windows"), QStringLiteral("\r\n") },
-    { QStringLiteral("Unix and macOS"), QStringLiteral("\n") },
+    {QStringLiteral("Windows"), QStringLiteral("\r\n")},
+    {QStringLiteral("Unix and macOS"), QStringLiteral("\n")},
 };
 
 /// The line ending a platform writes by default: CR LF on "win32", else LF.

@@ -8,26 +8,26 @@ namespace varnel {
 
 namespace {
 
-    // Keyed values of one block; Qt moves it with the block as the text changes.
-    class KeyedBlockData : public QTextBlockUserData
-    {
-    public:
-        QHash<QString, QVariant> values;
-    };
+// Keyed values of one block; Qt moves it with the block as the text changes.
+class KeyedBlockData : public QTextBlockUserData
+{
+public:
+    QHash<QString, QVariant> values;
+};
 
-    KeyedBlockData *keyedData(const QTextBlock &block)
-    {
-        return static_cast<KeyedBlockData *>(block.userData());
-    }
+KeyedBlockData *keyedData(const QTextBlock &block)
+{
+    return static_cast<KeyedBlockData *>(block.userData());
+}
 
-    const QString kFoldKey = QStringLiteral("fold");
+const QString kFoldKey = QStringLiteral("fold");
 
-    QTextPoint pointAt(const QString &text, int position)
-    {
-        const int block = int(QStringView(text).left(position).count(u'\n'));
-        const int lineStart = position > 0 ? int(text.lastIndexOf(u'\n', position - 1)) + 1 : 0;
-        return { block, position - lineStart };
-    }
+QTextPoint pointAt(const QString &text, int position)
+{
+    const int block = int(QStringView(text).left(position).count(u'\n'));
+    const int lineStart = position > 0 ? int(text.lastIndexOf(u'\n', position - 1)) + 1 : 0;
+    return {block, position - lineStart};
+}
 
 } // namespace
 
@@ -289,10 +289,10 @@ int qcharCount(const QString &text)
 
 namespace {
 
-    int codeUnitsAt(const QString &text, int i)
-    {
-        return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-    }
+int codeUnitsAt(const QString &text, int i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
 
 } // namespace
 

@@ -29,9 +29,9 @@ public:
     int startCharacter = 0;
     int oldEndCharacter = 0;
     int newEndCharacter = 0;
-    QTextPoint startPoint { 0, 0 };
-    QTextPoint oldEndPoint { 0, 0 };
-    QTextPoint newEndPoint { 0, 0 };
+    QTextPoint startPoint {0, 0};
+    QTextPoint oldEndPoint {0, 0};
+    QTextPoint newEndPoint {0, 0};
     QString removedText;
     QString addedText;
 
