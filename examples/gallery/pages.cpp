@@ -3,6 +3,7 @@
 QList<GalleryPage> galleryPages()
 {
     return {
-        {QStringLiteral("Text document"), createTextDocumentPage},
+        { QStringLiteral("Text document"), createTextDocumentPage },
+        { QStringLiteral("Rounded menu"), createRoundedMenuPage },
     };
 }

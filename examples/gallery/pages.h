@@ -17,3 +17,4 @@ QList<GalleryPage> galleryPages();
 
 // One factory per page, each in its own source file.
 QWidget *createTextDocumentPage();
+QWidget *createRoundedMenuPage();
