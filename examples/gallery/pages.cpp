@@ -6,5 +6,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Text document"), createTextDocumentPage},
         {QStringLiteral("Fonts and languages"), createFontsPage},
         {QStringLiteral("Perf displays"), createPerfHudsPage},
+        {QStringLiteral("Rounded menu"), createRoundedMenuPage},
     };
 }

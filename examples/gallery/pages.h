@@ -19,3 +19,4 @@ QList<GalleryPage> galleryPages();
 QWidget *createTextDocumentPage();
 QWidget *createFontsPage();
 QWidget *createPerfHudsPage();
+QWidget *createRoundedMenuPage();

@@ -1,0 +1,91 @@
+#include "pages.h"
+
+#include "varnel/gui/action.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/stylehelpers.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace varnel;
+
+namespace {
+
+// What the application style sheet gives the menu list, in the theme's colours.
+QString menuStyleSheet()
+{
+    const QThemePalette p = QTheme::instance()->palette();
+    const QString list = styleSheetClassName(&MenuActionListWidget::staticMetaObject);
+    return QStringLiteral("%1, %1:focus { background: %2; border: 1px solid %3; border-radius: 8px;"
+                          " outline: 0; color: %4;"
+                          " qproperty-separatorColor: %5; qproperty-shortcutTextColorEnabled: %6;"
+                          " qproperty-shortcutTextColorDisabled: %7; }"
+                          "%1::item { padding-left: 4px; border-radius: 4px; color: %4; }"
+                          "%1::item:disabled { color: %7; }"
+                          "%1::item:selected:!active, %1::item:selected { background: %8; color: %4; }"
+                          "%1[checkable=true]::item { padding-left: 24px; }")
+        .arg(list, p.COLOR_BACKGROUND_1, p.COLOR_BACKGROUND_6, p.COLOR_TEXT_1, p.COLOR_BACKGROUND_5,
+             p.COLOR_TEXT_3, p.COLOR_TEXT_4, p.COLOR_BACKGROUND_4);
+}
+
+QOrbilist *buildMenu(QWidget *page, QLabel *status)
+{
+    auto *menu = new QOrbilist;
+    auto *recent = new QOrbilist(QStringLiteral("Open recent"));
+    menu->setParent(page, menu->windowFlags()); // owned by the page, still a pop-up window
+    recent->setParent(page, recent->windowFlags());
+    menu->setStyleSheet(menuStyleSheet());
+    recent->setStyleSheet(menuStyleSheet());
+
+    auto action = [&](const QString &text, const QString &shortcut = QString()) {
+        auto *a = new varnel::QAction(text, page);
+        if (!shortcut.isEmpty())
+            a->setShortcut(QKeySequence(shortcut));
+        QObject::connect(a, &::QAction::triggered, status,
+                         [status, text] { status->setText(QStringLiteral("Triggered: ") + text); });
+        return a;
+    };
+
+    menu->addSections(
+        { QStringLiteral("undo-redo"), QStringLiteral("cut-paste-copy"), QStringLiteral("view") });
+    menu->addActions({ action("Undo", "Ctrl+Z"), action("Redo", "Ctrl+Shift+Z") },
+                     QStringLiteral("undo-redo"));
+    auto *paste = action("Paste", "Ctrl+V");
+    paste->enabledPredicate = [](::QAction *) { return false; }; // nothing to paste in the gallery
+    menu->addActions({ action("Cut", "Ctrl+X"), action("Copy", "Ctrl+C"), paste },
+                     QStringLiteral("cut-paste-copy"));
+
+    auto *wrap = action("Word wrap", "Alt+Z");
+    wrap->setCheckable(true);
+    wrap->setChecked(true);
+    auto *numbers = action("Line numbers");
+    numbers->setCheckable(true);
+    menu->addActions({ wrap, numbers }, QStringLiteral("view"));
+
+    recent->addActions({ action("notes.txt"), action("main.cpp"), action("CMakeLists.txt") });
+    menu->addMenu(recent, QStringLiteral("view"));
+    return menu;
+}
+
+} // namespace
+
+QWidget *createRoundedMenuPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *status = new QLabel(QStringLiteral("Open the menu and pick an action."), page);
+    auto *button = new QPushButton(QStringLiteral("Open rounded menu"), page);
+    QOrbilist *menu = buildMenu(page, status);
+
+    QObject::connect(button, &QPushButton::clicked, page, [menu, button] {
+        static_cast<QMenu *>(menu)->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    layout->addWidget(status);
+    layout->addStretch(1);
+    return page;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "varnel/global.h"
+
+#include <QList>
+#include <QMargins>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLayout;
+class QVBoxLayout;
+class QWidget;
+
+namespace varnel {
+
+/// @{ Metrics shared by every widget of the library, in pixels.
+inline constexpr int Q_MARGIN_SMALL = 4;
+inline constexpr int Q_MARGIN_MEDIUM = 8;
+inline constexpr int Q_MARGIN_LARGE = 12;
+inline constexpr int Q_PADDING_SMALL = 8;
+inline constexpr int Q_SPACING_SMALL = 4;
+inline constexpr int Q_SPACING_LARGE = 8;
+inline constexpr int Q_BORDER_WINDOW_RADIUS = 8;
+/// @}
+
+/// Margins and spacing the box helpers give a layout when the caller names none.
+inline constexpr int Q_BOX_DEFAULT_MARGIN = Q_MARGIN_MEDIUM;
+inline constexpr int Q_BOX_DEFAULT_SPACING = Q_SPACING_SMALL;
+
+/// Margins of a box helper, given as one value for all four sides or as four
+/// (left, top, right, bottom).
+class VARNEL_EXPORT QBoxMargins
+{
+public:
+    constexpr QBoxMargins(int all = Q_BOX_DEFAULT_MARGIN) // NOLINT: one value is meant to convert
+        : _margins(all, all, all, all)
+    { }
+    constexpr QBoxMargins(int left, int top, int right, int bottom)
+        : _margins(left, top, right, bottom)
+    { }
+    constexpr QBoxMargins(const QMargins &margins) // NOLINT
+        : _margins(margins)
+    { }
+
+    constexpr QMargins margins() const { return _margins; }
+
+private:
+    QMargins _margins;
+};
+
+/// A horizontal box laying out the widgets in order, with the given margins and
+/// spacing. The layout has no parent: hand it to QWidget::setLayout or to another
+/// layout.
+VARNEL_EXPORT QHBoxLayout *QHBox(const QList<QWidget *> &widgets, const QBoxMargins &margins = {},
+                                 int spacing = Q_BOX_DEFAULT_SPACING);
+VARNEL_EXPORT QHBoxLayout *QHBox(QWidget *widget, const QBoxMargins &margins = {},
+                                 int spacing = Q_BOX_DEFAULT_SPACING);
+
+/// The vertical counterpart of QHBox.
+VARNEL_EXPORT QVBoxLayout *QVBox(const QList<QWidget *> &widgets, const QBoxMargins &margins = {},
+                                 int spacing = Q_BOX_DEFAULT_SPACING);
+VARNEL_EXPORT QVBoxLayout *QVBox(QWidget *widget, const QBoxMargins &margins = {},
+                                 int spacing = Q_BOX_DEFAULT_SPACING);
+
+} // namespace varnel

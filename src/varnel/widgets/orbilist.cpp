@@ -1,0 +1,875 @@
+#include "varnel/widgets/orbilist.h"
+
+#include "varnel/errors.h"
+#include "varnel/gui/theme.h"
+#include "varnel/platform.h"
+#include "varnel/widgets/layout.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace varnel {
+
+namespace {
+
+    // The library's action held in a row's data, or null for anything else.
+    QAction *actionFromData(const QVariant &data)
+    {
+        return qobject_cast<QAction *>(data.value<QObject *>());
+    }
+
+    QOrbilist *menuFromData(const QVariant &data)
+    {
+        return qobject_cast<QOrbilist *>(data.value<QObject *>());
+    }
+
+    bool rowIs(const QListWidgetItem *row, MenuItemType type)
+    {
+        return row && isMenuItemType(row->data(MenuItemRole::Type), type);
+    }
+
+    bool isActionOrSubMenuRow(const QListWidgetItem *row)
+    {
+        return rowIs(row, MenuItemType::Action) || rowIs(row, MenuItemType::SubMenu);
+    }
+
+    const MenuActionListWidget *menuList(const QStyleOptionViewItem &option)
+    {
+        return qobject_cast<const MenuActionListWidget *>(option.widget);
+    }
+
+    // Restores an object's signal blocking to what it was, however the scope is left.
+    class SignalBlockRestorer
+    {
+    public:
+        explicit SignalBlockRestorer(QObject *object)
+            : _object(object)
+            , _wasBlocked(object->blockSignals(true))
+        { }
+        ~SignalBlockRestorer() { _object->blockSignals(_wasBlocked); }
+        SignalBlockRestorer(const SignalBlockRestorer &) = delete;
+        SignalBlockRestorer &operator=(const SignalBlockRestorer &) = delete;
+
+    private:
+        QObject *_object;
+        bool _wasBlocked;
+    };
+
+    QRect availableGeometryUnderCursor()
+    {
+        QScreen *screen = QApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+
+} // namespace
+
+QString menuItemTypeValue(MenuItemType type)
+{
+    switch (type) {
+    case MenuItemType::Separator:
+        return QStringLiteral("separator");
+    case MenuItemType::Action:
+        return QStringLiteral("action");
+    case MenuItemType::SubMenu:
+        return QStringLiteral("submenu");
+    }
+    return QString();
+}
+
+bool isMenuItemType(const QVariant &data, MenuItemType type)
+{
+    return data.typeId() == QMetaType::QString && data.toString() == menuItemTypeValue(type);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delegates
+
+MenuItemDelegate::MenuItemDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{ }
+
+bool MenuItemDelegate::isSeparator(const QModelIndex &index) const
+{
+    if (!index.isValid() || !index.model())
+        return false;
+    return isMenuItemType(index.model()->data(index, MenuItemRole::Type), MenuItemType::Separator);
+}
+
+void MenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    if (!isSeparator(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    const MenuActionListWidget *view = menuList(option);
+    QPen pen(view ? view->getSeparatorColor() : option.palette.color(QPalette::Mid), 1);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    const QRect r = option.rect;
+    const int y = r.y() + int(floorDiv(r.height(), 2));
+    // One pixel past the last column, so the line spans the row's full width.
+    painter->drawLine(r.x(), y, r.x() + r.width(), y);
+    painter->restore();
+}
+
+void ShortcutMenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    MenuItemDelegate::paint(painter, option, index);
+    if (isSeparator(index))
+        return;
+    const QAction *action = actionFromData(index.data(MenuItemRole::Action));
+    if (!action || action->shortcut().isEmpty())
+        return;
+
+    painter->save();
+    painter->setFont(option.font);
+    const MenuActionListWidget *view = menuList(option);
+    const bool enabled = option.state & QStyle::State_Enabled;
+    if (view)
+        painter->setPen(enabled ? view->getShortcutTextColorEnabled() : view->getShortcutTextColorDisabled());
+    else
+        painter->setPen(
+            option.palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const QString text = action->shortcut().toString(QKeySequence::NativeText);
+    const int textWidth = option.fontMetrics.horizontalAdvance(text);
+    const QRect r = option.rect;
+    // Measured from the viewport's left edge, where the menu's rows start.
+    painter->translate(r.width() - textWidth - 5, 0);
+    painter->drawText(QRectF(0, r.y(), textWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->restore();
+}
+
+CheckIndicatorMenuItemDelegate::CheckIndicatorMenuItemDelegate(QObject *parent)
+    : ShortcutMenuItemDelegate(parent)
+{ }
+
+void CheckIndicatorMenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    ShortcutMenuItemDelegate::paint(painter, option, index);
+    const QAction *action = actionFromData(index.data(MenuItemRole::Action));
+    if (!action || !action->isChecked())
+        return;
+    const MenuActionListWidget *view = menuList(option);
+    const QSize iconSize = view ? view->iconSize() : option.decorationSize;
+
+    painter->save();
+    const QRect r = option.rect;
+    const int x = r.x() + 5;
+    const int y = r.y() + int(floorDiv(r.height() - iconSize.height(), 2));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QPixmap mark
+        = QTheme::instance()->icon(QStringLiteral("checked")).pixmap(iconSize, QIcon::Normal, QIcon::Off);
+    painter->drawPixmap(QPoint(x, y), mark);
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// MenuActionListWidget
+
+MenuActionListWidget::MenuActionListWidget(QWidget *parent)
+    : QListWidget(parent)
+    , _itemHeight(fontMetrics().height() + Q_PADDING_SMALL)
+    , _separatorHeight(int(floorDiv(_itemHeight, 2)))
+    , _maxVisibleItems(std::numeric_limits<qint64>::max())
+    , _separatorColor(0, 0, 0)
+    , _shortcutTextColorEnabled(0, 0, 0)
+    , _shortcutTextColorDisabled(0, 0, 0)
+{
+    setViewportMargins(Q_MARGIN_SMALL, Q_MARGIN_SMALL, Q_MARGIN_SMALL, Q_MARGIN_SMALL);
+    setTextElideMode(Qt::ElideNone);
+    setDragEnabled(false);
+    setMouseTracking(true);
+    const int side = fontMetrics().height();
+    setIconSize(QSize(side, side));
+    setItemDelegate(new ShortcutMenuItemDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+MenuActionListWidget::~MenuActionListWidget() = default;
+
+void MenuActionListWidget::keyPressEvent(QKeyEvent *event)
+{
+    QListWidget::keyPressEvent(event);
+}
+
+void MenuActionListWidget::adjustSize()
+{
+    qint64 width = 0;
+    qint64 height = 0;
+    const int rows = count();
+    for (int i = 0; i < rows; ++i) {
+        const QListWidgetItem *row = item(i);
+        // A row not sized yet has an invalid hint; it adds nothing.
+        const QSize size = row->isHidden() ? QSize(0, 0) : row->sizeHint().expandedTo(QSize(0, 0));
+        width = std::max<qint64>({ width, size.width(), 1 });
+        if (i < _maxVisibleItems)
+            height = std::max<qint64>(height + size.height(), 1);
+    }
+    height += qint64(spacing()) * (rows - 1);
+
+    // With no screen under the cursor the primary screen limits the size; with no
+    // screen at all nothing does.
+    const QRect available = availableGeometryUnderCursor();
+    const qint64 maxWidth = available.isValid() ? available.width() - 100 : std::numeric_limits<int>::max();
+    const qint64 maxHeight = available.isValid() ? available.height() - 100 : std::numeric_limits<int>::max();
+
+    const QMargins vm = viewportMargins();
+    const QMargins cm = contentsMargins();
+    width += vm.left() + vm.right() + cm.left() + cm.right();
+    height += vm.top() + vm.bottom() + cm.top() + cm.bottom();
+
+    height = std::max<qint64>(minimumHeight(), std::min(height, maxHeight));
+    width = std::max<qint64>(minimumWidth(), std::min(width, maxWidth));
+    setFixedSize(int(std::min<qint64>(width, QWIDGETSIZE_MAX)),
+                 int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+}
+
+void MenuActionListWidget::setItemHeight(int itemHeight, int separatorHeight)
+{
+    if (itemHeight == _itemHeight && separatorHeight == _separatorHeight)
+        return;
+    _itemHeight = itemHeight;
+    _separatorHeight = separatorHeight;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *row = item(i);
+        if (itemWidget(row))
+            continue;
+        const int width = row->sizeHint().width();
+        row->setSizeHint(QSize(width, rowIs(row, MenuItemType::Separator) ? separatorHeight : itemHeight));
+    }
+}
+
+void MenuActionListWidget::setMaxVisibleItems(qint64 num)
+{
+    _maxVisibleItems = num;
+}
+
+qint64 MenuActionListWidget::maxVisibleItems() const
+{
+    return _maxVisibleItems;
+}
+
+QColor MenuActionListWidget::getSeparatorColor() const
+{
+    return _separatorColor;
+}
+
+void MenuActionListWidget::setSeparatorColor(const QColor &color)
+{
+    _separatorColor = color;
+}
+
+QColor MenuActionListWidget::getShortcutTextColorEnabled() const
+{
+    return _shortcutTextColorEnabled;
+}
+
+void MenuActionListWidget::setShortcutTextColorEnabled(const QColor &color)
+{
+    _shortcutTextColorEnabled = color;
+}
+
+QColor MenuActionListWidget::getShortcutTextColorDisabled() const
+{
+    return _shortcutTextColorDisabled;
+}
+
+void MenuActionListWidget::setShortcutTextColorDisabled(const QColor &color)
+{
+    _shortcutTextColorDisabled = color;
+}
+
+// ---------------------------------------------------------------------------------------------
+// QOrbilist: construction, sections and actions
+
+QOrbilist::QOrbilist(const QString &title, QActionPredicate visiblePredicate,
+                     QActionPredicate enabledPredicate, const QString &objectName)
+    : QMenu(nullptr)
+    , visiblePredicate(std::move(visiblePredicate))
+    , enabledPredicate(std::move(enabledPredicate))
+{
+    if (!objectName.isEmpty())
+        setObjectName(objectName);
+    if (!title.isEmpty())
+        setTitle(title);
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    connect(this, &QMenu::aboutToShow, this, &QOrbilist::_onAboutToShow);
+
+    _itemHeight = fontMetrics().height() + Q_PADDING_SMALL;
+    _separatorHeight = int(floorDiv(_itemHeight, 2));
+
+    _keyWatcher = new QObject(this);
+    _view = new MenuActionListWidget(this);
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    _timer->setInterval(400);
+    connect(_timer, &QTimer::timeout, this, &QOrbilist::_showMenuTimeOut);
+    connect(_view, &QListWidget::itemClicked, this, &QOrbilist::_itemClicked);
+    connect(_view, &QListWidget::itemEntered, this, &QOrbilist::_itemEntered);
+    setLayout(QHBox(_view));
+
+    _action = new QAction(this->objectName(), this);
+    _action->visiblePredicate = this->visiblePredicate;
+    _action->enabledPredicate = this->enabledPredicate;
+    _action->setText(this->title());
+    _action->setIcon(icon());
+    _action->setMenu(static_cast<QMenu *>(this));
+
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(_view);
+}
+
+QOrbilist::~QOrbilist()
+{
+    _timer->stop();
+    // The keys may outlive the menu: nothing of theirs may reach it any more.
+    delete _keyWatcher;
+    _keyWatcher = nullptr;
+    for (const auto &entry : std::as_const(_actionItems))
+        _forgetRow(entry.second);
+    _actionItems.clear();
+    _action->setMenu(static_cast<QMenu *>(nullptr));
+    delete _action;
+    _action = nullptr;
+}
+
+QAction *QOrbilist::menuAction() const
+{
+    return _action;
+}
+
+QMenuBar *QOrbilist::menuBar() const
+{
+    return _menuBar;
+}
+
+void QOrbilist::setMenuBar(QMenuBar *menuBar)
+{
+    _menuBar = menuBar;
+}
+
+QStringList QOrbilist::sections() const
+{
+    QStringList names;
+    for (int i = 0; i < _view->count(); ++i) {
+        if (rowIs(_view->item(i), MenuItemType::Separator))
+            names.append(_view->item(i)->text());
+    }
+    return names;
+}
+
+void QOrbilist::setCheckStateVisible(bool vis)
+{
+    const bool on = _view->property("checkable").toBool();
+    if (vis == on)
+        return;
+    QAbstractItemDelegate *previous = _view->itemDelegate();
+    if (vis) {
+        _view->setItemDelegate(new CheckIndicatorMenuItemDelegate(this));
+        _view->setProperty("checkable", true);
+    } else {
+        _view->setItemDelegate(new ShortcutMenuItemDelegate(this));
+        _view->setProperty("checkable", QVariant());
+    }
+    // A delegate this menu made and no longer uses would pile up with every switch.
+    if (previous && previous->parent() == this)
+        previous->deleteLater();
+    _view->style()->unpolish(_view);
+    _view->style()->polish(_view);
+}
+
+void QOrbilist::addSection(const QString &section)
+{
+    VARNEL_ASSERT(!sections().contains(section), "`section` already exists");
+    QListWidgetItem *row = _createSeparator();
+    row->setText(section);
+    _view->addItem(row);
+}
+
+void QOrbilist::addSections(const QStringList &sections)
+{
+    for (const QString &section : sections)
+        addSection(section);
+}
+
+void QOrbilist::insertSection(const QString &section, const QString &before)
+{
+    const QStringList names = sections();
+    VARNEL_ASSERT(names.contains(before), "`before` section not found");
+    VARNEL_ASSERT(!names.contains(section), "`section` already exists");
+    QListWidgetItem *row = _createSeparator();
+    row->setText(section);
+    const int at = _separatorIndexInView(before);
+    _view->insertItem(at < 0 ? _view->count() : at, row);
+}
+
+void QOrbilist::addAction(QAction *action, const QString &section)
+{
+    if (!action)
+        throw TypeError(QStringLiteral("`action` must be an action, not null"));
+    VARNEL_ASSERT(!_rowOf(action), "`action` already exists");
+    VARNEL_ASSERT(!isVisible(), "add must be called when menu is not visible");
+    VARNEL_ASSERT(section == DEFAULT_SECTION || _separatorIndexInView(section) >= 0, "`section` not found");
+
+    QListWidgetItem *row = _createActionItem(action);
+    _setRowOf(action, row);
+    _watch(action);
+    _view->insertItem(_insertionRow(section), row);
+    QMenu::addAction(action);
+}
+
+void QOrbilist::addActions(const QList<QAction *> &actions, const QString &section)
+{
+    for (QAction *action : actions)
+        addAction(action, section);
+}
+
+void QOrbilist::insertAction(::QAction *before, QAction *action, const QString &section)
+{
+    if (!action)
+        throw TypeError(QStringLiteral("`action` must be an action, not null"));
+    QListWidgetItem *beforeRow = _rowOf(before);
+    VARNEL_ASSERT(beforeRow, "`before` action not found");
+    VARNEL_ASSERT(!_rowOf(action), "`action` already exists");
+    VARNEL_ASSERT(!isVisible(), "add must be called when menu is not visible");
+    VARNEL_ASSERT(section == DEFAULT_SECTION || _separatorIndexInView(section) >= 0, "`section` not found");
+
+    const int at = beforeRow ? _view->row(beforeRow) : _view->count();
+    QListWidgetItem *row = _createActionItem(action);
+    _setRowOf(action, row);
+    _watch(action);
+    _view->insertItem(at, row);
+    QMenu::addAction(action);
+}
+
+void QOrbilist::setDefaultAction(::QAction *action)
+{
+    QListWidgetItem *row = _rowOf(action);
+    VARNEL_ASSERT(row, "`action` should be in menu action list");
+    if (row)
+        _view->setCurrentItem(row);
+}
+
+QAction *QOrbilist::addMenu(QOrbilist *menu, const QString &section)
+{
+    if (!menu)
+        throw TypeError(QStringLiteral("`menu` must be a menu, not null"));
+    VARNEL_ASSERT(!isVisible(), "add must be called when menu is not visible");
+    VARNEL_ASSERT(section == DEFAULT_SECTION || _separatorIndexInView(section) >= 0, "`section` not found");
+
+    const int at = _insertionRow(section);
+    const auto [row, widget] = _createSubMenuItem(menu);
+    QAction *key = menu->menuAction();
+    _setRowOf(key, row);
+    _watch(key);
+    _view->insertItem(at, row);
+    _view->setItemWidget(row, widget);
+    return key;
+}
+
+void QOrbilist::clear()
+{
+    for (int i = 0; i < _view->count(); ++i)
+        _forgetRow(_view->item(i));
+    _view->clear();
+    _actionItems.clear();
+    QMenu::clear();
+}
+
+::QAction *QOrbilist::addSeparator()
+{
+    throw NotImplementedError(QStringLiteral("using `addSection` instead"));
+}
+
+void QOrbilist::insertActions(::QAction *, const QList<::QAction *> &)
+{
+    throw NotImplementedError(QStringLiteral("using `insertAction` instead"));
+}
+
+void QOrbilist::removeAction(::QAction *)
+{
+    throw NotImplementedError(QStringLiteral("`action` can't be removed use clear instead"));
+}
+
+QListWidgetItem *QOrbilist::_rowOf(const ::QAction *action) const
+{
+    if (!action)
+        return nullptr;
+    for (const auto &[key, row] : _actionItems) {
+        if (key == action)
+            return row;
+    }
+    return nullptr;
+}
+
+void QOrbilist::_setRowOf(QAction *action, QListWidgetItem *row)
+{
+    // A key entered again keeps its place in the insertion order.
+    for (auto &entry : _actionItems) {
+        if (entry.first == action) {
+            entry.second = row;
+            return;
+        }
+    }
+    _actionItems.append({ action, row });
+}
+
+int QOrbilist::_insertionRow(const QString &section) const
+{
+    const int start = section == DEFAULT_SECTION ? 0 : _separatorIndexInView(section);
+    const int rows = _view->count();
+    for (int i = start + 1; i < rows; ++i) {
+        if (rowIs(_view->item(i), MenuItemType::Separator))
+            return i;
+    }
+    return rows;
+}
+
+void QOrbilist::_watch(QAction *action)
+{
+    // Qt's menu drops every connection from an action to itself when the action
+    // leaves its action list, which the preparation rebuilds: the key's signals are
+    // therefore received by a helper object of the menu, once per key.
+    if (_watchedKeys.contains(action))
+        return;
+    _watchedKeys.insert(action);
+    connect(action, &::QAction::changed, _keyWatcher, [this, action] { _actionChanged(action); });
+    connect(action, &QObject::destroyed, _keyWatcher, [this, action](QObject *object) {
+        _watchedKeys.remove(action);
+        _actionDestroyed(object);
+    });
+}
+
+void QOrbilist::_actionDestroyed(QObject *object)
+{
+    // A deleted action takes its row with it; nothing may keep pointing at either.
+    for (qsizetype i = 0; i < _actionItems.size(); ++i) {
+        if (static_cast<QObject *>(_actionItems.at(i).first) != object)
+            continue;
+        QListWidgetItem *row = _actionItems.at(i).second;
+        _actionItems.removeAt(i);
+        if (row && _view->row(row) >= 0) {
+            _forgetRow(row);
+            delete _view->takeItem(_view->row(row));
+        }
+        return;
+    }
+}
+
+void QOrbilist::_forgetRow(QListWidgetItem *row)
+{
+    if (!row)
+        return;
+    if (_lastHoverItem == row)
+        _lastHoverItem = nullptr;
+    if (_lastHoverSubMenuItem == row)
+        _lastHoverSubMenuItem = nullptr;
+    if (rowIs(row, MenuItemType::SubMenu)) {
+        QOrbilist *sub = menuFromData(row->data(MenuItemRole::Menu));
+        if (sub && sub->_menuItem == row)
+            sub->_menuItem = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// QOrbilist: rows and preparation
+
+int QOrbilist::_separatorIndexInView(const QString &section) const
+{
+    for (int i = 0; i < _view->count(); ++i) {
+        const QListWidgetItem *row = _view->item(i);
+        if (rowIs(row, MenuItemType::Separator) && row->text() == section)
+            return i;
+    }
+    return -1;
+}
+
+int QOrbilist::_longestShortcutNativeTextWidth() const
+{
+    int longest = 0;
+    const QFontMetrics metrics = fontMetrics();
+    for (const auto &entry : _actionItems) {
+        const QString text = entry.first->shortcut().toString(QKeySequence::NativeText);
+        longest = std::max(longest, text.isEmpty() ? 0 : metrics.horizontalAdvance(text));
+    }
+    return longest;
+}
+
+QListWidgetItem *QOrbilist::_createSeparator() const
+{
+    auto *row = new QListWidgetItem;
+    row->setFlags(Qt::NoItemFlags);
+    const QMargins vm = _view->viewportMargins();
+    row->setSizeHint(QSize(_view->width() - vm.left() - vm.right(), _separatorHeight));
+    row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Separator));
+    return row;
+}
+
+QIcon QOrbilist::_createItemIcon(const QIcon &icon) const
+{
+    if (!icon.isNull())
+        return icon;
+    // A transparent stand-in keeps every row's text at the same place.
+    QPixmap blank(_view->iconSize());
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+QListWidgetItem *QOrbilist::_createActionItem(QAction *action) const
+{
+    auto *row = new QListWidgetItem(_createItemIcon(action->icon()), action->text());
+    if (!action->isEnabled())
+        row->setFlags(Qt::NoItemFlags);
+    row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
+    row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(action));
+    return row;
+}
+
+QPair<QListWidgetItem *, SubMenuItemWidget *> QOrbilist::_createSubMenuItem(QOrbilist *menu)
+{
+    auto *row = new QListWidgetItem(_createItemIcon(menu->icon()), menu->title());
+    row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::SubMenu));
+    row->setData(MenuItemRole::Menu, QVariant::fromValue<QObject *>(menu));
+    row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(menu->menuAction()));
+    menu->_setParentMenu(this, row);
+    auto *widget = new SubMenuItemWidget(menu, row, this);
+    connect(widget, &SubMenuItemWidget::showMenuRequested, this, &QOrbilist::_showSubMenuDelayed);
+    return { row, widget };
+}
+
+void QOrbilist::_setParentMenu(QOrbilist *parent, QListWidgetItem *item)
+{
+    _parentMenu = parent;
+    _menuItem = item;
+    _isSubMenu = parent != nullptr;
+}
+
+void QOrbilist::_updateItem(QListWidgetItem *item, QAction *action)
+{
+    // Blocked, the state changes below run neither this update again (through
+    // changed) nor the host's handlers; the host's own blocking is kept.
+    const SignalBlockRestorer blocker(action);
+
+    item->setText(action->text());
+    item->setIcon(_createItemIcon(action->icon()));
+
+    if (action->visiblePredicate) {
+        const bool visible = action->visiblePredicate(action);
+        if (visible != action->isVisible())
+            action->setVisible(visible);
+    }
+    if (action->enabledPredicate) {
+        const bool enabled = action->enabledPredicate(action);
+        if (enabled != action->isEnabled())
+            action->setEnabled(enabled);
+    }
+    if (action->checkedPredicate) {
+        const bool checked = action->checkedPredicate(action);
+        if (checked != action->isChecked())
+            action->setChecked(checked);
+    }
+
+    item->setFlags(action->isEnabled() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
+    if (item->isHidden() == action->isVisible())
+        item->setHidden(!action->isVisible());
+
+    // Check marks show as soon as one action can carry one, so that a menu mixing
+    // checkable actions with others (sub-menus among them) keeps them.
+    const bool anyCheckable = std::any_of(_actionItems.cbegin(), _actionItems.cend(),
+                                          [](const auto &entry) { return entry.first->isCheckable(); });
+    setCheckStateVisible(anyCheckable);
+
+    if (rowIs(item, MenuItemType::Action)) {
+        _adjustItemText(item, action->text());
+    } else if (rowIs(item, MenuItemType::SubMenu)) {
+        _adjustItemText(item, action->text());
+        if (QWidget *widget = _view->itemWidget(item))
+            widget->resize(item->sizeHint());
+    }
+}
+
+void QOrbilist::_adjustItemText(QListWidgetItem *item, const QString &text)
+{
+    if (!item)
+        throw TypeError(QStringLiteral("`item` must be a row, not null"));
+    const int iconWidth = _view->iconSize().width();
+    const int textWidth = text.isEmpty() ? 0 : _view->fontMetrics().horizontalAdvance(text);
+    int shortcutColumn = 0;
+    const int longest = _longestShortcutNativeTextWidth();
+    if (qobject_cast<ShortcutMenuItemDelegate *>(_view->itemDelegate()) && longest > 0)
+        shortcutColumn = 2 * Q_SPACING_LARGE + longest;
+    const int checkColumn = _view->property("checkable").toBool() ? iconWidth + Q_SPACING_SMALL : 0;
+    const int width = Q_MARGIN_LARGE + iconWidth + Q_SPACING_LARGE + textWidth + shortcutColumn
+        + Q_MARGIN_LARGE + checkColumn;
+    item->setSizeHint(QSize(width, _itemHeight));
+}
+
+void QOrbilist::_actionChanged(QAction *action)
+{
+    QListWidgetItem *row = _rowOf(action);
+    if (!row)
+        return;
+    try {
+        _updateItem(row, action);
+    } catch (const std::exception &error) {
+        qWarning("varnel: updating a menu row failed: %s", error.what());
+    }
+}
+
+void QOrbilist::_prepareMenu()
+{
+    // A copy: the walk must survive a predicate that changes the menu.
+    const auto entries = _actionItems;
+    for (const auto &[action, row] : entries) {
+        if (_rowOf(action) == row)
+            _updateItem(row, action);
+    }
+
+    QListWidgetItem *pending = nullptr;
+    bool hideSeparator = false;
+    for (int i = 0; i < _view->count(); ++i) {
+        QListWidgetItem *row = _view->item(i);
+        if (rowIs(row, MenuItemType::Separator)) {
+            if (i == 0) {
+                row->setHidden(true);
+                continue;
+            }
+            if (pending)
+                pending->setHidden(hideSeparator);
+            pending = row;
+            hideSeparator = true;
+        } else if (isActionOrSubMenuRow(row)) {
+            const QAction *action = actionFromData(row->data(MenuItemRole::Action));
+            if (hideSeparator && action && action->isVisible())
+                hideSeparator = false;
+        }
+    }
+    if (pending)
+        pending->setHidden(hideSeparator);
+
+    adjustSize();
+    _rebuildQtActionList();
+}
+
+void QOrbilist::_rebuildQtActionList()
+{
+    // Qt's clear would delete actions the menu owns, keys among them: remove instead,
+    // and delete only the separators made here.
+    const QList<::QAction *> previous = actions();
+    for (::QAction *action : previous) {
+        QWidget::removeAction(action);
+        if (action->isSeparator() && action->parent() == this && !_rowOf(action))
+            delete action;
+    }
+    for (int i = 0; i < _view->count(); ++i) {
+        QListWidgetItem *row = _view->item(i);
+        if (rowIs(row, MenuItemType::Separator)) {
+            if (!row->isHidden())
+                QMenu::addSeparator();
+        } else if (isActionOrSubMenuRow(row)) {
+            if (QAction *action = actionFromData(row->data(MenuItemRole::Action)))
+                QMenu::addAction(action);
+        }
+    }
+}
+
+void QOrbilist::_onAboutToShow()
+{
+    // Reached from Qt's showing: no exception may leave it.
+    try {
+        _prepareMenu();
+    } catch (const std::exception &error) {
+        qWarning("varnel: preparing a menu failed: %s", error.what());
+    }
+}
+
+void QOrbilist::adjustSize()
+{
+    _view->adjustSize();
+    const QMargins m = layout()->contentsMargins();
+    QWidget::setFixedSize(_view->width() + m.left() + m.right(), _view->height() + m.top() + m.bottom());
+}
+
+// ---------------------------------------------------------------------------------------------
+// QOrbilist: mouse, hover and sub-menus
+
+void QOrbilist::_itemClicked(QListWidgetItem *)
+{ }
+
+void QOrbilist::_itemEntered(QListWidgetItem *)
+{ }
+
+void QOrbilist::_showSubMenuDelayed(QListWidgetItem *)
+{ }
+
+void QOrbilist::_showMenuTimeOut()
+{ }
+
+// ---------------------------------------------------------------------------------------------
+// SubMenuItemWidget
+
+SubMenuItemWidget::SubMenuItemWidget(QOrbilist *menu, QListWidgetItem *item, QWidget *parent)
+    : QWidget(parent)
+    , _menu(menu)
+    , _item(item)
+{
+    const int side = fontMetrics().height();
+    _iconSize = QSize(side, side);
+}
+
+SubMenuItemWidget::~SubMenuItemWidget() = default;
+
+QOrbilist *SubMenuItemWidget::menu() const
+{
+    return _menu;
+}
+
+QListWidgetItem *SubMenuItemWidget::item() const
+{
+    return _item;
+}
+
+void SubMenuItemWidget::showSubMenu()
+{ }
+
+void SubMenuItemWidget::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    const QAction *action = _item ? actionFromData(_item->data(MenuItemRole::Action)) : nullptr;
+    if (action && action->isEnabled())
+        Q_EMIT showMenuRequested(_item);
+}
+
+void SubMenuItemWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPixmap chevron = QTheme::instance()
+                                ->icon(QStringLiteral("chevronRight"))
+                                .pixmap(_iconSize, QIcon::Normal, QIcon::Off);
+    const int x = width() - _iconSize.width() - Q_MARGIN_MEDIUM;
+    const int y = int(floorDiv(height() - _iconSize.height(), 2));
+    painter.drawPixmap(QPoint(x, y), chevron);
+}
+
+} // namespace varnel

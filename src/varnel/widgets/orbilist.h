@@ -1,0 +1,289 @@
+#pragma once
+
+#include "varnel/global.h"
+#include "varnel/gui/action.h"
+
+#include <QColor>
+#include <QList>
+#include <QListWidget>
+#include <QMenu>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class QMenuBar;
+class QTimer;
+
+namespace varnel {
+
+class QOrbilist;
+class SubMenuItemWidget;
+
+/// The name of a menu's unnamed first section, which has no separator row.
+inline const QString DEFAULT_SECTION = QString();
+
+/// The item data roles under which a row of a rounded menu says what it is.
+struct MenuItemRole
+{
+    enum Role : int {
+        Type = Qt::UserRole + 1, ///< the row's kind, the text value of a MenuItemType
+        Action = Qt::UserRole + 2, ///< the row's action (a sub-menu row: the sub-menu's menuAction())
+        Menu = Qt::UserRole + 3, ///< a sub-menu row's sub-menu
+    };
+};
+
+/// The kinds of row of a rounded menu. A row's Type data holds the kind's text value
+/// ("separator", "action", "submenu"), so plain text equal to it means the same kind.
+enum class MenuItemType { Separator, Action, SubMenu };
+
+/// The text value a row's MenuItemRole::Type data holds for that kind.
+VARNEL_EXPORT QString menuItemTypeValue(MenuItemType type);
+
+/// Whether row data read under MenuItemRole::Type stands for that kind.
+VARNEL_EXPORT bool isMenuItemType(const QVariant &data, MenuItemType type);
+
+/// Paints a separator row as a thin line in the list's separatorColor and every other
+/// row in the style's standard way. Only a base: the list installs one of the
+/// delegates below.
+class VARNEL_EXPORT MenuItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit MenuItemDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    /// Whether the row's Type data, read through its model, is the separator kind.
+    bool isSeparator(const QModelIndex &index) const;
+};
+
+/// Adds the primary shortcut of a row's action at the row's right end.
+class VARNEL_EXPORT ShortcutMenuItemDelegate : public MenuItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using MenuItemDelegate::MenuItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+/// Adds the theme's check mark at the left end of rows whose action is checked.
+class VARNEL_EXPORT CheckIndicatorMenuItemDelegate : public ShortcutMenuItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit CheckIndicatorMenuItemDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+/// The list a rounded menu shows as its only content: one row per section separator,
+/// action and sub-menu. Style sheets select it as "varnel--MenuActionListWidget" and
+/// set its three colours through qproperty- declarations.
+class VARNEL_EXPORT MenuActionListWidget : public QListWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor separatorColor READ getSeparatorColor WRITE setSeparatorColor)
+    Q_PROPERTY(
+        QColor shortcutTextColorEnabled READ getShortcutTextColorEnabled WRITE setShortcutTextColorEnabled)
+    Q_PROPERTY(
+        QColor shortcutTextColorDisabled READ getShortcutTextColorDisabled WRITE setShortcutTextColorDisabled)
+
+public:
+    /// Built by the owning menu, which is its parent.
+    explicit MenuActionListWidget(QWidget *parent);
+    ~MenuActionListWidget() override;
+
+    /// The menu keyboard. Public: a menu's owner may hand it key events directly.
+    void keyPressEvent(QKeyEvent *event) override;
+
+    /// Public here: the menu places and sizes its rows from them.
+    using QListWidget::viewportMargins;
+
+    /// Fixes the list's size from its rows, the row limit, the screen under the mouse
+    /// cursor and the margins. Shadows QWidget::adjustSize(); the result becomes the
+    /// minimum the next call starts from.
+    void adjustSize();
+
+    /// Gives every row without an item widget the new height (separator rows the
+    /// separator height); does nothing when both heights are unchanged.
+    void setItemHeight(int itemHeight, int separatorHeight);
+
+    /// How many rows, counted from the top, contribute to the list's height.
+    void setMaxVisibleItems(qint64 num);
+    qint64 maxVisibleItems() const;
+
+    QColor getSeparatorColor() const;
+    void setSeparatorColor(const QColor &color);
+    QColor getShortcutTextColorEnabled() const;
+    void setShortcutTextColorEnabled(const QColor &color);
+    QColor getShortcutTextColorDisabled() const;
+    void setShortcutTextColorDisabled(const QColor &color);
+
+private:
+    int _itemHeight;
+    int _separatorHeight;
+    qint64 _maxVisibleItems;
+    QColor _separatorColor;
+    QColor _shortcutTextColorEnabled;
+    QColor _shortcutTextColorDisabled;
+};
+
+/// The rounded pop-up menu. Every entry is a row of its one MenuActionListWidget:
+/// sections are separator rows, actions and sub-menus are rows that follow their
+/// action's state, brought up to date (predicates included) before each showing.
+///
+/// Only the library's own QAction (with its predicates) can be added. Qt's list
+/// edits that do not fit the row model are refused with NotImplementedError; misuse
+/// fails with AssertionError. Operations shadowing non-virtual QMenu/QWidget ones act
+/// on the menu when it is held by its own type; Qt's own code keeps the base ones.
+class VARNEL_EXPORT QOrbilist : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit QOrbilist(const QString &title = QString(), QActionPredicate visiblePredicate = {},
+                       QActionPredicate enabledPredicate = {}, const QString &objectName = QString());
+    ~QOrbilist() override;
+
+    /// Copied into the menu's own action at construction; they decide whether the
+    /// menu's row in a parent menu is shown and enabled.
+    QActionPredicate visiblePredicate;
+    QActionPredicate enabledPredicate;
+
+    /// The menu's own action, which a parent menu keys this menu's row by.
+    QAction *menuAction() const;
+
+    QMenuBar *menuBar() const;
+    void setMenuBar(QMenuBar *menuBar);
+
+    /// The names of every section, in row order.
+    QStringList sections() const;
+
+    /// Switches the check marks of checked actions (and their column) on or off.
+    void setCheckStateVisible(bool vis);
+
+    void addSection(const QString &section);
+    void addSections(const QStringList &sections);
+    /// Puts the new section directly in front of the section named `before`.
+    void insertSection(const QString &section, const QString &before);
+
+    /// Appends the action at the end of the section. The menu must be hidden.
+    void addAction(QAction *action, const QString &section = DEFAULT_SECTION);
+    void addActions(const QList<QAction *> &actions, const QString &section = DEFAULT_SECTION);
+    /// Puts the action's row directly in front of `before`'s row; `section` must exist
+    /// but does not decide the place.
+    void insertAction(::QAction *before, QAction *action, const QString &section = DEFAULT_SECTION);
+    /// Makes the action's row the list's current row (Qt's default action is not set).
+    void setDefaultAction(::QAction *action);
+    /// Appends a row that opens `menu`; returns the sub-menu's own action.
+    QAction *addMenu(QOrbilist *menu, const QString &section = DEFAULT_SECTION);
+    /// Removes every row, section and action.
+    void clear();
+
+    /// @{ Refused with NotImplementedError, whose message names the operation to use.
+    [[noreturn]] ::QAction *addSeparator();
+    [[noreturn]] void insertActions(::QAction *before, const QList<::QAction *> &actions);
+    [[noreturn]] void removeAction(::QAction *action);
+    /// @}
+
+    /// Fixes the list's size from its rows, then the window's at the list's size plus
+    /// the layout's margins.
+    void adjustSize();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    // Internal, shared with the menu's list, its sub-menu rows and derived menus.
+    friend class MenuActionListWidget;
+    friend class SubMenuItemWidget;
+
+    int _separatorIndexInView(const QString &section) const;
+    int _longestShortcutNativeTextWidth() const;
+    QListWidgetItem *_createSeparator() const;
+    QIcon _createItemIcon(const QIcon &icon) const;
+    QListWidgetItem *_createActionItem(QAction *action) const;
+    QPair<QListWidgetItem *, SubMenuItemWidget *> _createSubMenuItem(QOrbilist *menu);
+    void _setParentMenu(QOrbilist *parent, QListWidgetItem *item);
+    void _updateItem(QListWidgetItem *item, QAction *action);
+    /// Sizes a row for its text, leaving room for icon, shortcut and check columns.
+    void _adjustItemText(QListWidgetItem *item, const QString &text);
+
+    /// Brings the action's row up to date when the action changes.
+    void _actionChanged(QAction *action);
+    void _prepareMenu();
+    virtual void _itemClicked(QListWidgetItem *item);
+    virtual void _itemEntered(QListWidgetItem *item);
+    virtual void _showSubMenuDelayed(QListWidgetItem *item);
+    virtual void _showMenuTimeOut();
+
+    QPointer<QMenuBar> _menuBar;
+    QList<QPair<QAction *, QListWidgetItem *>> _actionItems;
+    int _itemHeight;
+    int _separatorHeight;
+    bool _isSubMenu = false;
+    QPointer<QOrbilist> _parentMenu;
+    QListWidgetItem *_menuItem = nullptr;
+    QListWidgetItem *_lastHoverItem = nullptr;
+    QListWidgetItem *_lastHoverSubMenuItem = nullptr;
+    bool _closeParentMenus = false;
+    MenuActionListWidget *_view = nullptr;
+    QTimer *_timer = nullptr;
+    QAction *_action = nullptr;
+
+private:
+    QObject *_keyWatcher = nullptr;
+    QSet<const QObject *> _watchedKeys;
+
+    QListWidgetItem *_rowOf(const ::QAction *action) const;
+    void _setRowOf(QAction *action, QListWidgetItem *row);
+    int _insertionRow(const QString &section) const;
+    void _watch(QAction *action);
+    void _actionDestroyed(QObject *object);
+    void _forgetRow(QListWidgetItem *row);
+    void _rebuildQtActionList();
+    void _onAboutToShow();
+};
+
+/// The item widget of a sub-menu row: paints the chevron, reports the pointer entering
+/// the row and opens the sub-menu beside the row.
+class VARNEL_EXPORT SubMenuItemWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SubMenuItemWidget(QOrbilist *menu, QListWidgetItem *item, QWidget *parent = nullptr);
+    ~SubMenuItemWidget() override;
+
+    /// The sub-menu the row opens (not owned; null once it is gone).
+    QOrbilist *menu() const;
+    /// The row the widget covers.
+    QListWidgetItem *item() const;
+
+    /// Opens the sub-menu just right of the row, unless the parent menu is hidden.
+    void showSubMenu();
+
+Q_SIGNALS:
+    void showMenuRequested(QListWidgetItem *item);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<QOrbilist> _menu;
+    QListWidgetItem *_item;
+    QSize _iconSize;
+};
+
+} // namespace varnel

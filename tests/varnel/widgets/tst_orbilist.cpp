@@ -1,0 +1,847 @@
+#include "varnel/errors.h"
+#include "varnel/gui/action.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/orbilist.h"
+
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace varnel;
+using Action = varnel::QAction;
+
+namespace {
+
+// Opens the menu's internals to the tests, as a derived menu would use them.
+class Menu : public QOrbilist
+{
+public:
+    using QOrbilist::_actionItems;
+    using QOrbilist::_adjustItemText;
+    using QOrbilist::_isSubMenu;
+    using QOrbilist::_itemHeight;
+    using QOrbilist::_lastHoverItem;
+    using QOrbilist::_lastHoverSubMenuItem;
+    using QOrbilist::_menuItem;
+    using QOrbilist::_parentMenu;
+    using QOrbilist::_prepareMenu;
+    using QOrbilist::_separatorIndexInView;
+    using QOrbilist::_view;
+    using QOrbilist::QOrbilist;
+};
+
+// "S:name" for a separator row, the text for any other row; hidden rows in brackets.
+QStringList rowTexts(const Menu &menu, bool markHidden = false)
+{
+    QStringList texts;
+    for (int i = 0; i < menu._view->count(); ++i) {
+        const QListWidgetItem *row = menu._view->item(i);
+        QString text = isMenuItemType(row->data(MenuItemRole::Type), MenuItemType::Separator)
+            ? QStringLiteral("S:") + row->text()
+            : row->text();
+        if (markHidden && row->isHidden())
+            text = QLatin1Char('[') + text + QLatin1Char(']');
+        texts.append(text);
+    }
+    return texts;
+}
+
+template<typename E> QString failureOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const E &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QStringLiteral("wrong kind: ") + QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("no failure");
+}
+
+QColor pixel(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+// Columns (x range) where a pixel differs from white, within rows y0..y1.
+QPair<int, int> inkColumns(const QImage &image, int y0, int y1, const std::function<bool(QColor)> &isInk)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = y0; y <= y1; ++y) {
+            if (isInk(image.pixelColor(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+} // namespace
+
+class TestOrbilist : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStyleOptionViewItem optionFor(MenuActionListWidget &list, const QRect &rect)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.widget = &list;
+        option.rect = rect;
+        option.font = list.font();
+        option.fontMetrics = QFontMetrics(list.font());
+        option.decorationSize = list.iconSize();
+        option.state |= QStyle::State_Enabled;
+        return option;
+    }
+
+private Q_SLOTS:
+    void sectionLayout_data();
+    void sectionLayout();
+    void misuseChecks();
+    void refusedOperations();
+    void subMenuRow();
+    void preparationFromPredicates();
+    void preparationKeepsSignalBlocking();
+    void separatorVisibility_data();
+    void separatorVisibility();
+    void qtActionListFollowsRows();
+    void checkIndicators();
+    void rowWidth();
+    void listSizing_data();
+    void listSizing();
+    void listKeepsMinimum();
+    void setItemHeight();
+    void clearLeavesNoDanglingRows();
+    void deletedActionLeavesMenu();
+    void paintSeparator();
+    void paintShortcut();
+    void paintCheckMark();
+    void paintKeepsPainterState();
+    void boxMargins();
+};
+
+void TestOrbilist::sectionLayout_data()
+{
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("scenario");
+
+    QTest::newRow("default section in call order") << QStringList { "a", "b" } << 0;
+    QTest::newRow("batches in three sections")
+        << QStringList { "S:undo-redo", "u1", "u2", "S:cut-paste-copy", "c1", "c2", "c3", "S:select", "s1" }
+        << 1;
+    QTest::newRow("default section joins the first named one")
+        << QStringList { "S:undo-redo", "u1", "u2", "x",        "S:cut-paste-copy",
+                         "c1",          "c2", "c3", "S:select", "s1" }
+        << 2;
+    QTest::newRow("insertSection in front of its neighbour") << QStringList { "S:a", "S:b", "b1" } << 3;
+    QTest::newRow("insertAction goes in front of before, whatever section")
+        << QStringList { "S:undo-redo", "n",  "u1", "u2",       "S:cut-paste-copy",
+                         "c1",          "c2", "c3", "S:select", "s1" }
+        << 4;
+    QTest::newRow("mixed separators and default rows")
+        << QStringList { "d1", "d2", "S:one", "o1", "S:two", "t1" } << 5;
+}
+
+void TestOrbilist::sectionLayout()
+{
+    QFETCH(QStringList, expected);
+    QFETCH(int, scenario);
+
+    QObject owner;
+    Menu menu;
+    auto act = [&](const QString &name) { return new Action(name, &owner); };
+    if (scenario == 0) {
+        menu.addAction(act("a"));
+        menu.addAction(act("b"));
+        QVERIFY(menu.sections().isEmpty());
+        QVERIFY(!menu.menuBar());
+    } else if (scenario == 5) {
+        // A default-section row ahead of the first separator: the default section is
+        // the rows in front of the first separator after row 0.
+        menu.addAction(act("d1"));
+        menu.addSection("one");
+        menu.addSection("two");
+        menu.addAction(act("o1"), "one");
+        menu.addAction(act("t1"), "two");
+        // The default section ends at the first separator after row 0.
+        menu.addAction(act("d2"));
+    } else if (scenario == 3) {
+        menu.addSection("b");
+        menu.addAction(act("b1"), "b");
+        menu.insertSection("a", "b");
+    } else {
+        menu.addSections({ "undo-redo", "cut-paste-copy", "select" });
+        menu.addActions({ act("u1"), act("u2") }, "undo-redo");
+        menu.addActions({ act("c1"), act("c2"), act("c3") }, "cut-paste-copy");
+        menu.addAction(act("s1"), "select");
+        if (scenario == 2)
+            menu.addAction(act("x"));
+        if (scenario == 4) {
+            auto *u1 = menu._actionItems.at(0).first;
+            menu.insertAction(u1, act("n"), "select");
+        }
+        QCOMPARE(menu.sections(), (QStringList { "undo-redo", "cut-paste-copy", "select" }));
+    }
+    QCOMPARE(rowTexts(menu), expected);
+}
+
+void TestOrbilist::misuseChecks()
+{
+    QObject owner;
+    Menu menu;
+    auto *a = new Action("a", &owner);
+    auto *b = new Action("b", &owner);
+    menu.addSection("s");
+    menu.addAction(a, "s");
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> call;
+        QString message;
+    };
+    const QList<Case> cases = {
+        { "addSection twice", [&] { menu.addSection("s"); }, "`section` already exists" },
+        { "insertSection, both unknown", [&] { menu.insertSection("x", "y"); },
+          "`before` section not found" },
+        { "insertSection, both present", [&] { menu.insertSection("s", "s"); }, "`section` already exists" },
+        { "addAction twice, other section", [&] { menu.addAction(a, "nope"); }, "`action` already exists" },
+        { "addAction, unknown section", [&] { menu.addAction(b, "nope"); }, "`section` not found" },
+        { "insertAction, unknown before", [&] { menu.insertAction(b, b); }, "`before` action not found" },
+        { "insertAction, action present", [&] { menu.insertAction(a, a); }, "`action` already exists" },
+        { "insertAction, unknown section", [&] { menu.insertAction(a, b, "select"); },
+          "`section` not found" },
+        { "addMenu, unknown section",
+          [&] {
+              Menu sub;
+              menu.addMenu(&sub, "nope");
+          },
+          "`section` not found" },
+        { "setDefaultAction, unknown", [&] { menu.setDefaultAction(b); },
+          "`action` should be in menu action list" },
+    };
+    const QStringList before = rowTexts(menu);
+    for (const Case &c : cases) {
+        QCOMPARE(failureOf<AssertionError>(c.call), c.message);
+        QCOMPARE(rowTexts(menu), before); // a failed check changes nothing
+    }
+    QCOMPARE(failureOf<TypeError>([&] { menu.addAction(nullptr); }).isEmpty(), false);
+
+    // Adding while shown is refused, in the documented order of checks.
+    static_cast<QWidget &>(menu).show();
+    QVERIFY(menu.isVisible());
+    QCOMPARE(failureOf<AssertionError>([&] { menu.addAction(a, "nope"); }),
+             QString("`action` already exists"));
+    QCOMPARE(failureOf<AssertionError>([&] { menu.addAction(b, "nope"); }),
+             QString("add must be called when menu is not visible"));
+    QCOMPARE(failureOf<AssertionError>([&] {
+                 Menu sub;
+                 menu.addMenu(&sub, "nope");
+             }),
+             QString("add must be called when menu is not visible"));
+    menu.addSection("while shown"); // sections are not refused
+    static_cast<QWidget &>(menu).hide();
+    QCOMPARE(menu.sections(), (QStringList { "s", "while shown" }));
+
+    // addActions stops at the first failing element, keeping those before it.
+    auto *c = new Action("c", &owner);
+    QVERIFY(!failureOf<AssertionError>([&] { menu.addActions({ c, a, b }, "s"); }).isEmpty());
+    QCOMPARE(rowTexts(menu), (QStringList { "S:s", "a", "c", "S:while shown" }));
+}
+
+void TestOrbilist::refusedOperations()
+{
+    QObject owner;
+    for (bool empty : { true, false }) {
+        Menu menu;
+        auto *a = new Action("a", &owner);
+        if (!empty)
+            menu.addAction(a);
+        QCOMPARE(failureOf<NotImplementedError>([&] { menu.addSeparator(); }),
+                 QString("using `addSection` instead"));
+        QCOMPARE(failureOf<NotImplementedError>([&] { menu.insertActions(a, { a }); }),
+                 QString("using `insertAction` instead"));
+        QCOMPARE(failureOf<NotImplementedError>([&] { menu.removeAction(a); }),
+                 QString("`action` can't be removed use clear instead"));
+        QCOMPARE(menu._view->count(), empty ? 0 : 1);
+    }
+}
+
+void TestOrbilist::subMenuRow()
+{
+    QObject owner;
+    Menu menu;
+    Menu sub(
+        "Recent files", {}, [](::QAction *) { return false; }, "recent");
+    QCOMPARE(sub.menuAction()->text(), QString("Recent files"));
+    QCOMPARE(static_cast<QMenu &>(sub).menuAction(), sub.menuAction());
+
+    menu.addAction(new Action("a", &owner));
+    Action *key = menu.addMenu(&sub);
+    QCOMPARE(key, sub.menuAction());
+    QListWidgetItem *row = menu._view->item(1);
+    QCOMPARE(row->text(), QString("Recent files"));
+    QVERIFY(isMenuItemType(row->data(MenuItemRole::Type), MenuItemType::SubMenu));
+    QCOMPARE(row->data(MenuItemRole::Menu).value<QObject *>(), &sub);
+    QCOMPARE(row->data(MenuItemRole::Action).value<QObject *>(), key);
+    QVERIFY(qobject_cast<SubMenuItemWidget *>(menu._view->itemWidget(row)));
+    QVERIFY(sub._isSubMenu);
+    QCOMPARE(sub._parentMenu.data(), &menu);
+    QCOMPARE(sub._menuItem, row);
+    QVERIFY(!row->icon().isNull()); // the transparent stand-in
+
+    menu.setDefaultAction(key);
+    QCOMPARE(menu._view->currentItem(), row);
+
+    // The sub-menu's enabled predicate disables its row at the parent's preparation.
+    menu._prepareMenu();
+    QCOMPARE(row->flags(), Qt::NoItemFlags);
+    QVERIFY(!key->isEnabled());
+
+    // Added twice: a second row, and the map refers to the newer one.
+    menu.addMenu(&sub);
+    QCOMPARE(menu._view->count(), 3);
+    QCOMPARE(menu._actionItems.size(), 2);
+    QCOMPARE(menu._actionItems.at(1).second, menu._view->item(2));
+}
+
+void TestOrbilist::preparationFromPredicates()
+{
+    QObject owner;
+    Menu menu;
+    auto *a = new Action("a", &owner);
+    a->setCheckable(true);
+    bool visible = true, enabled = true, checked = false;
+    int calls = 0;
+    a->visiblePredicate = [&](::QAction *) {
+        ++calls;
+        return visible;
+    };
+    a->enabledPredicate = [&](::QAction *) { return enabled; };
+    a->checkedPredicate = [&](::QAction *) { return checked; };
+    auto *plain = new Action("plain", &owner);
+    plain->setEnabled(false);
+    menu.addActions({ a, plain });
+
+    QSignalSpy changed(a, &::QAction::changed);
+    QSignalSpy toggled(a, &::QAction::toggled);
+    menu._prepareMenu();
+    QCOMPARE(calls, 1);
+    QVERIFY(a->isVisible() && a->isEnabled() && !a->isChecked());
+    QCOMPARE(menu._view->item(0)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    QCOMPARE(menu._view->item(1)->flags(), Qt::NoItemFlags); // no predicate: the host's state stays
+    QVERIFY(!plain->isEnabled());
+
+    visible = false;
+    enabled = false;
+    checked = true;
+    menu._prepareMenu();
+    QVERIFY(!a->isVisible() && !a->isEnabled() && a->isChecked());
+    QVERIFY(menu._view->item(0)->isHidden());
+    QCOMPARE(menu._view->item(0)->flags(), Qt::NoItemFlags);
+    QCOMPARE(changed.count(), 0); // the update's own changes emit nothing
+    QCOMPARE(toggled.count(), 0);
+
+    // A change of the action updates its row at once.
+    a->setText("renamed");
+    QCOMPARE(menu._view->item(0)->text(), QString("renamed"));
+    QVERIFY(menu._view->item(0)->sizeHint().height() == menu._itemHeight);
+}
+
+void TestOrbilist::preparationKeepsSignalBlocking()
+{
+    QObject owner;
+    Menu menu;
+    auto *a = new Action("a", &owner);
+    menu.addAction(a);
+    a->blockSignals(true);
+    menu._prepareMenu();
+    QVERIFY(a->signalsBlocked());
+    a->blockSignals(false);
+    menu._prepareMenu();
+    QVERIFY(!a->signalsBlocked());
+}
+
+void TestOrbilist::separatorVisibility_data()
+{
+    // Rows: "S:x" separator, "v" visible action, "i" invisible action.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("first row never shows a line")
+        << QStringList { "S:a", "v" } << QStringList { "[S:a]", "v" };
+    QTest::newRow("section of invisible actions") << QStringList { "S:a", "v", "S:b", "i", "S:c", "v" }
+                                                  << QStringList { "[S:a]", "v", "[S:b]", "[i]", "S:c", "v" };
+    QTest::newRow("empty last section")
+        << QStringList { "S:a", "v", "S:b" } << QStringList { "[S:a]", "v", "[S:b]" };
+    QTest::newRow("two separators in a row")
+        << QStringList { "S:a", "v", "S:b", "S:c", "v" } << QStringList { "[S:a]", "v", "[S:b]", "S:c", "v" };
+    QTest::newRow("what stands in front does not count")
+        << QStringList { "i", "S:a", "v" } << QStringList { "[i]", "S:a", "v" };
+}
+
+void TestOrbilist::separatorVisibility()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, expected);
+    QObject owner;
+    Menu menu;
+    // Appending in order puts every row where it is listed.
+    QString section;
+    for (const QString &row : rows) {
+        if (row.startsWith("S:")) {
+            section = row.mid(2);
+            menu.addSection(section);
+        } else {
+            auto *action = new Action(row, &owner);
+            action->setVisible(row == "v");
+            menu.addAction(action, section);
+        }
+    }
+    QCOMPARE(rowTexts(menu), rows);
+    menu._prepareMenu();
+    QCOMPARE(rowTexts(menu, true), expected);
+    menu._prepareMenu(); // twice: the same result
+    QCOMPARE(rowTexts(menu, true), expected);
+}
+
+void TestOrbilist::qtActionListFollowsRows()
+{
+    QObject owner;
+    Menu menu;
+    auto *x = new Action("x", &owner);
+    auto *y = new Action("y", &owner);
+    auto *z = new Action("z", &owner);
+    y->setVisible(false);
+    menu.addSections({ "a", "b" });
+    menu.addActions({ x, y }, "a");
+    menu.addAction(z, "b");
+    menu._prepareMenu();
+    menu._prepareMenu();
+    const QList<::QAction *> list = static_cast<QMenu &>(menu).actions();
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.at(0), x);
+    QCOMPARE(list.at(1), y);
+    QVERIFY(list.at(2)->isSeparator());
+    QCOMPARE(list.at(3), z);
+
+    // An action the menu owns survives the rebuild.
+    auto *owned = new Action("owned", &menu);
+    menu.addAction(owned);
+    menu._prepareMenu();
+    QPointer<Action> guard(owned);
+    menu._prepareMenu();
+    QVERIFY(guard);
+}
+
+void TestOrbilist::checkIndicators()
+{
+    QObject owner;
+    Menu menu;
+    auto *view = menu._view;
+    QVERIFY(qobject_cast<ShortcutMenuItemDelegate *>(view->itemDelegate()));
+    QVERIFY(!qobject_cast<CheckIndicatorMenuItemDelegate *>(view->itemDelegate()));
+
+    // No actions: the host's choice stands; switching twice makes one delegate.
+    menu.setCheckStateVisible(true);
+    QAbstractItemDelegate *first = view->itemDelegate();
+    menu.setCheckStateVisible(true);
+    QCOMPARE(view->itemDelegate(), first);
+    QVERIFY(qobject_cast<CheckIndicatorMenuItemDelegate *>(first));
+    QCOMPARE(view->property("checkable").toBool(), true);
+    menu._prepareMenu();
+    QCOMPARE(view->property("checkable").toBool(), true);
+
+    // None checkable: off after the next preparation.
+    auto *plain = new Action("plain", &owner);
+    menu.addAction(plain);
+    menu._prepareMenu();
+    QVERIFY(!view->property("checkable").isValid());
+    QVERIFY(!qobject_cast<CheckIndicatorMenuItemDelegate *>(view->itemDelegate()));
+
+    // Mixed (a sub-menu row counts as not checkable): the marks stay on.
+    auto *check = new Action("check", &owner);
+    check->setCheckable(true);
+    menu.addAction(check);
+    Menu sub("sub");
+    menu.addMenu(&sub);
+    menu._prepareMenu();
+    QCOMPARE(view->property("checkable").toBool(), true);
+}
+
+void TestOrbilist::rowWidth()
+{
+    QObject owner;
+    Menu menu;
+    const int iconWidth = menu._view->iconSize().width();
+    const QFontMetrics listMetrics = menu._view->fontMetrics();
+
+    // A menu without actions: no shortcut column.
+    auto *plainRow = new QListWidgetItem("plain text");
+    menu._view->addItem(plainRow);
+    menu._adjustItemText(plainRow, "plain text");
+    const int base = 2 * Q_MARGIN_LARGE + iconWidth + Q_SPACING_LARGE;
+    QCOMPARE(plainRow->sizeHint(),
+             QSize(base + listMetrics.horizontalAdvance("plain text"), menu._itemHeight));
+    menu._adjustItemText(plainRow, QString());
+    QCOMPARE(plainRow->sizeHint().width(), base);
+
+    // One shortcut, even on an invisible disabled action, widens every row.
+    auto *a = new Action("open", &owner);
+    auto *b = new Action("quit", &owner);
+    b->setShortcut(QKeySequence("Ctrl+Q"));
+    b->setVisible(false);
+    b->setEnabled(false);
+    menu.addActions({ a, b });
+    menu._prepareMenu();
+    const int longest
+        = menu.fontMetrics().horizontalAdvance(QKeySequence("Ctrl+Q").toString(QKeySequence::NativeText));
+    QListWidgetItem *rowA = menu._view->item(1);
+    QCOMPARE(rowA->sizeHint().width(),
+             base + listMetrics.horizontalAdvance("open") + 2 * Q_SPACING_LARGE + longest);
+
+    // With check marks on, the check column too.
+    a->setCheckable(true);
+    menu._prepareMenu();
+    QCOMPARE(rowA->sizeHint().width(),
+             base + listMetrics.horizontalAdvance("open") + 2 * Q_SPACING_LARGE + longest + iconWidth
+                 + Q_SPACING_SMALL);
+}
+
+void TestOrbilist::listSizing_data()
+{
+    QTest::addColumn<int>("maxVisible");
+    QTest::addColumn<int>("hiddenRow");
+    QTest::addColumn<int>("contentHeight");
+    QTest::newRow("three of ten rows") << 3 << -1 << 60;
+    QTest::newRow("hidden row uses a place") << 3 << 1 << 40;
+    QTest::newRow("hidden first row") << 1 << 0 << 1;
+    QTest::newRow("no row adds height") << 0 << -1 << 0;
+    QTest::newRow("no limit") << -1 << -1 << 200;
+}
+
+void TestOrbilist::listSizing()
+{
+    QFETCH(int, maxVisible);
+    QFETCH(int, hiddenRow);
+    QFETCH(int, contentHeight);
+
+    MenuActionListWidget list(nullptr);
+    for (int i = 0; i < 10; ++i) {
+        auto *row = new QListWidgetItem(QString::number(i));
+        row->setSizeHint(QSize(150, 20));
+        list.addItem(row);
+    }
+    if (hiddenRow >= 0)
+        list.item(hiddenRow)->setHidden(true);
+    if (maxVisible >= 0)
+        list.setMaxVisibleItems(maxVisible);
+    list.adjustSize();
+    const QMargins vm = list.viewportMargins();
+    const QMargins cm = list.contentsMargins();
+    QCOMPARE(list.size(),
+             QSize(150 + vm.left() + vm.right() + cm.left() + cm.right(),
+                   contentHeight + vm.top() + vm.bottom() + cm.top() + cm.bottom()));
+    QCOMPARE(list.minimumSize(), list.maximumSize());
+}
+
+void TestOrbilist::listKeepsMinimum()
+{
+    MenuActionListWidget list(nullptr);
+    for (int i = 0; i < 5; ++i) {
+        auto *row = new QListWidgetItem(QString::number(i));
+        row->setSizeHint(QSize(150, 20));
+        list.addItem(row);
+    }
+    list.adjustSize();
+    const QSize first = list.size();
+    delete list.takeItem(0);
+    list.item(0)->setSizeHint(QSize(40, 20));
+    list.adjustSize();
+    QCOMPARE(list.size(), first); // the last result is the new minimum
+    list.setMinimumWidth(0);
+    list.setMinimumHeight(0);
+    list.adjustSize();
+    QVERIFY(list.height() < first.height());
+
+    // Taller than the screen: cut to the available height less 100.
+    MenuActionListWidget tall(nullptr);
+    for (int i = 0; i < 200; ++i) {
+        auto *row = new QListWidgetItem(QString::number(i));
+        row->setSizeHint(QSize(100, 20));
+        tall.addItem(row);
+    }
+    tall.adjustSize();
+    QCOMPARE(tall.height(), QGuiApplication::primaryScreen()->availableGeometry().height() - 100);
+
+    // Empty: margins only.
+    MenuActionListWidget empty(nullptr);
+    empty.adjustSize();
+    const QMargins vm = empty.viewportMargins();
+    const QMargins cm = empty.contentsMargins();
+    QCOMPARE(empty.size(),
+             QSize(vm.left() + vm.right() + cm.left() + cm.right(),
+                   vm.top() + vm.bottom() + cm.top() + cm.bottom()));
+}
+
+void TestOrbilist::setItemHeight()
+{
+    Menu menu;
+    menu.addSection("s");
+    Menu sub("sub");
+    menu.addMenu(&sub, "s");
+    auto *plain = new QListWidgetItem("plain");
+    plain->setSizeHint(QSize(70, 3));
+    menu._view->addItem(plain);
+    QListWidgetItem *separator = menu._view->item(0);
+    QListWidgetItem *subRow = menu._view->item(1);
+    subRow->setSizeHint(QSize(90, 5));
+    const int sepWidth = separator->sizeHint().width();
+
+    auto *view = menu._view;
+    const int itemHeight = view->fontMetrics().height() + Q_PADDING_SMALL;
+    view->setItemHeight(itemHeight, itemHeight / 2); // unchanged: nothing happens
+    QCOMPARE(plain->sizeHint(), QSize(70, 3));
+    view->setItemHeight(30, 11);
+    QCOMPARE(plain->sizeHint(), QSize(70, 30));
+    QCOMPARE(separator->sizeHint(), QSize(sepWidth, 11));
+    QCOMPARE(subRow->sizeHint(), QSize(90, 5)); // rows with a widget keep their size
+}
+
+void TestOrbilist::clearLeavesNoDanglingRows()
+{
+    QObject owner;
+    Menu menu;
+    Menu sub("sub");
+    auto *a = new Action("a", &owner);
+    menu.addSections({ "one", "select" });
+    menu.addAction(a, "one");
+    menu.addMenu(&sub, "one");
+    menu._lastHoverItem = menu._view->item(1);
+    menu._lastHoverSubMenuItem = menu._view->item(2);
+    menu._prepareMenu();
+
+    menu.clear();
+    QCOMPARE(menu._view->count(), 0);
+    QVERIFY(menu.sections().isEmpty());
+    QVERIFY(menu._actionItems.isEmpty());
+    QVERIFY(static_cast<QMenu &>(menu).actions().isEmpty());
+    QVERIFY(!menu._lastHoverItem);
+    QVERIFY(!menu._lastHoverSubMenuItem);
+    QVERIFY(!sub._menuItem); // the former sub-menu keeps its parent but no removed row
+    QCOMPARE(sub._parentMenu.data(), &menu);
+
+    QCOMPARE(failureOf<AssertionError>([&] { menu.addAction(a, "select"); }), QString("`section` not found"));
+    a->setText("changed after clear");
+    QCOMPARE(menu._view->count(), 0);
+    menu.addAction(a); // may be added again
+    QCOMPARE(rowTexts(menu), QStringList { "changed after clear" });
+}
+
+void TestOrbilist::deletedActionLeavesMenu()
+{
+    Menu menu;
+    auto *a = new Action("a");
+    auto *b = new Action("b");
+    menu.addActions({ a, b });
+    delete a;
+    QCOMPARE(rowTexts(menu), QStringList { "b" });
+    QCOMPARE(menu._actionItems.size(), 1);
+    menu._prepareMenu();
+    delete b;
+
+    // A sub-menu that goes takes its row; a parent that goes unlinks its sub-menus.
+    auto *sub = new Menu("sub");
+    menu.addMenu(sub);
+    delete sub;
+    QCOMPARE(menu._view->count(), 0);
+    auto *parent = new Menu;
+    Menu child("child");
+    parent->addMenu(&child);
+    delete parent;
+    QVERIFY(!child._parentMenu);
+    QVERIFY(!child._menuItem);
+}
+
+void TestOrbilist::paintSeparator()
+{
+    MenuActionListWidget list(nullptr);
+    list.setSeparatorColor(Qt::red);
+    auto *row = new QListWidgetItem("undo-redo");
+    row->setData(MenuItemRole::Type, QStringLiteral("separator")); // plain text counts
+    list.addItem(row);
+    ShortcutMenuItemDelegate delegate;
+
+    for (int height : { 10, 11 }) {
+        QImage image(220, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option = optionFor(list, QRect(0, 40, 200, height));
+        option.state |= QStyle::State_Selected | QStyle::State_MouseOver;
+        delegate.paint(&painter, option, list.model()->index(0, 0));
+        painter.end();
+        for (int x = 0; x <= 200; ++x)
+            QCOMPARE(pixel(image, x, 45), QColor(Qt::red));
+        QCOMPARE(pixel(image, 201, 45), QColor(Qt::white));
+        // Nothing else: no text, no highlight.
+        for (int y = 40; y < 40 + height; ++y) {
+            if (y == 45)
+                continue;
+            for (int x = 0; x < 200; ++x)
+                QCOMPARE(pixel(image, x, y), QColor(Qt::white));
+        }
+    }
+}
+
+void TestOrbilist::paintShortcut()
+{
+    QObject owner;
+    MenuActionListWidget list(nullptr);
+    list.setShortcutTextColorEnabled(QColor(0, 0, 255));
+    list.setShortcutTextColorDisabled(QColor(0, 200, 0));
+    auto *action = new Action(QString(), &owner);
+    action->setShortcuts({ QKeySequence("Ctrl+K"), QKeySequence("Ctrl+J") });
+    auto *row = new QListWidgetItem;
+    row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
+    row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(action));
+    list.addItem(row);
+    auto *plainAction = new ::QAction(&owner);
+    plainAction->setShortcut(QKeySequence("Ctrl+P"));
+    auto *foreign = new QListWidgetItem;
+    foreign->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
+    foreign->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(plainAction));
+    list.addItem(foreign);
+
+    CheckIndicatorMenuItemDelegate delegate;
+    const auto blue = [](QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 60; };
+    const auto green = [](QColor c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; };
+    const QString text = QKeySequence("Ctrl+K").toString(QKeySequence::NativeText);
+    const int textWidth = QFontMetrics(list.font()).horizontalAdvance(text);
+
+    for (bool enabled : { true, false }) {
+        QImage image(220, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option = optionFor(list, QRect(0, 0, 200, 24));
+        if (!enabled)
+            option.state &= ~QStyle::State_Enabled;
+        delegate.paint(&painter, option, list.model()->index(0, 0));
+        painter.end();
+        const auto columns = inkColumns(image, 0, 23, enabled ? blue : green);
+        QVERIFY(columns.first >= 200 - textWidth - 5 - 1);
+        QVERIFY(columns.first <= 200 - textWidth - 5 + 3);
+        QVERIFY(columns.second < 195);
+        QCOMPARE(inkColumns(image, 0, 23, enabled ? green : blue).first, -1);
+    }
+
+    // An action of Qt's own class gets no shortcut text.
+    QImage image(220, 24, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate.paint(&painter, optionFor(list, QRect(0, 0, 200, 24)), list.model()->index(1, 0));
+    painter.end();
+    QCOMPARE(inkColumns(image, 0, 23, blue).first, -1);
+}
+
+void TestOrbilist::paintCheckMark()
+{
+    QObject owner;
+    MenuActionListWidget list(nullptr);
+    list.setIconSize(QSize(16, 16));
+    auto *action = new Action(QString(), &owner);
+    action->setCheckable(true);
+    auto *row = new QListWidgetItem;
+    row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
+    row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(action));
+    list.addItem(row);
+    const auto ink = [](QColor c) { return c != QColor(Qt::white); };
+
+    auto paintWith = [&](const QAbstractItemDelegate &delegate) {
+        QImage image(220, 21, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, optionFor(list, QRect(0, 0, 200, 21)), list.model()->index(0, 0));
+        painter.end();
+        return image;
+    };
+
+    CheckIndicatorMenuItemDelegate checkDelegate;
+    QCOMPARE(inkColumns(paintWith(checkDelegate), 0, 20, ink).first, -1); // unchecked: nothing
+    action->setChecked(true);
+    action->setEnabled(false); // disabled checked actions get the mark too
+    const QImage marked = paintWith(checkDelegate);
+    const auto columns = inkColumns(marked, 0, 20, ink);
+    QVERIFY(columns.first >= 5 && columns.second <= 5 + 16);
+    for (int x = 0; x < 220; ++x) {
+        QCOMPARE(pixel(marked, x, 0), QColor(Qt::white)); // the mark starts at y 2
+        QCOMPARE(pixel(marked, x, 1), QColor(Qt::white));
+    }
+    ShortcutMenuItemDelegate shortcutDelegate;
+    QCOMPARE(inkColumns(paintWith(shortcutDelegate), 0, 20, ink).first, -1);
+}
+
+void TestOrbilist::paintKeepsPainterState()
+{
+    QObject owner;
+    MenuActionListWidget list(nullptr);
+    auto *action = new Action("x", &owner);
+    action->setShortcut(QKeySequence("Ctrl+X"));
+    action->setCheckable(true);
+    action->setChecked(true);
+    auto *row = new QListWidgetItem("x");
+    row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
+    row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(action));
+    list.addItem(row);
+    auto *separator = new QListWidgetItem;
+    separator->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Separator));
+    list.addItem(separator);
+    CheckIndicatorMenuItemDelegate delegate;
+
+    QImage image(220, 24, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setFont(QFont("DejaVu Sans", 17));
+    painter.setPen(QPen(Qt::magenta, 3));
+    painter.translate(2, 3);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QFont font = painter.font();
+    const QPen pen = painter.pen();
+    const QTransform transform = painter.transform();
+    const auto hints = painter.renderHints();
+    for (int r = 0; r < 2; ++r) {
+        delegate.paint(&painter, optionFor(list, QRect(0, 0, 200, 20)), list.model()->index(r, 0));
+        QCOMPARE(painter.font(), font);
+        QCOMPARE(painter.pen(), pen);
+        QCOMPARE(painter.transform(), transform);
+        QCOMPARE(painter.renderHints(), hints);
+    }
+}
+
+void TestOrbilist::boxMargins()
+{
+    QWidget a, b;
+    QHBoxLayout *one = QHBox({ &a, &b }, 3, 2);
+    QCOMPARE(one->contentsMargins(), QMargins(3, 3, 3, 3));
+    QCOMPARE(one->spacing(), 2);
+    QCOMPARE(one->count(), 2);
+    QVBoxLayout *four = QVBox(&a, { 1, 2, 3, 4 });
+    QCOMPARE(four->contentsMargins(), QMargins(1, 2, 3, 4));
+    QHBoxLayout *defaults = QHBox(&b);
+    QCOMPARE(defaults->contentsMargins(), QBoxMargins().margins());
+    delete one;
+    delete four;
+    delete defaults;
+}
+
+QTEST_MAIN(TestOrbilist)
+#include "tst_orbilist.moc"
