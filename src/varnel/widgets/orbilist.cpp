@@ -205,9 +205,110 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
 
 MenuActionListWidget::~MenuActionListWidget() = default;
 
+bool MenuActionListWidget::isSelectable(int row) const
+{
+    if (row < 0 || row >= count())
+        return false;
+    const QListWidgetItem *it = item(row);
+    // Hidden rows (invisible actions) are passed over too, so the keyboard never
+    // selects or triggers what the menu does not show.
+    const Qt::ItemFlags required = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return (it->flags() & required) == required && !it->isHidden();
+}
+
+void MenuActionListWidget::selectFirstFrom(int start, int step)
+{
+    for (int row = start; row >= 0 && row < count(); row += step) {
+        if (isSelectable(row)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
 void MenuActionListWidget::keyPressEvent(QKeyEvent *event)
 {
-    QListWidget::keyPressEvent(event);
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Right && key != Qt::Key_Left
+        && key != Qt::Key_Return) {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    try {
+        handleMenuKey(key);
+    } catch (const std::exception &error) {
+        qWarning("varnel: a menu key failed: %s", error.what());
+    }
+}
+
+void MenuActionListWidget::handleMenuKey(int key)
+{
+    const QListWidgetItem *current = currentItem();
+    const int here = current && current->isSelected() ? currentRow() : -1;
+    const int rows = count();
+    auto *menu = qobject_cast<QOrbilist *>(parentWidget());
+
+    // The row widget of an enabled sub-menu row, or null.
+    auto subMenuWidget = [this](int row) -> SubMenuItemWidget * {
+        QListWidgetItem *it = item(row);
+        if (!rowIs(it, MenuItemType::SubMenu))
+            return nullptr;
+        const QAction *action = actionFromData(it->data(MenuItemRole::Action));
+        if (!action || !action->isEnabled())
+            return nullptr;
+        return qobject_cast<SubMenuItemWidget *>(itemWidget(it));
+    };
+    auto anySelectable = [this](int from, int to, int step) {
+        for (int row = from; row != to; row += step) {
+            if (isSelectable(row))
+                return true;
+        }
+        return false;
+    };
+
+    switch (key) {
+    case Qt::Key_Up:
+        if (here >= 0 && anySelectable(here - 1, -1, -1))
+            selectFirstFrom(here - 1, -1);
+        else
+            selectFirstFrom(rows - 1, -1);
+        break;
+    case Qt::Key_Down:
+        if (here >= 0 && anySelectable(here + 1, rows, 1))
+            selectFirstFrom(here + 1, 1);
+        else
+            selectFirstFrom(0, 1);
+        break;
+    case Qt::Key_Right:
+        if (here >= 0 && isSelectable(here)) {
+            if (SubMenuItemWidget *widget = subMenuWidget(here))
+                widget->showSubMenu();
+        }
+        break;
+    case Qt::Key_Left:
+        if (menu && menu->_isSubMenu && menu->_parentMenu && !menu->_parentMenu->isHidden())
+            menu->_hide(false);
+        break;
+    case Qt::Key_Return:
+        if (here >= 0 && isSelectable(here)) {
+            QListWidgetItem *it = item(here);
+            if (rowIs(it, MenuItemType::SubMenu)) {
+                if (SubMenuItemWidget *widget = subMenuWidget(here))
+                    widget->showSubMenu();
+            } else if (rowIs(it, MenuItemType::Action)) {
+                QPointer<QAction> action = actionFromData(it->data(MenuItemRole::Action));
+                if (!action || !action->isEnabled() || itemWidget(it))
+                    break;
+                if (menu)
+                    menu->_hide(true);
+                if (action)
+                    action->trigger();
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void MenuActionListWidget::adjustSize()
@@ -811,19 +912,331 @@ void QOrbilist::adjustSize()
 }
 
 // ---------------------------------------------------------------------------------------------
+// QOrbilist: showing, closing, sizing and positioning
+
+void QOrbilist::show(const QPoint &pos)
+{
+    const QPoint at = adjustPosition(pos);
+    _prepareMenu();
+    QMenu::show();
+    move(at);
+    adjustSize();
+    if (_isSubMenu && _menuItem)
+        _menuItem->setSelected(true);
+}
+
+void QOrbilist::exec(const QPoint &pos)
+{
+    show(pos);
+}
+
+void QOrbilist::popup(const QPoint &pos)
+{
+    show(pos);
+}
+
+QPoint QOrbilist::adjustPosition(const QPoint &pos) const
+{
+    const QMargins m = layout()->contentsMargins();
+    // The screen under the cursor; without one, the screen at the requested place,
+    // then the primary screen, rather than a made-up area at the desktop's origin.
+    QScreen *screen = QApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QApplication::screenAt(pos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
+    const QSize size = layout()->sizeHint();
+    const int w = size.width();
+    const int h = size.height();
+
+    const int x = std::max(std::min(r.right() - w + m.right(), pos.x() - m.left()), r.left() - m.left());
+    int y = pos.y() - m.top();
+    if (y + h > r.bottom())
+        y = r.bottom() - h + m.bottom();
+    if (y < r.top())
+        y = r.top() - m.top();
+    return QPoint(x, y);
+}
+
+qint64 QOrbilist::maxVisibleItems() const
+{
+    return _view->maxVisibleItems();
+}
+
+void QOrbilist::setMaxVisibleItems(qint64 num)
+{
+    _view->setMaxVisibleItems(num);
+}
+
+void QOrbilist::setMinimumWidth(int minw)
+{
+    _view->setMinimumWidth(minw);
+}
+
+int QOrbilist::width() const
+{
+    return _view->width();
+}
+
+int QOrbilist::height() const
+{
+    return _view->height();
+}
+
+QSize QOrbilist::minimumSize() const
+{
+    return _view->minimumSize();
+}
+
+QSize QOrbilist::maximumSize() const
+{
+    return _view->maximumSize();
+}
+
+int QOrbilist::minimumWidth() const
+{
+    return _view->minimumWidth();
+}
+
+int QOrbilist::minimumHeight() const
+{
+    return _view->minimumHeight();
+}
+
+int QOrbilist::maximumWidth() const
+{
+    return _view->maximumWidth();
+}
+
+int QOrbilist::maximumHeight() const
+{
+    return _view->maximumHeight();
+}
+
+void QOrbilist::setMinimumHeight(int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMinimumSize(int, int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMinimumSize(const QSize &)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setFixedSize(const QSize &)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setFixedSize(int, int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumSize(int, int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumSize(const QSize &)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumWidth(int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumHeight(int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::_hide(bool closeParentMenus)
+{
+    _closeParentMenus = closeParentMenus;
+    _view->clearSelection();
+    if (_isSubMenu)
+        QMenu::hide();
+    else
+        close();
+    // A menu that was already hidden got no hide event to use the flag up.
+    _closeParentMenus = false;
+}
+
+void QOrbilist::_closeAll()
+{
+    // A chain that meets a menu twice (a menu made its own sub-menu) stops there.
+    QSet<const QOrbilist *> seen;
+    for (QOrbilist *menu = this; menu && !seen.contains(menu); menu = menu->_parentMenu) {
+        seen.insert(menu);
+        menu->close();
+    }
+}
+
+void QOrbilist::paintEvent(QPaintEvent *)
+{
+    // The list is the whole visible menu; Qt's panel and frame are never drawn.
+}
+
+void QOrbilist::hideEvent(QHideEvent *event)
+{
+    if (_closeParentMenus && _isSubMenu)
+        _closeAll();
+    _closeParentMenus = false;
+    QMenu::hideEvent(event);
+}
+
+void QOrbilist::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    _view->clearSelection();
+    QMenu::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
 // QOrbilist: mouse, hover and sub-menus
 
-void QOrbilist::_itemClicked(QListWidgetItem *)
-{ }
+namespace {
 
-void QOrbilist::_itemEntered(QListWidgetItem *)
-{ }
+    // Reached from the event loop: nothing the sub-menu's preparation throws may leave.
+    void openSubMenu(SubMenuItemWidget *widget)
+    {
+        if (!widget)
+            return;
+        try {
+            widget->showSubMenu();
+        } catch (const std::exception &error) {
+            qWarning("varnel: opening a sub-menu failed: %s", error.what());
+        }
+    }
 
-void QOrbilist::_showSubMenuDelayed(QListWidgetItem *)
-{ }
+} // namespace
+
+QRect QOrbilist::_openerRect(bool widened) const
+{
+    if (!_isSubMenu || !_parentMenu || !_menuItem)
+        return QRect();
+    const MenuActionListWidget *list = _parentMenu->_view;
+    if (list->row(_menuItem) < 0)
+        return QRect();
+    const QMargins vm = list->viewportMargins();
+    const QMargins cm = list->contentsMargins();
+    QRect r = list->visualItemRect(_menuItem).translated(vm.left(), vm.top()).translated(cm.left(), cm.top());
+    if (widened)
+        r = r.marginsAdded(QMargins(vm.left() + cm.left(), 0, vm.right() + cm.right(), 0));
+    return r.translated(list->mapToGlobal(QPoint(0, 0)));
+}
+
+void QOrbilist::mouseMoveEvent(QMouseEvent *event)
+{
+    try {
+        const QPoint p = event->globalPosition().toPoint();
+        if (_isSubMenu) {
+            const QRect opener = _openerRect(true);
+            const bool insideMe = geometry().contains(p);
+            if (!insideMe)
+                _view->clearSelection();
+            if (_parentMenu && _parentMenu->geometry().contains(p) && !opener.contains(p) && !insideMe) {
+                _parentMenu->_view->clearSelection();
+                _hide(false);
+            }
+        } else if (!geometry().contains(p)) {
+            _view->clearSelection();
+        }
+
+        if (!_menuBar)
+            return;
+        const QPoint local = _menuBar->mapFromGlobal(p);
+        ::QAction *entry = _menuBar->actionAt(local);
+        if (!entry || entry == QMenu::menuAction())
+            return;
+        const QPointer<QMenuBar> bar = _menuBar;
+        _hide(true);
+        if (!bar)
+            return;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+    } catch (const std::exception &error) {
+        qWarning("varnel: menu pointer handling failed: %s", error.what());
+    }
+}
+
+void QOrbilist::mousePressEvent(QMouseEvent *event)
+{
+    if (_isSubMenu && _openerRect(false).contains(event->globalPosition().toPoint())) {
+        // A press on the row that opened this sub-menu must not close it.
+        event->ignore();
+        return;
+    }
+    QMenu::mousePressEvent(event);
+}
+
+void QOrbilist::_itemClicked(QListWidgetItem *item)
+{
+    if (rowIs(item, MenuItemType::Action)) {
+        QPointer<QAction> action = actionFromData(item->data(MenuItemRole::Action));
+        if (!action || !action->isEnabled() || _view->itemWidget(item))
+            return;
+        try {
+            // The whole chain closes, each menu emitting closed(), before the action runs.
+            _hide(true);
+            if (action)
+                action->trigger();
+        } catch (const std::exception &error) {
+            qWarning("varnel: a menu action failed: %s", error.what());
+        }
+    } else if (rowIs(item, MenuItemType::SubMenu)) {
+        _timer->stop();
+        auto *widget = qobject_cast<SubMenuItemWidget *>(_view->itemWidget(item));
+        const QAction *action = actionFromData(item->data(MenuItemRole::Action));
+        if (action && action->isEnabled())
+            openSubMenu(widget);
+    }
+}
+
+void QOrbilist::_itemEntered(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    _lastHoverItem = item;
+    item->setSelected(true);
+    if (rowIs(item, MenuItemType::SubMenu)) {
+        const QAction *action = actionFromData(item->data(MenuItemRole::Action));
+        if (action && action->isEnabled())
+            _showSubMenuDelayed(item);
+    }
+}
+
+void QOrbilist::_showSubMenuDelayed(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    _lastHoverItem = item;
+    _lastHoverSubMenuItem = item;
+    _lastHoverSubMenuItem->setSelected(true);
+    _timer->stop();
+    _timer->start();
+}
 
 void QOrbilist::_showMenuTimeOut()
-{ }
+{
+    // A row removed by clear() is no longer remembered here, so nothing stale is used.
+    if (!_lastHoverSubMenuItem || _lastHoverItem != _lastHoverSubMenuItem)
+        return;
+    auto *widget = qobject_cast<SubMenuItemWidget *>(_view->itemWidget(_lastHoverSubMenuItem));
+    const QAction *action = actionFromData(_lastHoverSubMenuItem->data(MenuItemRole::Action));
+    if (action && action->isEnabled())
+        openSubMenu(widget);
+}
 
 // ---------------------------------------------------------------------------------------------
 // SubMenuItemWidget
@@ -850,7 +1263,11 @@ QListWidgetItem *SubMenuItemWidget::item() const
 }
 
 void SubMenuItemWidget::showSubMenu()
-{ }
+{
+    if (!_menu || !_menu->_parentMenu || _menu->_parentMenu->isHidden())
+        return;
+    _menu->exec(mapToGlobal(QPoint(width(), 0)));
+}
 
 void SubMenuItemWidget::enterEvent(QEnterEvent *event)
 {
