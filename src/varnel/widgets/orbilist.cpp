@@ -919,6 +919,8 @@ void QOrbilist::show(const QPoint &pos)
     const QPoint at = adjustPosition(pos);
     _prepareMenu();
     QMenu::show();
+    // Qt hands a pop-up's keys to its focus widget: the list, whose keyboard is the menu's.
+    _view->setFocus(Qt::PopupFocusReason);
     move(at);
     adjustSize();
     if (_isSubMenu && _menuItem)

@@ -521,6 +521,7 @@ void TestOrbilistInteraction::keyboardOpensClosesAndTriggers()
     empty.hide();
 
     top.show(QPoint(100, 100));
+    QCOMPARE(top.focusWidget(), top._view); // where Qt delivers the pop-up's keys
     top._view->setCurrentRow(0);
     sendKey(top._view, Qt::Key_Right);
     QVERIFY(sub.isVisible());
