@@ -555,6 +555,7 @@ void QOrbilist::insertAction(::QAction *before, QAction *action, const QString &
     VARNEL_ASSERT(!isVisible(), "add must be called when menu is not visible");
     VARNEL_ASSERT(section == DEFAULT_SECTION || _separatorIndexInView(section) >= 0, "`section` not found");
 
+    Q_UNUSED(section) // only checked: the row goes in front of `before`, whatever its section
     const int at = beforeRow ? _view->row(beforeRow) : _view->count();
     QListWidgetItem *row = _createActionItem(action);
     _setRowOf(action, row);
