@@ -446,8 +446,15 @@ QOrbilist::~QOrbilist()
     // The keys may outlive the menu: nothing of theirs may reach it any more.
     delete _keyWatcher;
     _keyWatcher = nullptr;
-    for (const auto &entry : std::as_const(_actionItems))
-        _forgetRow(entry.second);
+    for (int i = 0; i < _view->count(); ++i) {
+        QListWidgetItem *row = _view->item(i);
+        _forgetRow(row);
+        // A sub-menu whose parent goes is a top-level menu from now on.
+        QOrbilist *sub
+            = rowIs(row, MenuItemType::SubMenu) ? menuFromData(row->data(MenuItemRole::Menu)) : nullptr;
+        if (sub && sub->_parentMenu == this)
+            sub->_setParentMenu(nullptr, nullptr);
+    }
     _actionItems.clear();
     _action->setMenu(static_cast<QMenu *>(nullptr));
     delete _action;
@@ -1180,7 +1187,22 @@ void QOrbilist::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    if (rect().contains(event->position().toPoint())) {
+        // A press on the band around the list hits no row. Qt's menu would pick one
+        // of its own invisibly laid-out entries here and trigger it on release.
+        event->accept();
+        return;
+    }
     QMenu::mousePressEvent(event);
+}
+
+void QOrbilist::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QMenu::mouseReleaseEvent(event);
 }
 
 void QOrbilist::_itemClicked(QListWidgetItem *item)

@@ -672,6 +672,7 @@ void TestOrbilist::deletedActionLeavesMenu()
     delete parent;
     QVERIFY(!child._parentMenu);
     QVERIFY(!child._menuItem);
+    QVERIFY(!child._isSubMenu);
 }
 
 void TestOrbilist::paintSeparator()

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void clickingRows();
     void pointerBackOnParent();
     void menuBarHandOver();
+    void clicksOnTheBand();
     void keyboardWalk_data();
     void keyboardWalk();
     void keyboardOpensClosesAndTriggers();
@@ -447,6 +448,34 @@ void TestOrbilistInteraction::menuBarHandOver()
     QCOMPARE(closed.count(), 1);
     QCOMPARE(bar.activeAction(), edit.menuAction());
     edit.close();
+}
+
+void TestOrbilistInteraction::clicksOnTheBand()
+{
+    Menu menu;
+    int triggered = 0;
+    for (int i = 0; i < 4; ++i) {
+        auto *action = new Action(QStringLiteral("action %1").arg(i), _owner);
+        connect(action, &::QAction::triggered, this, [&] { ++triggered; });
+        menu.addAction(action);
+    }
+    QSignalSpy closed(&menu, &QOrbilist::closed);
+    menu.show(QPoint(100, 100));
+    QWidget &window = menu;
+    // Presses and releases on the band beside the rows choose nothing and keep the menu.
+    for (int y = 1; y < window.height(); y += 4) {
+        for (int x : { 1, window.width() - 2 }) {
+            QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        }
+    }
+    QCOMPARE(triggered, 0);
+    QVERIFY(menu.isVisible());
+    // A press outside closes it.
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(window.width() + 50, 10));
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(triggered, 0);
 }
 
 void TestOrbilistInteraction::keyboardWalk_data()
