@@ -671,17 +671,20 @@ void QOrbilist::_watch(QAction *action)
 
 void QOrbilist::_actionDestroyed(QObject *object)
 {
-    // A deleted action takes its row with it; nothing may keep pointing at either.
+    // A deleted action takes its rows with it (a sub-menu added twice has two), so
+    // that nothing keeps pointing at either. Only pointers are compared here.
     for (qsizetype i = 0; i < _actionItems.size(); ++i) {
-        if (static_cast<QObject *>(_actionItems.at(i).first) != object)
-            continue;
-        QListWidgetItem *row = _actionItems.at(i).second;
-        _actionItems.removeAt(i);
-        if (row && _view->row(row) >= 0) {
-            _forgetRow(row);
-            delete _view->takeItem(_view->row(row));
+        if (static_cast<QObject *>(_actionItems.at(i).first) == object) {
+            _actionItems.removeAt(i);
+            break;
         }
-        return;
+    }
+    for (int i = _view->count() - 1; i >= 0; --i) {
+        QListWidgetItem *row = _view->item(i);
+        if (row->data(MenuItemRole::Action).value<QObject *>() != object)
+            continue;
+        _forgetRow(row);
+        delete _view->takeItem(i);
     }
 }
 

@@ -664,6 +664,7 @@ void TestOrbilist::deletedActionLeavesMenu()
     // A sub-menu that goes takes its row; a parent that goes unlinks its sub-menus.
     auto *sub = new Menu("sub");
     menu.addMenu(sub);
+    menu.addMenu(sub); // two rows for one sub-menu: both go
     delete sub;
     QCOMPARE(menu._view->count(), 0);
     auto *parent = new Menu;

@@ -282,6 +282,14 @@ void TestOrbilistInteraction::subMenuDelay()
     QTest::qWait(500);
     QVERIFY(!sub.isVisible());
 
+    // Entering the row again restarts the full delay.
+    top._itemEntered(subRow);
+    QTest::qWait(250);
+    top._itemEntered(subRow);
+    QTest::qWait(250);
+    QVERIFY(!sub.isVisible());
+    top._timer->stop();
+
     // Resting on the row opens the sub-menu beside it.
     top._itemEntered(subRow);
     QTest::qWait(100);
@@ -422,6 +430,12 @@ void TestOrbilistInteraction::pointerBackOnParent()
     QVERIFY(top.isVisible());
     QVERIFY(top._view->selectedItems().isEmpty());
     QCOMPARE(closed.count(), 0);
+
+    // A top menu clears its selection when the pointer leaves its window.
+    top._view->item(0)->setSelected(true);
+    moveMouse(top, top.geometry().bottomRight() + QPoint(20, 20));
+    QVERIFY(top._view->selectedItems().isEmpty());
+    QVERIFY(top.isVisible());
 }
 
 void TestOrbilistInteraction::menuBarHandOver()
