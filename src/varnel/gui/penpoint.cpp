@@ -19,7 +19,8 @@ const QString DEFAULT_EOL_CHARS = defaultEolChars(platformName());
 
 QPenpoint::QPenpoint(const QTextCursor &cursor)
     : QTextCursor(cursor)
-{ }
+{
+}
 
 QString QPenpoint::selectedText() const
 {
@@ -30,101 +31,38 @@ QString QPenpoint::selectedText() const
 
 namespace {
 
-    [[noreturn]] void refuseEdit()
-    {
-        throw PermissionError();
-    }
+[[noreturn]] void refuseEdit()
+{
+    throw PermissionError();
+}
 
-    [[noreturn]] void refuseStructure()
-    {
-        throw NotImplementedError();
-    }
+[[noreturn]] void refuseStructure()
+{
+    throw NotImplementedError();
+}
 
 } // namespace
 
-QTextList *QPenpoint::createList(const QTextListFormat &)
-{
-    refuseStructure();
-}
-QTextList *QPenpoint::createList(QTextListFormat::Style)
-{
-    refuseStructure();
-}
-void QPenpoint::insertText(const QString &)
-{
-    refuseEdit();
-}
-void QPenpoint::insertText(const QString &, const QTextCharFormat &)
-{
-    refuseEdit();
-}
-QTextTable *QPenpoint::insertTable(int, int, const QTextTableFormat &)
-{
-    refuseStructure();
-}
-QTextTable *QPenpoint::insertTable(int, int)
-{
-    refuseStructure();
-}
-void QPenpoint::insertImage(const QTextImageFormat &, QTextFrameFormat::Position)
-{
-    refuseStructure();
-}
-void QPenpoint::insertImage(const QTextImageFormat &)
-{
-    refuseStructure();
-}
-void QPenpoint::insertImage(const QString &)
-{
-    refuseStructure();
-}
-void QPenpoint::insertImage(const QImage &, const QString &)
-{
-    refuseStructure();
-}
-void QPenpoint::insertHtml(const QString &)
-{
-    refuseStructure();
-}
-QTextList *QPenpoint::insertList(const QTextListFormat &)
-{
-    refuseStructure();
-}
-QTextList *QPenpoint::insertList(QTextListFormat::Style)
-{
-    refuseStructure();
-}
-void QPenpoint::insertFragment(const QTextDocumentFragment &)
-{
-    refuseStructure();
-}
-QTextFrame *QPenpoint::insertFrame(const QTextFrameFormat &)
-{
-    refuseStructure();
-}
-void QPenpoint::insertBlock()
-{
-    refuseStructure();
-}
-void QPenpoint::insertBlock(const QTextBlockFormat &)
-{
-    refuseStructure();
-}
-void QPenpoint::insertBlock(const QTextBlockFormat &, const QTextCharFormat &)
-{
-    refuseStructure();
-}
-void QPenpoint::removeSelectedText()
-{
-    refuseEdit();
-}
-void QPenpoint::deleteChar()
-{
-    refuseEdit();
-}
-void QPenpoint::deletePreviousChar()
-{
-    refuseEdit();
-}
+QTextList *QPenpoint::createList(const QTextListFormat &) { refuseStructure(); }
+QTextList *QPenpoint::createList(QTextListFormat::Style) { refuseStructure(); }
+void QPenpoint::insertText(const QString &) { refuseEdit(); }
+void QPenpoint::insertText(const QString &, const QTextCharFormat &) { refuseEdit(); }
+QTextTable *QPenpoint::insertTable(int, int, const QTextTableFormat &) { refuseStructure(); }
+QTextTable *QPenpoint::insertTable(int, int) { refuseStructure(); }
+void QPenpoint::insertImage(const QTextImageFormat &, QTextFrameFormat::Position) { refuseStructure(); }
+void QPenpoint::insertImage(const QTextImageFormat &) { refuseStructure(); }
+void QPenpoint::insertImage(const QString &) { refuseStructure(); }
+void QPenpoint::insertImage(const QImage &, const QString &) { refuseStructure(); }
+void QPenpoint::insertHtml(const QString &) { refuseStructure(); }
+QTextList *QPenpoint::insertList(const QTextListFormat &) { refuseStructure(); }
+QTextList *QPenpoint::insertList(QTextListFormat::Style) { refuseStructure(); }
+void QPenpoint::insertFragment(const QTextDocumentFragment &) { refuseStructure(); }
+QTextFrame *QPenpoint::insertFrame(const QTextFrameFormat &) { refuseStructure(); }
+void QPenpoint::insertBlock() { refuseStructure(); }
+void QPenpoint::insertBlock(const QTextBlockFormat &) { refuseStructure(); }
+void QPenpoint::insertBlock(const QTextBlockFormat &, const QTextCharFormat &) { refuseStructure(); }
+void QPenpoint::removeSelectedText() { refuseEdit(); }
+void QPenpoint::deleteChar() { refuseEdit(); }
+void QPenpoint::deletePreviousChar() { refuseEdit(); }
 
 } // namespace varnel

@@ -8,32 +8,32 @@ namespace varnel {
 
 namespace {
 
-    // Keyed values of one block; Qt moves it with the block as the text changes.
-    class KeyedBlockData : public QTextBlockUserData
-    {
-    public:
-        QHash<QString, QVariant> values;
-    };
+// Keyed values of one block; Qt moves it with the block as the text changes.
+class KeyedBlockData : public QTextBlockUserData
+{
+public:
+    QHash<QString, QVariant> values;
+};
 
-    KeyedBlockData *keyedData(const QTextBlock &block)
-    {
-        return static_cast<KeyedBlockData *>(block.userData());
-    }
+KeyedBlockData *keyedData(const QTextBlock &block)
+{
+    return static_cast<KeyedBlockData *>(block.userData());
+}
 
-    const QString kFoldKey = QStringLiteral("fold");
+const QString kFoldKey = QStringLiteral("fold");
 
-    QTextPoint pointAt(const QString &text, int position)
-    {
-        const int block = int(QStringView(text).left(position).count(u'\n'));
-        const int lineStart = position > 0 ? int(text.lastIndexOf(u'\n', position - 1)) + 1 : 0;
-        return { block, position - lineStart };
-    }
+QTextPoint pointAt(const QString &text, int position)
+{
+    const int block = int(QStringView(text).left(position).count(u'\n'));
+    const int lineStart = position > 0 ? int(text.lastIndexOf(u'\n', position - 1)) + 1 : 0;
+    return {block, position - lineStart};
+}
 
 } // namespace
 
 QTextEditChange::QTextEditChange(int startCharacter, int oldEndCharacter, int newEndCharacter,
-                                 QTextPoint startPoint, QTextPoint oldEndPoint, QTextPoint newEndPoint,
-                                 QString removedText, QString addedText)
+                                 QTextPoint startPoint, QTextPoint oldEndPoint,
+                                 QTextPoint newEndPoint, QString removedText, QString addedText)
     : startCharacter(startCharacter)
     , oldEndCharacter(oldEndCharacter)
     , newEndCharacter(newEndCharacter)
@@ -42,18 +42,21 @@ QTextEditChange::QTextEditChange(int startCharacter, int oldEndCharacter, int ne
     , newEndPoint(newEndPoint)
     , removedText(std::move(removedText))
     , addedText(std::move(addedText))
-{ }
+{
+}
 
 QFoldRegion::QFoldRegion(int blockCount)
     : blockCount(blockCount)
-{ }
+{
+}
 
 QFoldRegion::~QFoldRegion() = default;
 
 QTextFoldOp::QTextFoldOp(Type op, int blockNumber)
     : op(op)
     , blockNumber(blockNumber)
-{ }
+{
+}
 
 QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *document)
     : _document(document)
@@ -95,8 +98,9 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
 
     const int oldEnd = oldLength - suffix;
     const int newEnd = newLength - suffix;
-    const QTextEditChange change(prefix, oldEnd, newEnd, pointAt(_before, prefix), pointAt(_before, oldEnd),
-                                 pointAt(after, newEnd), _before.mid(prefix, oldEnd - prefix),
+    const QTextEditChange change(prefix, oldEnd, newEnd, pointAt(_before, prefix),
+                                 pointAt(_before, oldEnd), pointAt(after, newEnd),
+                                 _before.mid(prefix, oldEnd - prefix),
                                  after.mid(prefix, newEnd - prefix));
     Q_EMIT _document->textEditChanged(change);
 }
@@ -126,7 +130,8 @@ QVariant QTextDocumentEx::blockUserData(int blockNumber, const QString &key, con
     return blockUserData(findBlockByNumber(blockNumber), key, def);
 }
 
-void QTextDocumentEx::setBlockUserData(const QTextBlock &block, const QString &key, const QVariant &value)
+void QTextDocumentEx::setBlockUserData(const QTextBlock &block, const QString &key,
+                                       const QVariant &value)
 {
     if (!block.isValid() || block.document() != this)
         return;
@@ -154,7 +159,8 @@ void QTextDocumentEx::setBlockUserData(const QTextBlock &block, const QString &k
     setBlockUserData(block, key, region ? QVariant::fromValue(region) : QVariant());
 }
 
-void QTextDocumentEx::setBlockUserData(int blockNumber, const QString &key, const QFoldRegionPtr &region)
+void QTextDocumentEx::setBlockUserData(int blockNumber, const QString &key,
+                                       const QFoldRegionPtr &region)
 {
     setBlockUserData(findBlockByNumber(blockNumber), key, region);
 }
@@ -269,8 +275,7 @@ void QTextDocumentEx::setGlossmark(QObject *glossmark)
     _glossmark = glossmark;
 }
 
-QTextContentsChangeRecorder
-QTextDocumentEx::recordDocumentForContentsChangeComparison(QTextDocumentEx *document)
+QTextContentsChangeRecorder QTextDocumentEx::recordDocumentForContentsChangeComparison(QTextDocumentEx *document)
 {
     return QTextContentsChangeRecorder(document);
 }
