@@ -3,7 +3,7 @@
 QList<GalleryPage> galleryPages()
 {
     return {
-        { QStringLiteral("Text document"), createTextDocumentPage },
-        { QStringLiteral("Rounded menu"), createRoundedMenuPage },
+        {QStringLiteral("Text document"), createTextDocumentPage},
+        {QStringLiteral("Rounded menu"), createRoundedMenuPage},
     };
 }
