@@ -565,6 +565,9 @@ void TestOrbilistInteraction::keyboardOpensClosesAndTriggers()
 
     top.show(QPoint(100, 100));
     QCOMPARE(top.focusWidget(), top._view); // where Qt delivers the pop-up's keys
+    QTest::keyClick(top.windowHandle(), Qt::Key_Down); // through the window, as a user's key
+    QCOMPARE(top._view->currentRow(), 0);
+    QVERIFY(top._view->currentItem()->isSelected());
     top._view->setCurrentRow(0);
     sendKey(top._view, Qt::Key_Right);
     QVERIFY(sub.isVisible());
