@@ -40,8 +40,8 @@ void addShadow(QOrbilist *menu)
 {
     auto *shadow = new QGraphicsDropShadowEffect(menu);
     shadow->setBlurRadius(Q_MARGIN_MEDIUM * 2);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 90));
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 120));
     menu->findChild<MenuActionListWidget *>()->setGraphicsEffect(shadow);
 }
 
