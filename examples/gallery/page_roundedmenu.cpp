@@ -2,10 +2,14 @@
 
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
+#include "varnel/widgets/bubblepane.h"
+#include "varnel/widgets/layout.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/stylehelpers.h"
 
 #include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,6 +35,34 @@ QString menuStyleSheet()
              p.COLOR_TEXT_3, p.COLOR_TEXT_4, p.COLOR_BACKGROUND_4);
 }
 
+// The host's look for the band around the list: a soft shadow.
+void addShadow(QOrbilist *menu)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(menu);
+    shadow->setBlurRadius(Q_MARGIN_MEDIUM * 2);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 120));
+    menu->findChild<MenuActionListWidget *>()->setGraphicsEffect(shadow);
+}
+
+// A small pop-up of the host's own, built on the rounded pop-up base.
+class NotePane : public QBubblepane
+{
+public:
+    explicit NotePane(QWidget *parent = nullptr)
+        : QBubblepane(parent)
+    { }
+
+protected:
+    void setupContent() override
+    {
+        auto *title = new QLabel(QStringLiteral("<b>Rounded pop-up</b>"), this);
+        auto *text
+            = new QLabel(QStringLiteral("Frameless and translucent, painted\nin the theme's colours."), this);
+        setLayout(QVBox({title, text}, Q_MARGIN_LARGE, Q_SPACING_SMALL));
+    }
+};
+
 QOrbilist *buildMenu(QWidget *page, QLabel *status)
 {
     auto *menu = new QOrbilist;
@@ -39,6 +71,8 @@ QOrbilist *buildMenu(QWidget *page, QLabel *status)
     recent->setParent(page, recent->windowFlags());
     menu->setStyleSheet(menuStyleSheet());
     recent->setStyleSheet(menuStyleSheet());
+    addShadow(menu);
+    addShadow(recent);
 
     auto action = [&](const QString &text, const QString &shortcut = QString()) {
         auto *a = new varnel::QAction(text, page);
@@ -50,12 +84,11 @@ QOrbilist *buildMenu(QWidget *page, QLabel *status)
     };
 
     menu->addSections(
-        { QStringLiteral("undo-redo"), QStringLiteral("cut-paste-copy"), QStringLiteral("view") });
-    menu->addActions({ action("Undo", "Ctrl+Z"), action("Redo", "Ctrl+Shift+Z") },
-                     QStringLiteral("undo-redo"));
+        {QStringLiteral("undo-redo"), QStringLiteral("cut-paste-copy"), QStringLiteral("view")});
+    menu->addActions({action("Undo", "Ctrl+Z"), action("Redo", "Ctrl+Shift+Z")}, QStringLiteral("undo-redo"));
     auto *paste = action("Paste", "Ctrl+V");
     paste->enabledPredicate = [](::QAction *) { return false; }; // nothing to paste in the gallery
-    menu->addActions({ action("Cut", "Ctrl+X"), action("Copy", "Ctrl+C"), paste },
+    menu->addActions({action("Cut", "Ctrl+X"), action("Copy", "Ctrl+C"), paste},
                      QStringLiteral("cut-paste-copy"));
 
     auto *wrap = action("Word wrap", "Alt+Z");
@@ -63,9 +96,9 @@ QOrbilist *buildMenu(QWidget *page, QLabel *status)
     wrap->setChecked(true);
     auto *numbers = action("Line numbers");
     numbers->setCheckable(true);
-    menu->addActions({ wrap, numbers }, QStringLiteral("view"));
+    menu->addActions({wrap, numbers}, QStringLiteral("view"));
 
-    recent->addActions({ action("notes.txt"), action("main.cpp"), action("CMakeLists.txt") });
+    recent->addActions({action("notes.txt"), action("main.cpp"), action("CMakeLists.txt")});
     menu->addMenu(recent, QStringLiteral("view"));
     return menu;
 }
@@ -80,11 +113,24 @@ QWidget *createRoundedMenuPage()
     auto *button = new QPushButton(QStringLiteral("Open rounded menu"), page);
     QOrbilist *menu = buildMenu(page, status);
 
-    QObject::connect(button, &QPushButton::clicked, page, [menu, button] {
-        static_cast<QMenu *>(menu)->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QObject::connect(button, &QPushButton::clicked, page, [menu] { menu->popup(QCursor::pos()); });
+    // closed comes first; a chosen action's handler then reports the choice.
+    QObject::connect(menu, &QOrbilist::closed, status,
+                     [status] { status->setText(QStringLiteral("Menu closed.")); });
+
+    auto *paneButton = new QPushButton(QStringLiteral("Open rounded pop-up"), page);
+    QObject::connect(paneButton, &QPushButton::clicked, page, [page] {
+        NotePane *pane = QBubblepane::create<NotePane>(page);
+        pane->adjustSize();
+        pane->move(QCursor::pos());
+        pane->show();
     });
 
-    layout->addWidget(button, 0, Qt::AlignLeft);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(button);
+    buttons->addWidget(paneButton);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     layout->addWidget(status);
     layout->addStretch(1);
     return page;

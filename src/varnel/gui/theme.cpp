@@ -10,52 +10,52 @@ namespace varnel {
 
 namespace {
 
-    // Drawn on a 16 x 16 grid; %1 is the stroke colour.
-    const char *const CHECKED_SVG
-        = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
-          R"(<path d="M3.5 8.5 L6.5 11.5 L12.5 4.5" fill="none" stroke="%1" )"
-          R"(stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+// Drawn on a 16 x 16 grid; %1 is the stroke colour.
+const char *const CHECKED_SVG
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
+      R"(<path d="M3.5 8.5 L6.5 11.5 L12.5 4.5" fill="none" stroke="%1" )"
+      R"(stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
 
-    const char *const CHEVRON_RIGHT_SVG
-        = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
-          R"(<path d="M6 3.5 L10.5 8 L6 12.5" fill="none" stroke="%1" )"
-          R"(stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+const char *const CHEVRON_RIGHT_SVG
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
+      R"(<path d="M6 3.5 L10.5 8 L6 12.5" fill="none" stroke="%1" )"
+      R"(stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
 
-    // Renders the SVG anew at every requested size, so icons stay sharp at any scale.
-    class SvgIconEngine : public QIconEngine
+// Renders the SVG anew at every requested size, so icons stay sharp at any scale.
+class SvgIconEngine : public QIconEngine
+{
+public:
+    explicit SvgIconEngine(const QByteArray &svg)
+        : _svg(svg)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-    public:
-        explicit SvgIconEngine(const QByteArray &svg)
-            : _svg(svg)
-        { }
+        QSvgRenderer renderer(_svg);
+        painter->save();
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(painter->opacity() * 0.4);
+        renderer.render(painter, QRectF(rect));
+        painter->restore();
+    }
 
-        void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-        {
-            QSvgRenderer renderer(_svg);
-            painter->save();
-            if (mode == QIcon::Disabled)
-                painter->setOpacity(painter->opacity() * 0.4);
-            renderer.render(painter, QRectF(rect));
-            painter->restore();
-        }
-
-        QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-        {
-            QPixmap pixmap(size);
-            pixmap.fill(Qt::transparent);
-            if (size.isEmpty())
-                return pixmap;
-            QPainter painter(&pixmap);
-            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        if (size.isEmpty())
             return pixmap;
-        }
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
 
-        QIconEngine *clone() const override { return new SvgIconEngine(_svg); }
-        QString key() const override { return QStringLiteral("varnel-svg"); }
+    QIconEngine *clone() const override { return new SvgIconEngine(_svg); }
+    QString key() const override { return QStringLiteral("varnel-svg"); }
 
-    private:
-        QByteArray _svg;
-    };
+private:
+    QByteArray _svg;
+};
 
 } // namespace
 

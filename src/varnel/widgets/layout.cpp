@@ -9,20 +9,19 @@ namespace varnel {
 
 namespace {
 
-    template<typename Box>
-    Box *makeBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, int spacing)
-    {
-        for (QWidget *widget : widgets) {
-            if (!widget)
-                throw TypeError(QStringLiteral("`widgets` must not hold a null widget"));
-        }
-        auto *box = new Box;
-        box->setContentsMargins(margins.margins());
-        box->setSpacing(spacing);
-        for (QWidget *widget : widgets)
-            box->addWidget(widget);
-        return box;
+template<typename Box> Box *makeBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, int spacing)
+{
+    for (QWidget *widget : widgets) {
+        if (!widget)
+            throw TypeError(QStringLiteral("`widgets` must not hold a null widget"));
     }
+    auto *box = new Box;
+    box->setContentsMargins(margins.margins());
+    box->setSpacing(spacing);
+    for (QWidget *widget : widgets)
+        box->addWidget(widget);
+    return box;
+}
 
 } // namespace
 
@@ -33,7 +32,7 @@ QHBoxLayout *QHBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, 
 
 QHBoxLayout *QHBox(QWidget *widget, const QBoxMargins &margins, int spacing)
 {
-    return makeBox<QHBoxLayout>(QList<QWidget *> { widget }, margins, spacing);
+    return makeBox<QHBoxLayout>(QList<QWidget *> {widget}, margins, spacing);
 }
 
 QVBoxLayout *QVBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, int spacing)
@@ -43,7 +42,7 @@ QVBoxLayout *QVBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, 
 
 QVBoxLayout *QVBox(QWidget *widget, const QBoxMargins &margins, int spacing)
 {
-    return makeBox<QVBoxLayout>(QList<QWidget *> { widget }, margins, spacing);
+    return makeBox<QVBoxLayout>(QList<QWidget *> {widget}, margins, spacing);
 }
 
 } // namespace varnel

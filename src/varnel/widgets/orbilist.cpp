@@ -22,56 +22,56 @@ namespace varnel {
 
 namespace {
 
-    // The library's action held in a row's data, or null for anything else.
-    QAction *actionFromData(const QVariant &data)
-    {
-        return qobject_cast<QAction *>(data.value<QObject *>());
-    }
+// The library's action held in a row's data, or null for anything else.
+QAction *actionFromData(const QVariant &data)
+{
+    return qobject_cast<QAction *>(data.value<QObject *>());
+}
 
-    QOrbilist *menuFromData(const QVariant &data)
-    {
-        return qobject_cast<QOrbilist *>(data.value<QObject *>());
-    }
+QOrbilist *menuFromData(const QVariant &data)
+{
+    return qobject_cast<QOrbilist *>(data.value<QObject *>());
+}
 
-    bool rowIs(const QListWidgetItem *row, MenuItemType type)
-    {
-        return row && isMenuItemType(row->data(MenuItemRole::Type), type);
-    }
+bool rowIs(const QListWidgetItem *row, MenuItemType type)
+{
+    return row && isMenuItemType(row->data(MenuItemRole::Type), type);
+}
 
-    bool isActionOrSubMenuRow(const QListWidgetItem *row)
-    {
-        return rowIs(row, MenuItemType::Action) || rowIs(row, MenuItemType::SubMenu);
-    }
+bool isActionOrSubMenuRow(const QListWidgetItem *row)
+{
+    return rowIs(row, MenuItemType::Action) || rowIs(row, MenuItemType::SubMenu);
+}
 
-    const MenuActionListWidget *menuList(const QStyleOptionViewItem &option)
-    {
-        return qobject_cast<const MenuActionListWidget *>(option.widget);
-    }
+const MenuActionListWidget *menuList(const QStyleOptionViewItem &option)
+{
+    return qobject_cast<const MenuActionListWidget *>(option.widget);
+}
 
-    // Restores an object's signal blocking to what it was, however the scope is left.
-    class SignalBlockRestorer
-    {
-    public:
-        explicit SignalBlockRestorer(QObject *object)
-            : _object(object)
-            , _wasBlocked(object->blockSignals(true))
-        { }
-        ~SignalBlockRestorer() { _object->blockSignals(_wasBlocked); }
-        SignalBlockRestorer(const SignalBlockRestorer &) = delete;
-        SignalBlockRestorer &operator=(const SignalBlockRestorer &) = delete;
+// Restores an object's signal blocking to what it was, however the scope is left.
+class SignalBlockRestorer
+{
+public:
+    explicit SignalBlockRestorer(QObject *object)
+        : _object(object)
+        , _wasBlocked(object->blockSignals(true))
+    { }
+    ~SignalBlockRestorer() { _object->blockSignals(_wasBlocked); }
+    SignalBlockRestorer(const SignalBlockRestorer &) = delete;
+    SignalBlockRestorer &operator=(const SignalBlockRestorer &) = delete;
 
-    private:
-        QObject *_object;
-        bool _wasBlocked;
-    };
+private:
+    QObject *_object;
+    bool _wasBlocked;
+};
 
-    QRect availableGeometryUnderCursor()
-    {
-        QScreen *screen = QApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry() : QRect();
-    }
+QRect availableGeometryUnderCursor()
+{
+    QScreen *screen = QApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
 
 } // namespace
 
@@ -205,9 +205,110 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
 
 MenuActionListWidget::~MenuActionListWidget() = default;
 
+bool MenuActionListWidget::isSelectable(int row) const
+{
+    if (row < 0 || row >= count())
+        return false;
+    const QListWidgetItem *it = item(row);
+    // Hidden rows (invisible actions) are passed over too, so the keyboard never
+    // selects or triggers what the menu does not show.
+    const Qt::ItemFlags required = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return (it->flags() & required) == required && !it->isHidden();
+}
+
+void MenuActionListWidget::selectFirstFrom(int start, int step)
+{
+    for (int row = start; row >= 0 && row < count(); row += step) {
+        if (isSelectable(row)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
 void MenuActionListWidget::keyPressEvent(QKeyEvent *event)
 {
-    QListWidget::keyPressEvent(event);
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Right && key != Qt::Key_Left
+        && key != Qt::Key_Return) {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    try {
+        handleMenuKey(key);
+    } catch (const std::exception &error) {
+        qWarning("varnel: a menu key failed: %s", error.what());
+    }
+}
+
+void MenuActionListWidget::handleMenuKey(int key)
+{
+    const QListWidgetItem *current = currentItem();
+    const int here = current && current->isSelected() ? currentRow() : -1;
+    const int rows = count();
+    auto *menu = qobject_cast<QOrbilist *>(parentWidget());
+
+    // The row widget of an enabled sub-menu row, or null.
+    auto subMenuWidget = [this](int row) -> SubMenuItemWidget * {
+        QListWidgetItem *it = item(row);
+        if (!rowIs(it, MenuItemType::SubMenu))
+            return nullptr;
+        const QAction *action = actionFromData(it->data(MenuItemRole::Action));
+        if (!action || !action->isEnabled())
+            return nullptr;
+        return qobject_cast<SubMenuItemWidget *>(itemWidget(it));
+    };
+    auto anySelectable = [this](int from, int to, int step) {
+        for (int row = from; row != to; row += step) {
+            if (isSelectable(row))
+                return true;
+        }
+        return false;
+    };
+
+    switch (key) {
+    case Qt::Key_Up:
+        if (here >= 0 && anySelectable(here - 1, -1, -1))
+            selectFirstFrom(here - 1, -1);
+        else
+            selectFirstFrom(rows - 1, -1);
+        break;
+    case Qt::Key_Down:
+        if (here >= 0 && anySelectable(here + 1, rows, 1))
+            selectFirstFrom(here + 1, 1);
+        else
+            selectFirstFrom(0, 1);
+        break;
+    case Qt::Key_Right:
+        if (here >= 0 && isSelectable(here)) {
+            if (SubMenuItemWidget *widget = subMenuWidget(here))
+                widget->showSubMenu();
+        }
+        break;
+    case Qt::Key_Left:
+        if (menu && menu->_isSubMenu && menu->_parentMenu && !menu->_parentMenu->isHidden())
+            menu->_hide(false);
+        break;
+    case Qt::Key_Return:
+        if (here >= 0 && isSelectable(here)) {
+            QListWidgetItem *it = item(here);
+            if (rowIs(it, MenuItemType::SubMenu)) {
+                if (SubMenuItemWidget *widget = subMenuWidget(here))
+                    widget->showSubMenu();
+            } else if (rowIs(it, MenuItemType::Action)) {
+                QPointer<QAction> action = actionFromData(it->data(MenuItemRole::Action));
+                if (!action || !action->isEnabled() || itemWidget(it))
+                    break;
+                if (menu)
+                    menu->_hide(true);
+                if (action)
+                    action->trigger();
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void MenuActionListWidget::adjustSize()
@@ -219,7 +320,7 @@ void MenuActionListWidget::adjustSize()
         const QListWidgetItem *row = item(i);
         // A row not sized yet has an invalid hint; it adds nothing.
         const QSize size = row->isHidden() ? QSize(0, 0) : row->sizeHint().expandedTo(QSize(0, 0));
-        width = std::max<qint64>({ width, size.width(), 1 });
+        width = std::max<qint64>({width, size.width(), 1});
         if (i < _maxVisibleItems)
             height = std::max<qint64>(height + size.height(), 1);
     }
@@ -345,8 +446,15 @@ QOrbilist::~QOrbilist()
     // The keys may outlive the menu: nothing of theirs may reach it any more.
     delete _keyWatcher;
     _keyWatcher = nullptr;
-    for (const auto &entry : std::as_const(_actionItems))
-        _forgetRow(entry.second);
+    for (int i = 0; i < _view->count(); ++i) {
+        QListWidgetItem *row = _view->item(i);
+        _forgetRow(row);
+        // A sub-menu whose parent goes is a top-level menu from now on.
+        QOrbilist *sub
+            = rowIs(row, MenuItemType::SubMenu) ? menuFromData(row->data(MenuItemRole::Menu)) : nullptr;
+        if (sub && sub->_parentMenu == this)
+            sub->_setParentMenu(nullptr, nullptr);
+    }
     _actionItems.clear();
     _action->setMenu(static_cast<QMenu *>(nullptr));
     delete _action;
@@ -454,6 +562,7 @@ void QOrbilist::insertAction(::QAction *before, QAction *action, const QString &
     VARNEL_ASSERT(!isVisible(), "add must be called when menu is not visible");
     VARNEL_ASSERT(section == DEFAULT_SECTION || _separatorIndexInView(section) >= 0, "`section` not found");
 
+    Q_UNUSED(section) // only checked: the row goes in front of `before`, whatever its section
     const int at = beforeRow ? _view->row(beforeRow) : _view->count();
     QListWidgetItem *row = _createActionItem(action);
     _setRowOf(action, row);
@@ -531,7 +640,7 @@ void QOrbilist::_setRowOf(QAction *action, QListWidgetItem *row)
             return;
         }
     }
-    _actionItems.append({ action, row });
+    _actionItems.append({action, row});
 }
 
 int QOrbilist::_insertionRow(const QString &section) const
@@ -562,17 +671,20 @@ void QOrbilist::_watch(QAction *action)
 
 void QOrbilist::_actionDestroyed(QObject *object)
 {
-    // A deleted action takes its row with it; nothing may keep pointing at either.
+    // A deleted action takes its rows with it (a sub-menu added twice has two), so
+    // that nothing keeps pointing at either. Only pointers are compared here.
     for (qsizetype i = 0; i < _actionItems.size(); ++i) {
-        if (static_cast<QObject *>(_actionItems.at(i).first) != object)
-            continue;
-        QListWidgetItem *row = _actionItems.at(i).second;
-        _actionItems.removeAt(i);
-        if (row && _view->row(row) >= 0) {
-            _forgetRow(row);
-            delete _view->takeItem(_view->row(row));
+        if (static_cast<QObject *>(_actionItems.at(i).first) == object) {
+            _actionItems.removeAt(i);
+            break;
         }
-        return;
+    }
+    for (int i = _view->count() - 1; i >= 0; --i) {
+        QListWidgetItem *row = _view->item(i);
+        if (row->data(MenuItemRole::Action).value<QObject *>() != object)
+            continue;
+        _forgetRow(row);
+        delete _view->takeItem(i);
     }
 }
 
@@ -654,7 +766,7 @@ QPair<QListWidgetItem *, SubMenuItemWidget *> QOrbilist::_createSubMenuItem(QOrb
     menu->_setParentMenu(this, row);
     auto *widget = new SubMenuItemWidget(menu, row, this);
     connect(widget, &SubMenuItemWidget::showMenuRequested, this, &QOrbilist::_showSubMenuDelayed);
-    return { row, widget };
+    return {row, widget};
 }
 
 void QOrbilist::_setParentMenu(QOrbilist *parent, QListWidgetItem *item)
@@ -811,19 +923,348 @@ void QOrbilist::adjustSize()
 }
 
 // ---------------------------------------------------------------------------------------------
+// QOrbilist: showing, closing, sizing and positioning
+
+void QOrbilist::show(const QPoint &pos)
+{
+    const QPoint at = adjustPosition(pos);
+    _prepareMenu();
+    QMenu::show();
+    // Qt hands a pop-up's keys to its focus widget: the list, whose keyboard is the menu's.
+    _view->setFocus(Qt::PopupFocusReason);
+    move(at);
+    adjustSize();
+    if (_isSubMenu && _menuItem)
+        _menuItem->setSelected(true);
+}
+
+void QOrbilist::exec(const QPoint &pos)
+{
+    show(pos);
+}
+
+void QOrbilist::popup(const QPoint &pos)
+{
+    show(pos);
+}
+
+QPoint QOrbilist::adjustPosition(const QPoint &pos) const
+{
+    const QMargins m = layout()->contentsMargins();
+    // The screen under the cursor; without one, the screen at the requested place,
+    // then the primary screen, rather than a made-up area at the desktop's origin.
+    QScreen *screen = QApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QApplication::screenAt(pos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
+    const QSize size = layout()->sizeHint();
+    const int w = size.width();
+    const int h = size.height();
+
+    const int x = std::max(std::min(r.right() - w + m.right(), pos.x() - m.left()), r.left() - m.left());
+    int y = pos.y() - m.top();
+    if (y + h > r.bottom())
+        y = r.bottom() - h + m.bottom();
+    if (y < r.top())
+        y = r.top() - m.top();
+    return QPoint(x, y);
+}
+
+qint64 QOrbilist::maxVisibleItems() const
+{
+    return _view->maxVisibleItems();
+}
+
+void QOrbilist::setMaxVisibleItems(qint64 num)
+{
+    _view->setMaxVisibleItems(num);
+}
+
+void QOrbilist::setMinimumWidth(int minw)
+{
+    _view->setMinimumWidth(minw);
+}
+
+int QOrbilist::width() const
+{
+    return _view->width();
+}
+
+int QOrbilist::height() const
+{
+    return _view->height();
+}
+
+QSize QOrbilist::minimumSize() const
+{
+    return _view->minimumSize();
+}
+
+QSize QOrbilist::maximumSize() const
+{
+    return _view->maximumSize();
+}
+
+int QOrbilist::minimumWidth() const
+{
+    return _view->minimumWidth();
+}
+
+int QOrbilist::minimumHeight() const
+{
+    return _view->minimumHeight();
+}
+
+int QOrbilist::maximumWidth() const
+{
+    return _view->maximumWidth();
+}
+
+int QOrbilist::maximumHeight() const
+{
+    return _view->maximumHeight();
+}
+
+void QOrbilist::setMinimumHeight(int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMinimumSize(int, int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMinimumSize(const QSize &)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setFixedSize(const QSize &)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setFixedSize(int, int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumSize(int, int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumSize(const QSize &)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumWidth(int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::setMaximumHeight(int)
+{
+    throw NotImplementedError();
+}
+
+void QOrbilist::_hide(bool closeParentMenus)
+{
+    _closeParentMenus = closeParentMenus;
+    _view->clearSelection();
+    if (_isSubMenu)
+        QMenu::hide();
+    else
+        close();
+    // A menu that was already hidden got no hide event to use the flag up.
+    _closeParentMenus = false;
+}
+
+void QOrbilist::_closeAll()
+{
+    // A chain that meets a menu twice (a menu made its own sub-menu) stops there.
+    QSet<const QOrbilist *> seen;
+    for (QOrbilist *menu = this; menu && !seen.contains(menu); menu = menu->_parentMenu) {
+        seen.insert(menu);
+        menu->close();
+    }
+}
+
+void QOrbilist::paintEvent(QPaintEvent *)
+{
+    // The list is the whole visible menu; Qt's panel and frame are never drawn.
+}
+
+void QOrbilist::hideEvent(QHideEvent *event)
+{
+    if (_closeParentMenus && _isSubMenu)
+        _closeAll();
+    _closeParentMenus = false;
+    QMenu::hideEvent(event);
+}
+
+void QOrbilist::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    _view->clearSelection();
+    QMenu::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
 // QOrbilist: mouse, hover and sub-menus
 
-void QOrbilist::_itemClicked(QListWidgetItem *)
-{ }
+namespace {
 
-void QOrbilist::_itemEntered(QListWidgetItem *)
-{ }
+// Reached from the event loop: nothing the sub-menu's preparation throws may leave.
+void openSubMenu(SubMenuItemWidget *widget)
+{
+    if (!widget)
+        return;
+    try {
+        widget->showSubMenu();
+    } catch (const std::exception &error) {
+        qWarning("varnel: opening a sub-menu failed: %s", error.what());
+    }
+}
 
-void QOrbilist::_showSubMenuDelayed(QListWidgetItem *)
-{ }
+} // namespace
+
+QRect QOrbilist::_openerRect(bool widened) const
+{
+    if (!_isSubMenu || !_parentMenu || !_menuItem)
+        return QRect();
+    const MenuActionListWidget *list = _parentMenu->_view;
+    if (list->row(_menuItem) < 0)
+        return QRect();
+    const QMargins vm = list->viewportMargins();
+    const QMargins cm = list->contentsMargins();
+    QRect r = list->visualItemRect(_menuItem).translated(vm.left(), vm.top()).translated(cm.left(), cm.top());
+    if (widened)
+        r = r.marginsAdded(QMargins(vm.left() + cm.left(), 0, vm.right() + cm.right(), 0));
+    return r.translated(list->mapToGlobal(QPoint(0, 0)));
+}
+
+void QOrbilist::mouseMoveEvent(QMouseEvent *event)
+{
+    try {
+        const QPoint p = event->globalPosition().toPoint();
+        if (_isSubMenu) {
+            const QRect opener = _openerRect(true);
+            const bool insideMe = geometry().contains(p);
+            if (!insideMe)
+                _view->clearSelection();
+            if (_parentMenu && _parentMenu->geometry().contains(p) && !opener.contains(p) && !insideMe) {
+                _parentMenu->_view->clearSelection();
+                _hide(false);
+            }
+        } else if (!geometry().contains(p)) {
+            _view->clearSelection();
+        }
+
+        if (!_menuBar)
+            return;
+        const QPoint local = _menuBar->mapFromGlobal(p);
+        ::QAction *entry = _menuBar->actionAt(local);
+        if (!entry || entry == QMenu::menuAction())
+            return;
+        const QPointer<QMenuBar> bar = _menuBar;
+        _hide(true);
+        if (!bar)
+            return;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+    } catch (const std::exception &error) {
+        qWarning("varnel: menu pointer handling failed: %s", error.what());
+    }
+}
+
+void QOrbilist::mousePressEvent(QMouseEvent *event)
+{
+    if (_isSubMenu && _openerRect(false).contains(event->globalPosition().toPoint())) {
+        // A press on the row that opened this sub-menu must not close it.
+        event->ignore();
+        return;
+    }
+    if (rect().contains(event->position().toPoint())) {
+        // A press on the band around the list hits no row. Qt's menu would pick one
+        // of its own invisibly laid-out entries here and trigger it on release.
+        event->accept();
+        return;
+    }
+    QMenu::mousePressEvent(event);
+}
+
+void QOrbilist::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QMenu::mouseReleaseEvent(event);
+}
+
+void QOrbilist::_itemClicked(QListWidgetItem *item)
+{
+    if (rowIs(item, MenuItemType::Action)) {
+        QPointer<QAction> action = actionFromData(item->data(MenuItemRole::Action));
+        if (!action || !action->isEnabled() || _view->itemWidget(item))
+            return;
+        try {
+            // The whole chain closes, each menu emitting closed(), before the action runs.
+            _hide(true);
+            if (action)
+                action->trigger();
+        } catch (const std::exception &error) {
+            qWarning("varnel: a menu action failed: %s", error.what());
+        }
+    } else if (rowIs(item, MenuItemType::SubMenu)) {
+        _timer->stop();
+        auto *widget = qobject_cast<SubMenuItemWidget *>(_view->itemWidget(item));
+        const QAction *action = actionFromData(item->data(MenuItemRole::Action));
+        if (action && action->isEnabled())
+            openSubMenu(widget);
+    }
+}
+
+void QOrbilist::_itemEntered(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    _lastHoverItem = item;
+    item->setSelected(true);
+    if (rowIs(item, MenuItemType::SubMenu)) {
+        const QAction *action = actionFromData(item->data(MenuItemRole::Action));
+        if (action && action->isEnabled())
+            _showSubMenuDelayed(item);
+    }
+}
+
+void QOrbilist::_showSubMenuDelayed(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    _lastHoverItem = item;
+    _lastHoverSubMenuItem = item;
+    _lastHoverSubMenuItem->setSelected(true);
+    _timer->stop();
+    _timer->start();
+}
 
 void QOrbilist::_showMenuTimeOut()
-{ }
+{
+    // A row removed by clear() is no longer remembered here, so nothing stale is used.
+    if (!_lastHoverSubMenuItem || _lastHoverItem != _lastHoverSubMenuItem)
+        return;
+    auto *widget = qobject_cast<SubMenuItemWidget *>(_view->itemWidget(_lastHoverSubMenuItem));
+    const QAction *action = actionFromData(_lastHoverSubMenuItem->data(MenuItemRole::Action));
+    if (action && action->isEnabled())
+        openSubMenu(widget);
+}
 
 // ---------------------------------------------------------------------------------------------
 // SubMenuItemWidget
@@ -850,7 +1291,11 @@ QListWidgetItem *SubMenuItemWidget::item() const
 }
 
 void SubMenuItemWidget::showSubMenu()
-{ }
+{
+    if (!_menu || !_menu->_parentMenu || _menu->_parentMenu->isHidden())
+        return;
+    _menu->exec(mapToGlobal(QPoint(width(), 0)));
+}
 
 void SubMenuItemWidget::enterEvent(QEnterEvent *event)
 {

@@ -130,6 +130,10 @@ public:
     void setShortcutTextColorDisabled(const QColor &color);
 
 private:
+    bool isSelectable(int row) const;
+    void selectFirstFrom(int start, int step);
+    void handleMenuKey(int key);
+
     int _itemHeight;
     int _separatorHeight;
     qint64 _maxVisibleItems;
@@ -200,10 +204,66 @@ public:
     /// the layout's margins.
     void adjustSize();
 
+    /// Prepares the rows and shows the menu with its list's top-left corner at the
+    /// global position `pos`, held inside the available area of the screen under the
+    /// mouse cursor. Never blocks: a choice reaches the caller through the action's
+    /// own signals. exec and popup are other names for it.
+    void show(const QPoint &pos);
+    void exec(const QPoint &pos);
+    void popup(const QPoint &pos);
+
+    /// The window position that puts the list's top-left corner at `pos`, held inside
+    /// the screen's available area; the shadow band may lie beyond its edge.
+    QPoint adjustPosition(const QPoint &pos) const;
+
+    qint64 maxVisibleItems() const;
+    void setMaxVisibleItems(qint64 num);
+
+    /// @{ The list's size, not the window's (which adds the band around the list).
+    void setMinimumWidth(int minw);
+    int width() const;
+    int height() const;
+    QSize minimumSize() const;
+    QSize maximumSize() const;
+    int minimumWidth() const;
+    int minimumHeight() const;
+    int maximumWidth() const;
+    int maximumHeight() const;
+    /// @}
+
+    /// @{ Refused with NotImplementedError without a message: the menu sizes itself.
+    [[noreturn]] void setMinimumHeight(int minh);
+    [[noreturn]] void setMinimumSize(int minw, int minh);
+    [[noreturn]] void setMinimumSize(const QSize &size);
+    [[noreturn]] void setFixedSize(const QSize &size);
+    [[noreturn]] void setFixedSize(int width, int height);
+    [[noreturn]] void setMaximumSize(int maxw, int maxh);
+    [[noreturn]] void setMaximumSize(const QSize &size);
+    [[noreturn]] void setMaximumWidth(int maxw);
+    [[noreturn]] void setMaximumHeight(int maxh);
+    /// @}
+
 Q_SIGNALS:
+    /// Emitted when the menu closes (not when a sub-menu merely hides); along a
+    /// closing chain, the innermost menu first.
     void closed();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    /// Closes this menu; with closeParentMenus every menu above it too, each emitting
+    /// closed(), innermost first. A sub-menu alone hides without closed().
+    void _hide(bool closeParentMenus);
+    void _closeAll();
+    /// The parent's row that opens this sub-menu, in global coordinates; `widened`
+    /// spans the parent list's full width. Empty when there is no such row.
+    QRect _openerRect(bool widened) const;
+
     // Internal, shared with the menu's list, its sub-menu rows and derived menus.
     friend class MenuActionListWidget;
     friend class SubMenuItemWidget;

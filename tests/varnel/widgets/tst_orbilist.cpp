@@ -83,7 +83,7 @@ QPair<int, int> inkColumns(const QImage &image, int y0, int y1, const std::funct
             }
         }
     }
-    return { first, last };
+    return {first, last};
 }
 
 } // namespace
@@ -137,21 +137,21 @@ void TestOrbilist::sectionLayout_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("scenario");
 
-    QTest::newRow("default section in call order") << QStringList { "a", "b" } << 0;
+    QTest::newRow("default section in call order") << QStringList {"a", "b"} << 0;
     QTest::newRow("batches in three sections")
-        << QStringList { "S:undo-redo", "u1", "u2", "S:cut-paste-copy", "c1", "c2", "c3", "S:select", "s1" }
+        << QStringList {"S:undo-redo", "u1", "u2", "S:cut-paste-copy", "c1", "c2", "c3", "S:select", "s1"}
         << 1;
     QTest::newRow("default section joins the first named one")
-        << QStringList { "S:undo-redo", "u1", "u2", "x",        "S:cut-paste-copy",
-                         "c1",          "c2", "c3", "S:select", "s1" }
+        << QStringList {"S:undo-redo", "u1", "u2", "x",        "S:cut-paste-copy",
+                        "c1",          "c2", "c3", "S:select", "s1"}
         << 2;
-    QTest::newRow("insertSection in front of its neighbour") << QStringList { "S:a", "S:b", "b1" } << 3;
+    QTest::newRow("insertSection in front of its neighbour") << QStringList {"S:a", "S:b", "b1"} << 3;
     QTest::newRow("insertAction goes in front of before, whatever section")
-        << QStringList { "S:undo-redo", "n",  "u1", "u2",       "S:cut-paste-copy",
-                         "c1",          "c2", "c3", "S:select", "s1" }
+        << QStringList {"S:undo-redo", "n",  "u1", "u2",       "S:cut-paste-copy",
+                        "c1",          "c2", "c3", "S:select", "s1"}
         << 4;
     QTest::newRow("mixed separators and default rows")
-        << QStringList { "d1", "d2", "S:one", "o1", "S:two", "t1" } << 5;
+        << QStringList {"d1", "d2", "S:one", "o1", "S:two", "t1"} << 5;
 }
 
 void TestOrbilist::sectionLayout()
@@ -182,9 +182,9 @@ void TestOrbilist::sectionLayout()
         menu.addAction(act("b1"), "b");
         menu.insertSection("a", "b");
     } else {
-        menu.addSections({ "undo-redo", "cut-paste-copy", "select" });
-        menu.addActions({ act("u1"), act("u2") }, "undo-redo");
-        menu.addActions({ act("c1"), act("c2"), act("c3") }, "cut-paste-copy");
+        menu.addSections({"undo-redo", "cut-paste-copy", "select"});
+        menu.addActions({act("u1"), act("u2")}, "undo-redo");
+        menu.addActions({act("c1"), act("c2"), act("c3")}, "cut-paste-copy");
         menu.addAction(act("s1"), "select");
         if (scenario == 2)
             menu.addAction(act("x"));
@@ -192,7 +192,7 @@ void TestOrbilist::sectionLayout()
             auto *u1 = menu._actionItems.at(0).first;
             menu.insertAction(u1, act("n"), "select");
         }
-        QCOMPARE(menu.sections(), (QStringList { "undo-redo", "cut-paste-copy", "select" }));
+        QCOMPARE(menu.sections(), (QStringList {"undo-redo", "cut-paste-copy", "select"}));
     }
     QCOMPARE(rowTexts(menu), expected);
 }
@@ -213,24 +213,22 @@ void TestOrbilist::misuseChecks()
         QString message;
     };
     const QList<Case> cases = {
-        { "addSection twice", [&] { menu.addSection("s"); }, "`section` already exists" },
-        { "insertSection, both unknown", [&] { menu.insertSection("x", "y"); },
-          "`before` section not found" },
-        { "insertSection, both present", [&] { menu.insertSection("s", "s"); }, "`section` already exists" },
-        { "addAction twice, other section", [&] { menu.addAction(a, "nope"); }, "`action` already exists" },
-        { "addAction, unknown section", [&] { menu.addAction(b, "nope"); }, "`section` not found" },
-        { "insertAction, unknown before", [&] { menu.insertAction(b, b); }, "`before` action not found" },
-        { "insertAction, action present", [&] { menu.insertAction(a, a); }, "`action` already exists" },
-        { "insertAction, unknown section", [&] { menu.insertAction(a, b, "select"); },
-          "`section` not found" },
-        { "addMenu, unknown section",
-          [&] {
-              Menu sub;
-              menu.addMenu(&sub, "nope");
-          },
-          "`section` not found" },
-        { "setDefaultAction, unknown", [&] { menu.setDefaultAction(b); },
-          "`action` should be in menu action list" },
+        {"addSection twice", [&] { menu.addSection("s"); }, "`section` already exists"},
+        {"insertSection, both unknown", [&] { menu.insertSection("x", "y"); }, "`before` section not found"},
+        {"insertSection, both present", [&] { menu.insertSection("s", "s"); }, "`section` already exists"},
+        {"addAction twice, other section", [&] { menu.addAction(a, "nope"); }, "`action` already exists"},
+        {"addAction, unknown section", [&] { menu.addAction(b, "nope"); }, "`section` not found"},
+        {"insertAction, unknown before", [&] { menu.insertAction(b, b); }, "`before` action not found"},
+        {"insertAction, action present", [&] { menu.insertAction(a, a); }, "`action` already exists"},
+        {"insertAction, unknown section", [&] { menu.insertAction(a, b, "select"); }, "`section` not found"},
+        {"addMenu, unknown section",
+         [&] {
+             Menu sub;
+             menu.addMenu(&sub, "nope");
+         },
+         "`section` not found"},
+        {"setDefaultAction, unknown", [&] { menu.setDefaultAction(b); },
+         "`action` should be in menu action list"},
     };
     const QStringList before = rowTexts(menu);
     for (const Case &c : cases) {
@@ -253,25 +251,25 @@ void TestOrbilist::misuseChecks()
              QString("add must be called when menu is not visible"));
     menu.addSection("while shown"); // sections are not refused
     static_cast<QWidget &>(menu).hide();
-    QCOMPARE(menu.sections(), (QStringList { "s", "while shown" }));
+    QCOMPARE(menu.sections(), (QStringList {"s", "while shown"}));
 
     // addActions stops at the first failing element, keeping those before it.
     auto *c = new Action("c", &owner);
-    QVERIFY(!failureOf<AssertionError>([&] { menu.addActions({ c, a, b }, "s"); }).isEmpty());
-    QCOMPARE(rowTexts(menu), (QStringList { "S:s", "a", "c", "S:while shown" }));
+    QVERIFY(!failureOf<AssertionError>([&] { menu.addActions({c, a, b}, "s"); }).isEmpty());
+    QCOMPARE(rowTexts(menu), (QStringList {"S:s", "a", "c", "S:while shown"}));
 }
 
 void TestOrbilist::refusedOperations()
 {
     QObject owner;
-    for (bool empty : { true, false }) {
+    for (bool empty : {true, false}) {
         Menu menu;
         auto *a = new Action("a", &owner);
         if (!empty)
             menu.addAction(a);
         QCOMPARE(failureOf<NotImplementedError>([&] { menu.addSeparator(); }),
                  QString("using `addSection` instead"));
-        QCOMPARE(failureOf<NotImplementedError>([&] { menu.insertActions(a, { a }); }),
+        QCOMPARE(failureOf<NotImplementedError>([&] { menu.insertActions(a, {a}); }),
                  QString("using `insertAction` instead"));
         QCOMPARE(failureOf<NotImplementedError>([&] { menu.removeAction(a); }),
                  QString("`action` can't be removed use clear instead"));
@@ -333,7 +331,7 @@ void TestOrbilist::preparationFromPredicates()
     a->checkedPredicate = [&](::QAction *) { return checked; };
     auto *plain = new Action("plain", &owner);
     plain->setEnabled(false);
-    menu.addActions({ a, plain });
+    menu.addActions({a, plain});
 
     QSignalSpy changed(a, &::QAction::changed);
     QSignalSpy toggled(a, &::QAction::toggled);
@@ -379,16 +377,15 @@ void TestOrbilist::separatorVisibility_data()
     // Rows: "S:x" separator, "v" visible action, "i" invisible action.
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("first row never shows a line")
-        << QStringList { "S:a", "v" } << QStringList { "[S:a]", "v" };
-    QTest::newRow("section of invisible actions") << QStringList { "S:a", "v", "S:b", "i", "S:c", "v" }
-                                                  << QStringList { "[S:a]", "v", "[S:b]", "[i]", "S:c", "v" };
+    QTest::newRow("first row never shows a line") << QStringList {"S:a", "v"} << QStringList {"[S:a]", "v"};
+    QTest::newRow("section of invisible actions") << QStringList {"S:a", "v", "S:b", "i", "S:c", "v"}
+                                                  << QStringList {"[S:a]", "v", "[S:b]", "[i]", "S:c", "v"};
     QTest::newRow("empty last section")
-        << QStringList { "S:a", "v", "S:b" } << QStringList { "[S:a]", "v", "[S:b]" };
+        << QStringList {"S:a", "v", "S:b"} << QStringList {"[S:a]", "v", "[S:b]"};
     QTest::newRow("two separators in a row")
-        << QStringList { "S:a", "v", "S:b", "S:c", "v" } << QStringList { "[S:a]", "v", "[S:b]", "S:c", "v" };
+        << QStringList {"S:a", "v", "S:b", "S:c", "v"} << QStringList {"[S:a]", "v", "[S:b]", "S:c", "v"};
     QTest::newRow("what stands in front does not count")
-        << QStringList { "i", "S:a", "v" } << QStringList { "[i]", "S:a", "v" };
+        << QStringList {"i", "S:a", "v"} << QStringList {"[i]", "S:a", "v"};
 }
 
 void TestOrbilist::separatorVisibility()
@@ -424,8 +421,8 @@ void TestOrbilist::qtActionListFollowsRows()
     auto *y = new Action("y", &owner);
     auto *z = new Action("z", &owner);
     y->setVisible(false);
-    menu.addSections({ "a", "b" });
-    menu.addActions({ x, y }, "a");
+    menu.addSections({"a", "b"});
+    menu.addActions({x, y}, "a");
     menu.addAction(z, "b");
     menu._prepareMenu();
     menu._prepareMenu();
@@ -503,7 +500,7 @@ void TestOrbilist::rowWidth()
     b->setShortcut(QKeySequence("Ctrl+Q"));
     b->setVisible(false);
     b->setEnabled(false);
-    menu.addActions({ a, b });
+    menu.addActions({a, b});
     menu._prepareMenu();
     const int longest
         = menu.fontMetrics().horizontalAdvance(QKeySequence("Ctrl+Q").toString(QKeySequence::NativeText));
@@ -625,7 +622,7 @@ void TestOrbilist::clearLeavesNoDanglingRows()
     Menu menu;
     Menu sub("sub");
     auto *a = new Action("a", &owner);
-    menu.addSections({ "one", "select" });
+    menu.addSections({"one", "select"});
     menu.addAction(a, "one");
     menu.addMenu(&sub, "one");
     menu._lastHoverItem = menu._view->item(1);
@@ -646,7 +643,7 @@ void TestOrbilist::clearLeavesNoDanglingRows()
     a->setText("changed after clear");
     QCOMPARE(menu._view->count(), 0);
     menu.addAction(a); // may be added again
-    QCOMPARE(rowTexts(menu), QStringList { "changed after clear" });
+    QCOMPARE(rowTexts(menu), QStringList {"changed after clear"});
 }
 
 void TestOrbilist::deletedActionLeavesMenu()
@@ -654,9 +651,9 @@ void TestOrbilist::deletedActionLeavesMenu()
     Menu menu;
     auto *a = new Action("a");
     auto *b = new Action("b");
-    menu.addActions({ a, b });
+    menu.addActions({a, b});
     delete a;
-    QCOMPARE(rowTexts(menu), QStringList { "b" });
+    QCOMPARE(rowTexts(menu), QStringList {"b"});
     QCOMPARE(menu._actionItems.size(), 1);
     menu._prepareMenu();
     delete b;
@@ -664,6 +661,7 @@ void TestOrbilist::deletedActionLeavesMenu()
     // A sub-menu that goes takes its row; a parent that goes unlinks its sub-menus.
     auto *sub = new Menu("sub");
     menu.addMenu(sub);
+    menu.addMenu(sub); // two rows for one sub-menu: both go
     delete sub;
     QCOMPARE(menu._view->count(), 0);
     auto *parent = new Menu;
@@ -672,6 +670,7 @@ void TestOrbilist::deletedActionLeavesMenu()
     delete parent;
     QVERIFY(!child._parentMenu);
     QVERIFY(!child._menuItem);
+    QVERIFY(!child._isSubMenu);
 }
 
 void TestOrbilist::paintSeparator()
@@ -683,7 +682,7 @@ void TestOrbilist::paintSeparator()
     list.addItem(row);
     ShortcutMenuItemDelegate delegate;
 
-    for (int height : { 10, 11 }) {
+    for (int height : {10, 11}) {
         QImage image(220, 60, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -711,7 +710,7 @@ void TestOrbilist::paintShortcut()
     list.setShortcutTextColorEnabled(QColor(0, 0, 255));
     list.setShortcutTextColorDisabled(QColor(0, 200, 0));
     auto *action = new Action(QString(), &owner);
-    action->setShortcuts({ QKeySequence("Ctrl+K"), QKeySequence("Ctrl+J") });
+    action->setShortcuts({QKeySequence("Ctrl+K"), QKeySequence("Ctrl+J")});
     auto *row = new QListWidgetItem;
     row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
     row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(action));
@@ -729,7 +728,7 @@ void TestOrbilist::paintShortcut()
     const QString text = QKeySequence("Ctrl+K").toString(QKeySequence::NativeText);
     const int textWidth = QFontMetrics(list.font()).horizontalAdvance(text);
 
-    for (bool enabled : { true, false }) {
+    for (bool enabled : {true, false}) {
         QImage image(220, 24, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -830,11 +829,11 @@ void TestOrbilist::paintKeepsPainterState()
 void TestOrbilist::boxMargins()
 {
     QWidget a, b;
-    QHBoxLayout *one = QHBox({ &a, &b }, 3, 2);
+    QHBoxLayout *one = QHBox({&a, &b}, 3, 2);
     QCOMPARE(one->contentsMargins(), QMargins(3, 3, 3, 3));
     QCOMPARE(one->spacing(), 2);
     QCOMPARE(one->count(), 2);
-    QVBoxLayout *four = QVBox(&a, { 1, 2, 3, 4 });
+    QVBoxLayout *four = QVBox(&a, {1, 2, 3, 4});
     QCOMPARE(four->contentsMargins(), QMargins(1, 2, 3, 4));
     QHBoxLayout *defaults = QHBox(&b);
     QCOMPARE(defaults->contentsMargins(), QBoxMargins().margins());

@@ -1,0 +1,45 @@
+#include "varnel/widgets/bubblepane.h"
+
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/layout.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace varnel {
+
+QBubblepane::QBubblepane(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+QBubblepane::~QBubblepane() = default;
+
+void QBubblepane::setupContent()
+{ }
+
+void QBubblepane::_setUp()
+{
+    if (_contentSetUp)
+        return;
+    _contentSetUp = true;
+    setupContent();
+}
+
+void QBubblepane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QThemePalette palette = QTheme::instance()->palette();
+    painter.setBrush(QColor::fromString(palette.COLOR_BACKGROUND_1));
+    painter.setPen(QPen(QColor::fromString(palette.COLOR_BACKGROUND_6), 1));
+    // Half a pixel in, so the one-pixel border sits on pixel centres; painted rather
+    // than masked, since a mask gives jagged curves.
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(shape, Q_BORDER_WINDOW_RADIUS, Q_BORDER_WINDOW_RADIUS);
+}
+
+} // namespace varnel

@@ -1,0 +1,99 @@
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/bubblepane.h"
+#include "varnel/widgets/layout.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace varnel;
+
+namespace {
+
+class Pane : public QBubblepane
+{
+public:
+    explicit Pane(QWidget *parent = nullptr)
+        : QBubblepane(parent)
+    { }
+
+    int setups = 0;
+    bool flagsSetFirst = false;
+
+protected:
+    void setupContent() override
+    {
+        ++setups;
+        flagsSetFirst = windowFlags() == (Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+            && testAttribute(Qt::WA_TranslucentBackground) && testAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("content"), this));
+    }
+};
+
+QImage render(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+class TestBubblepane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setupRunsOnceAfterFlags();
+    void paintsRoundedPanelInThemeColours();
+    void closeDeletes();
+};
+
+void TestBubblepane::setupRunsOnceAfterFlags()
+{
+    Pane *pane = QBubblepane::create<Pane>();
+    QCOMPARE(pane->setups, 1);
+    QVERIFY(pane->flagsSetFirst);
+    QVERIFY(pane->isHidden());
+    QVERIFY(pane->findChild<QLabel *>());
+    delete pane;
+}
+
+void TestBubblepane::paintsRoundedPanelInThemeColours()
+{
+    QTheme::instance()->setDark(false);
+    QBubblepane *pane = QBubblepane::create();
+    pane->resize(120, 80);
+    QImage image = render(pane);
+    const QThemePalette light = QTheme::instance()->palette();
+    QCOMPARE(image.pixelColor(60, 40), QColor::fromString(light.COLOR_BACKGROUND_1));
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // rounded corner: transparent
+    // The border runs just inside the rectangle, in COLOR_BACKGROUND_6.
+    const QColor border = image.pixelColor(60, 0);
+    QVERIFY(qAbs(border.red() - QColor::fromString(light.COLOR_BACKGROUND_6).red()) < 40);
+    QVERIFY(border.alpha() > 100);
+    QCOMPARE(image.pixelColor(Q_BORDER_WINDOW_RADIUS + 2, 1), image.pixelColor(60, 1));
+
+    // The next paint after a theme change takes the new palette.
+    QTheme::instance()->setDark(true);
+    image = render(pane);
+    QCOMPARE(image.pixelColor(60, 40), QColor::fromString(QTheme::instance()->palette().COLOR_BACKGROUND_1));
+    QTheme::instance()->setDark(false);
+    delete pane;
+}
+
+void TestBubblepane::closeDeletes()
+{
+    QPointer<QBubblepane> pane = QBubblepane::create();
+    pane->resize(50, 50);
+    pane->show();
+    pane->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!pane);
+}
+
+QTEST_MAIN(TestBubblepane)
+#include "tst_bubblepane.moc"

@@ -1,0 +1,603 @@
+#include "varnel/errors.h"
+#include "varnel/gui/action.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/orbilist.h"
+
+#include <QCursor>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace varnel;
+using Action = varnel::QAction;
+
+namespace {
+
+class Menu : public QOrbilist
+{
+public:
+    using QOrbilist::_closeParentMenus;
+    using QOrbilist::_hide;
+    using QOrbilist::_itemClicked;
+    using QOrbilist::_itemEntered;
+    using QOrbilist::_timer;
+    using QOrbilist::_view;
+    using QOrbilist::mouseMoveEvent;
+    using QOrbilist::mousePressEvent;
+    using QOrbilist::QOrbilist;
+};
+
+QRect screenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+void sendKey(MenuActionListWidget *list, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    list->keyPressEvent(&event);
+}
+
+void moveMouse(Menu &menu, const QPoint &global)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(menu.mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    menu.mouseMoveEvent(&event);
+}
+
+QPoint globalCentreOf(MenuActionListWidget *list, QListWidgetItem *row)
+{
+    return list->viewport()->mapToGlobal(list->visualItemRect(row).center());
+}
+
+} // namespace
+
+class TestOrbilistInteraction : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void placement_data();
+    void placement();
+    void placementWithoutScreenUnderCursor();
+    void sizeOperations();
+    void closeChain();
+    void closeChainSurvivesCycle();
+    void closedBeforeSelectionCleared();
+    void subMenuDelay();
+    void subMenuRowWidget();
+    void clickingRows();
+    void pointerBackOnParent();
+    void menuBarHandOver();
+    void clicksOnTheBand();
+    void keyboardWalk_data();
+    void keyboardWalk();
+    void keyboardOpensClosesAndTriggers();
+
+private:
+    QObject *_owner = nullptr;
+};
+
+void TestOrbilistInteraction::init()
+{
+    _owner = new QObject;
+    QCursor::setPos(screenArea().center());
+}
+
+void TestOrbilistInteraction::cleanup()
+{
+    delete _owner;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+}
+
+void TestOrbilistInteraction::placement_data()
+{
+    // Expected position in terms of the area r, the band m and the window size (W, H).
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QString>("where");
+    const QRect r = screenArea();
+    QTest::newRow("middle") << r.center() << "middle";
+    QTest::newRow("right edge") << QPoint(r.right() - 5, r.center().y()) << "right";
+    QTest::newRow("left of the area") << QPoint(r.left() - 40, r.center().y()) << "left";
+    QTest::newRow("bottom edge") << QPoint(r.center().x(), r.bottom() - 5) << "bottom";
+    QTest::newRow("above the area") << QPoint(r.center().x(), r.top() - 40) << "top";
+    QTest::newRow("bottom-right corner") << r.bottomRight() << "bottom-right";
+    QTest::newRow("top-left corner") << QPoint(r.left() - 10, r.top() - 10) << "top-left";
+}
+
+void TestOrbilistInteraction::placement()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(QString, where);
+    Menu menu;
+    for (int i = 0; i < 6; ++i)
+        menu.addAction(new Action(QStringLiteral("Action number %1").arg(i), _owner));
+    menu.show(QPoint(0, 0)); // fixes the size the next placement works with
+    menu.hide();
+
+    const QRect r = screenArea();
+    const QMargins m = menu.layout()->contentsMargins();
+    const QSize size = menu.layout()->sizeHint();
+    QCOMPARE(size, QSize(menu.width() + m.left() + m.right(), menu.height() + m.top() + m.bottom()));
+    const int w = size.width();
+    const int h = size.height();
+    QPoint expected(pos.x() - m.left(), pos.y() - m.top());
+    if (where.contains("right"))
+        expected.setX(r.right() - w + m.right());
+    if (where.contains("left"))
+        expected.setX(r.left() - m.left());
+    if (where.contains("bottom"))
+        expected.setY(r.bottom() - h + m.bottom());
+    if (where.contains("top"))
+        expected.setY(r.top() - m.top());
+    QCOMPARE(menu.adjustPosition(pos), expected);
+
+    menu.show(pos);
+    QCOMPARE(menu.geometry().topLeft(), expected);
+    const QPoint listTopLeft = menu._view->mapToGlobal(QPoint(0, 0));
+    if (where == "middle")
+        QCOMPARE(listTopLeft, pos);
+    // The list itself stays inside the area, one column/row short at the right and bottom.
+    QVERIFY(listTopLeft.x() >= r.left() && listTopLeft.y() >= r.top());
+    QVERIFY(listTopLeft.x() + menu.width() - 1 <= r.right() - 1);
+    QVERIFY(listTopLeft.y() + menu.height() - 1 <= r.bottom() - 1);
+}
+
+void TestOrbilistInteraction::placementWithoutScreenUnderCursor()
+{
+    Menu menu;
+    menu.addAction(new Action("a", _owner));
+    menu.show(QPoint(0, 0));
+    menu.hide();
+    QCursor::setPos(-20000, -20000);
+    if (QGuiApplication::screenAt(QCursor::pos()))
+        QSKIP("the platform keeps the cursor on a screen");
+    const QMargins m = menu.layout()->contentsMargins();
+    const QPoint pos = screenArea().center();
+    QCOMPARE(menu.adjustPosition(pos), pos - QPoint(m.left(), m.top()));
+}
+
+void TestOrbilistInteraction::sizeOperations()
+{
+    Menu menu;
+    menu.addAction(new Action("a", _owner));
+    menu.show(screenArea().center());
+    const QSize window = static_cast<QWidget &>(menu).size();
+    const QMargins m = menu.layout()->contentsMargins();
+    QCOMPARE(window, QSize(menu.width() + m.left() + m.right(), menu.height() + m.top() + m.bottom()));
+    QCOMPARE(menu.minimumSize(), menu._view->minimumSize());
+    QCOMPARE(menu.maximumHeight(), menu._view->maximumHeight());
+
+    const QList<std::function<void()>> refused = {
+        [&] { menu.setMinimumHeight(10); },        [&] { menu.setMinimumSize(10, 10); },
+        [&] { menu.setMinimumSize(QSize(1, 1)); }, [&] { menu.setFixedSize(QSize(1, 1)); },
+        [&] { menu.setFixedSize(5, 5); },          [&] { menu.setMaximumSize(5, 5); },
+        [&] { menu.setMaximumSize(QSize(5, 5)); }, [&] { menu.setMaximumWidth(5); },
+        [&] { menu.setMaximumHeight(5); },
+    };
+    for (const auto &call : refused) {
+        bool thrown = false;
+        try {
+            call();
+        } catch (const NotImplementedError &error) {
+            thrown = error.message().isEmpty();
+        }
+        QVERIFY(thrown);
+        QCOMPARE(static_cast<QWidget &>(menu).size(), window);
+    }
+
+    menu.setMinimumWidth(500);
+    QCOMPARE(menu._view->minimumWidth(), 500);
+    menu.adjustSize();
+    QCOMPARE(menu.width(), 500);
+    QCOMPARE(static_cast<QWidget &>(menu).width(), 500 + m.left() + m.right());
+
+    menu.setMaxVisibleItems(7);
+    QCOMPARE(menu._view->maxVisibleItems(), qint64(7));
+}
+
+void TestOrbilistInteraction::closeChain()
+{
+    Menu top("top"), middle("middle"), inner("inner");
+    middle.addMenu(&inner);
+    top.addMenu(&middle);
+    QStringList order;
+    for (Menu *m : {&top, &middle, &inner})
+        connect(m, &QOrbilist::closed, this, [&order, m] { order.append(m->title()); });
+
+    top.show(QPoint(100, 100));
+    middle.show(QPoint(300, 100));
+    QVERIFY(top._view->item(0)->isSelected()); // the opener row shows as selected
+    inner.show(QPoint(500, 100));
+
+    inner._hide(false); // a sub-menu alone: hidden, nothing emitted, parents stay
+    QVERIFY(!inner.isVisible() && middle.isVisible() && top.isVisible());
+    QVERIFY(order.isEmpty());
+
+    inner.show(QPoint(500, 100));
+    inner._hide(true);
+    QCOMPARE(order, (QStringList {"inner", "middle", "top"}));
+    QVERIFY(!top.isVisible() && !middle.isVisible() && !inner.isVisible());
+    QVERIFY(!top._closeParentMenus && !middle._closeParentMenus && !inner._closeParentMenus);
+
+    // A top menu closes alone.
+    order.clear();
+    top.show(QPoint(100, 100));
+    top._hide(false);
+    QCOMPARE(order, QStringList {"top"});
+}
+
+void TestOrbilistInteraction::closeChainSurvivesCycle()
+{
+    Menu a("a"), b("b");
+    a.addMenu(&b);
+    b.addMenu(&a); // each is now the other's sub-menu
+    int closings = 0;
+    connect(&a, &QOrbilist::closed, this, [&] { ++closings; });
+    connect(&b, &QOrbilist::closed, this, [&] { ++closings; });
+    a.show(QPoint(100, 100));
+    b.show(QPoint(300, 100));
+    b._hide(true);
+    QVERIFY(!a.isVisible() && !b.isVisible());
+    QVERIFY(closings >= 2);
+}
+
+void TestOrbilistInteraction::closedBeforeSelectionCleared()
+{
+    Menu menu;
+    menu.addAction(new Action("a", _owner));
+    menu.show(QPoint(100, 100));
+    menu._view->item(0)->setSelected(true);
+    int selectedAtSignal = -1;
+    connect(&menu, &QOrbilist::closed, this,
+            [&] { selectedAtSignal = int(menu._view->selectedItems().size()); });
+    menu.close();
+    QCOMPARE(selectedAtSignal, 1);
+    QVERIFY(menu._view->selectedItems().isEmpty());
+}
+
+void TestOrbilistInteraction::subMenuDelay()
+{
+    Menu top, sub("sub");
+    auto *a = new Action("a", _owner);
+    top.addAction(a);
+    top.addMenu(&sub);
+    sub.addAction(new Action("inner", _owner));
+    top.show(QPoint(100, 100));
+    QListWidgetItem *actionRow = top._view->item(0);
+    QListWidgetItem *subRow = top._view->item(1);
+
+    // Moving on to another row before the delay ends opens nothing.
+    top._itemEntered(subRow);
+    QVERIFY(top._timer->isActive());
+    QCOMPARE(top._timer->interval(), 400);
+    top._itemEntered(actionRow);
+    QTest::qWait(500);
+    QVERIFY(!sub.isVisible());
+
+    // Entering the row again restarts the full delay.
+    top._itemEntered(subRow);
+    QTest::qWait(250);
+    top._itemEntered(subRow);
+    QTest::qWait(250);
+    QVERIFY(!sub.isVisible());
+    top._timer->stop();
+
+    // Resting on the row opens the sub-menu beside it.
+    top._itemEntered(subRow);
+    QTest::qWait(100);
+    QVERIFY(!sub.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sub.isVisible(), 1000);
+    QWidget *rowWidget = top._view->itemWidget(subRow);
+    QCOMPARE(sub._view->mapToGlobal(QPoint(0, 0)), rowWidget->mapToGlobal(QPoint(rowWidget->width(), 0)));
+    sub._hide(false);
+
+    // A click opens at once and cancels the pending delay.
+    top._itemEntered(subRow);
+    top._itemClicked(subRow);
+    QVERIFY(sub.isVisible());
+    QVERIFY(!top._timer->isActive());
+    sub._hide(false);
+
+    // A disabled sub-menu row never starts the delay and a click opens nothing.
+    sub.menuAction()->setEnabled(false);
+    top._itemEntered(subRow);
+    QVERIFY(!top._timer->isActive());
+    top._itemClicked(subRow);
+    QVERIFY(!sub.isVisible());
+
+    // A delay running while the menu is cleared finds no row to open.
+    sub.menuAction()->setEnabled(true);
+    top._itemEntered(subRow);
+    top.hide();
+    top.clear();
+    QTest::qWait(500);
+    QVERIFY(!sub.isVisible());
+}
+
+void TestOrbilistInteraction::subMenuRowWidget()
+{
+    Menu top, sub("sub");
+    top.addMenu(&sub);
+    top.show(QPoint(100, 100));
+    auto *widget = qobject_cast<SubMenuItemWidget *>(top._view->itemWidget(top._view->item(0)));
+    QVERIFY(widget);
+    QCOMPARE(widget->menu(), &sub);
+    QSignalSpy requested(widget, &SubMenuItemWidget::showMenuRequested);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.at(0).at(0).value<QListWidgetItem *>(), top._view->item(0));
+    sub.menuAction()->setEnabled(false);
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(requested.count(), 1);
+
+    // Hidden parent: nothing opens.
+    top.hide();
+    widget->showSubMenu();
+    QVERIFY(!sub.isVisible());
+
+    // The chevron: at the right end, Q_MARGIN_MEDIUM in, vertically centred.
+    widget->resize(200, 24);
+    QImage image(200, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int side = widget->fontMetrics().height();
+    const int x0 = 200 - side - Q_MARGIN_MEDIUM;
+    int first = -1, last = -1;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = 0; y < 24; ++y) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+    }
+    QVERIFY(first >= x0);
+    QVERIFY(last < x0 + side);
+}
+
+void TestOrbilistInteraction::clickingRows()
+{
+    Menu top("top"), middle("middle"), inner("inner");
+    auto *chosen = new Action("chosen", _owner);
+    auto *disabled = new Action("disabled", _owner);
+    disabled->setEnabled(false);
+    inner.addActions({chosen, disabled});
+    middle.addMenu(&inner);
+    top.addMenu(&middle);
+    QStringList order;
+    for (Menu *m : {&top, &middle, &inner})
+        connect(m, &QOrbilist::closed, this, [&order, m] { order.append(m->title()); });
+    connect(chosen, &::QAction::triggered, this, [&order] { order.append("triggered"); });
+
+    top.show(QPoint(100, 100));
+    middle.show(QPoint(300, 100));
+    inner.show(QPoint(500, 100));
+    inner._itemClicked(inner._view->item(1)); // disabled: nothing closes
+    QVERIFY(inner.isVisible());
+    QVERIFY(order.isEmpty());
+    inner._itemClicked(inner._view->item(0));
+    QCOMPARE(order, (QStringList {"inner", "middle", "top", "triggered"}));
+}
+
+void TestOrbilistInteraction::pointerBackOnParent()
+{
+    Menu top, sub("sub");
+    top.addAction(new Action("first", _owner));
+    top.addMenu(&sub);
+    top.addAction(new Action("last", _owner));
+    sub.addAction(new Action("inner", _owner));
+    QSignalSpy closed(&sub, &QOrbilist::closed);
+    top.show(QPoint(100, 100));
+    QListWidgetItem *opener = top._view->item(1);
+    top._itemClicked(opener);
+    QVERIFY(sub.isVisible());
+
+    // Over the opener row, or beside it in the list's margin: stays open.
+    const QPoint onOpener = globalCentreOf(top._view, opener);
+    moveMouse(sub, onOpener);
+    const QPoint besideOpener(top._view->mapToGlobal(QPoint(1, 0)).x(), onOpener.y());
+    moveMouse(sub, besideOpener);
+    QVERIFY(sub.isVisible());
+
+    // A press on the opener row is dropped.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(sub.mapFromGlobal(onOpener)), QPointF(onOpener),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    sub.mousePressEvent(&press);
+    QVERIFY(!press.isAccepted());
+    QVERIFY(sub.isVisible());
+
+    // Outside every menu: the sub-menu's selection goes, nothing closes.
+    sub._view->item(0)->setSelected(true);
+    moveMouse(sub, screenArea().bottomRight() - QPoint(2, 2));
+    QVERIFY(sub._view->selectedItems().isEmpty());
+    QVERIFY(sub.isVisible());
+
+    // Onto another row of the parent: the sub-menu hides, the parent's selection goes.
+    top._view->item(0)->setSelected(true);
+    moveMouse(sub, globalCentreOf(top._view, top._view->item(0)));
+    QVERIFY(!sub.isVisible());
+    QVERIFY(top.isVisible());
+    QVERIFY(top._view->selectedItems().isEmpty());
+    QCOMPARE(closed.count(), 0);
+
+    // A top menu clears its selection when the pointer leaves its window.
+    top._view->item(0)->setSelected(true);
+    moveMouse(top, top.geometry().bottomRight() + QPoint(20, 20));
+    QVERIFY(top._view->selectedItems().isEmpty());
+    QVERIFY(top.isVisible());
+}
+
+void TestOrbilistInteraction::menuBarHandOver()
+{
+    QMenuBar bar;
+    Menu file("File"), edit("Edit");
+    file.addAction(new Action("open", _owner));
+    bar.addMenu(&file);
+    bar.addMenu(&edit);
+    bar.resize(300, 30);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    file.setMenuBar(&bar);
+    QCOMPARE(file.menuBar(), &bar);
+    QSignalSpy closed(&file, &QOrbilist::closed);
+
+    file.show(QPoint(100, 100));
+    moveMouse(file, bar.mapToGlobal(bar.actionGeometry(file.menuAction()).center()));
+    QVERIFY(file.isVisible());
+    moveMouse(file, bar.mapToGlobal(QPoint(295, 15))); // no entry there
+    QVERIFY(file.isVisible());
+    moveMouse(file, bar.mapToGlobal(bar.actionGeometry(edit.menuAction()).center()));
+    QVERIFY(!file.isVisible());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(bar.activeAction(), edit.menuAction());
+    edit.close();
+}
+
+void TestOrbilistInteraction::clicksOnTheBand()
+{
+    Menu menu;
+    int triggered = 0;
+    for (int i = 0; i < 4; ++i) {
+        auto *action = new Action(QStringLiteral("action %1").arg(i), _owner);
+        connect(action, &::QAction::triggered, this, [&] { ++triggered; });
+        menu.addAction(action);
+    }
+    QSignalSpy closed(&menu, &QOrbilist::closed);
+    menu.show(QPoint(100, 100));
+    QWidget &window = menu;
+    // Presses and releases on the band beside the rows choose nothing and keep the menu.
+    for (int y = 1; y < window.height(); y += 4) {
+        for (int x : {1, window.width() - 2}) {
+            QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        }
+    }
+    QCOMPARE(triggered, 0);
+    QVERIFY(menu.isVisible());
+    // A press outside closes it.
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(window.width() + 50, 10));
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(triggered, 0);
+}
+
+void TestOrbilistInteraction::keyboardWalk_data()
+{
+    // Rows: separator, a, b (disabled), c (invisible), sub-menu, d. "-" is no current row.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("down from nothing") << "-" << int(Qt::Key_Down) << 0 << "a";
+    QTest::newRow("up from nothing") << "-" << int(Qt::Key_Up) << 0 << "d";
+    QTest::newRow("down skips disabled and hidden") << "a" << int(Qt::Key_Down) << 0 << "sub";
+    QTest::newRow("down wraps") << "d" << int(Qt::Key_Down) << 0 << "a";
+    QTest::newRow("up wraps") << "a" << int(Qt::Key_Up) << 0 << "d";
+    QTest::newRow("up skips disabled and hidden") << "sub" << int(Qt::Key_Up) << 0 << "a";
+    QTest::newRow("shift+down is down") << "a" << int(Qt::Key_Down) << int(Qt::ShiftModifier) << "sub";
+    QTest::newRow("ctrl+down is down") << "a" << int(Qt::Key_Down) << int(Qt::ControlModifier) << "sub";
+    QTest::newRow("left on a top menu does nothing") << "a" << int(Qt::Key_Left) << 0 << "a";
+    QTest::newRow("right on an action does nothing") << "a" << int(Qt::Key_Right) << 0 << "a";
+}
+
+void TestOrbilistInteraction::keyboardWalk()
+{
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+
+    Menu menu, sub("sub");
+    menu.addSection("s");
+    auto *b = new Action("b", _owner);
+    b->setEnabled(false);
+    auto *c = new Action("c", _owner);
+    c->setVisible(false);
+    menu.addActions({new Action("a", _owner), b, c}, "s");
+    menu.addMenu(&sub, "s");
+    menu.addAction(new Action("d", _owner), "s");
+    menu.show(QPoint(100, 100));
+    MenuActionListWidget *list = menu._view;
+    if (start != "-")
+        list->setCurrentItem(list->findItems(start, Qt::MatchExactly).value(0));
+    else
+        list->clearSelection();
+    sendKey(list, key, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(), expected);
+    QVERIFY(list->currentItem()->isSelected());
+    QVERIFY(!sub.isVisible());
+    QVERIFY(menu.isVisible());
+}
+
+void TestOrbilistInteraction::keyboardOpensClosesAndTriggers()
+{
+    Menu top("top"), sub("sub");
+    auto *inner = new Action("inner", _owner);
+    sub.addAction(inner);
+    top.addMenu(&sub);
+    auto *solo = new Action("solo", _owner);
+    top.addAction(solo);
+    QStringList order;
+    connect(&top, &QOrbilist::closed, this, [&] { order.append("top"); });
+    connect(&sub, &QOrbilist::closed, this, [&] { order.append("sub"); });
+    connect(inner, &::QAction::triggered, this, [&] { order.append("inner"); });
+
+    // Empty list: no key changes anything.
+    Menu empty;
+    empty.show(QPoint(100, 100));
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Return})
+        sendKey(empty._view, key);
+    QVERIFY(!empty._view->currentItem());
+    QVERIFY(empty.isVisible());
+    empty.hide();
+
+    top.show(QPoint(100, 100));
+    QCOMPARE(top.focusWidget(), top._view); // where Qt delivers the pop-up's keys
+    QTest::keyClick(top.windowHandle(), Qt::Key_Down); // through the window, as a user's key
+    QCOMPARE(top._view->currentRow(), 0);
+    QVERIFY(top._view->currentItem()->isSelected());
+    top._view->setCurrentRow(0);
+    sendKey(top._view, Qt::Key_Right);
+    QVERIFY(sub.isVisible());
+    sendKey(sub._view, Qt::Key_Left); // closes the sub-menu alone
+    QVERIFY(!sub.isVisible());
+    QVERIFY(top.isVisible());
+    QVERIFY(order.isEmpty());
+
+    top._view->setCurrentRow(0);
+    sendKey(top._view, Qt::Key_Return); // opens, closes nothing
+    QVERIFY(sub.isVisible() && top.isVisible());
+
+    // The keypad's Enter is not the menu's.
+    sub._view->setCurrentRow(0);
+    sendKey(sub._view, Qt::Key_Enter);
+    QVERIFY(order.isEmpty());
+
+    sendKey(sub._view, Qt::Key_Return);
+    QCOMPARE(order, (QStringList {"sub", "top", "inner"}));
+
+    // Disabled: nothing.
+    order.clear();
+    sub.menuAction()->setEnabled(false);
+    top.show(QPoint(100, 100));
+    top._view->setCurrentRow(0);
+    top._view->item(0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    sendKey(top._view, Qt::Key_Right);
+    sendKey(top._view, Qt::Key_Return);
+    QVERIFY(!sub.isVisible());
+}
+
+QTEST_MAIN(TestOrbilistInteraction)
+#include "tst_orbilist_interaction.moc"
