@@ -2,6 +2,7 @@
 
 #include "pages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -24,6 +25,14 @@ void GalleryWindow::showPage(const QString &titlePrefix)
             _tabs->setCurrentIndex(i);
             return;
         }
+    }
+}
+
+void GalleryWindow::runDemo()
+{
+    if (QWidget *page = _tabs->currentWidget()) {
+        if (auto *button = page->findChild<QAbstractButton *>(QStringLiteral("gallery-demo")))
+            button->click();
     }
 }
 

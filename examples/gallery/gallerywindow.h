@@ -13,6 +13,8 @@ public:
     explicit GalleryWindow(QWidget *parent = nullptr);
 
     void showPage(const QString &titlePrefix);
+    /// Clicks the current page's demonstration button ("gallery-demo"), if it has one.
+    void runDemo();
     /// Renders the whole window, open pop-ups included, to a PNG file.
     bool saveScreenshot(const QString &fileName);
 

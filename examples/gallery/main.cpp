@@ -2,6 +2,8 @@
 //
 //   gallery                     shows the window
 //   gallery --screenshot FILE   renders the window to a PNG and exits
+//   --page NAME                 opens a page first
+//   --demo                      runs the page's demonstration (opens its pop-ups)
 
 #include "gallerywindow.h"
 
@@ -23,8 +25,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption page(QStringLiteral("page"),
                                   QStringLiteral("Open the page whose title starts with NAME."),
                                   QStringLiteral("NAME"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Run the page's demonstration (opens its pop-ups)."));
     parser.addOption(screenshot);
     parser.addOption(page);
+    parser.addOption(demo);
     parser.process(app);
 
     GalleryWindow window;
@@ -32,12 +37,14 @@ int main(int argc, char *argv[])
         window.showPage(parser.value(page));
     window.resize(900, 640);
     window.show();
+    if (parser.isSet(demo))
+        QTimer::singleShot(100, &window, [&window] { window.runDemo(); });
 
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
         int status = 0;
         // Let layouts and pending paints settle before grabbing.
-        QTimer::singleShot(300, &app, [&] {
+        QTimer::singleShot(parser.isSet(demo) ? 1000 : 300, &app, [&] {
             status = window.saveScreenshot(file) ? 0 : 1;
             app.exit(status);
         });

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -126,9 +127,23 @@ QWidget *createRoundedMenuPage()
         pane->show();
     });
 
+    // Opens the menu below the buttons and its sub-menu from the keyboard: Up wraps
+    // to the last row, the sub-menu's, and Right opens it. `gallery --demo` clicks it.
+    auto *demoButton = new QPushButton(QStringLiteral("Open menu and sub-menu"), page);
+    demoButton->setObjectName(QStringLiteral("gallery-demo"));
+    QObject::connect(demoButton, &QPushButton::clicked, page, [menu, button] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height() + 40)));
+        auto *list = menu->findChild<MenuActionListWidget *>();
+        for (const int key : {int(Qt::Key_Up), int(Qt::Key_Right)}) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            list->keyPressEvent(&event);
+        }
+    });
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(button);
     buttons->addWidget(paneButton);
+    buttons->addWidget(demoButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     layout->addWidget(status);
