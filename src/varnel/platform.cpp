@@ -1,5 +1,7 @@
 #include "varnel/platform.h"
 
+#include "varnel/errors.h"
+
 namespace varnel {
 
 QString platformName()
@@ -11,6 +13,11 @@ QString platformName()
 #else
     return QStringLiteral("linux");
 #endif
+}
+
+void throwDivisionByZero()
+{
+    throw ValueError(QStringLiteral("integer division or modulo by zero"));
 }
 
 bool isLineBreak(QChar c)

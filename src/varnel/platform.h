@@ -11,16 +11,22 @@ namespace varnel {
 /// report "linux" too, which is what every platform row treats them as).
 VARNEL_EXPORT QString platformName();
 
-/// Integer division rounding toward minus infinity.
+[[noreturn]] VARNEL_EXPORT void throwDivisionByZero();
+
+/// Integer division rounding toward minus infinity; ValueError when b is 0.
 constexpr long long floorDiv(long long a, long long b)
 {
+    if (b == 0)
+        throwDivisionByZero();
     const long long q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-/// Remainder taking the divisor's sign, the partner of floorDiv().
+/// Remainder taking the divisor's sign, the partner of floorDiv(); ValueError when b is 0.
 constexpr long long floorMod(long long a, long long b)
 {
+    if (b == 0)
+        throwDivisionByZero();
     const long long r = a % b;
     return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }

@@ -43,6 +43,12 @@ private Q_SLOTS:
         QCOMPARE(floorDiv(a, b) * b + floorMod(a, b), a);
     }
 
+    void floorDivMod_refusesZero()
+    {
+        QVERIFY_THROWS_EXCEPTION(ValueError, floorDiv(1, 0));
+        QVERIFY_THROWS_EXCEPTION(ValueError, floorMod(1, 0));
+    }
+
     void splitLines_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,5 +1,7 @@
 #include "varnel/gui/textdocument.h"
 
+#include "varnel/errors.h"
+
 #include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlockUserData>
@@ -98,7 +100,14 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
     const QTextEditChange change(prefix, oldEnd, newEnd, pointAt(_before, prefix), pointAt(_before, oldEnd),
                                  pointAt(after, newEnd), _before.mid(prefix, oldEnd - prefix),
                                  after.mid(prefix, newEnd - prefix));
-    Q_EMIT _document->textEditChanged(change);
+    // Announced from a destructor, so a throwing listener must not end the program.
+    try {
+        Q_EMIT _document->textEditChanged(change);
+    } catch (const std::exception &error) {
+        qWarning("varnel: a textEditChanged listener threw: %s", error.what());
+    } catch (...) {
+        qWarning("varnel: a textEditChanged listener threw");
+    }
 }
 
 QTextDocumentEx::QTextDocumentEx(QObject *parent)
@@ -128,6 +137,9 @@ QVariant QTextDocumentEx::blockUserData(int blockNumber, const QString &key, con
 
 void QTextDocumentEx::setBlockUserData(const QTextBlock &block, const QString &key, const QVariant &value)
 {
+    // Readers find fold records by their one stored type; any other would be lost.
+    if (key == kFoldKey && value.isValid() && value.metaType() != QMetaType::fromType<QFoldRegionPtr>())
+        throw TypeError(QStringLiteral("a fold record must be stored as a QFoldRegionPtr"));
     if (!block.isValid() || block.document() != this)
         return;
     KeyedBlockData *data = keyedData(block);

@@ -109,7 +109,9 @@ public:
     QVariant blockUserData(int blockNumber, const QString &key, const QVariant &def = QVariant()) const;
 
     /// Stores value under key; a null QVariant removes the entry. Blocks that are
-    /// not valid (numbers past the end among them) are ignored.
+    /// not valid (numbers past the end among them) are ignored. Under "fold" only a
+    /// QFoldRegionPtr is accepted (TypeError otherwise); the QFoldRegionPtr overloads
+    /// store records of derived kinds as one.
     void setBlockUserData(const QTextBlock &block, const QString &key, const QVariant &value);
     void setBlockUserData(int blockNumber, const QString &key, const QVariant &value);
     void setBlockUserData(const QTextBlock &block, const QString &key, const QFoldRegionPtr &region);

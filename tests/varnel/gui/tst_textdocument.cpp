@@ -1,7 +1,9 @@
+#include "varnel/errors.h"
 #include "varnel/gui/textdocument.h"
 
 #include <QDateTime>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -78,6 +80,25 @@ private Q_SLOTS:
         other.setPlainText(lines(2));
         document.setBlockUserData(other.findBlockByNumber(0), QStringLiteral("timestamp"), 1);
         QVERIFY(!document.blockUserData(0, QStringLiteral("timestamp")).isValid());
+    }
+
+    void foldRecord_onlyAsARegionPointer()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(lines(3));
+        // A derived pointer in a QVariant would be unreadable as a fold record.
+        QVERIFY_THROWS_EXCEPTION(
+            TypeError,
+            document.setBlockUserData(0, QStringLiteral("fold"),
+                                      QVariant::fromValue(QSharedPointer<OtherFoldRegion>::create(2))));
+        QVERIFY_THROWS_EXCEPTION(TypeError,
+                                 document.setBlockUserData(0, QStringLiteral("fold"), QVariant(2)));
+        QVERIFY(!document.foldRegionAt(0));
+
+        document.setBlockUserData(0, QStringLiteral("fold"), QVariant::fromValue(QFoldRegionPtr::create(2)));
+        QVERIFY(document.foldRegionAt(0));
+        document.setBlockUserData(0, QStringLiteral("fold"), QVariant());
+        QVERIFY(!document.foldRegionAt(0));
     }
 
     void foldRecord_isHandedOutItself()
@@ -281,6 +302,51 @@ private Q_SLOTS:
         QCOMPARE(redo.removedText, undo.addedText);
         QCOMPARE(redo.addedText, undo.removedText);
         QCOMPARE(redo.oldEndPoint, undo.newEndPoint);
+    }
+
+    // One undo step that changed two places apart is announced as one change
+    // spanning both, as the editor's undo of an indentation does.
+    void recorder_oneChangeForAnEditBlockOfSeveralPlaces()
+    {
+        QPlainTextEdit editor;
+        auto *document = new QTextDocumentEx(&editor);
+        editor.setDocument(document);
+        document->setPlainText(QStringLiteral("one\ntwo\nthree\nfour"));
+        document->clearUndoRedoStacks();
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.setPosition(document->findBlockByNumber(1).position());
+        cursor.insertText(QStringLiteral("    "));
+        cursor.setPosition(document->findBlockByNumber(3).position());
+        cursor.insertText(QStringLiteral("    "));
+        cursor.endEditBlock();
+        QSignalSpy spy(document, &QTextDocumentEx::textEditChanged);
+
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(document);
+            editor.undo();
+        }
+        QCOMPARE(spy.size(), 1);
+        const auto change = spy.at(0).at(0).value<QTextEditChange>();
+        QCOMPARE(change.startPoint, QTextPoint(1, 0));
+        QCOMPARE(change.oldEndPoint, QTextPoint(3, 4));
+        QCOMPARE(change.newEndPoint, QTextPoint(3, 0));
+        QCOMPARE(change.removedText, QStringLiteral("    two\nthree\n    "));
+        QCOMPARE(change.addedText, QStringLiteral("two\nthree\n"));
+    }
+
+    void recorder_survivesAThrowingListener()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("a"));
+        QTextCursor(&document).insertText(QStringLiteral("b"));
+        connect(&document, &QTextDocumentEx::textEditChanged, this, [] { throw RuntimeError(); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("listener threw")));
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            document.undo();
+        }
+        QCOMPARE(document.toPlainText(), QStringLiteral("a"));
     }
 
     void recorder_silentWithoutChange()

@@ -1,5 +1,7 @@
 #include "varnel/widgets/scrivane/extension.h"
 
+#include "varnel/errors.h"
+
 #include <QEvent>
 
 namespace varnel {
@@ -7,7 +9,10 @@ namespace varnel {
 QCodeExtension::QCodeExtension(QPlainTextEdit *editor)
     : QWidget(nullptr)
     , _editor(editor)
-{ }
+{
+    if (!editor)
+        throw TypeError(QStringLiteral("an extension needs an editor"));
+}
 
 QCodeExtension::~QCodeExtension() = default;
 
@@ -88,8 +93,10 @@ void QCodePanel::adjustPosition()
 
 void QCodePanel::update(const std::optional<QRect> &rect, int)
 {
-    // Side panels repaint the stripe beside the rows the editor repaints.
-    if (rect && rect->isValid())
+    // Side panels run beside the viewport, so they repaint the stripe level with the
+    // rows the editor repaints; other panels lie elsewhere and repaint whole.
+    const bool beside = area() == Area::Left || area() == Area::Right;
+    if (beside && rect && rect->isValid())
         QWidget::update(0, rect->y(), width(), rect->height());
     else
         QWidget::update();

@@ -28,7 +28,9 @@ template<typename T> QCodeExtensionProvider codeExtensionProvider()
 }
 
 /// Overrides the attribute accessors so that they return the class's own A_NAME and
-/// A_Z_ORDER; place it after Q_OBJECT in every extension class.
+/// A_Z_ORDER; place it after Q_OBJECT in every extension class. The editor reads the
+/// attributes only through the accessors: a class without the macro reports its
+/// base's values.
 #define VARNEL_CODE_EXTENSION                                                                                \
 public:                                                                                                      \
     QString extensionName() const override                                                                   \
@@ -63,6 +65,9 @@ private:
 
 /// Base of every code editor extension.
 ///
+/// Extensions that are not panels have no Qt parent: the editor that installed them
+/// deletes them.
+///
 /// The editor makes an extension through its provider, calls activate() once,
 /// offers it events through the hooks below while it is enabled, and calls
 /// deactivate() before it drops the extension with deleteLater(). The class
@@ -78,6 +83,7 @@ public:
     /// Extensions run highest first, equal values in installation order.
     static constexpr int A_Z_ORDER = 0;
 
+    /// Throws TypeError when editor is null.
     explicit QCodeExtension(QPlainTextEdit *editor);
     ~QCodeExtension() override;
 

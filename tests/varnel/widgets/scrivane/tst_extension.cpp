@@ -1,3 +1,4 @@
+#include "varnel/errors.h"
 #include "varnel/widgets/scrivane/extension.h"
 
 #include <QKeyEvent>
@@ -37,6 +38,20 @@ public:
     static inline const QString A_NAME = QStringLiteral("float");
     static constexpr Area A_AREA = Area::Float;
     using QCodePanel::QCodePanel;
+};
+
+// Counts its paint events, to see which repaint requests reach it.
+template<QCodePanel::Area Where> class CountingPanel : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("counting");
+    static constexpr Area A_AREA = Where;
+    using QCodePanel::QCodePanel;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
 class SidePanel : public QCodePanel
@@ -126,6 +141,36 @@ private Q_SLOTS:
         QVERIFY(!side->testAttribute(Qt::WA_TransparentForMouseEvents));
         const QPoint inside = floating->geometry().center();
         QCOMPARE(editor.childAt(inside), editor.viewport());
+    }
+
+    void update_repaintsEveryArea()
+    {
+        QPlainTextEdit editor;
+        editor.resize(300, 300);
+        auto *top = new CountingPanel<QCodePanel::Area::Top>(&editor);
+        auto *left = new CountingPanel<QCodePanel::Area::Left>(&editor);
+        auto *bottom = new CountingPanel<QCodePanel::Area::Bottom>(&editor);
+        top->setGeometry(0, 0, 300, 30);
+        left->setGeometry(0, 30, 30, 240);
+        bottom->setGeometry(0, 270, 300, 30);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTest::qWait(20);
+
+        // A request for viewport rows 100 to 120 lies outside the top and bottom
+        // panels' own rectangles: they still repaint.
+        for (auto *panel : std::initializer_list<QCodePanel *> {top, left, bottom}) {
+            auto *counting = static_cast<CountingPanel<QCodePanel::Area::Top> *>(panel);
+            counting->paints = 0;
+            panel->update(QRect(0, 100, 200, 20), 0);
+            QTRY_VERIFY2(counting->paints > 0, qPrintable(QString::number(int(panel->area()))));
+        }
+    }
+
+    void constructor_refusesNullEditor()
+    {
+        QVERIFY_THROWS_EXCEPTION(TypeError, PlainExtension extension(nullptr));
+        QVERIFY_THROWS_EXCEPTION(TypeError, SidePanel panel(nullptr));
     }
 
     void update_bothForms()
