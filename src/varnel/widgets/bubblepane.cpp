@@ -3,6 +3,7 @@
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -27,6 +28,13 @@ void QBubblepane::_setUp()
         return;
     _contentSetUp = true;
     setupContent();
+}
+
+bool QBubblepane::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        _setUp();
+    return QWidget::event(event);
 }
 
 void QBubblepane::paintEvent(QPaintEvent *)

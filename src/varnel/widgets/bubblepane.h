@@ -13,7 +13,9 @@ namespace varnel {
 ///
 /// Made with the factory create<T>(...), which constructs the pop-up and then runs
 /// the derived class's setupContent() once, before handing it over (a base
-/// constructor cannot reach a derived override in C++). Every close deletes it.
+/// constructor cannot reach a derived override in C++). A pop-up of a derived class
+/// built directly with new still gets its content, when it is first polished.
+/// Every close deletes it.
 class VARNEL_EXPORT QBubblepane : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ protected:
     virtual void setupContent();
 
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void _setUp();

@@ -1199,6 +1199,18 @@ void QOrbilist::mousePressEvent(QMouseEvent *event)
     QMenu::mousePressEvent(event);
 }
 
+void QOrbilist::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the list leaves alone end up here. Qt's own menu keyboard would act on
+    // the menu's hidden action layout (keypad Enter, mnemonics, Tab), so it only
+    // gets Escape, which closes the menu.
+    if (event->key() == Qt::Key_Escape) {
+        QMenu::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void QOrbilist::mouseReleaseEvent(QMouseEvent *event)
 {
     if (rect().contains(event->position().toPoint())) {

@@ -255,6 +255,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     /// Closes this menu; with closeParentMenus every menu above it too, each emitting
     /// closed(), innermost first. A sub-menu alone hides without closed().

@@ -49,6 +49,7 @@ class TestBubblepane : public QObject
 private Q_SLOTS:
     void setupRunsOnceAfterFlags();
     void paintsRoundedPanelInThemeColours();
+    void directConstructionStillSetsUp();
     void closeDeletes();
 };
 
@@ -59,6 +60,19 @@ void TestBubblepane::setupRunsOnceAfterFlags()
     QVERIFY(pane->flagsSetFirst);
     QVERIFY(pane->isHidden());
     QVERIFY(pane->findChild<QLabel *>());
+    delete pane;
+}
+
+void TestBubblepane::directConstructionStillSetsUp()
+{
+    auto *pane = new Pane;
+    QCOMPARE(pane->setups, 0);
+    pane->show();
+    QCOMPARE(pane->setups, 1);
+    QVERIFY(pane->findChild<QLabel *>());
+    pane->hide();
+    pane->show();
+    QCOMPARE(pane->setups, 1);
     delete pane;
 }
 

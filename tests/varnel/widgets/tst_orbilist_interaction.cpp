@@ -79,6 +79,7 @@ private Q_SLOTS:
     void keyboardWalk_data();
     void keyboardWalk();
     void keyboardOpensClosesAndTriggers();
+    void keysOutsideTheMenuKeyboardChooseNothing();
 
 private:
     QObject *_owner = nullptr;
@@ -239,14 +240,15 @@ void TestOrbilistInteraction::closeChainSurvivesCycle()
     Menu a("a"), b("b");
     a.addMenu(&b);
     b.addMenu(&a); // each is now the other's sub-menu
-    int closings = 0;
-    connect(&a, &QOrbilist::closed, this, [&] { ++closings; });
-    connect(&b, &QOrbilist::closed, this, [&] { ++closings; });
+    QStringList closings;
+    connect(&a, &QOrbilist::closed, this, [&] { closings << QStringLiteral("a"); });
+    connect(&b, &QOrbilist::closed, this, [&] { closings << QStringLiteral("b"); });
     a.show(QPoint(100, 100));
     b.show(QPoint(300, 100));
     b._hide(true);
     QVERIFY(!a.isVisible() && !b.isVisible());
-    QVERIFY(closings >= 2);
+    QCOMPARE(closings,
+             (QStringList {QStringLiteral("b"), QStringLiteral("a")})); // innermost first, once each
 }
 
 void TestOrbilistInteraction::closedBeforeSelectionCleared()
@@ -597,6 +599,36 @@ void TestOrbilistInteraction::keyboardOpensClosesAndTriggers()
     sendKey(top._view, Qt::Key_Right);
     sendKey(top._view, Qt::Key_Return);
     QVERIFY(!sub.isVisible());
+}
+
+// Keys the list does not take reach the menu window itself; none of them may
+// choose or open an entry behind the list's back.
+void TestOrbilistInteraction::keysOutsideTheMenuKeyboardChooseNothing()
+{
+    Menu top;
+    Menu sub(QStringLiteral("Sub"));
+    QStringList triggered;
+    auto *first = new Action(QStringLiteral("&Open"), _owner);
+    auto *second = new Action(QStringLiteral("Second"), _owner);
+    connect(first, &::QAction::triggered, _owner, [&] { triggered << QStringLiteral("first"); });
+    connect(second, &::QAction::triggered, _owner, [&] { triggered << QStringLiteral("second"); });
+    sub.addAction(new Action(QStringLiteral("Inner"), _owner));
+    top.addMenu(&sub);
+    top.addActions({first, second});
+
+    top.show(QPoint(100, 100));
+    QVERIFY(top.isVisible());
+    top._view->setCurrentRow(2);
+    for (const int key : {int(Qt::Key_Enter), int(Qt::Key_Enter), int(Qt::Key_Tab), int(Qt::Key_Space)})
+        QTest::keyClick(top.windowHandle(), Qt::Key(key));
+    QTest::keyClick(top.windowHandle(), Qt::Key_O, Qt::AltModifier);
+    QTest::keyClick(top.windowHandle(), Qt::Key_O);
+    QVERIFY(triggered.isEmpty());
+    QVERIFY(!sub.isVisible());
+    QVERIFY(top.isVisible());
+
+    QTest::keyClick(top.windowHandle(), Qt::Key_Escape);
+    QVERIFY(!top.isVisible());
 }
 
 QTEST_MAIN(TestOrbilistInteraction)
