@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QLayout>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void keyboardWalk();
     void keyboardOpensClosesAndTriggers();
     void keysOutsideTheMenuKeyboardChooseNothing();
+    void throwingPredicate();
 
 private:
     QObject *_owner = nullptr;
@@ -629,6 +631,21 @@ void TestOrbilistInteraction::keysOutsideTheMenuKeyboardChooseNothing()
 
     QTest::keyClick(top.windowHandle(), Qt::Key_Escape);
     QVERIFY(!top.isVisible());
+}
+
+// A failing predicate reaches the host's own show() call, and the menu stays
+// hidden; shown through Qt's base class, the failure must not leave Qt's code.
+void TestOrbilistInteraction::throwingPredicate()
+{
+    Menu menu;
+    auto *action = new Action(QStringLiteral("a"), _owner);
+    action->visiblePredicate = [](::QAction *) -> bool { throw RuntimeError(QStringLiteral("boom")); };
+    menu.addAction(action);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, menu.show(QPoint(100, 100)));
+    QVERIFY(!menu.isVisible());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("boom")));
+    static_cast<QMenu &>(menu).popup(QPoint(100, 100));
 }
 
 QTEST_MAIN(TestOrbilistInteraction)
