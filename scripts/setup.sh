@@ -29,5 +29,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm packages (pinned in package.json / package-lock.json at the repository root)
-# are installed here once the project needs any.
+# npm packages, pinned in package.json / package-lock.json at the repository root:
+# the Python grammar's C sources and queries, the theme's SVG icon set, and a
+# reference diff that only a benchmark runs. No package script is ever run.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: installing nodejs npm"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if ! cmp -s "$root/package-lock.json" "$root/node_modules/.varnel-lock"; then
+  echo "setup: installing npm packages"
+  (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$root/package-lock.json" "$root/node_modules/.varnel-lock"
+fi
