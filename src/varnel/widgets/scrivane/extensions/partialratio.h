@@ -1,8 +1,9 @@
 #pragma once
 
+#include "varnel/errors.h"
 #include "varnel/global.h"
 
-#include <QtGlobal>
+#include <QString>
 
 #include <compare>
 #include <string_view>
@@ -15,11 +16,14 @@ namespace varnel {
 class VARNEL_EXPORT Similarity
 {
 public:
-    /// denominator must be positive.
+    /// A denominator that is not positive is refused with ValueError.
     constexpr Similarity(int numerator, int denominator)
         : _numerator(numerator)
         , _denominator(denominator)
-    { }
+    {
+        if (denominator <= 0)
+            throw ValueError(QStringLiteral("denominator must be positive"));
+    }
 
     constexpr int numerator() const { return _numerator; }
     constexpr int denominator() const { return _denominator; }

@@ -108,6 +108,7 @@ private Q_SLOTS:
         QVERIFY(Similarity(6667, 10000) > Similarity(2, 3));
         QVERIFY(Similarity(2, 3) < Similarity(4, 5));
         QCOMPARE(Similarity(4, 5).percent(), 80.0);
+        QVERIFY_THROWS_EXCEPTION(ValueError, Similarity(1, 0));
     }
 
     // Needles longer than one machine word carry across words in the scan.
