@@ -1,5 +1,7 @@
 #include "varnel/gui/theme.h"
 
+#include "varnel/errors.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -162,7 +164,9 @@ NamedIconBinding::~NamedIconBinding()
 
 void NamedIconBinding::setNamedIcon(const QString &name, bool themed)
 {
-    _namedIcon = name.isNull() ? QStringLiteral("") : name;
+    if (name.isNull())
+        throw TypeError(QStringLiteral("name must be a string, not a null QString"));
+    _namedIcon = name;
     QTheme *theme = QTheme::instance();
     _setIcon(theme->icon(_namedIcon));
     if (themed && !_updateOnThemeChange) {

@@ -87,7 +87,8 @@ public:
     NamedIconBinding &operator=(const NamedIconBinding &) = delete;
 
     /// Remembers the name, sets the theme's icon for it at once and starts or stops
-    /// following the theme. An empty name is set once but never re-applied.
+    /// following the theme. An empty name is set once but never re-applied; a null
+    /// name is refused with TypeError before anything changes.
     void setNamedIcon(const QString &name, bool themed = true);
     /// The name last given; null until setNamedIcon() is first called.
     QString namedIcon() const;

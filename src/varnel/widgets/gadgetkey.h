@@ -49,6 +49,7 @@ public:
 
     /// Sets the theme's icon of that name at once; with `themed`, sets it anew on
     /// every theme change (an empty name is not re-applied), without, stops that.
+    /// A null name is refused with TypeError.
     void setNamedIcon(const QString &name, bool themed = true);
     /// The theme icon name last given; null until then.
     QString namedIcon() const;

@@ -1,3 +1,4 @@
+#include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 
 #include <QDir>
@@ -174,6 +175,9 @@ void TestTheme::bindingConnectsAtMostOnce()
             ++sets;
         });
         QVERIFY(binding.namedIcon().isNull());
+        QVERIFY_THROWS_EXCEPTION(TypeError, binding.setNamedIcon(QString()));
+        QCOMPARE(sets, 0);
+        QCOMPARE(receivers(), before);
         binding.setNamedIcon(QStringLiteral("undo"));
         binding.setNamedIcon(QStringLiteral("redo"));
         QCOMPARE(receivers(), before + 1);

@@ -160,7 +160,7 @@ void TestToolTip::eventsThatHideTheTip()
         button.setEnabled(false);
         break;
     default: {
-        QEvent event{QEvent::Type(type)};
+        QEvent event {QEvent::Type(type)};
         QCoreApplication::sendEvent(&button, &event);
     }
     }
