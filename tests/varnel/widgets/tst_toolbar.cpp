@@ -22,6 +22,7 @@ struct Items
 {
     QObject owner;
     QList<QObject *> all;
+    QList<QPointer<QWidget>> widgets;
 
     explicit Items(const QStringList &specs)
     {
@@ -31,8 +32,9 @@ struct Items
             if (spec.startsWith(QLatin1String("action"))) {
                 item = new varnel::QAction(QStringLiteral("A ") + name, &owner);
             } else {
-                item = new QLabel(QStringLiteral("W ") + name);
-                item->setParent(nullptr);
+                auto *label = new QLabel(QStringLiteral("W ") + name);
+                widgets << label;
+                item = label;
             }
             item->setObjectName(name);
             all << item;
@@ -40,9 +42,10 @@ struct Items
     }
     ~Items()
     {
-        for (QObject *item : std::as_const(all)) {
-            if (auto *widget = qobject_cast<QWidget *>(item); widget && !widget->parent())
-                delete widget;
+        // Widgets that a bar took went with the bar.
+        for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
+            if (widget && !widget->parent())
+                delete widget.data();
         }
     }
 };
