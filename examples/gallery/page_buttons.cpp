@@ -120,6 +120,15 @@ public:
 private:
     void report(const QString &text) { _status->setText(text); }
 
+    // An action with a theme icon, which applyTheme() keeps in the theme's colours.
+    varnel::QAction *themedAction(const QString &name, const QString &text, const QString &where)
+    {
+        auto *action = new varnel::QAction(QTheme::instance()->icon(name), text, this);
+        connect(action, &::QAction::triggered, this, [this, where, text] { report(where + text); });
+        _themedActions << qMakePair(action, name);
+        return action;
+    }
+
     QHBoxLayout *themeRow()
     {
         auto *dark = new QGadgetkey(
@@ -178,11 +187,7 @@ private:
         _menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         auto *menu = new QOrbilist;
         for (const auto &[name, text] : edits) {
-            auto *action = new varnel::QAction(QTheme::instance()->icon(name), text, this);
-            connect(action, &::QAction::triggered, this,
-                    [this, text] { report(QStringLiteral("Menu: ") + text); });
-            _themedActions << qMakePair(action, name);
-            menu->addAction(action);
+            menu->addAction(themedAction(name, text, QStringLiteral("Menu: ")));
         }
         _menuButton->setMenu(menu); // adopted: the page's look reaches it
         row->addWidget(_menuButton);
@@ -224,13 +229,10 @@ private:
         for (const auto &[bars, actions] : {qMakePair(static_cast<varnel::QToolBar *>(bar), barActions),
                                             qMakePair(static_cast<varnel::QToolBar *>(view), viewActions)}) {
             for (const auto &[name, text] : actions) {
-                auto *action = new varnel::QAction(QTheme::instance()->icon(name), text, this);
+                varnel::QAction *action = themedAction(name, text, QStringLiteral("Bar: "));
                 action->setObjectName(name);
                 if (name == QLatin1String("undo"))
                     action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-                connect(action, &::QAction::triggered, this,
-                        [this, text] { report(QStringLiteral("Bar: ") + text); });
-                _themedActions << qMakePair(action, name);
                 bars->addItem(action);
             }
         }

@@ -3,6 +3,7 @@
 
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
+#include "varnel/widgets/buttonsetup.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/pressknob.h"
@@ -21,13 +22,7 @@ namespace {
 
 struct Arguments
 {
-    QString text;
-    QIcon icon;
-    QString tooltip;
-    bool checkable = false;
-    bool checked = false;
-    std::function<void()> triggered;
-    std::function<void(bool)> toggled;
+    ButtonArguments button;
     QString namedIcon;
 };
 
@@ -44,15 +39,16 @@ Button make(const QString &kind, const Arguments &a)
 {
     Button b;
     if (kind == QLatin1String("tool")) {
-        auto *button = new QGadgetkey(a.text, a.icon, a.tooltip, a.checkable, a.checked, a.triggered,
-                                      a.toggled, QString(), a.namedIcon);
+        auto *button
+            = new QGadgetkey(a.button.text, a.button.icon, a.button.tooltip, a.button.checkable,
+                             a.button.checked, a.button.triggered, a.button.toggled, QString(), a.namedIcon);
         b.widget.reset(button);
         b.setNamedIcon = [button](const QString &name, bool themed) { button->setNamedIcon(name, themed); };
         b.namedIcon = [button] { return button->namedIcon(); };
         b.filter = [button] { return button->toolTipFilter(); };
     } else {
-        auto *button = new QPressknob(a.text, a.icon, a.tooltip, a.checkable, a.checked, a.triggered,
-                                      a.toggled, a.namedIcon);
+        auto *button = new QPressknob(a.button.text, a.button.icon, a.button.tooltip, a.button.checkable,
+                                      a.button.checked, a.button.triggered, a.button.toggled, a.namedIcon);
         b.widget.reset(button);
         b.setNamedIcon = [button](const QString &name, bool themed) { button->setNamedIcon(name, themed); };
         b.namedIcon = [button] { return button->namedIcon(); };
@@ -225,13 +221,8 @@ void TestGadgetkey::constructorArguments()
 
     const int before = themeReceivers();
     int handlerCalls = 0;
-    Arguments a {text,
-                 withIcon ? redIcon() : QIcon(),
-                 tooltip,
-                 checkable,
-                 checked,
-                 [&handlerCalls] { ++handlerCalls; },
-                 [&handlerCalls](bool) { ++handlerCalls; },
+    Arguments a {{text, withIcon ? redIcon() : QIcon(), tooltip, checkable, checked,
+                  [&handlerCalls] { ++handlerCalls; }, [&handlerCalls](bool) { ++handlerCalls; }},
                  namedIcon};
     Button b = make(kind, a);
     QAbstractButton *w = b.widget.get();
@@ -261,8 +252,9 @@ void TestGadgetkey::handlersRunOnClicksOnly()
     int triggered = 0;
     QList<bool> toggled;
     Button b = make(kind,
-                    {QString(), QIcon(), QString(), true, true, [&triggered] { ++triggered; },
-                     [&toggled](bool on) { toggled << on; }, QString()});
+                    {{QString(), QIcon(), QString(), true, true, [&triggered] { ++triggered; },
+                      [&toggled](bool on) { toggled << on; }},
+                     {}});
     QAbstractButton *w = b.widget.get();
     QVERIFY(w->isChecked());
     w->click();
@@ -285,10 +277,11 @@ void TestGadgetkey::throwingHandlerStaysInside_data()
 void TestGadgetkey::throwingHandlerStaysInside()
 {
     QFETCH(QString, kind);
-    Button b = make(kind,
-                    {QString(), QIcon(), QString(), true, false,
-                     [] { throw std::runtime_error("triggered failed"); },
-                     [](bool) { throw std::runtime_error("toggled failed"); }, QString()});
+    Button b = make(
+        kind,
+        {{QString(), QIcon(), QString(), true, false, [] { throw std::runtime_error("triggered failed"); },
+          [](bool) { throw std::runtime_error("toggled failed"); }},
+         {}});
     QTest::ignoreMessage(QtWarningMsg, "varnel: a button handler threw: toggled failed");
     QTest::ignoreMessage(QtWarningMsg, "varnel: a button handler threw: triggered failed");
     b.widget->click();
@@ -330,7 +323,7 @@ void TestGadgetkey::unthemedAndEmptyNames()
 {
     QFETCH(QString, kind);
     const int before = themeReceivers();
-    Button b = make(kind, {QString(), QIcon(), QString(), false, false, {}, {}, QStringLiteral("undo")});
+    Button b = make(kind, {{QString(), QIcon(), QString(), false, false, {}, {}}, QStringLiteral("undo")});
     QAbstractButton *w = b.widget.get();
     QCOMPARE(themeReceivers(), before + 1);
 
@@ -363,7 +356,7 @@ void TestGadgetkey::destructionEndsFollowing()
     const int before = themeReceivers();
     {
         Button following
-            = make(kind, {QString(), QIcon(), QString(), false, false, {}, {}, QStringLiteral("up")});
+            = make(kind, {{QString(), QIcon(), QString(), false, false, {}, {}}, QStringLiteral("up")});
         Button plain = make(kind, {});
         QCOMPARE(themeReceivers(), before + 1);
     }
@@ -371,7 +364,7 @@ void TestGadgetkey::destructionEndsFollowing()
 
     // Without a theme, destruction touches nothing and makes no theme.
     Button following
-        = make(kind, {QString(), QIcon(), QString(), false, false, {}, {}, QStringLiteral("up")});
+        = make(kind, {{QString(), QIcon(), QString(), false, false, {}, {}}, QStringLiteral("up")});
     delete QTheme::instance();
     following.widget.reset();
     QVERIFY(!QTheme::instanceIfExists());
