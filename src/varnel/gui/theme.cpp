@@ -31,7 +31,8 @@ bool isIconName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-// The SVG text of a named icon, read once; empty for a name the set lacks.
+// The SVG text of a named icon, read once; empty for a name the set lacks (misses
+// are not kept, so arbitrary names cannot grow the cache).
 QByteArray iconSource(const QString &name)
 {
     static QHash<QString, QByteArray> sources;
@@ -42,7 +43,8 @@ QByteArray iconSource(const QString &name)
     QFile file(ICON_FOLDER + name + QLatin1String(".svg"));
     if (isIconName(name) && file.open(QIODevice::ReadOnly))
         svg = file.readAll();
-    sources.insert(name, svg);
+    if (!svg.isEmpty())
+        sources.insert(name, svg);
     return svg;
 }
 

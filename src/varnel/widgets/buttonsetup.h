@@ -9,6 +9,8 @@ class QAbstractButton;
 
 namespace varnel {
 
+// Internal to the library's buttons: nothing here is exported.
+
 /// The arguments that the library's buttons share, in their constructors' order.
 struct ButtonArguments
 {
