@@ -48,3 +48,70 @@ qt_add_resources(varnel varnel_rc
   PREFIX /varnel
   BASE ${VARNEL_RC_STAGE}
   FILES ${VARNEL_FONT_FILES} ${VARNEL_QM_FILES})
+
+# Theme icons: the SVGs of the pinned npm icon set (package.json) that the library
+# names, staged under our own names so the theme needs no table of its own, with the
+# set's licence beside them. Nothing of the set is kept in the repository.
+set(VARNEL_ICON_SET_DIR ${PROJECT_SOURCE_DIR}/node_modules/lucide-static)
+set(VARNEL_ICON_SET_VERSION 0.468.0)
+if(NOT EXISTS ${VARNEL_ICON_SET_DIR}/package.json)
+  message(FATAL_ERROR
+    "The icon set lucide-static is missing from ${PROJECT_SOURCE_DIR}/node_modules. "
+    "Run bash scripts/setup.sh (it installs the npm packages pinned in package.json).")
+endif()
+file(READ ${VARNEL_ICON_SET_DIR}/package.json VARNEL_ICON_SET_MANIFEST)
+string(JSON VARNEL_ICON_SET_FOUND GET ${VARNEL_ICON_SET_MANIFEST} version)
+if(NOT VARNEL_ICON_SET_FOUND STREQUAL VARNEL_ICON_SET_VERSION)
+  message(FATAL_ERROR
+    "node_modules holds lucide-static ${VARNEL_ICON_SET_FOUND}, the build expects "
+    "${VARNEL_ICON_SET_VERSION}. Run bash scripts/setup.sh to install the pinned version.")
+endif()
+
+# The one table of theme icons: our name, then the set's file name (without .svg).
+set(VARNEL_THEME_ICONS
+  checked                 check
+  chevronDown             chevron-down
+  chevronLeft             chevron-left
+  chevronRight            chevron-right
+  undo                    undo-2
+  redo                    redo-2
+  cut                     scissors
+  copy                    copy
+  paste                   clipboard-paste
+  history                 history
+  close                   x
+  closeSmall              x
+  closeSmallHovered       square-x
+  questionDialog          circle-help
+  informationDialog       info
+  warningDialog           triangle-alert
+  errorDialog             circle-x
+  up                      arrow-up
+  down                    arrow-down
+  collapseall             chevrons-down-up
+  synchronizeScrolling    link
+  applyNotConflictsLeft   arrow-left
+)
+set(VARNEL_ICON_FILES)
+list(LENGTH VARNEL_THEME_ICONS VARNEL_ICON_COUNT)
+math(EXPR VARNEL_ICON_LAST "${VARNEL_ICON_COUNT} - 1")
+foreach(i RANGE 0 ${VARNEL_ICON_LAST} 2)
+  math(EXPR j "${i} + 1")
+  list(GET VARNEL_THEME_ICONS ${i} name)
+  list(GET VARNEL_THEME_ICONS ${j} file)
+  set(svg ${VARNEL_ICON_SET_DIR}/icons/${file}.svg)
+  if(NOT EXISTS ${svg})
+    message(FATAL_ERROR "Theme icon ${name}: ${svg} does not exist in lucide-static ${VARNEL_ICON_SET_VERSION}.")
+  endif()
+  configure_file(${svg} ${VARNEL_RC_STAGE}/_rc/icons/${name}.svg COPYONLY)
+  list(APPEND VARNEL_ICON_FILES ${VARNEL_RC_STAGE}/_rc/icons/${name}.svg)
+endforeach()
+configure_file(${VARNEL_ICON_SET_DIR}/LICENSE ${VARNEL_RC_STAGE}/_rc/icons/LICENSE COPYONLY)
+list(APPEND VARNEL_ICON_FILES ${VARNEL_RC_STAGE}/_rc/icons/LICENSE)
+install(FILES ${VARNEL_ICON_SET_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/varnel/icons RENAME LICENSE.lucide-static)
+
+qt_add_resources(varnel varnel_icons
+  PREFIX /varnel
+  BASE ${VARNEL_RC_STAGE}
+  FILES ${VARNEL_ICON_FILES})

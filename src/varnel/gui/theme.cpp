@@ -1,25 +1,52 @@
 #include "varnel/gui/theme.h"
 
+#include "varnel/errors.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 namespace varnel {
 
 namespace {
 
-// Drawn on a 16 x 16 grid; %1 is the stroke colour.
-const char *const CHECKED_SVG
-    = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
-      R"(<path d="M3.5 8.5 L6.5 11.5 L12.5 4.5" fill="none" stroke="%1" )"
-      R"(stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+// Where the build puts the icon set's SVGs, each under the theme's name for it.
+const QString ICON_FOLDER = QStringLiteral(":/varnel/_rc/icons/");
 
-const char *const CHEVRON_RIGHT_SVG
-    = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
-      R"(<path d="M6 3.5 L10.5 8 L6 12.5" fill="none" stroke="%1" )"
-      R"(stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+QPointer<QTheme> &themeInstance()
+{
+    static QPointer<QTheme> theme;
+    return theme;
+}
+
+// A name reaches the resource folder only as a plain file name.
+bool isIconName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The SVG text of a named icon, read once; empty for a name the set lacks (misses
+// are not kept, so arbitrary names cannot grow the cache).
+QByteArray iconSource(const QString &name)
+{
+    static QHash<QString, QByteArray> sources;
+    const auto found = sources.constFind(name);
+    if (found != sources.constEnd())
+        return *found;
+    QByteArray svg;
+    QFile file(ICON_FOLDER + name + QLatin1String(".svg"));
+    if (isIconName(name) && file.open(QIODevice::ReadOnly))
+        svg = file.readAll();
+    if (!svg.isEmpty())
+        sources.insert(name, svg);
+    return svg;
+}
 
 // Renders the SVG anew at every requested size, so icons stay sharp at any scale.
 class SvgIconEngine : public QIconEngine
@@ -85,10 +112,15 @@ QTheme::QTheme(QObject *parent)
 
 QTheme *QTheme::instance()
 {
-    static QPointer<QTheme> theme;
+    QPointer<QTheme> &theme = themeInstance();
     if (!theme)
         theme = new QTheme(QCoreApplication::instance());
     return theme;
+}
+
+QTheme *QTheme::instanceIfExists()
+{
+    return themeInstance();
 }
 
 QThemePalette QTheme::palette() const
@@ -111,15 +143,57 @@ void QTheme::setDark(bool dark)
 
 QIcon QTheme::icon(const QString &name) const
 {
-    const char *svg = nullptr;
-    if (name == QLatin1String("checked"))
-        svg = CHECKED_SVG;
-    else if (name == QLatin1String("chevronRight"))
-        svg = CHEVRON_RIGHT_SVG;
-    if (!svg)
+    QByteArray svg = iconSource(name);
+    if (svg.isEmpty())
         return QIcon();
-    const QString text = QString::fromLatin1(svg).arg(palette().COLOR_TEXT_1);
-    return QIcon(new SvgIconEngine(text.toUtf8()));
+    // The set strokes and fills with currentColor, which the renderer has no value for.
+    svg.replace("currentColor", palette().COLOR_TEXT_1.toLatin1());
+    return QIcon(new SvgIconEngine(svg));
+}
+
+NamedIconBinding::NamedIconBinding(QObject *context, IconSetter setIcon)
+    : _context(context)
+    , _setIcon(std::move(setIcon))
+{ }
+
+NamedIconBinding::~NamedIconBinding()
+{
+    if (!_updateOnThemeChange)
+        return;
+    if (QTheme::instanceIfExists())
+        QObject::disconnect(_connection);
+}
+
+void NamedIconBinding::setNamedIcon(const QString &name, bool themed)
+{
+    if (name.isNull())
+        throw TypeError(QStringLiteral("name must be a string, not a null QString"));
+    _namedIcon = name;
+    QTheme *theme = QTheme::instance();
+    _setIcon(theme->icon(_namedIcon));
+    if (themed && !_updateOnThemeChange) {
+        _connection = QObject::connect(theme, &QTheme::changed, _context, [this] { _applyNamedIcon(); });
+        _updateOnThemeChange = true;
+    } else if (!themed && _updateOnThemeChange) {
+        QObject::disconnect(_connection);
+        _updateOnThemeChange = false;
+    }
+}
+
+QString NamedIconBinding::namedIcon() const
+{
+    return _namedIcon;
+}
+
+bool NamedIconBinding::followsTheme() const
+{
+    return _updateOnThemeChange;
+}
+
+void NamedIconBinding::_applyNamedIcon()
+{
+    if (!_namedIcon.isEmpty())
+        _setIcon(QTheme::instance()->icon(_namedIcon));
 }
 
 } // namespace varnel

@@ -3,8 +3,11 @@
 #include "varnel/global.h"
 
 #include <QIcon>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace varnel {
 
@@ -39,6 +42,10 @@ public:
     /// The application's one theme, made on first use and owned by the application
     /// object when there is one.
     static QTheme *instance();
+    /// The theme if one has been made and still exists, else null; never makes one.
+    /// For clean-up that may run after the application object, and the theme with
+    /// it, is gone.
+    static QTheme *instanceIfExists();
 
     /// The palette in use.
     QThemePalette palette() const;
@@ -48,8 +55,10 @@ public:
     /// palette changes.
     void setDark(bool dark);
 
-    /// The icon of that name, in the current palette's text colour: "checked",
-    /// "chevronRight". An unknown name gives a null icon.
+    /// The icon of that name, drawn in the current palette's text colour; an unknown
+    /// name gives a null icon. The names and the icon set's file behind each are
+    /// listed in src/resources.cmake (VARNEL_THEME_ICONS). A widget that shows a
+    /// theme icon fetches it again on changed().
     QIcon icon(const QString &name) const;
 
 Q_SIGNALS:
@@ -59,6 +68,41 @@ private:
     explicit QTheme(QObject *parent = nullptr);
 
     bool _dark = false;
+};
+
+/// What a widget with setNamedIcon() needs: it shows the theme's icon of a name
+/// through the widget's own icon setter and, while it follows the theme, shows it
+/// anew on every QTheme::changed. It holds at most one connection to the theme, and
+/// none once it stops following or is destroyed. A member of the widget, made with
+/// the widget as the context of that connection.
+class VARNEL_EXPORT NamedIconBinding
+{
+public:
+    using IconSetter = std::function<void(const QIcon &)>;
+
+    NamedIconBinding(QObject *context, IconSetter setIcon);
+    /// Ends the theme connection, if any and if a theme still exists.
+    ~NamedIconBinding();
+    NamedIconBinding(const NamedIconBinding &) = delete;
+    NamedIconBinding &operator=(const NamedIconBinding &) = delete;
+
+    /// Remembers the name, sets the theme's icon for it at once and starts or stops
+    /// following the theme. An empty name is set once but never re-applied; a null
+    /// name is refused with TypeError before anything changes.
+    void setNamedIcon(const QString &name, bool themed = true);
+    /// The name last given; null until setNamedIcon() is first called.
+    QString namedIcon() const;
+    /// Whether the theme's changed() currently reaches this binding.
+    bool followsTheme() const;
+
+private:
+    void _applyNamedIcon();
+
+    QObject *_context;
+    IconSetter _setIcon;
+    QString _namedIcon;
+    bool _updateOnThemeChange = false;
+    QMetaObject::Connection _connection;
 };
 
 } // namespace varnel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "varnel/global.h"
+
+#include <QComboBox>
+#include <QPointer>
+
+namespace varnel {
+
+class QOrbilist;
+
+/// A combo box whose drop-down list is the rounded menu: every opening builds a new
+/// menu with one entry per item (its text only) and pops it up under the combo's
+/// bottom-left corner. Choosing an entry makes its row current through
+/// setCurrentIndex(), so Qt emits currentIndexChanged() when the row changes and
+/// never activated(). Everything else is Qt's QComboBox.
+class VARNEL_EXPORT QDropchoiceEx : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    /// The dynamic property under which each entry's action keeps its item's row.
+    static inline const char *const COMBO_INDEX_PROPERTY = "_comboIndex";
+
+    explicit QDropchoiceEx(QWidget *parent = nullptr);
+    ~QDropchoiceEx() override;
+
+    /// Closes and deletes the previous menu, then builds and pops up a new one;
+    /// returns at once.
+    void showPopup() override;
+
+    /// The menu of the latest opening, kept until the next; null before the first.
+    QOrbilist *popupMenu() const;
+
+private Q_SLOTS:
+    /// Reached only through an entry's triggered(): makes the entry's row current if
+    /// that row still exists. Called directly, without a sender, it does nothing.
+    void _onMenuItemSelected();
+
+private:
+    QPointer<QOrbilist> _popupMenu;
+};
+
+} // namespace varnel

@@ -1,0 +1,305 @@
+#include "varnel/widgets/tooltip.h"
+
+#include "varnel/errors.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/layout.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOption>
+#include <QTimer>
+#include <QToolButton>
+
+namespace varnel {
+
+namespace {
+
+// Pixels between the widget and its tip.
+constexpr int TIP_GAP = Q_SPACING_SMALL;
+constexpr qreal TIP_RADIUS = 4;
+
+// The frame around the labels. A style-sheet rule aimed at it draws it; without one
+// it draws a rounded frame in the theme's colours.
+class ToolTipContainer : public QFrame
+{
+public:
+    explicit ToolTipContainer(QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("tooltip-container"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (testAttribute(Qt::WA_StyleSheetTarget)) {
+            QStyleOption option;
+            option.initFrom(this);
+            QPainter painter(this);
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+            QFrame::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QThemePalette palette = QTheme::instance()->palette();
+        painter.setBrush(QColor::fromString(palette.COLOR_BACKGROUND_1));
+        painter.setPen(QPen(QColor::fromString(palette.COLOR_BACKGROUND_6), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), TIP_RADIUS, TIP_RADIUS);
+    }
+};
+
+// The action whose shortcut a widget's tip mentions: a tool button's bound action.
+const ::QAction *shortcutAction(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QToolButton *>(widget);
+    return button ? button->defaultAction() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// QToolTip
+
+QToolTip::QToolTip(QWidget *parent)
+    : QWidget(parent)
+    , _container(new ToolTipContainer(this))
+    , _label(new QLabel(_container))
+    , _shortcutLabel(new QLabel(_container))
+{
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    _label->setTextFormat(Qt::AutoText);
+    _shortcutLabel->setVisible(false);
+    auto *inner = new QHBoxLayout(_container);
+    inner->setContentsMargins(Q_MARGIN_MEDIUM, Q_MARGIN_SMALL, Q_MARGIN_MEDIUM, Q_MARGIN_SMALL);
+    inner->setSpacing(Q_SPACING_LARGE);
+    inner->addWidget(_label);
+    inner->addWidget(_shortcutLabel);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_container);
+    _updateColors();
+}
+
+QToolTip::~QToolTip() = default;
+
+QString QToolTip::text() const
+{
+    return _label->text();
+}
+
+void QToolTip::setText(const QString &text)
+{
+    _label->setText(text);
+}
+
+QKeySequence QToolTip::shortcut() const
+{
+    return _shortcut;
+}
+
+void QToolTip::setShortcut(const QKeySequence &shortcut, bool enabled)
+{
+    _shortcut = shortcut;
+    _shortcutEnabled = enabled;
+    _shortcutLabel->setText(shortcut.toString(QKeySequence::NativeText));
+    _shortcutLabel->setVisible(!shortcut.isEmpty());
+    _updateColors();
+}
+
+QColor QToolTip::shortcutTextColorEnabled() const
+{
+    return _shortcutTextColorEnabled.isValid()
+        ? _shortcutTextColorEnabled
+        : QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_3);
+}
+
+void QToolTip::setShortcutTextColorEnabled(const QColor &color)
+{
+    _shortcutTextColorEnabled = color;
+    _updateColors();
+}
+
+QColor QToolTip::shortcutTextColorDisabled() const
+{
+    return _shortcutTextColorDisabled.isValid()
+        ? _shortcutTextColorDisabled
+        : QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_4);
+}
+
+void QToolTip::setShortcutTextColorDisabled(const QColor &color)
+{
+    _shortcutTextColorDisabled = color;
+    _updateColors();
+}
+
+QFrame *QToolTip::container() const
+{
+    return _container;
+}
+
+void QToolTip::_updateColors()
+{
+    // Palettes, not style sheets: a host's style sheet still wins over them.
+    QPalette text = _label->palette();
+    text.setColor(QPalette::WindowText, QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1));
+    _label->setPalette(text);
+    QPalette shortcut = _shortcutLabel->palette();
+    shortcut.setColor(QPalette::WindowText,
+                      _shortcutEnabled ? shortcutTextColorEnabled() : shortcutTextColorDisabled());
+    _shortcutLabel->setPalette(shortcut);
+}
+
+// ---------------------------------------------------------------------------------------------
+// QToolTipFilter
+
+QToolTipFilter::QToolTipFilter(QWidget *parent, QToolTipPosition position)
+    : QObject(parent)
+    , _position(position)
+    , _hideTimer(new QTimer(this))
+{
+    if (!parent)
+        throw TypeError(QStringLiteral("QToolTipFilter needs a widget"));
+    _hideTimer->setSingleShot(true);
+    connect(_hideTimer, &QTimer::timeout, this, &QToolTipFilter::hideToolTip);
+}
+
+QToolTipFilter::~QToolTipFilter()
+{
+    delete _toolTip.data();
+}
+
+QWidget *QToolTipFilter::widget() const
+{
+    return static_cast<QWidget *>(parent());
+}
+
+QToolTipPosition QToolTipFilter::position() const
+{
+    return _position;
+}
+
+void QToolTipFilter::setPosition(QToolTipPosition position)
+{
+    _position = position;
+}
+
+QToolTip *QToolTipFilter::toolTip() const
+{
+    return _toolTip;
+}
+
+bool QToolTipFilter::isToolTipVisible() const
+{
+    return _toolTip && _toolTip->isVisible();
+}
+
+QPoint QToolTipFilter::placement(const QRect &widgetRect, const QSize &tipSize, QToolTipPosition position,
+                                 int gap)
+{
+    const QRect r = widgetRect;
+    const int above = r.top() - gap - tipSize.height();
+    const int below = r.top() + r.height() + gap;
+    const int centreX = r.left() + (r.width() - tipSize.width()) / 2;
+    const int centreY = r.top() + (r.height() - tipSize.height()) / 2;
+    const int rightAligned = r.left() + r.width() - tipSize.width();
+    switch (position) {
+    case QToolTipPosition::Top:
+        return {centreX, above};
+    case QToolTipPosition::Bottom:
+        return {centreX, below};
+    case QToolTipPosition::Left:
+        return {r.left() - gap - tipSize.width(), centreY};
+    case QToolTipPosition::Right:
+        return {r.left() + r.width() + gap, centreY};
+    case QToolTipPosition::TopLeft:
+        return {r.left(), above};
+    case QToolTipPosition::TopRight:
+        return {rightAligned, above};
+    case QToolTipPosition::BottomLeft:
+        return {r.left(), below};
+    case QToolTipPosition::BottomRight:
+        return {rightAligned, below};
+    }
+    return {centreX, above};
+}
+
+void QToolTipFilter::showToolTip()
+{
+    QWidget *owner = widget();
+    const QString text = owner->toolTip();
+    if (text.isEmpty() || !owner->isVisible()) {
+        hideToolTip();
+        return;
+    }
+    if (!_toolTip)
+        _toolTip = new QToolTip;
+    _toolTip->setText(text);
+    const ::QAction *action = shortcutAction(owner);
+    _toolTip->setShortcut(action ? action->shortcut() : QKeySequence(), owner->isEnabled());
+    _toolTip->ensurePolished();
+    _toolTip->adjustSize();
+
+    const QRect widgetRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    QPoint pos = placement(widgetRect, _toolTip->size(), _position, TIP_GAP);
+    if (const QScreen *screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - _toolTip->width())));
+        pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - _toolTip->height())));
+    }
+    _toolTip->move(pos);
+    _toolTip->show();
+    if (owner->toolTipDuration() > 0)
+        _hideTimer->start(owner->toolTipDuration());
+    else
+        _hideTimer->stop();
+}
+
+void QToolTipFilter::hideToolTip()
+{
+    _hideTimer->stop();
+    if (_toolTip)
+        _toolTip->hide();
+}
+
+bool QToolTipFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != parent())
+        return false;
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        showToolTip();
+        return true;
+    case QEvent::ToolTipChange:
+        if (isToolTipVisible())
+            showToolTip();
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::FocusOut:
+    case QEvent::WindowDeactivate:
+        hideToolTip();
+        break;
+    case QEvent::EnabledChange:
+        if (!widget()->isEnabled())
+            hideToolTip();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace varnel

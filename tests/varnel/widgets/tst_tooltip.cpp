@@ -1,0 +1,257 @@
+#include "varnel/errors.h"
+#include "varnel/widgets/tooltip.h"
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace varnel;
+
+namespace {
+
+// Sends the event Qt sends when the pointer rests over the widget.
+bool requestToolTip(QWidget *widget)
+{
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    return QCoreApplication::sendEvent(widget, &event);
+}
+
+QRect globalRect(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+class TestToolTip : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placement_data();
+    void placement();
+    void showsTheWidgetsTipAtItsSide();
+    void emptyTextShowsNothingAndQtsTipIsKeptOut();
+    void eventsThatHideTheTip_data();
+    void eventsThatHideTheTip();
+    void durationHidesTheTip();
+    void actsOnlyOnItsOwnWidget();
+    void livesAsLongAsItsWidget();
+    void showsAButtonActionsShortcut();
+    void styleSheetReachesTheContainer();
+    void nullWidgetIsRefused();
+};
+
+void TestToolTip::placement_data()
+{
+    QTest::addColumn<QToolTipPosition>("position");
+    QTest::addColumn<QPoint>("expected");
+    // Widget at (100, 200), 40 x 20; tip 30 x 10; gap 4.
+    QTest::newRow("top") << QToolTipPosition::Top << QPoint(105, 186);
+    QTest::newRow("bottom") << QToolTipPosition::Bottom << QPoint(105, 224);
+    QTest::newRow("left") << QToolTipPosition::Left << QPoint(66, 205);
+    QTest::newRow("right") << QToolTipPosition::Right << QPoint(144, 205);
+    QTest::newRow("top left") << QToolTipPosition::TopLeft << QPoint(100, 186);
+    QTest::newRow("top right") << QToolTipPosition::TopRight << QPoint(110, 186);
+    QTest::newRow("bottom left") << QToolTipPosition::BottomLeft << QPoint(100, 224);
+    QTest::newRow("bottom right") << QToolTipPosition::BottomRight << QPoint(110, 224);
+}
+
+void TestToolTip::placement()
+{
+    QFETCH(QToolTipPosition, position);
+    QFETCH(QPoint, expected);
+    QCOMPARE(QToolTipFilter::placement(QRect(100, 200, 40, 20), QSize(30, 10), position, 4), expected);
+}
+
+void TestToolTip::showsTheWidgetsTipAtItsSide()
+{
+    QWidget window;
+    window.setGeometry(200, 200, 300, 200);
+    auto *label = new QLabel(QStringLiteral("label"), &window);
+    label->setGeometry(100, 80, 60, 24);
+    label->setToolTip(QStringLiteral("The whole text"));
+    auto *filter = new QToolTipFilter(label, QToolTipPosition::BottomLeft);
+    label->installEventFilter(filter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(filter->widget(), label);
+    QVERIFY(!filter->toolTip());
+    QVERIFY(requestToolTip(label)); // consumed: Qt's own tip never shows
+    QVERIFY(filter->isToolTipVisible());
+    QToolTip *tip = filter->toolTip();
+    QCOMPARE(tip->text(), QStringLiteral("The whole text"));
+    QVERIFY(tip->shortcut().isEmpty());
+    QCOMPARE(tip->container()->objectName(), QStringLiteral("tooltip-container"));
+    const QRect widgetRect = globalRect(label);
+    QCOMPARE(tip->pos(), QPoint(widgetRect.left(), widgetRect.bottom() + 1 + 4));
+
+    // A new position counts from the next showing; a changed text shows at once.
+    filter->setPosition(QToolTipPosition::Top);
+    QCOMPARE(filter->position(), QToolTipPosition::Top);
+    label->setToolTip(QStringLiteral("Changed"));
+    QCOMPARE(tip->text(), QStringLiteral("Changed"));
+    QCOMPARE(tip->geometry().bottom() + 1 + 4, widgetRect.top());
+    QCOMPARE(tip->geometry().center().x(), widgetRect.center().x());
+}
+
+void TestToolTip::emptyTextShowsNothingAndQtsTipIsKeptOut()
+{
+    QWidget widget;
+    widget.resize(50, 20);
+    auto *filter = new QToolTipFilter(&widget);
+    widget.installEventFilter(filter);
+    widget.show();
+    QVERIFY(requestToolTip(&widget));
+    QVERIFY(!filter->isToolTipVisible());
+
+    widget.setToolTip(QStringLiteral("tip"));
+    requestToolTip(&widget);
+    QVERIFY(filter->isToolTipVisible());
+    widget.setToolTip(QString());
+    QVERIFY(!filter->isToolTipVisible());
+}
+
+void TestToolTip::eventsThatHideTheTip_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("leave") << int(QEvent::Leave);
+    QTest::newRow("press") << int(QEvent::MouseButtonPress);
+    QTest::newRow("key") << int(QEvent::KeyPress);
+    QTest::newRow("wheel") << int(QEvent::Wheel);
+    QTest::newRow("hide") << int(QEvent::Hide);
+    QTest::newRow("disable") << int(QEvent::EnabledChange);
+}
+
+void TestToolTip::eventsThatHideTheTip()
+{
+    QFETCH(int, type);
+    QPushButton button(QStringLiteral("b"));
+    button.setToolTip(QStringLiteral("tip"));
+    auto *filter = new QToolTipFilter(&button);
+    button.installEventFilter(filter);
+    button.show();
+    requestToolTip(&button);
+    QVERIFY(filter->isToolTipVisible());
+    switch (QEvent::Type(type)) {
+    case QEvent::MouseButtonPress:
+        QTest::mousePress(&button, Qt::LeftButton);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        break;
+    case QEvent::KeyPress:
+        QTest::keyClick(&button, Qt::Key_A);
+        break;
+    case QEvent::Wheel: {
+        QWheelEvent wheel(QPointF(2, 2), button.mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&button, &wheel);
+        break;
+    }
+    case QEvent::Hide:
+        button.hide();
+        break;
+    case QEvent::EnabledChange:
+        button.setEnabled(false);
+        break;
+    default: {
+        QEvent event {QEvent::Type(type)};
+        QCoreApplication::sendEvent(&button, &event);
+    }
+    }
+    QVERIFY(!filter->isToolTipVisible());
+}
+
+void TestToolTip::durationHidesTheTip()
+{
+    QWidget widget;
+    widget.setToolTip(QStringLiteral("tip"));
+    widget.setToolTipDuration(50);
+    auto *filter = new QToolTipFilter(&widget);
+    widget.installEventFilter(filter);
+    widget.show();
+    requestToolTip(&widget);
+    QVERIFY(filter->isToolTipVisible());
+    QTRY_VERIFY(!filter->isToolTipVisible());
+
+    // Zero and -1 keep it until the pointer leaves.
+    widget.setToolTipDuration(0);
+    requestToolTip(&widget);
+    QTest::qWait(100);
+    QVERIFY(filter->isToolTipVisible());
+}
+
+void TestToolTip::actsOnlyOnItsOwnWidget()
+{
+    QWidget widget;
+    QWidget other;
+    other.setToolTip(QStringLiteral("other"));
+    auto *filter = new QToolTipFilter(&widget);
+    other.installEventFilter(filter);
+    other.show();
+    QVERIFY(!requestToolTip(&other) || !filter->toolTip());
+    QVERIFY(!filter->toolTip());
+}
+
+void TestToolTip::livesAsLongAsItsWidget()
+{
+    auto *widget = new QWidget;
+    widget->setToolTip(QStringLiteral("tip"));
+    QPointer<QToolTipFilter> filter = new QToolTipFilter(widget);
+    widget->installEventFilter(filter);
+    widget->show();
+    requestToolTip(widget);
+    QPointer<QToolTip> tip = filter->toolTip();
+    QVERIFY(tip && tip->isVisible());
+    delete widget;
+    QVERIFY(!filter);
+    QVERIFY(!tip);
+}
+
+void TestToolTip::showsAButtonActionsShortcut()
+{
+    QToolButton button;
+    QAction action(QStringLiteral("Undo"));
+    action.setToolTip(QStringLiteral("Undo the last edit"));
+    action.setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    button.setDefaultAction(&action);
+    auto *filter = new QToolTipFilter(&button);
+    button.installEventFilter(filter);
+    button.show();
+    requestToolTip(&button);
+    QVERIFY(filter->isToolTipVisible());
+    QCOMPARE(filter->toolTip()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QVERIFY(filter->toolTip()->text().startsWith(QStringLiteral("Undo the last edit")));
+}
+
+void TestToolTip::styleSheetReachesTheContainer()
+{
+    QWidget widget;
+    widget.setToolTip(QStringLiteral("tip"));
+    auto *filter = new QToolTipFilter(&widget);
+    widget.installEventFilter(filter);
+    widget.show();
+    requestToolTip(&widget);
+    QToolTip *tip = filter->toolTip();
+    tip->setStyleSheet(QStringLiteral("varnel--QToolTip { qproperty-shortcutTextColorEnabled: #123456; }"
+                                      "varnel--QToolTip #tooltip-container { border: 3px solid #ff0000; }"));
+    tip->ensurePolished();
+    QCOMPARE(tip->shortcutTextColorEnabled(), QColor(0x12, 0x34, 0x56));
+    QImage image(tip->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    tip->render(&image);
+    QCOMPARE(image.pixelColor(1, tip->height() / 2), QColor(255, 0, 0));
+}
+
+void TestToolTip::nullWidgetIsRefused()
+{
+    QVERIFY_THROWS_EXCEPTION(TypeError, QToolTipFilter(nullptr));
+}
+
+QTEST_MAIN(TestToolTip)
+#include "tst_tooltip.moc"
