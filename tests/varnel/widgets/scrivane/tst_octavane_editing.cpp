@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <limits>
+
 using namespace varnel;
 using namespace octavanetesting;
 
@@ -545,6 +547,35 @@ private Q_SLOTS:
         }
         redo(editor); // the command's range is gone: nothing is written
         QCOMPARE(*host, QByteArray::fromHex("00112233"));
+    }
+
+    // Positions a host may store with setCursorPos are never checked; keys and
+    // painting still neither crash nor touch bytes that are not there.
+    void farOutPositionsAreHarmless()
+    {
+        const qint64 extremes[]
+            = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), -1, 7};
+        const int keys[] = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Up,       Qt::Key_Down,      Qt::Key_Home,
+                            Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Backspace, Qt::Key_A};
+        auto host = std::make_shared<QByteArray>(QByteArray::fromHex("0123456789"));
+        QOctavane editor;
+        editor.setBytes(host);
+        editor.resize(400, 100);
+        editor.show();
+        for (qint64 anchor : extremes) {
+            for (qint64 cursor : extremes) {
+                for (int key : keys) {
+                    for (Qt::KeyboardModifiers mod : {Qt::NoModifier, Qt::ControlModifier}) {
+                        editor.setCursorPos(anchor, 1);
+                        editor.setCursorPos(cursor, 2, true);
+                        editor.viewport()->grab();
+                        pressKey(editor, key, mod, key == Qt::Key_A ? QStringLiteral("a") : QString());
+                        editor.viewport()->grab();
+                        QCOMPARE(host->size(), 5);
+                    }
+                }
+            }
+        }
     }
 
     void onlyMovesScroll()
