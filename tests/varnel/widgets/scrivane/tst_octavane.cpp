@@ -536,6 +536,34 @@ private Q_SLOTS:
         }
     }
 
+    // 32 bytes per row: group gaps after bytes 7, 15 and 23, none after byte 31.
+    void wideRowsLayout()
+    {
+        QOctavane editor;
+        const int cw = charWidth(editor);
+        const int lh = lineHeight(editor);
+        editor.setColumnCount(32);
+        editor.setBytes(counting(64));
+        editor.setScheme(cellScheme());
+        QVERIFY(showWithViewport(editor, 150 * cw, 4 * lh));
+        const auto hit = [&](int cell, int pixel) {
+            return editor.cursorForPosition(QPoint(cell * cw + pixel, lh + 1));
+        };
+        QCOMPARE(hit(10 + 24 * 3 + 2, 0), (QHexPosition {32 + 23, 2}));
+        QCOMPARE(hit(10 + 24 * 3 + 2, cw - 1), (QHexPosition {32 + 24, 0}));
+        QCOMPARE(hit(10 + 31 * 3 + 3, 0), (QHexPosition {32 + 31, 0}));
+        QCOMPARE(hit(10 + 98, 0), (QHexPosition {32 + 31, 2})); // the hex area's right edge
+        QCOMPARE(hit(10 + 98 + 1, 0), (QHexPosition {32 + 31, 2}));
+
+        editor.setCursorPos(32 + 31, 0);
+        editor.setCursorPos(32 + 31, 1, true);
+        const QImage image = render(editor);
+        QCOMPARE(image.pixelColor((10 + 31 * 3 + 3) * cw + cw / 2, lh + lh / 2), QColor(Qt::red));
+        QCOMPARE(image.pixelColor((10 + 98 + 2 + 31) * cw + cw / 2, lh + lh / 2), QColor(Qt::red));
+        QCOMPARE(editor.horizontalScrollBar()->maximum(),
+                 std::max(0, (10 + 98 + 2 + 32 + 2) * cw - 150 * cw));
+    }
+
     void mouseSelects()
     {
         QOctavane editor;
