@@ -73,6 +73,7 @@ struct QTextContentsChangeRecorder::Window
 struct QTextDocumentEx::Shadow
 {
     QString text;
+    int revision = -1; // the document's revision that `text` shows
     QList<QTextContentsChangeRecorder::Window *> windows;
 };
 
@@ -146,13 +147,18 @@ QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *docume
     if (!document)
         return;
     auto &shadow = document->_shadow;
-    // Built once; afterwards a change the document did not hear of shows in the length.
-    if (!shadow || shadow->text.size() != document->characterCount() - 1) {
-        if (!shadow)
-            shadow = std::make_unique<QTextDocumentEx::Shadow>();
+    if (!shadow)
+        shadow = std::make_unique<QTextDocumentEx::Shadow>();
+    // Built once, and again after changes the document did not hear of (made while its
+    // signals were blocked): Qt counts every change in the revision.
+    if (shadow->revision != document->revision()) {
         shadow->text = document->rawPlainText();
+        shadow->revision = document->revision();
     }
     _window = std::make_shared<Window>();
+    // With its signals blocked the document hears of no change: compare it whole.
+    if (document->signalsBlocked())
+        _window->full = shadow->text;
     shadow->windows.append(_window.get());
 }
 
@@ -168,9 +174,13 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
     if (!_document || !_window)
         return;
     QTextDocumentEx *document = _document;
-    const QString &now = document->_shadow->text;
     document->_shadow->windows.removeOne(_window.get());
     const Window &w = *_window;
+    if (w.full) {
+        document->_shadow->text = document->rawPlainText();
+        document->_shadow->revision = document->revision();
+    }
+    const QString &now = document->_shadow->text;
 
     std::optional<QTextEditChange> change;
     if (w.full) {
@@ -460,6 +470,7 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
             text.replace(QChar::ParagraphSeparator, u'\n');
             shadow.text.replace(position, removed, text);
         }
+        shadow.revision = revision();
     }
 
     if (!trusted) {

@@ -649,8 +649,8 @@ private Q_SLOTS:
         }
     }
 
-    // Changes that the document cannot place (replacing the whole text) and changes
-    // that leave the text as it was.
+    // Changes that the document cannot place (replacing the whole text, changes made
+    // while its signals are blocked) and changes that leave the text as it was.
     void recorder_wholeTextReplacedOrUnchanged()
     {
         QTextDocumentEx document;
@@ -672,6 +672,33 @@ private Q_SLOTS:
             cursor.insertText(QStringLiteral("n"));
         }
         QCOMPARE(spy.size(), 0);
+
+        // With its signals blocked the document hears of nothing while it changes.
+        QTextCursor(&document).insertText(QStringLiteral("zero\n"));
+        document.blockSignals(true);
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            document.undo();
+            document.blockSignals(false);
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().at(0).value<QTextEditChange>(),
+                 wholeTextDifference(QStringLiteral("zero\none\nthree"), QStringLiteral("one\nthree")));
+        // ... nor of a change between two recorders that keeps the text's length.
+        document.blockSignals(true);
+        QTextCursor cursor(&document);
+        cursor.setPosition(0);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("ONE"));
+        document.blockSignals(false);
+        const QString before = document.rawPlainText();
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            document.undo();
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().at(0).value<QTextEditChange>(),
+                 wholeTextDifference(before, document.rawPlainText()));
     }
 
     // Seeded random edits, folds, undo and redo: after every step the announced
