@@ -1,7 +1,12 @@
 #include "varnel/gui/textdocument.h"
 
+#include <QElapsedTimer>
+#include <QPlainTextDocumentLayout>
 #include <QTest>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <limits>
 
 using namespace varnel;
 
@@ -15,6 +20,31 @@ QString bigText(int lines)
     return text;
 }
 
+// A document of 100,000 lines with one undo step, a one-character insertion half-way.
+template<typename Document> void prepare(Document &document)
+{
+    document.setPlainText(bigText(100000));
+    document.clearUndoRedoStacks();
+    QTextCursor cursor(document.findBlockByNumber(50000));
+    cursor.insertText(QStringLiteral("x"));
+}
+
+// The best time of a few batches of undo and redo, in microseconds per pair.
+template<typename Step> double bestMicroseconds(Step step)
+{
+    constexpr int batches = 5;
+    constexpr int pairs = 40;
+    double best = std::numeric_limits<double>::max();
+    for (int batch = 0; batch < batches; ++batch) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < pairs; ++i)
+            step();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / pairs);
+    }
+    return best;
+}
+
 } // namespace
 
 class BenchTextDocument : public QObject
@@ -26,10 +56,7 @@ private Q_SLOTS:
     void undoRedoAnnounced()
     {
         QTextDocumentEx document;
-        document.setPlainText(bigText(100000));
-        document.clearUndoRedoStacks();
-        QTextCursor cursor(document.findBlockByNumber(50000));
-        cursor.insertText(QStringLiteral("x"));
+        prepare(document);
         int changes = 0;
         connect(&document, &QTextDocumentEx::textEditChanged, this, [&] { ++changes; });
         QBENCHMARK
@@ -44,6 +71,37 @@ private Q_SLOTS:
             }
         }
         QVERIFY(changes > 0);
+    }
+
+    // An announced undo and redo against the same on a bare Qt document with the
+    // plain-text layout that every editor gives its document.
+    void undoRedoAnnouncedAgainstBare()
+    {
+        QTextDocumentEx document;
+        prepare(document);
+        int changes = 0;
+        connect(&document, &QTextDocumentEx::textEditChanged, this, [&] { ++changes; });
+        QTextDocument bare;
+        bare.setDocumentLayout(new QPlainTextDocumentLayout(&bare));
+        prepare(bare);
+
+        const double announced = bestMicroseconds([&] {
+            {
+                auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+                document.undo();
+            }
+            {
+                auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+                document.redo();
+            }
+        });
+        const double plain = bestMicroseconds([&] {
+            bare.undo();
+            bare.redo();
+        });
+        QVERIFY(changes > 0);
+        qInfo("undo and redo on 100,000 lines: announced %.1f us, bare %.1f us, ratio %.2f", announced, plain,
+              announced / plain);
     }
 
     void foldAllAndUnfoldAll()

@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds varnel with its tests and runs them headless.
+# Installs what is missing, builds varnel with its tests and runs them headless,
+# twice: plainly into $BUILD_DIR (build/) and with AddressSanitizer and
+# UndefinedBehaviorSanitizer into $ASAN_BUILD_DIR (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DVARNEL_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+ASAN_BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
+JOBS=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+
+build_and_test() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DVARNEL_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$JOBS"
+  ctest --test-dir "$dir" --output-on-failure -j"$JOBS"
+}
+
+build_and_test "$BUILD_DIR" -DVARNEL_SANITIZE=OFF
+build_and_test "$ASAN_BUILD_DIR" -DVARNEL_SANITIZE=ON

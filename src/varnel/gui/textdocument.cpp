@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlockUserData>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <optional>
 
 namespace varnel {
 
@@ -23,13 +27,6 @@ KeyedBlockData *keyedData(const QTextBlock &block)
 }
 
 const QString kFoldKey = QStringLiteral("fold");
-
-QTextPoint pointAt(const QString &text, int position)
-{
-    const int block = int(QStringView(text).left(position).count(u'\n'));
-    const int lineStart = position > 0 ? int(text.lastIndexOf(u'\n', position - 1)) + 1 : 0;
-    return {block, position - lineStart};
-}
 
 } // namespace
 
@@ -57,52 +54,84 @@ QTextFoldOp::QTextFoldOp(Type op, int blockNumber)
     , blockNumber(blockNumber)
 { }
 
-QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *document)
-    : _document(document)
+// The text as a recorder's scope began, in terms of the text as it is now: equal
+// to it before `start` and, shifted, from `newEnd` on; in between it was `removed`
+// where the text now has [start, newEnd). `full` holds the whole text instead, where
+// the document could not tell where it changed.
+struct QTextContentsChangeRecorder::Window
 {
-    if (document)
-        _before = document->rawPlainText();
-}
+    bool changed = false;
+    int start = 0;
+    int oldEnd = 0;
+    int newEnd = 0;
+    QString removed;
+    std::optional<QString> full;
+};
 
-QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextContentsChangeRecorder &&other) noexcept
-    : _document(std::move(other._document))
-    , _before(std::move(other._before))
+// The document's text with line feeds for block breaks, kept up to date from Qt's
+// change signal once a recorder needs it, so that a recorder never copies the text.
+struct QTextDocumentEx::Shadow
 {
-    other._document.clear();
-}
+    QString text;
+    int revision = -1; // the document's revision that `text` shows
+    QList<QTextContentsChangeRecorder::Window *> windows;
+};
 
-QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
+namespace {
+
+// The prefix/suffix difference between two texts that are reached through accessors,
+// so that the text as it was need not exist as one string. The scans start where
+// the texts are already known to agree.
+template<typename Before, typename After>
+std::optional<QTextEditChange> difference(int oldLength, int newLength, int knownPrefix, int knownSuffix,
+                                          Before before, After after)
 {
-    if (!_document)
-        return;
-    const QString after = _document->rawPlainText();
-    if (after == _before)
-        return;
-
-    // The change is the stretch between the common prefix and the common suffix.
-    const int oldLength = int(_before.size());
-    const int newLength = int(after.size());
-    int prefix = 0;
+    int prefix = std::min({knownPrefix, oldLength, newLength});
     const int maxPrefix = std::min(oldLength, newLength);
-    while (prefix < maxPrefix && _before.at(prefix) == after.at(prefix))
+    while (prefix < maxPrefix && before(prefix) == after(prefix))
         ++prefix;
-    if (prefix > 0 && _before.at(prefix - 1).isHighSurrogate())
+    if (prefix > 0 && before(prefix - 1).isHighSurrogate())
         --prefix; // never split a surrogate pair
-    int suffix = 0;
     const int maxSuffix = maxPrefix - prefix;
-    while (suffix < maxSuffix && _before.at(oldLength - 1 - suffix) == after.at(newLength - 1 - suffix))
+    int suffix = std::min(knownSuffix, maxSuffix);
+    while (suffix < maxSuffix && before(oldLength - 1 - suffix) == after(newLength - 1 - suffix))
         ++suffix;
-    if (suffix > 0 && _before.at(oldLength - suffix).isLowSurrogate())
+    if (suffix > 0 && before(oldLength - suffix).isLowSurrogate())
         --suffix;
 
     const int oldEnd = oldLength - suffix;
     const int newEnd = newLength - suffix;
-    const QTextEditChange change(prefix, oldEnd, newEnd, pointAt(_before, prefix), pointAt(_before, oldEnd),
-                                 pointAt(after, newEnd), _before.mid(prefix, oldEnd - prefix),
-                                 after.mid(prefix, newEnd - prefix));
+    if (prefix == oldEnd && prefix == newEnd)
+        return std::nullopt;
+    QString removed(oldEnd - prefix, Qt::Uninitialized);
+    for (int i = prefix; i < oldEnd; ++i)
+        removed[i - prefix] = before(i);
+    QString added(newEnd - prefix, Qt::Uninitialized);
+    for (int i = prefix; i < newEnd; ++i)
+        added[i - prefix] = after(i);
+    QTextEditChange change;
+    change.startCharacter = prefix;
+    change.oldEndCharacter = oldEnd;
+    change.newEndCharacter = newEnd;
+    change.removedText = std::move(removed);
+    change.addedText = std::move(added);
+    return change;
+}
+
+// The place reached from `from` by the text.
+QTextPoint pointAfter(QTextPoint from, const QString &text)
+{
+    const int breaks = int(text.count(u'\n'));
+    if (breaks == 0)
+        return {from.first, from.second + int(text.size())};
+    return {from.first + breaks, int(text.size() - text.lastIndexOf(u'\n') - 1)};
+}
+
+void announce(QTextDocumentEx *document, const QTextEditChange &change)
+{
     // Announced from a destructor, so a throwing listener must not end the program.
     try {
-        Q_EMIT _document->textEditChanged(change);
+        Q_EMIT document->textEditChanged(change);
     } catch (const std::exception &error) {
         qWarning("varnel: a textEditChanged listener threw: %s", error.what());
     } catch (...) {
@@ -110,11 +139,89 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
     }
 }
 
+} // namespace
+
+QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *document)
+    : _document(document)
+{
+    if (!document)
+        return;
+    auto &shadow = document->_shadow;
+    if (!shadow)
+        shadow = std::make_unique<QTextDocumentEx::Shadow>();
+    // Built once, and again after changes the document did not hear of (made while its
+    // signals were blocked): Qt counts every change in the revision.
+    if (shadow->revision != document->revision()) {
+        shadow->text = document->rawPlainText();
+        shadow->revision = document->revision();
+    }
+    _window = std::make_shared<Window>();
+    // With its signals blocked the document hears of no change: compare it whole.
+    if (document->signalsBlocked())
+        _window->full = shadow->text;
+    shadow->windows.append(_window.get());
+}
+
+QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextContentsChangeRecorder &&other) noexcept
+    : _document(std::move(other._document))
+    , _window(std::move(other._window))
+{
+    other._document.clear();
+}
+
+QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
+{
+    if (!_document || !_window)
+        return;
+    QTextDocumentEx *document = _document;
+    document->_shadow->windows.removeOne(_window.get());
+    const Window &w = *_window;
+    if (w.full) {
+        document->_shadow->text = document->rawPlainText();
+        document->_shadow->revision = document->revision();
+    }
+    const QString &now = document->_shadow->text;
+
+    std::optional<QTextEditChange> change;
+    if (w.full) {
+        const QString &before = *w.full;
+        change = difference(
+            int(before.size()), int(now.size()), 0, 0, [&before](int i) { return before.at(i); },
+            [&now](int i) { return now.at(i); });
+        if (change) {
+            change->startPoint = pointAfter({0, 0}, now.left(change->startCharacter));
+        }
+    } else if (w.changed) {
+        const int newLength = int(now.size());
+        const int oldLength = newLength - (w.newEnd - w.start) + int(w.removed.size());
+        const auto before = [&w, &now](int i) {
+            if (i < w.start)
+                return now.at(i);
+            if (i < w.oldEnd)
+                return w.removed.at(i - w.start);
+            return now.at(i - w.oldEnd + w.newEnd);
+        };
+        change = difference(oldLength, newLength, w.start, oldLength - w.oldEnd, before,
+                            [&now](int i) { return now.at(i); });
+        if (change) {
+            // The texts agree before the change, so the document places its start.
+            const QTextBlock block = document->findBlock(change->startCharacter);
+            change->startPoint = {block.blockNumber(), change->startCharacter - block.position()};
+        }
+    }
+    if (!change)
+        return;
+    change->oldEndPoint = pointAfter(change->startPoint, change->removedText);
+    change->newEndPoint = pointAfter(change->startPoint, change->addedText);
+    announce(document, *change);
+}
+
 QTextDocumentEx::QTextDocumentEx(QObject *parent)
     : QTextDocument(parent)
 {
     // Every editor of the family is a plain-text edit, which takes no other layout.
     setDocumentLayout(new QPlainTextDocumentLayout(this));
+    connect(this, &QTextDocument::contentsChange, this, &QTextDocumentEx::onContentsChange);
 }
 
 QTextDocumentEx::~QTextDocumentEx() = default;
@@ -142,17 +249,29 @@ void QTextDocumentEx::setBlockUserData(const QTextBlock &block, const QString &k
         throw TypeError(QStringLiteral("a fold record must be stored as a QFoldRegionPtr"));
     if (!block.isValid() || block.document() != this)
         return;
+    // A new fold record, or none, changes which blocks must be hidden: those of the
+    // former record and those of the new one.
+    int span = 0;
+    if (key == kFoldKey) {
+        const QFoldRegion *former = foldRegionAt(block);
+        const QFoldRegion *region = value.value<QFoldRegionPtr>().data();
+        span = std::max(former ? former->blockCount : 1, region ? region->blockCount : 1);
+    }
     KeyedBlockData *data = keyedData(block);
     if (!value.isValid()) {
         if (data)
             data->values.remove(key);
-        return;
+    } else {
+        if (!data) {
+            data = new KeyedBlockData;
+            QTextBlock(block).setUserData(data);
+        }
+        data->values.insert(key, value);
     }
-    if (!data) {
-        data = new KeyedBlockData;
-        QTextBlock(block).setUserData(data);
+    if (span > 0) {
+        const int first = block.blockNumber();
+        syncVisibility(first, first + std::min(span - 1, blockCount() - 1 - first));
     }
-    data->values.insert(key, value);
 }
 
 void QTextDocumentEx::setBlockUserData(int blockNumber, const QString &key, const QVariant &value)
@@ -205,36 +324,29 @@ void QTextDocumentEx::unfoldRegion(int blockNumber)
 
 void QTextDocumentEx::foldAllRegions()
 {
-    bool changed = false;
-    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
-        if (QFoldRegion *region = foldRegionAt(b); region && !region->folded) {
-            region->folded = true;
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    QTextBlock first = begin();
-    first.setVisible(true);
-    applyVisibility(first, blockCount());
-    Q_EMIT foldPerformed(QTextFoldOp(QTextFoldOp::Type::FoldAll));
+    if (setAllFolded(true))
+        Q_EMIT foldPerformed(QTextFoldOp(QTextFoldOp::Type::FoldAll));
 }
 
 void QTextDocumentEx::unfoldAllRegions()
 {
+    if (setAllFolded(false))
+        Q_EMIT foldPerformed(QTextFoldOp(QTextFoldOp::Type::UnfoldAll));
+}
+
+bool QTextDocumentEx::setAllFolded(bool folded)
+{
     bool changed = false;
     for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
-        if (QFoldRegion *region = foldRegionAt(b); region && region->folded) {
-            region->folded = false;
+        if (QFoldRegion *region = foldRegionAt(b); region && region->folded != folded) {
+            region->folded = folded;
             changed = true;
         }
     }
-    if (!changed)
-        return;
-    QTextBlock first = begin();
-    first.setVisible(true);
-    applyVisibility(first, blockCount());
-    Q_EMIT foldPerformed(QTextFoldOp(QTextFoldOp::Type::UnfoldAll));
+    // Also when no record changed: this is how blocks come back in line after a
+    // caller changed records in place.
+    syncVisibility(0, blockCount() - 1);
+    return changed;
 }
 
 bool QTextDocumentEx::setFolded(const QTextBlock &first, bool folded)
@@ -243,32 +355,132 @@ bool QTextDocumentEx::setFolded(const QTextBlock &first, bool folded)
     if (!region || region->folded == folded)
         return false;
     region->folded = folded;
-    applyVisibility(first, std::max(region->blockCount, 1));
+    const int number = first.blockNumber();
+    const int last = number
+        + (region->blockCount <= 1 ? 0 : std::min(region->blockCount - 1, blockCount() - 1 - number));
+    syncVisibility(number, last);
     return true;
 }
 
-// Makes the visibility of blocks [first, first + count) follow the fold records: a
-// block is hidden when it lies in a folded region whose first block is shown. The
-// first block keeps its own visibility, so a region inside a folded one stays
-// hidden whatever happens to it.
-void QTextDocumentEx::applyVisibility(const QTextBlock &first, int count)
+namespace {
+
+// The first block after those that the folded region on block `number` covers; a
+// record "to the end" (a count near INT_MAX) ends with the document.
+int coverEnd(const QFoldRegion *region, int number, int total)
 {
+    if (!region || !region->folded || region->blockCount <= 1)
+        return 0;
+    return region->blockCount >= total - number ? total : number + region->blockCount;
+}
+
+} // namespace
+
+// Makes the visibility of blocks firstNumber..lastNumber follow the fold records,
+// and of the blocks after them as far as the difference reaches: a block is hidden
+// exactly when a folded region covers it. Blocks in front are taken to be right, so
+// only the regions that start in the hidden stretch just in front can cover the
+// first block; the walk stops after lastNumber at the first block that is shown and
+// should be. The work follows the blocks that change, not the document's size.
+void QTextDocumentEx::syncVisibility(int firstNumber, int lastNumber)
+{
+    const int total = blockCount();
+    QTextBlock first = findBlockByNumber(firstNumber);
     if (!first.isValid())
         return;
-    const int firstNumber = first.blockNumber();
-    const int end = firstNumber + count;
-    const bool shown = first.isVisible();
-    int hiddenUntil = -1;
-    QTextBlock last = first;
-    for (QTextBlock b = first; b.isValid() && b.blockNumber() < end; b = b.next()) {
-        const int n = b.blockNumber();
-        const bool visible = n == firstNumber ? shown : shown && n >= hiddenUntil;
-        b.setVisible(visible);
-        if (QFoldRegion *region = foldRegionAt(b); visible && region && region->folded)
-            hiddenUntil = std::max(hiddenUntil, n + region->blockCount);
-        last = b;
+    int covered = 0;
+    int n = firstNumber - 1;
+    for (QTextBlock b = first.previous(); b.isValid(); b = b.previous(), --n) {
+        covered = std::max(covered, coverEnd(foldRegionAt(b), n, total));
+        if (b.isVisible())
+            break;
     }
-    markContentsDirty(first.position(), last.position() + last.length() - first.position());
+
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    n = firstNumber;
+    for (QTextBlock b = first; b.isValid(); b = b.next(), ++n) {
+        const bool hidden = n < covered;
+        if (n > lastNumber && !hidden && b.isVisible())
+            break;
+        if (b.isVisible() == hidden) {
+            b.setVisible(!hidden);
+            if (dirtyFrom < 0)
+                dirtyFrom = b.position();
+            dirtyTo = b.position() + b.length();
+        }
+        covered = std::max(covered, coverEnd(foldRegionAt(b), n, total));
+    }
+    // The layout learns of visibility only this way.
+    if (dirtyFrom >= 0)
+        markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+}
+
+void QTextDocumentEx::onContentsChange(int position, int removed, int added)
+{
+    // Qt's counts include the final block break when a change reaches the end, and
+    // some changes (replacing or clearing the whole text, typing into an empty
+    // document) report counts that do not add up: those are not trusted.
+    const int newCount = characterCount();
+    const int oldCount = _shadow ? int(_shadow->text.size()) + 1 : newCount - added + removed;
+    bool trusted = position >= 0 && removed >= 0 && added >= 0 && position + removed <= oldCount
+        && position + added <= newCount && oldCount - removed + added == newCount;
+    if (trusted && position + removed == oldCount) {
+        // The final block break stays where it is.
+        trusted = removed > 0 && added > 0;
+        --removed;
+        --added;
+    }
+
+    if (_shadow) {
+        Shadow &shadow = *_shadow;
+        if (!trusted) {
+            // The recorders fall back to comparing the whole text as it was.
+            for (QTextContentsChangeRecorder::Window *w : std::as_const(shadow.windows)) {
+                if (w->full)
+                    continue;
+                w->full = w->changed ? shadow.text.left(w->start) + w->removed + shadow.text.mid(w->newEnd)
+                                     : shadow.text;
+            }
+            shadow.text = rawPlainText();
+        } else {
+            for (QTextContentsChangeRecorder::Window *w : std::as_const(shadow.windows)) {
+                if (w->full)
+                    continue;
+                if (!w->changed) {
+                    w->changed = true;
+                    w->start = w->oldEnd = w->newEnd = position;
+                }
+                // Grow the window over the change; what it takes in was unchanged so far.
+                if (position < w->start) {
+                    w->removed.prepend(QStringView(shadow.text).mid(position, w->start - position));
+                    w->start = position;
+                }
+                int end = w->newEnd;
+                if (position + removed > end) {
+                    w->removed.append(QStringView(shadow.text).mid(end, position + removed - end));
+                    w->oldEnd += position + removed - end;
+                    end = position + removed;
+                }
+                w->newEnd = end - removed + added;
+            }
+            QTextCursor cursor(this);
+            cursor.setPosition(position);
+            cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+            QString text = cursor.selectedText();
+            text.replace(QChar::ParagraphSeparator, u'\n');
+            shadow.text.replace(position, removed, text);
+        }
+        shadow.revision = revision();
+    }
+
+    if (!trusted) {
+        syncVisibility(0, blockCount() - 1);
+        return;
+    }
+    const QTextBlock first = findBlock(position);
+    const QTextBlock last = findBlock(std::min(position + added, newCount - 1));
+    if (first.isValid())
+        syncVisibility(first.blockNumber(), last.isValid() ? last.blockNumber() : blockCount() - 1);
 }
 
 QObject *QTextDocumentEx::glossmark() const

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 
 namespace varnel {
@@ -75,8 +76,9 @@ public:
 class QTextDocumentEx;
 
 /// Scope guard of QTextDocumentEx::recordDocumentForContentsChangeComparison().
-/// While it lives it remembers the text as it was; when it ends, it announces the
-/// difference as one textEditChanged() of the document, if there is any.
+/// While it lives it collects what the text was wherever the document changes; when
+/// it ends, it announces the difference between the text as it was and as it is as
+/// one textEditChanged() of the document, if there is any.
 class VARNEL_EXPORT QTextContentsChangeRecorder
 {
 public:
@@ -87,13 +89,22 @@ public:
     QTextContentsChangeRecorder &operator=(QTextContentsChangeRecorder &&) = delete;
     ~QTextContentsChangeRecorder();
 
+    /// What the recorder knows of the text as it was, shared with its document.
+    struct Window;
+
 private:
     QPointer<QTextDocumentEx> _document;
-    QString _before;
+    std::shared_ptr<Window> _window;
 };
 
 /// The text document of every code editor: Qt's document with edit records, keyed
 /// per-block data and folding.
+///
+/// A block is hidden exactly when a folded region covers it (the region's blocks
+/// after its first one). The document keeps it so after every fold operation, every
+/// change of a "fold" record through setBlockUserData() and every change of its
+/// contents; a caller that changes a record in place brings the blocks in line with
+/// a fold operation, foldAllRegions() or unfoldAllRegions().
 class VARNEL_EXPORT QTextDocumentEx : public QTextDocument
 {
     Q_OBJECT
@@ -127,6 +138,8 @@ public:
     void foldRegion(int blockNumber);
     void unfoldRegion(const QTextBlock &block);
     void unfoldRegion(int blockNumber);
+    /// Folds or unfolds every region, then makes every block's visibility follow the
+    /// records again, even when no record changed (which emits nothing).
     void foldAllRegions();
     void unfoldAllRegions();
 
@@ -148,10 +161,16 @@ Q_SIGNALS:
     void foldPerformed(const varnel::QTextFoldOp &op);
 
 private:
+    friend class QTextContentsChangeRecorder;
+    struct Shadow;
+
     bool setFolded(const QTextBlock &first, bool folded);
-    void applyVisibility(const QTextBlock &first, int blockCount);
+    bool setAllFolded(bool folded);
+    void syncVisibility(int firstNumber, int lastNumber);
+    void onContentsChange(int position, int removed, int added);
 
     QPointer<QObject> _glossmark;
+    std::unique_ptr<Shadow> _shadow;
 };
 
 /// The length of text in UTF-16 units.

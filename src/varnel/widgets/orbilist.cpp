@@ -11,7 +11,9 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -47,23 +49,6 @@ const MenuActionListWidget *menuList(const QStyleOptionViewItem &option)
 {
     return qobject_cast<const MenuActionListWidget *>(option.widget);
 }
-
-// Restores an object's signal blocking to what it was, however the scope is left.
-class SignalBlockRestorer
-{
-public:
-    explicit SignalBlockRestorer(QObject *object)
-        : _object(object)
-        , _wasBlocked(object->blockSignals(true))
-    { }
-    ~SignalBlockRestorer() { _object->blockSignals(_wasBlocked); }
-    SignalBlockRestorer(const SignalBlockRestorer &) = delete;
-    SignalBlockRestorer &operator=(const SignalBlockRestorer &) = delete;
-
-private:
-    QObject *_object;
-    bool _wasBlocked;
-};
 
 QRect availableGeometryUnderCursor()
 {
@@ -602,6 +587,10 @@ void QOrbilist::clear()
         _forgetRow(_view->item(i));
     _view->clear();
     _actionItems.clear();
+    // Qt's clear deletes the actions the menu owns, its own action among them once a
+    // preparation listed it (a menu that is its own sub-menu): it lives as long as
+    // the menu.
+    QWidget::removeAction(_action);
     QMenu::clear();
 }
 
@@ -780,7 +769,7 @@ void QOrbilist::_updateItem(QListWidgetItem *item, QAction *action)
 {
     // Blocked, the state changes below run neither this update again (through
     // changed) nor the host's handlers; the host's own blocking is kept.
-    const SignalBlockRestorer blocker(action);
+    const QSignalBlocker blocker(action);
 
     item->setText(action->text());
     item->setIcon(_createItemIcon(action->icon()));
@@ -907,6 +896,9 @@ void QOrbilist::_rebuildQtActionList()
 
 void QOrbilist::_onAboutToShow()
 {
+    // show() prepares the menu itself, after the host's own handlers.
+    if (_showing)
+        return;
     // Reached from Qt's showing: no exception may leave it.
     try {
         _prepareMenu();
@@ -927,8 +919,14 @@ void QOrbilist::adjustSize()
 
 void QOrbilist::show(const QPoint &pos)
 {
-    const QPoint at = adjustPosition(pos);
+    {
+        // Hosts fill or change the menu here, as with Qt's menus, before the rows are prepared.
+        const QScopedValueRollback<bool> showing(_showing, true);
+        Q_EMIT aboutToShow();
+    }
     _prepareMenu();
+    // Placed at the size just prepared, so that it stays on the screen.
+    const QPoint at = adjustPosition(pos);
     QMenu::show();
     // Qt hands a pop-up's keys to its focus widget: the list, whose keyboard is the menu's.
     _view->setFocus(Qt::PopupFocusReason);
@@ -1076,21 +1074,37 @@ void QOrbilist::_hide(bool closeParentMenus)
 {
     _closeParentMenus = closeParentMenus;
     _view->clearSelection();
-    if (_isSubMenu)
-        QMenu::hide();
-    else
+    // A `closed` handler may delete this menu.
+    const QPointer<QOrbilist> self(this);
+    if (!_isSubMenu) {
         close();
+        if (self)
+            _closeParentMenus = false;
+        return;
+    }
+    const bool closeChain = closeParentMenus && isVisible();
+    QMenu::hide();
+    if (!self)
+        return;
     // A menu that was already hidden got no hide event to use the flag up.
     _closeParentMenus = false;
+    // The chain closes once Qt has finished hiding this menu, so that a `closed`
+    // handler may delete any menu of the chain, this one included.
+    if (closeChain)
+        _closeAll();
 }
 
 void QOrbilist::_closeAll()
 {
-    // A chain that meets a menu twice (a menu made its own sub-menu) stops there.
+    // A chain that meets a menu twice (a menu made its own sub-menu) stops there; a
+    // menu that a `closed` handler deleted ends it.
     QSet<const QOrbilist *> seen;
-    for (QOrbilist *menu = this; menu && !seen.contains(menu); menu = menu->_parentMenu) {
+    QPointer<QOrbilist> menu = this;
+    while (menu && !seen.contains(menu)) {
         seen.insert(menu);
+        const QPointer<QOrbilist> parent = menu->_parentMenu;
         menu->close();
+        menu = menu ? menu->_parentMenu : parent;
     }
 }
 
@@ -1099,17 +1113,32 @@ void QOrbilist::paintEvent(QPaintEvent *)
     // The list is the whole visible menu; Qt's panel and frame are never drawn.
 }
 
+void QOrbilist::showEvent(QShowEvent *event)
+{
+    _open = true;
+    QMenu::showEvent(event);
+}
+
 void QOrbilist::hideEvent(QHideEvent *event)
 {
-    if (_closeParentMenus && _isSubMenu)
-        _closeAll();
+    // A sub-menu hidden to close its chain stays open until the chain's walk
+    // (_hide) closes it, which emits closed().
+    if (!(_closeParentMenus && _isSubMenu))
+        _open = false;
     _closeParentMenus = false;
     QMenu::hideEvent(event);
 }
 
 void QOrbilist::closeEvent(QCloseEvent *event)
 {
-    Q_EMIT closed();
+    // Only a menu that was open announces its closing, once.
+    if (_open) {
+        _open = false;
+        const QPointer<QOrbilist> self(this);
+        Q_EMIT closed();
+        if (!self)
+            return; // deleted by a handler: Qt's close copes, nothing here may touch it
+    }
     _view->clearSelection();
     QMenu::closeEvent(event);
 }

@@ -204,10 +204,11 @@ public:
     /// the layout's margins.
     void adjustSize();
 
-    /// Prepares the rows and shows the menu with its list's top-left corner at the
-    /// global position `pos`, held inside the available area of the screen under the
-    /// mouse cursor. Never blocks: a choice reaches the caller through the action's
-    /// own signals. exec and popup are other names for it.
+    /// Emits aboutToShow(), prepares the rows and shows the menu with its list's
+    /// top-left corner at the global position `pos`, held inside the available area
+    /// of the screen under the mouse cursor at the size just prepared. Never blocks:
+    /// a choice reaches the caller through the action's own signals. exec and popup
+    /// are other names for it.
     void show(const QPoint &pos);
     void exec(const QPoint &pos);
     void popup(const QPoint &pos);
@@ -244,12 +245,13 @@ public:
     /// @}
 
 Q_SIGNALS:
-    /// Emitted when the menu closes (not when a sub-menu merely hides); along a
-    /// closing chain, the innermost menu first.
+    /// Emitted when a menu that was open closes (not when a sub-menu merely hides);
+    /// along a closing chain, the innermost menu first. A handler may delete the menu.
     void closed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -305,6 +307,10 @@ protected:
 private:
     QObject *_keyWatcher = nullptr;
     QSet<const QObject *> _watchedKeys;
+    // Shown and not yet closed or merely hidden: only such a menu emits closed().
+    bool _open = false;
+    // Inside show(), whose own preparation follows the host's aboutToShow handlers.
+    bool _showing = false;
 
     QListWidgetItem *_rowOf(const ::QAction *action) const;
     void _setRowOf(QAction *action, QListWidgetItem *row);

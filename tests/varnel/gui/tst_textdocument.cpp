@@ -2,11 +2,16 @@
 #include "varnel/gui/textdocument.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+
+#include <climits>
+#include <optional>
+#include <random>
 
 using namespace varnel;
 
@@ -36,7 +41,98 @@ QString lines(int count)
     return list.join(u'\n');
 }
 
+// The visibility the fold records call for: hidden exactly where a folded region
+// covers a block (its blocks after the first).
+QString expectedVisibility(const QTextDocumentEx &document)
+{
+    const int total = document.blockCount();
+    QString flags(total, u'v');
+    for (int n = 0; n < total; ++n) {
+        const QFoldRegion *region = document.foldRegionAt(n);
+        if (!region || !region->folded)
+            continue;
+        const qint64 end = std::min<qint64>(total, qint64(n) + region->blockCount);
+        for (qint64 i = n + 1; i < end; ++i)
+            flags[i] = u'-';
+    }
+    return flags;
+}
+
+QTextPoint pointIn(const QString &text, int position)
+{
+    const int block = int(QStringView(text).left(position).count(u'\n'));
+    const int lineStart = position > 0 ? int(text.lastIndexOf(u'\n', position - 1)) + 1 : 0;
+    return {block, position - lineStart};
+}
+
+// The record of a change found by comparing the whole texts: the stretch between
+// their common prefix and common suffix, never splitting a surrogate pair.
+QTextEditChange wholeTextDifference(const QString &before, const QString &after)
+{
+    const int oldLength = int(before.size());
+    const int newLength = int(after.size());
+    const int maxPrefix = std::min(oldLength, newLength);
+    int prefix = 0;
+    while (prefix < maxPrefix && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    if (prefix > 0 && before.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    int suffix = 0;
+    while (suffix < maxPrefix - prefix
+           && before.at(oldLength - 1 - suffix) == after.at(newLength - 1 - suffix))
+        ++suffix;
+    if (suffix > 0 && before.at(oldLength - suffix).isLowSurrogate())
+        --suffix;
+    const int oldEnd = oldLength - suffix;
+    const int newEnd = newLength - suffix;
+    return QTextEditChange(prefix, oldEnd, newEnd, pointIn(before, prefix), pointIn(before, oldEnd),
+                           pointIn(after, newEnd), before.mid(prefix, oldEnd - prefix),
+                           after.mid(prefix, newEnd - prefix));
+}
+
+QString replayed(const QString &text, const QTextEditChange &change)
+{
+    return text.left(change.startCharacter) + change.addedText + text.mid(change.oldEndCharacter);
+}
+
+// Text as the document stores it once inserted: every kind of line break is one break.
+QString asStored(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// One step of the edit/fold operations, described for the table tests below.
+struct FoldSetup
+{
+    int block;
+    int count;
+    bool folded;
+};
+
+void setUpFolds(QTextDocumentEx &document, const QList<FoldSetup> &folds)
+{
+    for (const FoldSetup &fold : folds) {
+        document.setBlockUserData(fold.block, QStringLiteral("fold"), QFoldRegionPtr::create(fold.count));
+        if (fold.folded)
+            document.foldRegion(fold.block);
+    }
+}
+
+// One replacement of [from, to) by text, positions in the text as it is at that moment.
+struct Edit
+{
+    int from;
+    int to;
+    QString text;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<FoldSetup>)
+Q_DECLARE_METATYPE(QList<Edit>)
 
 class TestTextDocument : public QObject
 {
@@ -215,6 +311,166 @@ private Q_SLOTS:
         QCOMPARE(spy.at(1).at(0).value<QTextFoldOp>().op, QTextFoldOp::Type::UnfoldAll);
     }
 
+    // The order in which overlapping regions are folded and unfolded never leaves a
+    // block hidden that no folded region covers, nor shows one that one covers.
+    void fold_overlappingRegionsFollowTheRecords_data()
+    {
+        QTest::addColumn<QString>("steps");
+        // "F1" folds the region on block 1, "U1" unfolds it, "A" folds all, "N" unfolds all.
+        QTest::newRow("unfold the covered one first") << "F1 F3 U3 U1";
+        QTest::newRow("unfold the covering one first") << "F1 F3 U1 U3";
+        QTest::newRow("fold the covered one first") << "F3 F1 U3 U1";
+        QTest::newRow("all, then one by one") << "A U3 U1";
+        QTest::newRow("one by one, then all") << "F3 F1 N";
+        QTest::newRow("mixed") << "F1 A U1 F1 N F3 U3";
+    }
+
+    void fold_overlappingRegionsFollowTheRecords()
+    {
+        QFETCH(QString, steps);
+        QTextDocumentEx document;
+        document.setPlainText(lines(8));
+        // Blocks 1-3 and 3-6: the second starts on the last block of the first.
+        setUpFolds(document, {{1, 3, false}, {3, 4, false}});
+        for (const QString &step : steps.split(u' ')) {
+            const int block = step.mid(1).toInt();
+            if (step == u"A")
+                document.foldAllRegions();
+            else if (step == u"N")
+                document.unfoldAllRegions();
+            else if (step.startsWith(u'F'))
+                document.foldRegion(block);
+            else
+                document.unfoldRegion(block);
+            QCOMPARE(visibility(document), expectedVisibility(document));
+        }
+    }
+
+    // A record changed in place or replaced is followed on the next fold-all or
+    // unfold-all, even when no region changes its state then (which emits nothing).
+    void foldAll_recomputesWhenNoRecordChanges()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(lines(6));
+        auto region = QFoldRegionPtr::create(3);
+        document.setBlockUserData(1, QStringLiteral("fold"), region);
+        QSignalSpy spy(&document, &QTextDocumentEx::foldPerformed);
+
+        region->folded = true; // in place: nothing hidden yet
+        QCOMPARE(visibility(document), QStringLiteral("vvvvvv"));
+        document.foldAllRegions();
+        QCOMPARE(visibility(document), QStringLiteral("vv--vv"));
+        region->folded = false;
+        document.unfoldAllRegions();
+        QCOMPARE(visibility(document), QStringLiteral("vvvvvv"));
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void setBlockUserData_newRecordDecidesVisibility()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(lines(6));
+        setUpFolds(document, {{1, 4, true}});
+        QCOMPARE(visibility(document), QStringLiteral("vv---v"));
+
+        // An unfolded record in place of the folded one shows its blocks again.
+        document.setBlockUserData(1, QStringLiteral("fold"), QFoldRegionPtr::create(4));
+        QCOMPARE(visibility(document), QStringLiteral("vvvvvv"));
+        // A folded one hides them; no record at all shows them.
+        auto folded = QFoldRegionPtr::create(2);
+        folded->folded = true;
+        document.setBlockUserData(1, QStringLiteral("fold"), folded);
+        QCOMPARE(visibility(document), QStringLiteral("vv-vvv"));
+        document.setBlockUserData(1, QStringLiteral("fold"), QVariant());
+        QCOMPARE(visibility(document), QStringLiteral("vvvvvv"));
+    }
+
+    // A record "to the end" has a count near INT_MAX.
+    void fold_recordToTheEnd_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("INT_MAX, one") << INT_MAX << false;
+        QTest::newRow("INT_MAX, all") << INT_MAX << true;
+        QTest::newRow("INT_MAX - 1, one") << INT_MAX - 1 << false;
+        QTest::newRow("INT_MAX - 1, all") << INT_MAX - 1 << true;
+    }
+
+    void fold_recordToTheEnd()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, all);
+        QTextDocumentEx document;
+        document.setPlainText(lines(5));
+        document.setBlockUserData(2, QStringLiteral("fold"), QFoldRegionPtr::create(count));
+        all ? document.foldAllRegions() : document.foldRegion(2);
+        QCOMPARE(visibility(document), QStringLiteral("vvv--"));
+        QTextCursor(document.findBlockByNumber(4)).insertText(QStringLiteral("\nmore"));
+        QCOMPARE(visibility(document), QStringLiteral("vvv---"));
+        all ? document.unfoldAllRegions() : document.unfoldRegion(2);
+        QCOMPARE(visibility(document), QStringLiteral("vvvvvv"));
+    }
+
+    // Qt keeps a block's hidden flag on whichever block survives an edit; the
+    // document brings the changed blocks back in line with the records.
+    void edit_visibilityFollowsTheRecords_data()
+    {
+        QTest::addColumn<QList<FoldSetup>>("folds");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to"); // -1: the end
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("expected");
+        const int block3 = 21; // lines(6): "line N" is 7 characters with its break
+        QTest::newRow("select all and type, region to the last line")
+            << QList<FoldSetup> {{2, 4, true}} << 0 << -1 << "x"
+            << "v";
+        QTest::newRow("delete a folded header line") << QList<FoldSetup> {{2, 3, true}} << 14 << block3 << ""
+                                                     << "vvvvv";
+        QTest::newRow("delete the line in front of a folded header")
+            << QList<FoldSetup> {{2, 3, true}} << 7 << 14 << ""
+            << "vv--v";
+        QTest::newRow("delete a hidden line: the region takes the next one")
+            << QList<FoldSetup> {{1, 3, true}} << 14 << block3 << ""
+            << "vv--v";
+        QTest::newRow("split a hidden line") << QList<FoldSetup> {{1, 3, true}} << 16 << 16 << "\n"
+                                             << "vv--vvv";
+        QTest::newRow("join the folded header with its first hidden line")
+            << QList<FoldSetup> {{1, 3, true}} << 13 << 14 << ""
+            << "vv--v";
+        QTest::newRow("type into a shown line after a region")
+            << QList<FoldSetup> {{0, 2, true}} << 30 << 30 << "abc\ndef"
+            << "v-vvvvv";
+        QTest::newRow("replace across two regions")
+            << QList<FoldSetup> {{0, 2, true}, {3, 2, true}} << 5 << 25 << "x\ny"
+            << "v-vv";
+    }
+
+    void edit_visibilityFollowsTheRecords()
+    {
+        QFETCH(QList<FoldSetup>, folds);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, inserted);
+        QFETCH(QString, expected);
+
+        QPlainTextEdit editor;
+        auto *document = new QTextDocumentEx(&editor);
+        document->setPlainText(lines(6));
+        editor.setDocument(document);
+        setUpFolds(*document, folds);
+        QTextCursor cursor(document);
+        cursor.setPosition(from);
+        cursor.setPosition(to < 0 ? document->characterCount() - 1 : to, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        QCOMPARE(visibility(*document), expectedVisibility(*document));
+        QCOMPARE(visibility(*document), expected);
+        // The editor's layout follows: shown blocks take room, hidden ones none.
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+            const QRectF rect = document->documentLayout()->blockBoundingRect(b);
+            QCOMPARE(rect.height() > 0, b.isVisible());
+        }
+    }
+
     void fold_hidesLinesInAnEditor()
     {
         QPlainTextEdit editor;
@@ -333,6 +589,218 @@ private Q_SLOTS:
         QCOMPARE(change.newEndPoint, QTextPoint(3, 0));
         QCOMPARE(change.removedText, QStringLiteral("    two\nthree\n    "));
         QCOMPARE(change.addedText, QStringLiteral("two\nthree\n"));
+    }
+
+    // The recorder looks only where the document changed, yet announces the very
+    // record that comparing the whole texts gives.
+    void recorder_recordsMatchTheWholeTextComparison_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QList<Edit>>("edits"); // one undo step
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        const QString other = QString::fromUtf16(u"\U0001F601");
+        QTest::newRow("several blocks in one step")
+            << "one\ntwo\nthree\nfour\nfive"
+            << QList<Edit> {{4, 4, "    "}, {13, 13, "    "}, {26, 26, "  "}};
+        QTest::newRow("join and split blocks")
+            << "one\ntwo\nthree" << QList<Edit> {{3, 4, ""}, {5, 6, "\n\n"}};
+        QTest::newRow("a pair in front of an equal high surrogate")
+            << QStringLiteral("a") + pair + QStringLiteral("b") << QList<Edit> {{1, 1, other}};
+        QTest::newRow("a pair replaced by a pair") << pair + pair << QList<Edit> {{2, 4, other}};
+        QTest::newRow("a pair after a pair") << QStringLiteral("a") + pair << QList<Edit> {{3, 3, pair}};
+        QTest::newRow("repeated text beyond the change") << "xababy" << QList<Edit> {{1, 1, "ab"}};
+        QTest::newRow("a break among empty lines") << "a\n\n\n\n\nb" << QList<Edit> {{2, 2, "\n"}};
+        QTest::newRow("the whole text replaced") << "one\ntwo\nthree" << QList<Edit> {{0, 13, "x"}};
+        QTest::newRow("the end removed") << "one\ntwo" << QList<Edit> {{3, 7, ""}};
+        QTest::newRow("typed into an empty document") << "" << QList<Edit> {{0, 0, "hello\nworld"}};
+        QTest::newRow("everything removed") << "hello\nworld" << QList<Edit> {{0, 11, ""}};
+        QTest::newRow("special characters") << QString::fromUtf16(u"a\u00a0b\u2028c")
+                                            << QList<Edit> {{1, 2, QString::fromUtf16(u"\u2029\r\n")}};
+    }
+
+    void recorder_recordsMatchTheWholeTextComparison()
+    {
+        QFETCH(QString, initial);
+        QFETCH(QList<Edit>, edits);
+        QTextDocumentEx document;
+        document.setPlainText(initial);
+        document.clearUndoRedoStacks();
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        for (const Edit &edit : edits) {
+            cursor.setPosition(edit.from);
+            cursor.setPosition(edit.to, QTextCursor::KeepAnchor);
+            cursor.insertText(edit.text);
+        }
+        cursor.endEditBlock();
+        QSignalSpy spy(&document, &QTextDocumentEx::textEditChanged);
+
+        for (int round = 0; round < 2; ++round) {
+            for (const bool undo : {true, false}) {
+                const QString before = document.rawPlainText();
+                {
+                    auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+                    undo ? document.undo() : document.redo();
+                }
+                QCOMPARE(spy.size(), 1);
+                QCOMPARE(spy.takeFirst().at(0).value<QTextEditChange>(),
+                         wholeTextDifference(before, document.rawPlainText()));
+            }
+        }
+    }
+
+    // Changes that the document cannot place (replacing the whole text, changes made
+    // while its signals are blocked) and changes that leave the text as it was.
+    void recorder_wholeTextReplacedOrUnchanged()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("one\ntwo"));
+        QSignalSpy spy(&document, &QTextDocumentEx::textEditChanged);
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            QTextCursor(&document).insertText(QStringLiteral("zero\n"));
+            document.setPlainText(QStringLiteral("one\nthree"));
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().at(0).value<QTextEditChange>(),
+                 wholeTextDifference(QStringLiteral("one\ntwo"), QStringLiteral("one\nthree")));
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            QTextCursor cursor(&document);
+            cursor.setPosition(1);
+            cursor.setPosition(2, QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("n"));
+        }
+        QCOMPARE(spy.size(), 0);
+
+        // With its signals blocked the document hears of nothing while it changes.
+        QTextCursor(&document).insertText(QStringLiteral("zero\n"));
+        document.blockSignals(true);
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            document.undo();
+            document.blockSignals(false);
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().at(0).value<QTextEditChange>(),
+                 wholeTextDifference(QStringLiteral("zero\none\nthree"), QStringLiteral("one\nthree")));
+        // ... nor of a change between two recorders that keeps the text's length.
+        document.blockSignals(true);
+        QTextCursor cursor(&document);
+        cursor.setPosition(0);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("ONE"));
+        document.blockSignals(false);
+        const QString before = document.rawPlainText();
+        {
+            auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+            document.undo();
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().at(0).value<QTextEditChange>(),
+                 wholeTextDifference(before, document.rawPlainText()));
+    }
+
+    // Seeded random edits, folds, undo and redo: after every step the announced
+    // records, replayed on a copy of the text, give the document's text; each is the
+    // record that comparing the whole texts gives; and the blocks' visibility
+    // follows the fold records.
+    void randomized_recordsAndVisibility()
+    {
+        std::mt19937 random(16);
+        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const QStringList pieces = {QStringLiteral("a"),
+                                    QStringLiteral("word"),
+                                    QStringLiteral(" "),
+                                    QStringLiteral("\t"),
+                                    QStringLiteral("\n"),
+                                    QStringLiteral("\r\n"),
+                                    QStringLiteral("\r"),
+                                    QStringLiteral("line\n"),
+                                    QString::fromUtf16(u"\u00a0"),
+                                    QString::fromUtf16(u"\u2028"),
+                                    QString::fromUtf16(u"\u2029"),
+                                    QString::fromUtf16(u"\U0001F600"),
+                                    QString::fromUtf16(u"\U0001F601")};
+        const QList<int> counts = {1, 2, 3, 5, 8, INT_MAX};
+
+        QTextDocumentEx document;
+        document.setPlainText(lines(12));
+        QString text = document.rawPlainText();
+        QList<QTextEditChange> announced;
+        connect(&document, &QTextDocumentEx::textEditChanged, this,
+                [&announced](const QTextEditChange &change) { announced.append(change); });
+        QElapsedTimer clock;
+        clock.start();
+        for (int step = 0; step < 3000; ++step) {
+            const QString before = document.rawPlainText();
+            const int op = pick(100);
+            bool recorded = true;
+            std::optional<QTextContentsChangeRecorder> guard;
+            if (op < 45) {
+                // One edit, or several (each its own change of the document) in one scope.
+                recorded = pick(2) == 0;
+                if (recorded)
+                    guard.emplace(QTextDocumentEx::recordDocumentForContentsChangeComparison(&document));
+                for (int edits = recorded && pick(4) == 0 ? 2 + pick(2) : 1; edits > 0; --edits) {
+                    const QString current = document.rawPlainText();
+                    const int size = int(current.size());
+                    const auto place = [&current](int p) {
+                        return p > 0 && p < current.size() && current.at(p).isLowSurrogate()
+                                && current.at(p - 1).isHighSurrogate()
+                            ? p - 1
+                            : p;
+                    };
+                    const int from = place(pick(size + 1));
+                    const int reach = size > 1500 ? 400 : 12;
+                    const int to = place(std::min(size, from + (pick(3) == 0 ? 0 : pick(reach))));
+                    QString inserted;
+                    for (int i = pick(size > 1500 ? 1 : 4); i > 0; --i)
+                        inserted += pieces.at(pick(int(pieces.size())));
+                    QTextCursor cursor(&document);
+                    cursor.setPosition(from);
+                    cursor.setPosition(to, QTextCursor::KeepAnchor);
+                    cursor.insertText(inserted);
+                    if (!recorded)
+                        text = text.left(from) + asStored(inserted) + text.mid(to);
+                }
+            } else if (op < 65) {
+                guard.emplace(QTextDocumentEx::recordDocumentForContentsChangeComparison(&document));
+                pick(2) ? document.undo() : document.redo();
+            } else if (op < 66) {
+                guard.emplace(QTextDocumentEx::recordDocumentForContentsChangeComparison(&document));
+                document.setPlainText(lines(1 + pick(20)));
+            } else if (op < 78) {
+                const int block = pick(document.blockCount());
+                if (pick(5) == 0) {
+                    document.setBlockUserData(block, QStringLiteral("fold"), QVariant());
+                } else {
+                    auto region = QFoldRegionPtr::create(counts.at(pick(int(counts.size()))));
+                    region->folded = pick(2) == 0;
+                    document.setBlockUserData(block, QStringLiteral("fold"), region);
+                }
+            } else if (op < 94) {
+                const int block = pick(document.blockCount());
+                pick(2) ? document.foldRegion(block) : document.unfoldRegion(block);
+            } else {
+                pick(2) ? document.foldAllRegions() : document.unfoldAllRegions();
+            }
+            guard.reset();
+
+            const QString after = document.rawPlainText();
+            const QString where = QStringLiteral("step %1, operation %2").arg(step).arg(op);
+            if (recorded) {
+                QVERIFY2(announced.size() == (before == after ? 0 : 1), qPrintable(where));
+                if (!announced.isEmpty()) {
+                    QVERIFY2(announced.first() == wholeTextDifference(before, after), qPrintable(where));
+                    text = replayed(text, announced.first());
+                }
+            }
+            announced.clear();
+            QVERIFY2(text == after, qPrintable(where));
+            QVERIFY2(visibility(document) == expectedVisibility(document), qPrintable(where));
+        }
+        qInfo("3000 steps in %lld ms", static_cast<long long>(clock.elapsed()));
     }
 
     void recorder_survivesAThrowingListener()

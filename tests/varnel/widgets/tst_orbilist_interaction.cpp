@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -66,11 +67,18 @@ private Q_SLOTS:
     void cleanup();
     void placement_data();
     void placement();
+    void placementAtCorners_data();
+    void placementAtCorners();
     void placementWithoutScreenUnderCursor();
     void sizeOperations();
     void closeChain();
     void closeChainSurvivesCycle();
     void closedBeforeSelectionCleared();
+    void closedOnlyFromAnOpenMenu();
+    void deletedByAClosedHandler_data();
+    void deletedByAClosedHandler();
+    void aboutToShowOncePerShowing();
+    void ownActionSurvivesClear();
     void subMenuDelay();
     void subMenuRowWidget();
     void clickingRows();
@@ -151,6 +159,52 @@ void TestOrbilistInteraction::placement()
     QVERIFY(listTopLeft.x() >= r.left() && listTopLeft.y() >= r.top());
     QVERIFY(listTopLeft.x() + menu.width() - 1 <= r.right() - 1);
     QVERIFY(listTopLeft.y() + menu.height() - 1 <= r.bottom() - 1);
+}
+
+// The menu is placed at the size it is shown with: on its first showing, and after
+// rows were added since the last one.
+void TestOrbilistInteraction::placementAtCorners_data()
+{
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<bool>("grown");
+    const QRect r = screenArea();
+    const QList<QPair<const char *, QPoint>> corners = {{"top-left", r.topLeft()},
+                                                        {"top-right", r.topRight()},
+                                                        {"bottom-left", r.bottomLeft()},
+                                                        {"bottom-right", r.bottomRight()}};
+    for (const auto &[name, point] : corners) {
+        QTest::addRow("%s, first showing", name) << point << false;
+        QTest::addRow("%s, rows added", name) << point << true;
+    }
+}
+
+void TestOrbilistInteraction::placementAtCorners()
+{
+    QFETCH(QPoint, corner);
+    QFETCH(bool, grown);
+    Menu menu;
+    menu.addAction(new Action(QStringLiteral("one row"), _owner));
+    if (grown) {
+        menu.show(screenArea().center());
+        menu.hide();
+        for (int i = 0; i < 12; ++i)
+            menu.addAction(new Action(QStringLiteral("a further, longer row %1").arg(i), _owner));
+    }
+    menu.show(corner);
+
+    // Where the size it now has puts it, and its list inside the area: every row can be reached.
+    QCOMPARE(menu.geometry().topLeft(), menu.adjustPosition(corner));
+    const QRect list(menu._view->mapToGlobal(QPoint(0, 0)), menu._view->size());
+    QVERIFY2(screenArea().contains(list),
+             qPrintable(QStringLiteral("list at %1,%2 size %3x%4")
+                            .arg(list.x())
+                            .arg(list.y())
+                            .arg(list.width())
+                            .arg(list.height())));
+    // As close to the corner as the area allows.
+    const QRect r = screenArea();
+    QCOMPARE(list.left(), corner.x() == r.left() ? r.left() : r.right() - list.width());
+    QCOMPARE(list.top(), corner.y() == r.top() ? r.top() : r.bottom() - list.height());
 }
 
 void TestOrbilistInteraction::placementWithoutScreenUnderCursor()
@@ -265,6 +319,169 @@ void TestOrbilistInteraction::closedBeforeSelectionCleared()
     menu.close();
     QCOMPARE(selectedAtSignal, 1);
     QVERIFY(menu._view->selectedItems().isEmpty());
+}
+
+// A sub-menu that the host showed on its own closes its chain when an action is
+// chosen; its parent, never open, announces nothing.
+void TestOrbilistInteraction::closedOnlyFromAnOpenMenu()
+{
+    Menu top("top"), sub("sub");
+    auto *action = new Action("a", _owner);
+    sub.addAction(action);
+    top.addMenu(&sub);
+    QSignalSpy topClosed(&top, &QOrbilist::closed);
+    QSignalSpy subClosed(&sub, &QOrbilist::closed);
+    QSignalSpy triggered(action, &::QAction::triggered);
+
+    sub.show(QPoint(300, 100));
+    sub._itemClicked(sub._view->item(0));
+    QCOMPARE(subClosed.count(), 1);
+    QCOMPARE(topClosed.count(), 0);
+    QCOMPARE(triggered.count(), 1);
+
+    // Closing a hidden menu, or closing twice, announces nothing more.
+    top.close();
+    sub.close();
+    QCOMPARE(topClosed.count(), 0);
+    QCOMPARE(subClosed.count(), 1);
+    top.show(QPoint(100, 100));
+    top.close();
+    top.close();
+    QCOMPARE(topClosed.count(), 1);
+}
+
+void TestOrbilistInteraction::deletedByAClosedHandler_data()
+{
+    // Which menu's closed() deletes which menu, and how the chain closes.
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("top deletes itself, closed by the host") << "top"
+                                                            << "top"
+                                                            << "close";
+    QTest::newRow("top deletes itself, closed alone") << "top"
+                                                      << "top"
+                                                      << "hide";
+    QTest::newRow("top deletes itself, an action chosen in it") << "top"
+                                                                << "top"
+                                                                << "click top";
+    QTest::newRow("sub deletes itself, an action chosen in it") << "sub"
+                                                                << "sub"
+                                                                << "click sub";
+    QTest::newRow("top deletes the open sub") << "top"
+                                              << "sub"
+                                              << "click sub";
+    QTest::newRow("sub deletes the top") << "sub"
+                                         << "top"
+                                         << "click sub";
+    QTest::newRow("top deletes both") << "top"
+                                      << "both"
+                                      << "click sub";
+}
+
+void TestOrbilistInteraction::deletedByAClosedHandler()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, deleted);
+    QFETCH(QString, how);
+
+    QPointer<Menu> top = new Menu("top");
+    QPointer<Menu> sub = new Menu("sub");
+    auto *inTop = new Action("in top", _owner);
+    auto *inSub = new Action("in sub", _owner);
+    top->addAction(inTop);
+    top->addMenu(sub);
+    sub->addAction(inSub);
+    QSignalSpy topTriggered(inTop, &::QAction::triggered);
+    QSignalSpy subTriggered(inSub, &::QAction::triggered);
+    connect(handler == u"top" ? top.data() : sub.data(), &QOrbilist::closed, _owner, [&] {
+        if (deleted != u"sub")
+            delete top;
+        if (deleted != u"top")
+            delete sub;
+    });
+
+    top->show(QPoint(100, 100));
+    if (how.endsWith(u"sub"))
+        sub->show(QPoint(300, 100));
+    if (how == u"close")
+        top->close();
+    else if (how == u"hide")
+        top->_hide(false);
+    else if (how == u"click top")
+        top->_itemClicked(top->_view->item(0));
+    else
+        sub->_itemClicked(sub->_view->item(0));
+
+    QCOMPARE(top.isNull(), deleted != u"sub");
+    QCOMPARE(sub.isNull(), deleted != u"top");
+    // A chosen action still runs once its chain has closed.
+    QCOMPARE(topTriggered.count() + subTriggered.count(), how.startsWith(u"click") ? 1 : 0);
+    for (Menu *left : {top.data(), sub.data()}) {
+        if (left)
+            QVERIFY(!left->isVisible());
+    }
+    delete top;
+    delete sub;
+}
+
+// Hosts that fill or change a menu on aboutToShow() get it once per showing, in
+// time for the preparation to take in what they did.
+void TestOrbilistInteraction::aboutToShowOncePerShowing()
+{
+    Menu menu;
+    auto *first = new Action("first", _owner);
+    menu.addAction(first);
+    QSignalSpy spy(&menu, &QMenu::aboutToShow);
+    QStringList rowsSeen;
+    connect(&menu, &QMenu::aboutToShow, _owner, [&] {
+        rowsSeen << QString::number(menu._view->count());
+        if (menu._view->count() == 1)
+            menu.addAction(new Action("added on showing", _owner));
+        first->setText(QStringLiteral("renamed"));
+    });
+
+    menu.show(QPoint(100, 100));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(menu._view->count(), 2);
+    QCOMPARE(menu._view->item(0)->text(), QStringLiteral("renamed"));
+    // Prepared after the handler: the added row is sized and in Qt's action list.
+    QVERIFY(menu._view->item(1)->sizeHint().isValid());
+    QCOMPARE(menu.actions().size(), 2);
+    QCOMPARE(menu._view->height(),
+             2 * menu._view->item(0)->sizeHint().height() + menu._view->viewportMargins().top()
+                 + menu._view->viewportMargins().bottom() + menu._view->contentsMargins().top()
+                 + menu._view->contentsMargins().bottom());
+
+    menu.popup(QPoint(100, 100)); // shown again: a new showing
+    QCOMPARE(spy.count(), 2);
+    menu.hide();
+    static_cast<QMenu &>(menu).popup(QPoint(100, 100)); // Qt's own path emits it itself
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(rowsSeen, (QStringList {"1", "2", "2"}));
+}
+
+// A menu that is its own sub-menu lists its own action in Qt's action list once
+// prepared; Qt's clear would delete it.
+void TestOrbilistInteraction::ownActionSurvivesClear()
+{
+    auto *menu = new Menu("self");
+    menu->addMenu(menu);
+    menu->show(QPoint(100, 100));
+    const QPointer<::QAction> own = menu->menuAction();
+    QVERIFY(menu->actions().contains(own.data()));
+    menu->clear();
+    QVERIFY(own);
+    QCOMPARE(menu->menuAction(), own.data());
+    QVERIFY(menu->actions().isEmpty());
+
+    menu->hide();
+    menu->menuAction()->enabledPredicate = [](::QAction *) { return true; };
+    QCOMPARE(menu->addMenu(menu), own.data());
+    menu->show(QPoint(100, 100));
+    menu->hide();
+    delete menu;
+    QVERIFY(!own);
 }
 
 void TestOrbilistInteraction::subMenuDelay()
