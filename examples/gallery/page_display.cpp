@@ -1,5 +1,7 @@
 #include "pages.h"
 
+#include "pagekit.h"
+
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/arborpane.h"
 #include "varnel/widgets/clipcaption.h"
@@ -49,13 +51,6 @@ QString pageStyleSheet()
              p.COLOR_BACKGROUND_2, p.COLOR_BACKGROUND_4, p.COLOR_BACKGROUND_6, hLine, vLine);
 }
 
-QLabel *heading(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("role", QStringLiteral("heading"));
-    return label;
-}
-
 // An item's rich text: the parts in the theme's colours, since text that the HTML
 // leaves uncoloured takes the application palette's, whatever the theme.
 struct Entry
@@ -85,13 +80,13 @@ public:
         layout->setContentsMargins(Q_MARGIN_LARGE, Q_MARGIN_LARGE, Q_MARGIN_LARGE, Q_MARGIN_LARGE);
         layout->setSpacing(Q_SPACING_LARGE);
         layout->addLayout(themeRow());
-        layout->addWidget(heading(QStringLiteral("HTML list and tree")));
+        layout->addWidget(pageHeading(QStringLiteral("HTML list and tree")));
         layout->addLayout(viewRow(), 1);
-        layout->addWidget(heading(QStringLiteral("Eliding labels (drag the handle)")));
+        layout->addWidget(pageHeading(QStringLiteral("Eliding labels (drag the handle)")));
         layout->addWidget(elidingRow());
-        layout->addWidget(heading(QStringLiteral("Breadcrumb trail")));
+        layout->addWidget(pageHeading(QStringLiteral("Breadcrumb trail")));
         layout->addWidget(trail());
-        layout->addWidget(heading(QStringLiteral("Lines and spacers")));
+        layout->addWidget(pageHeading(QStringLiteral("Lines and spacers")));
         layout->addLayout(lineRow());
         layout->addWidget(new QHLine(nullptr, 1, false));
         layout->addWidget(_status);
@@ -103,12 +98,7 @@ public:
 private:
     QHBoxLayout *themeRow()
     {
-        auto *dark = new QGadgetkey(
-            QStringLiteral("Dark theme"), QIcon(), QStringLiteral("Switch light and dark"), true,
-            QTheme::instance()->isDark(), {}, [](bool on) { QTheme::instance()->setDark(on); });
-        dark->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        connect(QTheme::instance(), &QTheme::changed, dark,
-                [dark] { dark->setChecked(QTheme::instance()->isDark()); });
+        QGadgetkey *dark = darkThemeToggle();
         // `gallery --demo` clicks it.
         auto *demo = new QPressknob(QStringLiteral("Dark theme, second crumb"));
         demo->setObjectName(QStringLiteral("gallery-demo"));
