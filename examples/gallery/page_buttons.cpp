@@ -1,5 +1,7 @@
 #include "pages.h"
 
+#include "pagekit.h"
+
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/dropchoice.h"
@@ -54,13 +56,6 @@ QString pageStyleSheet()
              p.COLOR_BACKGROUND_6, p.COLOR_BACKGROUND_2, view, list);
 }
 
-QLabel *heading(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("role", QStringLiteral("heading"));
-    return label;
-}
-
 // A combo box whose rounded list wears the page's look (the library leaves the
 // list's look to the application style sheet), with the theme's chevron as arrow.
 class StyledCombo : public QDropchoiceEx
@@ -100,15 +95,15 @@ public:
         layout->setContentsMargins(Q_MARGIN_LARGE, Q_MARGIN_LARGE, Q_MARGIN_LARGE, Q_MARGIN_LARGE);
         layout->setSpacing(Q_SPACING_LARGE);
         layout->addLayout(themeRow());
-        layout->addWidget(heading(QStringLiteral("Tool buttons")));
+        layout->addWidget(pageHeading(QStringLiteral("Tool buttons")));
         layout->addLayout(toolButtonRow());
-        layout->addWidget(heading(QStringLiteral("Push buttons")));
+        layout->addWidget(pageHeading(QStringLiteral("Push buttons")));
         layout->addLayout(pushButtonRow());
-        layout->addWidget(heading(QStringLiteral("Tool bar and view tool bar")));
+        layout->addWidget(pageHeading(QStringLiteral("Tool bar and view tool bar")));
         layout->addLayout(toolBarRow());
-        layout->addWidget(heading(QStringLiteral("Colour button and combo box")));
+        layout->addWidget(pageHeading(QStringLiteral("Colour button and combo box")));
         layout->addLayout(pickerRow());
-        layout->addWidget(heading(QStringLiteral("Theme icons")));
+        layout->addWidget(pageHeading(QStringLiteral("Theme icons")));
         layout->addLayout(iconGrid());
         layout->addWidget(_status);
         layout->addStretch(1);
@@ -131,12 +126,7 @@ private:
 
     QHBoxLayout *themeRow()
     {
-        auto *dark = new QGadgetkey(
-            QStringLiteral("Dark theme"), QIcon(), QStringLiteral("Switch light and dark"), true,
-            QTheme::instance()->isDark(), {}, [](bool on) { QTheme::instance()->setDark(on); });
-        dark->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        connect(QTheme::instance(), &QTheme::changed, dark,
-                [dark] { dark->setChecked(QTheme::instance()->isDark()); });
+        QGadgetkey *dark = darkThemeToggle();
 
         // `gallery --demo` clicks it: the dark theme with a tool tip and the tool
         // button's menu open.
