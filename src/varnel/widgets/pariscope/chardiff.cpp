@@ -1,0 +1,908 @@
+#include "varnel/widgets/pariscope/chardiff.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace varnel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Characters kept around the part that differs when the common ends are cut off
+// before conversion; the clean-up passes look at them to place edits well.
+constexpr qsizetype kContext = 256;
+
+// Texts at least this long on both sides are first compared line by line.
+constexpr qsizetype kLineModeMinimum = 100;
+
+class Deadline
+{
+public:
+    explicit Deadline(const QDeadlineTimer &timer)
+        : _limited(!timer.isForever())
+    {
+        if (_limited)
+            _end = timer.deadline<Clock>();
+    }
+
+    bool limited() const { return _limited; }
+    bool expired() const { return _limited && Clock::now() >= _end; }
+
+private:
+    bool _limited;
+    Clock::time_point _end;
+};
+
+// A piece of a script with the places where it starts in both sequences. The
+// places are what keeps the passes below free of copies: a piece's text is read
+// from the sequence it belongs to.
+struct Edit
+{
+    DiffOp op;
+    qsizetype a;
+    qsizetype b;
+    qsizetype n;
+};
+
+using Edits = std::vector<Edit>;
+
+void append(Edits &edits, DiffOp op, qsizetype a, qsizetype b, qsizetype n)
+{
+    if (n <= 0)
+        return;
+    if (!edits.empty() && edits.back().op == op)
+        edits.back().n += n;
+    else
+        edits.push_back({op, a, b, n});
+}
+
+template<typename T> qsizetype commonPrefix(const T *x, qsizetype n, const T *y, qsizetype m)
+{
+    const qsizetype limit = std::min(n, m);
+    qsizetype i = 0;
+    while (i < limit && x[i] == y[i])
+        ++i;
+    return i;
+}
+
+// Of x[0, n) and y[0, m).
+template<typename T> qsizetype commonSuffix(const T *x, qsizetype n, const T *y, qsizetype m)
+{
+    const qsizetype limit = std::min(n, m);
+    qsizetype i = 0;
+    while (i < limit && x[n - 1 - i] == y[m - 1 - i])
+        ++i;
+    return i;
+}
+
+// Knuth-Morris-Pratt: linear whatever the texts, which matters because both the
+// containment test and the half-match search run on whole texts.
+template<typename T> class Matcher
+{
+public:
+    Matcher(const T *pattern, qsizetype length)
+        : _pattern(pattern)
+        , _length(length)
+        , _border(size_t(length), 0)
+    {
+        qsizetype k = 0;
+        for (qsizetype i = 1; i < length; ++i) {
+            while (k > 0 && pattern[i] != pattern[k])
+                k = _border[size_t(k - 1)];
+            if (pattern[i] == pattern[k])
+                ++k;
+            _border[size_t(i)] = k;
+        }
+    }
+
+    // Calls found(start) for every occurrence in text, until it returns false.
+    template<typename F> void scan(const T *text, qsizetype n, F &&found) const
+    {
+        if (_length == 0 || _length > n)
+            return;
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            while (k > 0 && text[i] != _pattern[k])
+                k = _border[size_t(k - 1)];
+            if (text[i] == _pattern[k])
+                ++k;
+            if (k == _length) {
+                if (!found(i - _length + 1))
+                    return;
+                k = _border[size_t(k - 1)];
+            }
+        }
+    }
+
+    // The longest prefix of the pattern that ends text.
+    qsizetype overlapAtEnd(const T *text, qsizetype n) const
+    {
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (k == _length)
+                k = _border[size_t(k - 1)];
+            while (k > 0 && text[i] != _pattern[k])
+                k = _border[size_t(k - 1)];
+            if (text[i] == _pattern[k])
+                ++k;
+        }
+        return k;
+    }
+
+private:
+    const T *_pattern;
+    qsizetype _length;
+    std::vector<qsizetype> _border;
+};
+
+template<typename T> qsizetype find(const T *text, qsizetype n, const T *pattern, qsizetype m)
+{
+    qsizetype at = -1;
+    Matcher<T>(pattern, m).scan(text, n, [&](qsizetype start) {
+        at = start;
+        return false;
+    });
+    return at;
+}
+
+// The longest end of x[0, n) that begins y[0, m).
+template<typename T> qsizetype overlap(const T *x, qsizetype n, const T *y, qsizetype m)
+{
+    const qsizetype limit = std::min(n, m);
+    if (limit == 0)
+        return 0;
+    return Matcher<T>(y, limit).overlapAtEnd(x + n - limit, limit);
+}
+
+// Myers' O(ND) difference of A and B, split at the middle snake and solved piece
+// by piece, with the cheaper cases tried first. Edits are appended in text order.
+template<typename T> class Differ
+{
+public:
+    Differ(const T *a, const T *b, const Deadline &deadline, Edits &out)
+        : _a(a)
+        , _b(b)
+        , _deadline(deadline)
+        , _out(out)
+    { }
+
+    void diff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, bool lineMode)
+    {
+        const qsizetype head = commonPrefix(_a + a0, a1 - a0, _b + b0, b1 - b0);
+        append(_out, DiffOp::Equal, a0, b0, head);
+        a0 += head;
+        b0 += head;
+        const qsizetype tail = commonSuffix(_a + a0, a1 - a0, _b + b0, b1 - b0);
+        a1 -= tail;
+        b1 -= tail;
+        compute(a0, a1, b0, b1, lineMode);
+        append(_out, DiffOp::Equal, a1, b1, tail);
+    }
+
+private:
+    void replaceAll(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+    {
+        append(_out, DiffOp::Delete, a0, b0, a1 - a0);
+        append(_out, DiffOp::Insert, a1, b0, b1 - b0);
+    }
+
+    // No common prefix or suffix here.
+    void compute(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, bool lineMode)
+    {
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        if (n == 0 || m == 0 || _deadline.expired()) {
+            replaceAll(a0, a1, b0, b1);
+            return;
+        }
+
+        // One inside the other.
+        if (n > m) {
+            const qsizetype at = find(_a + a0, n, _b + b0, m);
+            if (at >= 0) {
+                append(_out, DiffOp::Delete, a0, b0, at);
+                append(_out, DiffOp::Equal, a0 + at, b0, m);
+                append(_out, DiffOp::Delete, a0 + at + m, b1, n - at - m);
+                return;
+            }
+        } else {
+            const qsizetype at = find(_b + b0, m, _a + a0, n);
+            if (at >= 0) {
+                append(_out, DiffOp::Insert, a0, b0, at);
+                append(_out, DiffOp::Equal, a0, b0 + at, n);
+                append(_out, DiffOp::Insert, a1, b0 + at + n, m - at - n);
+                return;
+            }
+        }
+        // A single element that the other side does not hold has nothing in common.
+        if (n == 1 || m == 1) {
+            replaceAll(a0, a1, b0, b1);
+            return;
+        }
+
+        qsizetype ca = 0;
+        qsizetype cb = 0;
+        qsizetype common = 0;
+        if (_deadline.limited() && halfMatch(a0, a1, b0, b1, ca, cb, common)) {
+            diff(a0, ca, b0, cb, lineMode);
+            append(_out, DiffOp::Equal, ca, cb, common);
+            diff(ca + common, a1, cb + common, b1, lineMode);
+            return;
+        }
+
+        if constexpr (std::is_same_v<T, char32_t>) {
+            if (lineMode && n > kLineModeMinimum && m > kLineModeMinimum) {
+                lineDiff(a0, a1, b0, b1);
+                return;
+            }
+        }
+        bisect(a0, a1, b0, b1);
+    }
+
+    // A stretch common to both that is at least half as long as the longer side
+    // splits the problem in two at once. It need not belong to the shortest
+    // script, so it is only used when time is limited anyway. The stretch must
+    // contain one of two quarter-length seeds of the longer side.
+    bool halfMatch(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, qsizetype &ca, qsizetype &cb,
+                   qsizetype &common) const
+    {
+        const bool aLonger = a1 - a0 > b1 - b0;
+        const T *longer = aLonger ? _a + a0 : _b + b0;
+        const T *shorter = aLonger ? _b + b0 : _a + a0;
+        const qsizetype ln = aLonger ? a1 - a0 : b1 - b0;
+        const qsizetype sn = aLonger ? b1 - b0 : a1 - a0;
+        if (ln < 4 || sn * 2 < ln)
+            return false;
+
+        qsizetype best = 0;
+        qsizetype bestLonger = 0;
+        qsizetype bestShorter = 0;
+        bool timedOut = false;
+        for (const qsizetype seed : {(ln + 3) / 4, (ln + 1) / 2}) {
+            Matcher<T>(longer + seed, ln / 4).scan(shorter, sn, [&](qsizetype j) {
+                if (_deadline.expired()) {
+                    timedOut = true;
+                    return false;
+                }
+                const qsizetype before = commonSuffix(longer, seed, shorter, j);
+                const qsizetype after = commonPrefix(longer + seed, ln - seed, shorter + j, sn - j);
+                if (before + after > best) {
+                    best = before + after;
+                    bestLonger = seed - before;
+                    bestShorter = j - before;
+                }
+                return true;
+            });
+            if (timedOut)
+                return false;
+        }
+        if (best * 2 < ln)
+            return false;
+        ca = a0 + (aLonger ? bestLonger : bestShorter);
+        cb = b0 + (aLonger ? bestShorter : bestLonger);
+        common = best;
+        return true;
+    }
+
+    // The middle snake: forward and reverse furthest-reaching paths grow one
+    // difference at a time until they overlap; the overlap splits the problem.
+    void bisect(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+    {
+        const T *x = _a + a0;
+        const T *y = _b + b0;
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        const qsizetype dMax = (n + m + 1) / 2;
+        const qsizetype offset = dMax + 1;
+        const qsizetype width = 2 * dMax + 3;
+        std::vector<qsizetype> forward(size_t(width), -1);
+        std::vector<qsizetype> reverse(size_t(width), -1);
+        forward[size_t(offset + 1)] = 0;
+        reverse[size_t(offset + 1)] = 0;
+        const qsizetype delta = n - m;
+        // When delta is odd the paths can first meet on a forward step, else on a
+        // reverse one.
+        const bool odd = delta % 2 != 0;
+        // Diagonals at either end whose paths have left the grid are skipped.
+        qsizetype forwardLow = 0;
+        qsizetype forwardHigh = 0;
+        qsizetype reverseLow = 0;
+        qsizetype reverseHigh = 0;
+
+        for (qsizetype d = 0; d < dMax; ++d) {
+            if (_deadline.expired())
+                break;
+
+            for (qsizetype k = -d + forwardLow; k <= d - forwardHigh; k += 2) {
+                const size_t i = size_t(offset + k);
+                qsizetype px = (k == -d || (k != d && forward[i - 1] < forward[i + 1])) ? forward[i + 1]
+                                                                                        : forward[i - 1] + 1;
+                qsizetype py = px - k;
+                while (px < n && py < m && x[px] == y[py]) {
+                    ++px;
+                    ++py;
+                }
+                forward[i] = px;
+                if (px > n) {
+                    forwardHigh += 2;
+                } else if (py > m) {
+                    forwardLow += 2;
+                } else if (odd) {
+                    const qsizetype j = offset + delta - k;
+                    if (j >= 0 && j < width && reverse[size_t(j)] != -1 && px + reverse[size_t(j)] >= n) {
+                        split(a0, a1, b0, b1, px, py);
+                        return;
+                    }
+                }
+            }
+
+            for (qsizetype k = -d + reverseLow; k <= d - reverseHigh; k += 2) {
+                const size_t i = size_t(offset + k);
+                qsizetype px = (k == -d || (k != d && reverse[i - 1] < reverse[i + 1])) ? reverse[i + 1]
+                                                                                        : reverse[i - 1] + 1;
+                qsizetype py = px - k;
+                while (px < n && py < m && x[n - 1 - px] == y[m - 1 - py]) {
+                    ++px;
+                    ++py;
+                }
+                reverse[i] = px;
+                if (px > n) {
+                    reverseHigh += 2;
+                } else if (py > m) {
+                    reverseLow += 2;
+                } else if (!odd) {
+                    const qsizetype j = offset + delta - k;
+                    if (j >= 0 && j < width && forward[size_t(j)] != -1) {
+                        const qsizetype fx = forward[size_t(j)];
+                        const qsizetype fy = fx - (j - offset);
+                        if (fx + px >= n) {
+                            split(a0, a1, b0, b1, fx, fy);
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+        // Out of time: this part stays complete, if not minimal.
+        replaceAll(a0, a1, b0, b1);
+    }
+
+    void split(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, qsizetype x, qsizetype y)
+    {
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        // A split that leaves the whole problem on one side would never end.
+        if (x < 0 || y < 0 || x > n || y > m || (x == 0 && y == 0) || (x == n && y == m)) {
+            replaceAll(a0, a1, b0, b1);
+            return;
+        }
+        diff(a0, a0 + x, b0, b0 + y, false);
+        diff(a0 + x, a1, b0 + y, b1, false);
+    }
+
+    void lineDiff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1);
+
+    const T *_a;
+    const T *_b;
+    const Deadline &_deadline;
+    Edits &_out;
+};
+
+// ---- Clean-up passes ------------------------------------------------------
+
+// Where the edit is a single Insert or Delete between two equalities, its text
+// and theirs lie back to back on its own side: the region that both passes below
+// slide it along.
+template<typename T> const T *region(const Edit &before, const Edit &edit, const T *a, const T *b)
+{
+    return edit.op == DiffOp::Insert ? b + before.b : a + before.a;
+}
+
+bool isSingleEditBetweenEqualities(const Edits &edits, size_t i)
+{
+    return i > 0 && i + 1 < edits.size() && edits[i].op != DiffOp::Equal && edits[i - 1].op == DiffOp::Equal
+        && edits[i + 1].op == DiffOp::Equal && edits[i - 1].n > 0 && edits[i + 1].n > 0 && edits[i].n > 0;
+}
+
+// Moves a single edit over the whole equality before or after it where its text
+// allows, which removes that equality. Returns whether anything moved.
+template<typename T> bool absorbEqualities(Edits &edits, const T *a, const T *b)
+{
+    bool changed = false;
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        if (!isSingleEditBetweenEqualities(edits, i))
+            continue;
+        Edit &before = edits[i - 1];
+        Edit &edit = edits[i];
+        Edit &after = edits[i + 1];
+        const T *x = region(before, edit, a, b);
+        const qsizetype l1 = before.n;
+        const qsizetype n = edit.n;
+        const qsizetype l2 = after.n;
+        if (n >= l1 && std::equal(x + n, x + n + l1, x)) {
+            edit.a = before.a;
+            edit.b = before.b;
+            after.a = before.a + (edit.op == DiffOp::Delete ? n : 0);
+            after.b = before.b + (edit.op == DiffOp::Insert ? n : 0);
+            after.n = l1 + l2;
+            before.n = 0;
+            changed = true;
+        } else if (n >= l2 && std::equal(x + l1, x + l1 + l2, x + l1 + n)) {
+            before.n = l1 + l2;
+            edit.a = before.a + l1 + l2;
+            edit.b = before.b + l1 + l2;
+            after.n = 0;
+            changed = true;
+            ++i;
+        }
+    }
+    return changed;
+}
+
+// The normal form: one Delete and one Insert per run of changes, in that order,
+// with what they share at their ends moved into the equalities around them;
+// neighbouring equalities joined, empty pieces dropped. Places are recomputed from
+// (a0, b0), where the script starts.
+template<typename T> void normalise(Edits &edits, const T *a, const T *b, qsizetype a0, qsizetype b0)
+{
+    for (;;) {
+        Edits out;
+        out.reserve(edits.size());
+        qsizetype ca = a0;
+        qsizetype cb = b0;
+        for (size_t i = 0; i < edits.size();) {
+            if (edits[i].op == DiffOp::Equal && edits[i].n > 0) {
+                append(out, DiffOp::Equal, ca, cb, edits[i].n);
+                ca += edits[i].n;
+                cb += edits[i].n;
+                ++i;
+                continue;
+            }
+            // Empty equalities left by the passes do not end a run.
+            qsizetype deleted = 0;
+            qsizetype inserted = 0;
+            for (; i < edits.size() && (edits[i].op != DiffOp::Equal || edits[i].n == 0); ++i) {
+                if (edits[i].op != DiffOp::Equal)
+                    (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
+            }
+            qsizetype ra = ca;
+            qsizetype rb = cb;
+            ca += deleted;
+            cb += inserted;
+            qsizetype tail = 0;
+            if (deleted > 0 && inserted > 0) {
+                const qsizetype head = commonPrefix(a + ra, deleted, b + rb, inserted);
+                append(out, DiffOp::Equal, ra, rb, head);
+                ra += head;
+                rb += head;
+                deleted -= head;
+                inserted -= head;
+                tail = commonSuffix(a + ra, deleted, b + rb, inserted);
+                deleted -= tail;
+                inserted -= tail;
+            }
+            if (deleted > 0)
+                out.push_back({DiffOp::Delete, ra, rb, deleted});
+            if (inserted > 0)
+                out.push_back({DiffOp::Insert, ra + deleted, rb, inserted});
+            append(out, DiffOp::Equal, ra + deleted, rb + inserted, tail);
+        }
+        edits.swap(out);
+        if (!absorbEqualities(edits, a, b))
+            return;
+    }
+}
+
+// Turns every equality that is no longer than the changes on both sides of it into
+// a change: many small matches inside a rewritten passage say less than one
+// replacement does. Absorbing one only makes the runs around others longer, so
+// the passes repeat until none is left; returns whether any was absorbed.
+bool absorbSmallEqualities(Edits &edits)
+{
+    bool any = false;
+    std::vector<qsizetype> before(edits.size(), 0);
+    std::vector<qsizetype> after(edits.size(), 0);
+    for (;;) {
+        before.assign(edits.size(), 0);
+        after.assign(edits.size(), 0);
+        qsizetype deleted = 0;
+        qsizetype inserted = 0;
+        for (size_t i = 0; i < edits.size(); ++i) {
+            if (edits[i].op == DiffOp::Equal) {
+                before[i] = std::max(deleted, inserted);
+                deleted = inserted = 0;
+            } else {
+                (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
+            }
+        }
+        deleted = inserted = 0;
+        for (size_t i = edits.size(); i-- > 0;) {
+            if (edits[i].op == DiffOp::Equal) {
+                after[i] = std::max(deleted, inserted);
+                deleted = inserted = 0;
+            } else {
+                (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
+            }
+        }
+        Edits out;
+        out.reserve(edits.size() + 8);
+        bool changed = false;
+        for (size_t i = 0; i < edits.size(); ++i) {
+            const Edit &e = edits[i];
+            if (e.op == DiffOp::Equal && e.n <= before[i] && e.n <= after[i]) {
+                out.push_back({DiffOp::Delete, e.a, e.b, e.n});
+                out.push_back({DiffOp::Insert, e.a + e.n, e.b, e.n});
+                changed = true;
+            } else {
+                out.push_back(e);
+            }
+        }
+        if (!changed)
+            return any;
+        edits.swap(out);
+        any = true;
+    }
+}
+
+// How good a place the boundary before x[p] is for an edit to start or end:
+// text edges, then blank lines, line breaks, sentence ends, spaces and other
+// non-word characters, in falling order.
+int boundaryScore(const char32_t *x, qsizetype length, qsizetype p)
+{
+    if (p <= 0 || p >= length)
+        return 6;
+    const char32_t c1 = x[p - 1];
+    const char32_t c2 = x[p];
+    const bool word1 = QChar::isLetterOrNumber(c1) || c1 == U'_';
+    const bool word2 = QChar::isLetterOrNumber(c2) || c2 == U'_';
+    const bool space1 = !word1 && QChar::isSpace(c1);
+    const bool space2 = !word2 && QChar::isSpace(c2);
+    const bool break1 = c1 == U'\n' || c1 == U'\r';
+    const bool break2 = c2 == U'\n' || c2 == U'\r';
+    if (break1 || break2) {
+        // Blank line: the text before ends with two line feeds (a CR between them
+        // allowed), or the text after starts with two.
+        const bool blankBefore = c1 == U'\n'
+            && ((p >= 2 && x[p - 2] == U'\n') || (p >= 3 && x[p - 2] == U'\r' && x[p - 3] == U'\n'));
+        qsizetype q = p;
+        int feeds = 0;
+        for (int line = 0; line < 2; ++line) {
+            if (q < length && x[q] == U'\r')
+                ++q;
+            if (q < length && x[q] == U'\n') {
+                ++q;
+                ++feeds;
+            } else {
+                break;
+            }
+        }
+        return blankBefore || feeds == 2 ? 5 : 4;
+    }
+    if (!word1 && !space1 && space2)
+        return 3;
+    if (space1 || space2)
+        return 2;
+    if (!word1 || !word2)
+        return 1;
+    return 0;
+}
+
+// Slides every single edit between two equalities to the best boundary among the
+// places that give the same texts ("The c<at> came" reads better as "The <cat >came").
+void alignToBoundaries(Edits &edits, const char32_t *a, const char32_t *b)
+{
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        if (!isSingleEditBetweenEqualities(edits, i))
+            continue;
+        Edit &before = edits[i - 1];
+        Edit &edit = edits[i];
+        Edit &after = edits[i + 1];
+        const char32_t *x = region(before, edit, a, b);
+        const qsizetype l1 = before.n;
+        const qsizetype n = edit.n;
+        const qsizetype length = l1 + n + after.n;
+        const auto score
+            = [&](qsizetype t) { return boundaryScore(x, length, t) + boundaryScore(x, length, t + n); };
+
+        qsizetype t = l1;
+        while (t > 0 && x[t - 1] == x[t - 1 + n])
+            --t;
+        qsizetype best = t;
+        int bestScore = score(t);
+        while (t + n < length && x[t] == x[t + n]) {
+            ++t;
+            const int s = score(t);
+            if (s >= bestScore) {
+                best = t;
+                bestScore = s;
+            }
+        }
+        if (best == l1)
+            continue;
+        const qsizetype total = l1 + after.n;
+        before.n = best;
+        edit.a = before.a + best;
+        edit.b = before.b + best;
+        after.a = edit.a + (edit.op == DiffOp::Delete ? n : 0);
+        after.b = edit.b + (edit.op == DiffOp::Insert ? n : 0);
+        after.n = total - best;
+    }
+}
+
+// A Delete whose end starts the Insert after it (or the reverse) shares that text
+// with it: where the shared part is at least half of either, it becomes an
+// equality between the two.
+void splitOverlaps(Edits &edits, const char32_t *a, const char32_t *b)
+{
+    Edits out;
+    out.reserve(edits.size() + 8);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        if (edits[i].op != DiffOp::Delete || i + 1 >= edits.size() || edits[i + 1].op != DiffOp::Insert) {
+            out.push_back(edits[i]);
+            continue;
+        }
+        const Edit del = edits[i];
+        const Edit ins = edits[i + 1];
+        ++i;
+        const qsizetype forward = overlap(a + del.a, del.n, b + ins.b, ins.n);
+        const qsizetype backward = overlap(b + ins.b, ins.n, a + del.a, del.n);
+        const qsizetype shared = std::max(forward, backward);
+        if (shared == 0 || (shared * 2 < del.n && shared * 2 < ins.n)) {
+            out.push_back(del);
+            out.push_back(ins);
+        } else if (forward >= backward) {
+            append(out, DiffOp::Delete, del.a, del.b, del.n - shared);
+            append(out, DiffOp::Equal, del.a + del.n - shared, ins.b, shared);
+            append(out, DiffOp::Insert, del.a + del.n, ins.b + shared, ins.n - shared);
+        } else {
+            append(out, DiffOp::Insert, del.a, ins.b, ins.n - shared);
+            append(out, DiffOp::Equal, del.a, ins.b + ins.n - shared, shared);
+            append(out, DiffOp::Delete, del.a + shared, ins.b + ins.n, del.n - shared);
+        }
+    }
+    edits.swap(out);
+}
+
+void cleanUp(Edits &edits, const char32_t *a, const char32_t *b)
+{
+    normalise(edits, a, b, 0, 0);
+    if (absorbSmallEqualities(edits))
+        normalise(edits, a, b, 0, 0);
+    alignToBoundaries(edits, a, b);
+    normalise(edits, a, b, 0, 0);
+    splitOverlaps(edits, a, b);
+    normalise(edits, a, b, 0, 0);
+}
+
+// Long texts are compared line by line first, each distinct line standing for one
+// integer token; only the runs of lines that changed on both sides are then
+// compared character by character. Quick, if not always minimal.
+template<> void Differ<char32_t>::lineDiff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+{
+    std::unordered_map<std::u32string_view, std::uint32_t> ids;
+    ids.reserve(size_t((a1 - a0 + b1 - b0) / 32 + 16));
+    const auto tokenize = [&](const char32_t *text, qsizetype from, qsizetype to,
+                              std::vector<qsizetype> &starts, std::vector<std::uint32_t> &tokens) {
+        for (qsizetype start = from; start < to;) {
+            qsizetype end = start;
+            while (end < to && text[end] != U'\n')
+                ++end;
+            if (end < to)
+                ++end;
+            const auto [it, added] = ids.try_emplace(std::u32string_view(text + start, size_t(end - start)),
+                                                     std::uint32_t(ids.size()));
+            starts.push_back(start);
+            tokens.push_back(it->second);
+            start = end;
+        }
+        starts.push_back(to);
+    };
+    std::vector<qsizetype> startsA;
+    std::vector<qsizetype> startsB;
+    std::vector<std::uint32_t> tokensA;
+    std::vector<std::uint32_t> tokensB;
+    tokenize(_a, a0, a1, startsA, tokensA);
+    tokenize(_b, b0, b1, startsB, tokensB);
+
+    Edits lineEdits;
+    Differ<std::uint32_t>(tokensA.data(), tokensB.data(), _deadline, lineEdits)
+        .diff(0, qsizetype(tokensA.size()), 0, qsizetype(tokensB.size()), false);
+
+    Edits edits;
+    edits.reserve(lineEdits.size());
+    for (const Edit &e : lineEdits) {
+        const qsizetype length = e.op == DiffOp::Insert ? startsB[size_t(e.b + e.n)] - startsB[size_t(e.b)]
+                                                        : startsA[size_t(e.a + e.n)] - startsA[size_t(e.a)];
+        edits.push_back({e.op, startsA[size_t(e.a)], startsB[size_t(e.b)], length});
+    }
+    if (absorbSmallEqualities(edits))
+        normalise(edits, _a, _b, a0, b0);
+
+    for (size_t i = 0; i < edits.size();) {
+        if (edits[i].op == DiffOp::Equal) {
+            append(_out, DiffOp::Equal, edits[i].a, edits[i].b, edits[i].n);
+            ++i;
+            continue;
+        }
+        const qsizetype ra = edits[i].a;
+        const qsizetype rb = edits[i].b;
+        qsizetype deleted = 0;
+        qsizetype inserted = 0;
+        for (; i < edits.size() && edits[i].op != DiffOp::Equal; ++i)
+            (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
+        diff(ra, ra + deleted, rb, rb + inserted, false);
+    }
+}
+
+// ---- UTF-16 ---------------------------------------------------------------
+
+bool isHigh(char16_t c)
+{
+    return (c & 0xfc00) == 0xd800;
+}
+
+bool isLow(char16_t c)
+{
+    return (c & 0xfc00) == 0xdc00;
+}
+
+qsizetype countCodePoints(const char16_t *s, qsizetype n)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        pairs += qsizetype(isHigh(s[i - 1]) & isLow(s[i]));
+    return n - pairs;
+}
+
+// A pair becomes its code point; a lone surrogate keeps its own value, which no
+// real character has, so two different lone surrogates never compare equal.
+std::vector<char32_t> toCodePoints(const char16_t *s, qsizetype n)
+{
+    std::vector<char32_t> out;
+    out.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (isHigh(c) && i + 1 < n && isLow(s[i + 1])) {
+            out.push_back(QChar::surrogateToUcs4(c, s[i + 1]));
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Both scans compare four units at a time: the common case, a small edit in a long
+// text, costs little more than reading the texts once.
+qsizetype commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= limit; i += 4) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) {
+            const std::uint64_t diff = u ^ v;
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(diff) / 16;
+            else
+                return i + std::countl_zero(diff) / 16;
+        }
+    }
+    while (i < limit && x[i] == y[i])
+        ++i;
+    return i;
+}
+
+// Of x[0, n) and y[0, m), at most limit units.
+qsizetype commonSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= limit; i += 4) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x + n - i - 4, 8);
+        std::memcpy(&v, y + m - i - 4, 8);
+        if (u != v) {
+            const std::uint64_t diff = u ^ v;
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countl_zero(diff) / 16;
+            else
+                return i + std::countr_zero(diff) / 16;
+        }
+    }
+    while (i < limit && x[n - 1 - i] == y[m - 1 - i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+qsizetype codePointCount(QStringView text)
+{
+    return countCodePoints(text.utf16(), text.size());
+}
+
+qsizetype codePointOffset(QStringView text, qsizetype from, qsizetype count)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+    for (qsizetype k = 0; k < count; ++k) {
+        if (i >= n)
+            return -1;
+        i += isHigh(s[i]) && i + 1 < n && isLow(s[i + 1]) ? 2 : 1;
+    }
+    return i <= n ? i : -1;
+}
+
+QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2, QDeadlineTimer deadline)
+{
+    const Deadline limit(deadline);
+    const char16_t *u = QStringView(text1).utf16();
+    const char16_t *v = QStringView(text2).utf16();
+    const qsizetype nu = text1.size();
+    const qsizetype nv = text2.size();
+
+    // Cut the common ends on the UTF-16 texts, never inside a surrogate pair, and
+    // convert only what lies between them, with some context on either side.
+    const qsizetype shorter = std::min(nu, nv);
+    qsizetype prefix = commonPrefix16(u, v, shorter);
+    if (prefix > 0 && isHigh(u[prefix - 1]))
+        --prefix;
+    if (prefix == nu && prefix == nv) {
+        if (nu == 0)
+            return {};
+        return {DiffPiece {DiffOp::Equal, countCodePoints(u, nu)}};
+    }
+    qsizetype suffix = commonSuffix16(u, nu, v, nv, shorter - prefix);
+    while (suffix > 0 && isLow(u[nu - suffix])
+           && ((nu - suffix > 0 && isHigh(u[nu - suffix - 1]))
+               || (nv - suffix > 0 && isHigh(v[nv - suffix - 1]))))
+        --suffix;
+
+    qsizetype start = prefix;
+    for (qsizetype k = 0; k < kContext && start > 0; ++k)
+        start -= start >= 2 && isLow(u[start - 1]) && isHigh(u[start - 2]) ? 2 : 1;
+    const qsizetype suffixStart = nu - suffix;
+    qsizetype end1 = suffixStart;
+    for (qsizetype k = 0; k < kContext && end1 < nu; ++k)
+        end1 += isHigh(u[end1]) && end1 + 1 < nu && isLow(u[end1 + 1]) ? 2 : 1;
+    const qsizetype end2 = nv - (nu - end1);
+
+    const std::vector<char32_t> a = toCodePoints(u + start, end1 - start);
+    const std::vector<char32_t> b = toCodePoints(v + start, end2 - start);
+    Edits edits;
+    Differ<char32_t>(a.data(), b.data(), limit, edits)
+        .diff(0, qsizetype(a.size()), 0, qsizetype(b.size()), true);
+    cleanUp(edits, a.data(), b.data());
+
+    QList<DiffPiece> script;
+    script.reserve(qsizetype(edits.size()) + 2);
+    const auto add = [&script](DiffOp op, qsizetype count) {
+        if (count <= 0)
+            return;
+        if (!script.isEmpty() && script.last().op == op)
+            script.last().count += count;
+        else
+            script.append(DiffPiece {op, count});
+    };
+    add(DiffOp::Equal, countCodePoints(u, start));
+    for (const Edit &e : edits)
+        add(e.op, e.n);
+    add(DiffOp::Equal, countCodePoints(u + end1, nu - end1));
+    return script;
+}
+
+} // namespace varnel
