@@ -7,9 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include <memory>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace varnel {
@@ -17,6 +16,7 @@ namespace varnel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 // Characters kept around the part that differs when the common ends are cut off
 // before conversion; the clean-up passes look at them to place edits well.
@@ -25,14 +25,21 @@ constexpr qsizetype kContext = 256;
 // Texts at least this long on both sides are first compared line by line.
 constexpr qsizetype kLineModeMinimum = 100;
 
+// The comparison stops a little before the caller's deadline (half a percent of
+// the time given, at most 5 ms), so that releasing its memory and assembling the
+// script still fit in the limit.
 class Deadline
 {
 public:
     explicit Deadline(const QDeadlineTimer &timer)
         : _limited(!timer.isForever())
     {
-        if (_limited)
-            _end = timer.deadline<Clock>();
+        if (!_limited)
+            return;
+        const Clock::time_point end = timer.deadline<Clock>();
+        const Clock::duration reserve
+            = std::clamp<Clock::duration>((end - Clock::now()) / 200, Clock::duration::zero(), 5ms);
+        _end = end - reserve;
     }
 
     bool limited() const { return _limited; }
@@ -85,89 +92,110 @@ template<typename T> qsizetype commonSuffix(const T *x, qsizetype n, const T *y,
     return i;
 }
 
-// Knuth-Morris-Pratt: linear whatever the texts, which matters because both the
-// containment test and the half-match search run on whole texts.
-template<typename T> class Matcher
-{
-public:
-    Matcher(const T *pattern, qsizetype length)
-        : _pattern(pattern)
-        , _length(length)
-        , _border(size_t(length), 0)
-    {
-        qsizetype k = 0;
-        for (qsizetype i = 1; i < length; ++i) {
-            while (k > 0 && pattern[i] != pattern[k])
-                k = _border[size_t(k - 1)];
-            if (pattern[i] == pattern[k])
-                ++k;
-            _border[size_t(i)] = k;
-        }
-    }
-
-    // Calls found(start) for every occurrence in text, until it returns false.
-    template<typename F> void scan(const T *text, qsizetype n, F &&found) const
-    {
-        if (_length == 0 || _length > n)
-            return;
-        qsizetype k = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            while (k > 0 && text[i] != _pattern[k])
-                k = _border[size_t(k - 1)];
-            if (text[i] == _pattern[k])
-                ++k;
-            if (k == _length) {
-                if (!found(i - _length + 1))
-                    return;
-                k = _border[size_t(k - 1)];
-            }
-        }
-    }
-
-    // The longest prefix of the pattern that ends text.
-    qsizetype overlapAtEnd(const T *text, qsizetype n) const
-    {
-        qsizetype k = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (k == _length)
-                k = _border[size_t(k - 1)];
-            while (k > 0 && text[i] != _pattern[k])
-                k = _border[size_t(k - 1)];
-            if (text[i] == _pattern[k])
-                ++k;
-        }
-        return k;
-    }
-
-private:
-    const T *_pattern;
-    qsizetype _length;
-    std::vector<qsizetype> _border;
-};
-
-template<typename T> qsizetype find(const T *text, qsizetype n, const T *pattern, qsizetype m)
-{
-    qsizetype at = -1;
-    Matcher<T>(pattern, m).scan(text, n, [&](qsizetype start) {
-        at = start;
-        return false;
-    });
-    return at;
-}
-
-// The longest end of x[0, n) that begins y[0, m).
+// The longest end of x[0, n) that begins y[0, m), by Knuth-Morris-Pratt: the
+// borders of y's prefixes, then x's last characters run through them.
 template<typename T> qsizetype overlap(const T *x, qsizetype n, const T *y, qsizetype m)
 {
     const qsizetype limit = std::min(n, m);
     if (limit == 0)
         return 0;
-    return Matcher<T>(y, limit).overlapAtEnd(x + n - limit, limit);
+    std::vector<qsizetype> border(size_t(limit), 0);
+    qsizetype k = 0;
+    for (qsizetype i = 1; i < limit; ++i) {
+        while (k > 0 && y[i] != y[k])
+            k = border[size_t(k - 1)];
+        if (y[i] == y[k])
+            ++k;
+        border[size_t(i)] = k;
+    }
+    const T *text = x + n - limit;
+    k = 0;
+    for (qsizetype i = 0; i < limit; ++i) {
+        if (k == limit)
+            k = border[size_t(k - 1)];
+        while (k > 0 && text[i] != y[k])
+            k = border[size_t(k - 1)];
+        if (text[i] == y[k])
+            ++k;
+    }
+    return k;
+}
+
+// Polynomial hashes of equally long windows, rolled one element at a time: the
+// searches below read each text once and need no tables, and every hit is checked
+// against the text before it counts.
+constexpr std::uint64_t kHashBase = 0x100000001b3ULL;
+
+template<typename T> std::uint64_t windowHash(const T *s, qsizetype n)
+{
+    std::uint64_t h = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        h = h * kHashBase + std::uint64_t(s[i]);
+    return h;
+}
+
+// Calls visit(j, hash of text[j, j + length)) for every window, in order, until
+// it returns false.
+template<typename T, typename F> void forEachWindow(const T *text, qsizetype n, qsizetype length, F &&visit)
+{
+    if (length <= 0 || length > n)
+        return;
+    std::uint64_t top = 1; // kHashBase to the power length - 1
+    for (std::uint64_t base = kHashBase, e = std::uint64_t(length - 1); e > 0; e >>= 1, base *= base) {
+        if (e & 1)
+            top *= base;
+    }
+    std::uint64_t h = windowHash(text, length);
+    for (qsizetype j = 0;; ++j) {
+        if (!visit(j, h) || j + length >= n)
+            return;
+        h = (h - std::uint64_t(text[j]) * top) * kHashBase + std::uint64_t(text[j + length]);
+    }
+}
+
+// The first place of pattern in text, or -1; also -1 once the deadline has
+// passed, since the search only saves work. Places are first compared directly,
+// which settles the usual case (few places, each failing early) at once; should
+// that grow costly, rolling hashes finish the search in linear time.
+template<typename T>
+qsizetype find(const T *text, qsizetype n, const T *pattern, qsizetype m, const Deadline &deadline)
+{
+    if (m == 0 || m > n)
+        return m == 0 ? 0 : -1;
+    qsizetype budget = n + m;
+    qsizetype j = 0;
+    for (; j <= n - m && budget > 0; ++j) {
+        qsizetype k = 0;
+        while (k < m && text[j + k] == pattern[k])
+            ++k;
+        if (k == m)
+            return j;
+        budget -= k + 1;
+    }
+    if (j > n - m)
+        return -1;
+    const std::uint64_t wanted = windowHash(pattern, m);
+    qsizetype at = -1;
+    forEachWindow(text + j, n - j, m, [&](qsizetype i, std::uint64_t h) {
+        if (h != wanted)
+            return true;
+        if (std::equal(pattern, pattern + m, text + j + i)) {
+            at = j + i;
+            return false;
+        }
+        return !deadline.expired();
+    });
+    return at;
 }
 
 // Myers' O(ND) difference of A and B, split at the middle snake and solved piece
 // by piece, with the cheaper cases tried first. Edits are appended in text order.
 template<typename T> class Differ
 {
+    // Characters, UTF-16 units where the texts hold no surrogates and code points
+    // where they do; else line tokens.
+    static constexpr bool kIsText = !std::is_same_v<T, std::uint32_t>;
+
 public:
     Differ(const T *a, const T *b, const Deadline &deadline, Edits &out)
         : _a(a)
@@ -208,7 +236,7 @@ private:
 
         // One inside the other.
         if (n > m) {
-            const qsizetype at = find(_a + a0, n, _b + b0, m);
+            const qsizetype at = find(_a + a0, n, _b + b0, m, _deadline);
             if (at >= 0) {
                 append(_out, DiffOp::Delete, a0, b0, at);
                 append(_out, DiffOp::Equal, a0 + at, b0, m);
@@ -216,7 +244,7 @@ private:
                 return;
             }
         } else {
-            const qsizetype at = find(_b + b0, m, _a + a0, n);
+            const qsizetype at = find(_b + b0, m, _a + a0, n, _deadline);
             if (at >= 0) {
                 append(_out, DiffOp::Insert, a0, b0, at);
                 append(_out, DiffOp::Equal, a0, b0 + at, n);
@@ -230,6 +258,14 @@ private:
             return;
         }
 
+        // Line mode runs the half-match on the line tokens, far fewer than the
+        // characters, so it is not tried on the characters first.
+        if constexpr (kIsText) {
+            if (lineMode && n > kLineModeMinimum && m > kLineModeMinimum) {
+                lineDiff(a0, a1, b0, b1);
+                return;
+            }
+        }
         qsizetype ca = 0;
         qsizetype cb = 0;
         qsizetype common = 0;
@@ -238,13 +274,6 @@ private:
             append(_out, DiffOp::Equal, ca, cb, common);
             diff(ca + common, a1, cb + common, b1, lineMode);
             return;
-        }
-
-        if constexpr (std::is_same_v<T, char32_t>) {
-            if (lineMode && n > kLineModeMinimum && m > kLineModeMinimum) {
-                lineDiff(a0, a1, b0, b1);
-                return;
-            }
         }
         bisect(a0, a1, b0, b1);
     }
@@ -264,16 +293,26 @@ private:
         if (ln < 4 || sn * 2 < ln)
             return false;
 
+        // Both seeds are equally long, so one pass over the shorter side finds both.
+        const qsizetype seedLength = ln / 4;
+        const qsizetype seeds[2] = {(ln + 3) / 4, (ln + 1) / 2};
+        const std::uint64_t hashes[2]
+            = {windowHash(longer + seeds[0], seedLength), windowHash(longer + seeds[1], seedLength)};
         qsizetype best = 0;
         qsizetype bestLonger = 0;
         qsizetype bestShorter = 0;
         bool timedOut = false;
-        for (const qsizetype seed : {(ln + 3) / 4, (ln + 1) / 2}) {
-            Matcher<T>(longer + seed, ln / 4).scan(shorter, sn, [&](qsizetype j) {
+        forEachWindow(shorter, sn, seedLength, [&](qsizetype j, std::uint64_t h) {
+            for (int s = 0; s < 2; ++s) {
+                if (h != hashes[s])
+                    continue;
                 if (_deadline.expired()) {
                     timedOut = true;
                     return false;
                 }
+                const qsizetype seed = seeds[s];
+                if (!std::equal(longer + seed, longer + seed + seedLength, shorter + j))
+                    continue;
                 const qsizetype before = commonSuffix(longer, seed, shorter, j);
                 const qsizetype after = commonPrefix(longer + seed, ln - seed, shorter + j, sn - j);
                 if (before + after > best) {
@@ -281,11 +320,11 @@ private:
                     bestLonger = seed - before;
                     bestShorter = j - before;
                 }
-                return true;
-            });
-            if (timedOut)
-                return false;
-        }
+            }
+            return true;
+        });
+        if (timedOut)
+            return false;
         if (best * 2 < ln)
             return false;
         ca = a0 + (aLonger ? bestLonger : bestShorter);
@@ -303,12 +342,18 @@ private:
         const qsizetype n = a1 - a0;
         const qsizetype m = b1 - b0;
         const qsizetype dMax = (n + m + 1) / 2;
-        const qsizetype offset = dMax + 1;
-        const qsizetype width = 2 * dMax + 3;
-        std::vector<qsizetype> forward(size_t(width), -1);
-        std::vector<qsizetype> reverse(size_t(width), -1);
-        forward[size_t(offset + 1)] = 0;
-        reverse[size_t(offset + 1)] = 0;
+        // Furthest x reached on each diagonal k, for k in [-reach, reach]: the
+        // arrays grow with d, so a search that ends early (a small difference, or
+        // the deadline) never fills arrays as long as the texts.
+        qsizetype reach = std::min<qsizetype>(dMax + 1, 1024);
+        std::vector<qsizetype> forwardStore(size_t(2 * reach + 1), -1);
+        std::vector<qsizetype> reverseStore(size_t(2 * reach + 1), -1);
+        qsizetype *forward = forwardStore.data() + reach;
+        qsizetype *reverse = reverseStore.data() + reach;
+        const auto reached
+            = [&reach](const qsizetype *v, qsizetype k) { return k < -reach || k > reach ? -1 : v[k]; };
+        forward[1] = 0;
+        reverse[1] = 0;
         const qsizetype delta = n - m;
         // When delta is odd the paths can first meet on a forward step, else on a
         // reverse one.
@@ -322,24 +367,34 @@ private:
         for (qsizetype d = 0; d < dMax; ++d) {
             if (_deadline.expired())
                 break;
+            if (d + 1 > reach) {
+                const qsizetype wider = std::min(dMax + 1, 2 * reach);
+                for (std::vector<qsizetype> *store : {&forwardStore, &reverseStore}) {
+                    std::vector<qsizetype> grown(size_t(2 * wider + 1), -1);
+                    std::copy(store->begin(), store->end(), grown.begin() + (wider - reach));
+                    store->swap(grown);
+                }
+                reach = wider;
+                forward = forwardStore.data() + reach;
+                reverse = reverseStore.data() + reach;
+            }
 
             for (qsizetype k = -d + forwardLow; k <= d - forwardHigh; k += 2) {
-                const size_t i = size_t(offset + k);
-                qsizetype px = (k == -d || (k != d && forward[i - 1] < forward[i + 1])) ? forward[i + 1]
-                                                                                        : forward[i - 1] + 1;
+                qsizetype px = (k == -d || (k != d && forward[k - 1] < forward[k + 1])) ? forward[k + 1]
+                                                                                        : forward[k - 1] + 1;
                 qsizetype py = px - k;
                 while (px < n && py < m && x[px] == y[py]) {
                     ++px;
                     ++py;
                 }
-                forward[i] = px;
+                forward[k] = px;
                 if (px > n) {
                     forwardHigh += 2;
                 } else if (py > m) {
                     forwardLow += 2;
                 } else if (odd) {
-                    const qsizetype j = offset + delta - k;
-                    if (j >= 0 && j < width && reverse[size_t(j)] != -1 && px + reverse[size_t(j)] >= n) {
+                    const qsizetype back = reached(reverse, delta - k);
+                    if (back != -1 && px + back >= n) {
                         split(a0, a1, b0, b1, px, py);
                         return;
                     }
@@ -347,28 +402,24 @@ private:
             }
 
             for (qsizetype k = -d + reverseLow; k <= d - reverseHigh; k += 2) {
-                const size_t i = size_t(offset + k);
-                qsizetype px = (k == -d || (k != d && reverse[i - 1] < reverse[i + 1])) ? reverse[i + 1]
-                                                                                        : reverse[i - 1] + 1;
+                qsizetype px = (k == -d || (k != d && reverse[k - 1] < reverse[k + 1])) ? reverse[k + 1]
+                                                                                        : reverse[k - 1] + 1;
                 qsizetype py = px - k;
                 while (px < n && py < m && x[n - 1 - px] == y[m - 1 - py]) {
                     ++px;
                     ++py;
                 }
-                reverse[i] = px;
+                reverse[k] = px;
                 if (px > n) {
                     reverseHigh += 2;
                 } else if (py > m) {
                     reverseLow += 2;
                 } else if (!odd) {
-                    const qsizetype j = offset + delta - k;
-                    if (j >= 0 && j < width && forward[size_t(j)] != -1) {
-                        const qsizetype fx = forward[size_t(j)];
-                        const qsizetype fy = fx - (j - offset);
-                        if (fx + px >= n) {
-                            split(a0, a1, b0, b1, fx, fy);
-                            return;
-                        }
+                    const qsizetype fk = delta - k;
+                    const qsizetype fx = reached(forward, fk);
+                    if (fx != -1 && fx + px >= n) {
+                        split(a0, a1, b0, b1, fx, fx - fk);
+                        return;
                     }
                 }
             }
@@ -505,59 +556,69 @@ template<typename T> void normalise(Edits &edits, const T *a, const T *b, qsizet
 
 // Turns every equality that is no longer than the changes on both sides of it into
 // a change: many small matches inside a rewritten passage say less than one
-// replacement does. Absorbing one only makes the runs around others longer, so
-// the passes repeat until none is left; returns whether any was absorbed.
+// replacement does. Absorbing one lengthens the runs around its neighbours, so each
+// absorption looks back at the equality before it again; one pass with a stack of
+// the equalities kept so far. Returns whether any was absorbed.
 bool absorbSmallEqualities(Edits &edits)
 {
+    struct Kept
+    {
+        size_t index;
+        qsizetype deletedBefore;
+        qsizetype insertedBefore;
+    };
+    std::vector<Kept> kept;
+    std::vector<bool> absorbed(edits.size(), false);
     bool any = false;
-    std::vector<qsizetype> before(edits.size(), 0);
-    std::vector<qsizetype> after(edits.size(), 0);
-    for (;;) {
-        before.assign(edits.size(), 0);
-        after.assign(edits.size(), 0);
-        qsizetype deleted = 0;
-        qsizetype inserted = 0;
-        for (size_t i = 0; i < edits.size(); ++i) {
-            if (edits[i].op == DiffOp::Equal) {
-                before[i] = std::max(deleted, inserted);
-                deleted = inserted = 0;
-            } else {
-                (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
-            }
+    qsizetype deleted = 0; // the run since the last kept equality
+    qsizetype inserted = 0;
+    // The run is complete: it follows the top equality, which may now go, and
+    // so on back.
+    const auto settle = [&] {
+        while (!kept.empty()) {
+            const Kept top = kept.back();
+            const qsizetype n = edits[top.index].n;
+            if (n > std::max(top.deletedBefore, top.insertedBefore) || n > std::max(deleted, inserted))
+                return;
+            absorbed[top.index] = true;
+            any = true;
+            deleted += top.deletedBefore + n;
+            inserted += top.insertedBefore + n;
+            kept.pop_back();
         }
-        deleted = inserted = 0;
-        for (size_t i = edits.size(); i-- > 0;) {
-            if (edits[i].op == DiffOp::Equal) {
-                after[i] = std::max(deleted, inserted);
-                deleted = inserted = 0;
-            } else {
-                (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
-            }
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const Edit &e = edits[i];
+        if (e.op == DiffOp::Equal) {
+            settle();
+            kept.push_back({i, deleted, inserted});
+            deleted = inserted = 0;
+        } else {
+            (e.op == DiffOp::Delete ? deleted : inserted) += e.n;
         }
-        Edits out;
-        out.reserve(edits.size() + 8);
-        bool changed = false;
-        for (size_t i = 0; i < edits.size(); ++i) {
-            const Edit &e = edits[i];
-            if (e.op == DiffOp::Equal && e.n <= before[i] && e.n <= after[i]) {
-                out.push_back({DiffOp::Delete, e.a, e.b, e.n});
-                out.push_back({DiffOp::Insert, e.a + e.n, e.b, e.n});
-                changed = true;
-            } else {
-                out.push_back(e);
-            }
-        }
-        if (!changed)
-            return any;
-        edits.swap(out);
-        any = true;
     }
+    settle();
+    if (!any)
+        return false;
+    Edits out;
+    out.reserve(edits.size() + 8);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const Edit &e = edits[i];
+        if (absorbed[i]) {
+            out.push_back({DiffOp::Delete, e.a, e.b, e.n});
+            out.push_back({DiffOp::Insert, e.a + e.n, e.b, e.n});
+        } else {
+            out.push_back(e);
+        }
+    }
+    edits.swap(out);
+    return true;
 }
 
 // How good a place the boundary before x[p] is for an edit to start or end:
 // text edges, then blank lines, line breaks, sentence ends, spaces and other
 // non-word characters, in falling order.
-int boundaryScore(const char32_t *x, qsizetype length, qsizetype p)
+template<typename T> int boundaryScore(const T *x, qsizetype length, qsizetype p)
 {
     if (p <= 0 || p >= length)
         return 6;
@@ -599,7 +660,7 @@ int boundaryScore(const char32_t *x, qsizetype length, qsizetype p)
 
 // Slides every single edit between two equalities to the best boundary among the
 // places that give the same texts ("The c<at> came" reads better as "The <cat >came").
-void alignToBoundaries(Edits &edits, const char32_t *a, const char32_t *b)
+template<typename T> void alignToBoundaries(Edits &edits, const T *a, const T *b)
 {
     for (size_t i = 1; i + 1 < edits.size(); ++i) {
         if (!isSingleEditBetweenEqualities(edits, i))
@@ -607,7 +668,7 @@ void alignToBoundaries(Edits &edits, const char32_t *a, const char32_t *b)
         Edit &before = edits[i - 1];
         Edit &edit = edits[i];
         Edit &after = edits[i + 1];
-        const char32_t *x = region(before, edit, a, b);
+        const T *x = region(before, edit, a, b);
         const qsizetype l1 = before.n;
         const qsizetype n = edit.n;
         const qsizetype length = l1 + n + after.n;
@@ -642,7 +703,7 @@ void alignToBoundaries(Edits &edits, const char32_t *a, const char32_t *b)
 // A Delete whose end starts the Insert after it (or the reverse) shares that text
 // with it: where the shared part is at least half of either, it becomes an
 // equality between the two.
-void splitOverlaps(Edits &edits, const char32_t *a, const char32_t *b)
+template<typename T> void splitOverlaps(Edits &edits, const T *a, const T *b)
 {
     Edits out;
     out.reserve(edits.size() + 8);
@@ -673,9 +734,13 @@ void splitOverlaps(Edits &edits, const char32_t *a, const char32_t *b)
     edits.swap(out);
 }
 
-void cleanUp(Edits &edits, const char32_t *a, const char32_t *b)
+// Once out of time only the normal form is made; the other passes read whole
+// changes and would let a timed-out call run on past its limit.
+template<typename T> void cleanUp(Edits &edits, const T *a, const T *b, const Deadline &deadline)
 {
     normalise(edits, a, b, 0, 0);
+    if (deadline.expired())
+        return;
     if (absorbSmallEqualities(edits))
         normalise(edits, a, b, 0, 0);
     alignToBoundaries(edits, a, b);
@@ -684,25 +749,94 @@ void cleanUp(Edits &edits, const char32_t *a, const char32_t *b)
     normalise(edits, a, b, 0, 0);
 }
 
+// Numbers the distinct lines of both texts: an open-addressing table of tokens
+// keyed by the lines' hashes, the lines themselves read from the texts.
+template<typename T> class LineTokens
+{
+public:
+    explicit LineTokens(qsizetype characters)
+    {
+        size_t capacity = 1024;
+        while (capacity < size_t(characters / 8))
+            capacity *= 2;
+        _slots.assign(capacity, 0);
+    }
+
+    std::uint32_t token(const T *text, qsizetype length, std::uint64_t hash)
+    {
+        hash ^= hash >> 29;
+        const size_t mask = _slots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = _slots[i];
+            if (slot == 0)
+                break;
+            const Line &line = _lines[slot - 1];
+            if (line.hash == hash && line.length == length && std::equal(text, text + length, line.text))
+                return slot - 1;
+        }
+        _lines.push_back({text, length, hash});
+        if (_lines.size() * 2 > _slots.size())
+            grow();
+        else
+            place(std::uint32_t(_lines.size()));
+        return std::uint32_t(_lines.size() - 1);
+    }
+
+private:
+    struct Line
+    {
+        const T *text;
+        qsizetype length;
+        std::uint64_t hash;
+    };
+
+    void place(std::uint32_t slot)
+    {
+        const size_t mask = _slots.size() - 1;
+        size_t i = size_t(_lines[slot - 1].hash) & mask;
+        while (_slots[i] != 0)
+            i = (i + 1) & mask;
+        _slots[i] = slot;
+    }
+
+    void grow()
+    {
+        _slots.assign(_slots.size() * 2, 0);
+        for (size_t k = 1; k <= _lines.size(); ++k)
+            place(std::uint32_t(k));
+    }
+
+    std::vector<Line> _lines;
+    std::vector<std::uint32_t> _slots;
+};
+
 // Long texts are compared line by line first, each distinct line standing for one
 // integer token; only the runs of lines that changed on both sides are then
 // compared character by character. Quick, if not always minimal.
-template<> void Differ<char32_t>::lineDiff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+template<typename T> void Differ<T>::lineDiff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
 {
-    std::unordered_map<std::u32string_view, std::uint32_t> ids;
-    ids.reserve(size_t((a1 - a0 + b1 - b0) / 32 + 16));
-    const auto tokenize = [&](const char32_t *text, qsizetype from, qsizetype to,
-                              std::vector<qsizetype> &starts, std::vector<std::uint32_t> &tokens) {
+    LineTokens<T> lines(a1 - a0 + b1 - b0);
+    const auto tokenize = [&](const T *text, qsizetype from, qsizetype to, std::vector<qsizetype> &starts,
+                              std::vector<std::uint32_t> &tokens) {
         for (qsizetype start = from; start < to;) {
             qsizetype end = start;
-            while (end < to && text[end] != U'\n')
+            while (end < to && text[end] != T(u'\n'))
                 ++end;
             if (end < to)
                 ++end;
-            const auto [it, added] = ids.try_emplace(std::u32string_view(text + start, size_t(end - start)),
-                                                     std::uint32_t(ids.size()));
+            // Four interleaved hashes keep the multiplications from waiting on
+            // each other.
+            std::uint64_t h[4] = {0, 0, 0, 0};
+            qsizetype i = start;
+            for (; i + 4 <= end; i += 4) {
+                for (int lane = 0; lane < 4; ++lane)
+                    h[lane] = (h[lane] + std::uint64_t(text[i + lane])) * kHashBase;
+            }
+            for (; i < end; ++i)
+                h[0] = (h[0] + std::uint64_t(text[i])) * kHashBase;
+            const std::uint64_t hash = h[0] ^ std::rotl(h[1], 16) ^ std::rotl(h[2], 32) ^ std::rotl(h[3], 48);
             starts.push_back(start);
-            tokens.push_back(it->second);
+            tokens.push_back(lines.token(text + start, end - start, hash));
             start = end;
         }
         starts.push_back(to);
@@ -764,22 +898,40 @@ qsizetype countCodePoints(const char16_t *s, qsizetype n)
     return n - pairs;
 }
 
+bool hasSurrogates(const char16_t *s, qsizetype n)
+{
+    bool found = false;
+    for (qsizetype i = 0; i < n; ++i)
+        found |= (s[i] & 0xf800) == 0xd800;
+    return found;
+}
+
 // A pair becomes its code point; a lone surrogate keeps its own value, which no
 // real character has, so two different lone surrogates never compare equal.
-std::vector<char32_t> toCodePoints(const char16_t *s, qsizetype n)
+std::unique_ptr<char32_t[]> toCodePoints(const char16_t *s, qsizetype n, qsizetype &count)
 {
-    std::vector<char32_t> out;
-    out.reserve(size_t(n));
+    auto out = std::make_unique_for_overwrite<char32_t[]>(size_t(std::max<qsizetype>(n, 1)));
+    qsizetype j = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (isHigh(c) && i + 1 < n && isLow(s[i + 1])) {
-            out.push_back(QChar::surrogateToUcs4(c, s[i + 1]));
+            out[size_t(j++)] = QChar::surrogateToUcs4(c, s[i + 1]);
             ++i;
         } else {
-            out.push_back(c);
+            out[size_t(j++)] = c;
         }
     }
+    count = j;
     return out;
+}
+
+template<typename T>
+Edits diffSequences(const T *a, qsizetype n, const T *b, qsizetype m, const Deadline &deadline)
+{
+    Edits edits;
+    Differ<T>(a, b, deadline, edits).diff(0, n, 0, m, true);
+    cleanUp(edits, a, b, deadline);
+    return edits;
 }
 
 // Both scans compare four units at a time: the common case, a small edit in a long
@@ -881,12 +1033,22 @@ QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2, QDea
         end1 += isHigh(u[end1]) && end1 + 1 < nu && isLow(u[end1 + 1]) ? 2 : 1;
     const qsizetype end2 = nv - (nu - end1);
 
-    const std::vector<char32_t> a = toCodePoints(u + start, end1 - start);
-    const std::vector<char32_t> b = toCodePoints(v + start, end2 - start);
+    // Without surrogates every UTF-16 unit is a code point and the texts are
+    // compared where they lie; otherwise as code points.
+    const char16_t *a = u + start;
+    const char16_t *b = v + start;
+    const qsizetype n = end1 - start;
+    const qsizetype m = end2 - start;
     Edits edits;
-    Differ<char32_t>(a.data(), b.data(), limit, edits)
-        .diff(0, qsizetype(a.size()), 0, qsizetype(b.size()), true);
-    cleanUp(edits, a.data(), b.data());
+    if (!hasSurrogates(a, n) && !hasSurrogates(b, m)) {
+        edits = diffSequences(a, n, b, m, limit);
+    } else {
+        qsizetype n32 = 0;
+        qsizetype m32 = 0;
+        const std::unique_ptr<char32_t[]> a32 = toCodePoints(a, n, n32);
+        const std::unique_ptr<char32_t[]> b32 = toCodePoints(b, m, m32);
+        edits = diffSequences(a32.get(), n32, b32.get(), m32, limit);
+    }
 
     QList<DiffPiece> script;
     script.reserve(qsizetype(edits.size()) + 2);
