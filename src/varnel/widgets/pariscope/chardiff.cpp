@@ -451,18 +451,32 @@ private:
 
 // ---- Clean-up passes ------------------------------------------------------
 
-// Where the edit is a single Insert or Delete between two equalities, its text
-// and theirs lie back to back on its own side: the region that both passes below
-// slide it along.
-template<typename T> const T *region(const Edit &before, const Edit &edit, const T *a, const T *b)
+// Calls slide(before, edit, after, region) for every single Insert or Delete
+// between two equalities. Its text and theirs lie back to back on its own side:
+// the region, which the edit may slide along, the equalities taking the rest.
+template<typename T, typename F> void forEachSingleEdit(Edits &edits, const T *a, const T *b, F &&slide)
 {
-    return edit.op == DiffOp::Insert ? b + before.b : a + before.a;
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        Edit &before = edits[i - 1];
+        Edit &edit = edits[i];
+        Edit &after = edits[i + 1];
+        if (edit.op == DiffOp::Equal || before.op != DiffOp::Equal || after.op != DiffOp::Equal
+            || before.n == 0 || after.n == 0 || edit.n == 0)
+            continue;
+        slide(before, edit, after, edit.op == DiffOp::Insert ? b + before.b : a + before.a);
+    }
 }
 
-bool isSingleEditBetweenEqualities(const Edits &edits, size_t i)
+// Puts the edit at offset t of its region.
+void placeEdit(Edit &before, Edit &edit, Edit &after, qsizetype t)
 {
-    return i > 0 && i + 1 < edits.size() && edits[i].op != DiffOp::Equal && edits[i - 1].op == DiffOp::Equal
-        && edits[i + 1].op == DiffOp::Equal && edits[i - 1].n > 0 && edits[i + 1].n > 0 && edits[i].n > 0;
+    const qsizetype equal = before.n + after.n;
+    before.n = t;
+    edit.a = before.a + t;
+    edit.b = before.b + t;
+    after.a = edit.a + (edit.op == DiffOp::Delete ? edit.n : 0);
+    after.b = edit.b + (edit.op == DiffOp::Insert ? edit.n : 0);
+    after.n = equal - t;
 }
 
 // Moves a single edit over the whole equality before or after it where its text
@@ -470,33 +484,18 @@ bool isSingleEditBetweenEqualities(const Edits &edits, size_t i)
 template<typename T> bool absorbEqualities(Edits &edits, const T *a, const T *b)
 {
     bool changed = false;
-    for (size_t i = 1; i + 1 < edits.size(); ++i) {
-        if (!isSingleEditBetweenEqualities(edits, i))
-            continue;
-        Edit &before = edits[i - 1];
-        Edit &edit = edits[i];
-        Edit &after = edits[i + 1];
-        const T *x = region(before, edit, a, b);
+    forEachSingleEdit(edits, a, b, [&changed](Edit &before, Edit &edit, Edit &after, const T *x) {
         const qsizetype l1 = before.n;
         const qsizetype n = edit.n;
         const qsizetype l2 = after.n;
         if (n >= l1 && std::equal(x + n, x + n + l1, x)) {
-            edit.a = before.a;
-            edit.b = before.b;
-            after.a = before.a + (edit.op == DiffOp::Delete ? n : 0);
-            after.b = before.b + (edit.op == DiffOp::Insert ? n : 0);
-            after.n = l1 + l2;
-            before.n = 0;
+            placeEdit(before, edit, after, 0);
             changed = true;
         } else if (n >= l2 && std::equal(x + l1, x + l1 + l2, x + l1 + n)) {
-            before.n = l1 + l2;
-            edit.a = before.a + l1 + l2;
-            edit.b = before.b + l1 + l2;
-            after.n = 0;
+            placeEdit(before, edit, after, l1 + l2);
             changed = true;
-            ++i;
         }
-    }
+    });
     return changed;
 }
 
@@ -662,20 +661,13 @@ template<typename T> int boundaryScore(const T *x, qsizetype length, qsizetype p
 // places that give the same texts ("The c<at> came" reads better as "The <cat >came").
 template<typename T> void alignToBoundaries(Edits &edits, const T *a, const T *b)
 {
-    for (size_t i = 1; i + 1 < edits.size(); ++i) {
-        if (!isSingleEditBetweenEqualities(edits, i))
-            continue;
-        Edit &before = edits[i - 1];
-        Edit &edit = edits[i];
-        Edit &after = edits[i + 1];
-        const T *x = region(before, edit, a, b);
-        const qsizetype l1 = before.n;
+    forEachSingleEdit(edits, a, b, [](Edit &before, Edit &edit, Edit &after, const T *x) {
         const qsizetype n = edit.n;
-        const qsizetype length = l1 + n + after.n;
+        const qsizetype length = before.n + n + after.n;
         const auto score
             = [&](qsizetype t) { return boundaryScore(x, length, t) + boundaryScore(x, length, t + n); };
 
-        qsizetype t = l1;
+        qsizetype t = before.n;
         while (t > 0 && x[t - 1] == x[t - 1 + n])
             --t;
         qsizetype best = t;
@@ -688,16 +680,8 @@ template<typename T> void alignToBoundaries(Edits &edits, const T *a, const T *b
                 bestScore = s;
             }
         }
-        if (best == l1)
-            continue;
-        const qsizetype total = l1 + after.n;
-        before.n = best;
-        edit.a = before.a + best;
-        edit.b = before.b + best;
-        after.a = edit.a + (edit.op == DiffOp::Delete ? n : 0);
-        after.b = edit.b + (edit.op == DiffOp::Insert ? n : 0);
-        after.n = total - best;
-    }
+        placeEdit(before, edit, after, best);
+    });
 }
 
 // A Delete whose end starts the Insert after it (or the reverse) shares that text

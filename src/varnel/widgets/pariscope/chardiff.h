@@ -41,11 +41,12 @@ struct DiffPiece
 /// script equally long, and small equalities caught between large changes are
 /// absorbed into them.
 ///
-/// The diff is minimal while the deadline holds. Once it has passed, every part not
-/// yet compared becomes "delete all, insert all", so the script is always complete;
-/// with a finite deadline some speed-ups that may give a slightly longer script
-/// are used as well. QDeadlineTimer::Forever gives the exact diff, however long it
-/// takes.
+/// The comparison is Myers' difference algorithm; long texts are compared line by
+/// line first and then character by character where lines changed, and with a
+/// finite deadline a long stretch common to both may split the work at once. These
+/// speed-ups and the clean-up keep the script valid, not always shortest. Once the
+/// deadline has passed, every part not yet compared becomes "delete all, insert
+/// all", so the script is always complete. QDeadlineTimer::Forever sets no limit.
 VARNEL_EXPORT QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2,
                                               QDeadlineTimer deadline);
 
