@@ -1,0 +1,1054 @@
+#include "varnel/widgets/pariscope/chardiff.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace varnel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Characters kept around the part that differs when the common ends are cut off
+// before conversion; the clean-up passes look at them to place edits well.
+constexpr qsizetype kContext = 256;
+
+// Texts at least this long on both sides are first compared line by line.
+constexpr qsizetype kLineModeMinimum = 100;
+
+// The comparison stops a little before the caller's deadline (half a percent of
+// the time given, at most 5 ms), so that releasing its memory and assembling the
+// script still fit in the limit.
+class Deadline
+{
+public:
+    explicit Deadline(const QDeadlineTimer &timer)
+        : _limited(!timer.isForever())
+    {
+        if (!_limited)
+            return;
+        const Clock::time_point end = timer.deadline<Clock>();
+        const Clock::duration reserve
+            = std::clamp<Clock::duration>((end - Clock::now()) / 200, Clock::duration::zero(), 5ms);
+        _end = end - reserve;
+    }
+
+    bool limited() const { return _limited; }
+    bool expired() const { return _limited && Clock::now() >= _end; }
+
+private:
+    bool _limited;
+    Clock::time_point _end;
+};
+
+// A piece of a script with the places where it starts in both sequences. The
+// places are what keeps the passes below free of copies: a piece's text is read
+// from the sequence it belongs to.
+struct Edit
+{
+    DiffOp op;
+    qsizetype a;
+    qsizetype b;
+    qsizetype n;
+};
+
+using Edits = std::vector<Edit>;
+
+void append(Edits &edits, DiffOp op, qsizetype a, qsizetype b, qsizetype n)
+{
+    if (n <= 0)
+        return;
+    if (!edits.empty() && edits.back().op == op)
+        edits.back().n += n;
+    else
+        edits.push_back({op, a, b, n});
+}
+
+template<typename T> qsizetype commonPrefix(const T *x, qsizetype n, const T *y, qsizetype m)
+{
+    const qsizetype limit = std::min(n, m);
+    qsizetype i = 0;
+    while (i < limit && x[i] == y[i])
+        ++i;
+    return i;
+}
+
+// Of x[0, n) and y[0, m).
+template<typename T> qsizetype commonSuffix(const T *x, qsizetype n, const T *y, qsizetype m)
+{
+    const qsizetype limit = std::min(n, m);
+    qsizetype i = 0;
+    while (i < limit && x[n - 1 - i] == y[m - 1 - i])
+        ++i;
+    return i;
+}
+
+// The longest end of x[0, n) that begins y[0, m), by Knuth-Morris-Pratt: the
+// borders of y's prefixes, then x's last characters run through them.
+template<typename T> qsizetype overlap(const T *x, qsizetype n, const T *y, qsizetype m)
+{
+    const qsizetype limit = std::min(n, m);
+    if (limit == 0)
+        return 0;
+    std::vector<qsizetype> border(size_t(limit), 0);
+    qsizetype k = 0;
+    for (qsizetype i = 1; i < limit; ++i) {
+        while (k > 0 && y[i] != y[k])
+            k = border[size_t(k - 1)];
+        if (y[i] == y[k])
+            ++k;
+        border[size_t(i)] = k;
+    }
+    const T *text = x + n - limit;
+    k = 0;
+    for (qsizetype i = 0; i < limit; ++i) {
+        if (k == limit)
+            k = border[size_t(k - 1)];
+        while (k > 0 && text[i] != y[k])
+            k = border[size_t(k - 1)];
+        if (text[i] == y[k])
+            ++k;
+    }
+    return k;
+}
+
+// Polynomial hashes of equally long windows, rolled one element at a time: the
+// searches below read each text once and need no tables, and every hit is checked
+// against the text before it counts.
+constexpr std::uint64_t kHashBase = 0x100000001b3ULL;
+
+template<typename T> std::uint64_t windowHash(const T *s, qsizetype n)
+{
+    std::uint64_t h = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        h = h * kHashBase + std::uint64_t(s[i]);
+    return h;
+}
+
+// Calls visit(j, hash of text[j, j + length)) for every window, in order, until
+// it returns false.
+template<typename T, typename F> void forEachWindow(const T *text, qsizetype n, qsizetype length, F &&visit)
+{
+    if (length <= 0 || length > n)
+        return;
+    std::uint64_t top = 1; // kHashBase to the power length - 1
+    for (std::uint64_t base = kHashBase, e = std::uint64_t(length - 1); e > 0; e >>= 1, base *= base) {
+        if (e & 1)
+            top *= base;
+    }
+    std::uint64_t h = windowHash(text, length);
+    for (qsizetype j = 0;; ++j) {
+        if (!visit(j, h) || j + length >= n)
+            return;
+        h = (h - std::uint64_t(text[j]) * top) * kHashBase + std::uint64_t(text[j + length]);
+    }
+}
+
+// The first place of pattern in text, or -1; also -1 once the deadline has
+// passed, since the search only saves work. Places are first compared directly,
+// which settles the usual case (few places, each failing early) at once; should
+// that grow costly, rolling hashes finish the search in linear time.
+template<typename T>
+qsizetype find(const T *text, qsizetype n, const T *pattern, qsizetype m, const Deadline &deadline)
+{
+    if (m == 0 || m > n)
+        return m == 0 ? 0 : -1;
+    qsizetype budget = n + m;
+    qsizetype j = 0;
+    for (; j <= n - m && budget > 0; ++j) {
+        qsizetype k = 0;
+        while (k < m && text[j + k] == pattern[k])
+            ++k;
+        if (k == m)
+            return j;
+        budget -= k + 1;
+    }
+    if (j > n - m)
+        return -1;
+    const std::uint64_t wanted = windowHash(pattern, m);
+    qsizetype at = -1;
+    forEachWindow(text + j, n - j, m, [&](qsizetype i, std::uint64_t h) {
+        if (h != wanted)
+            return true;
+        if (std::equal(pattern, pattern + m, text + j + i)) {
+            at = j + i;
+            return false;
+        }
+        return !deadline.expired();
+    });
+    return at;
+}
+
+// Myers' O(ND) difference of A and B, split at the middle snake and solved piece
+// by piece, with the cheaper cases tried first. Edits are appended in text order.
+template<typename T> class Differ
+{
+    // Characters, UTF-16 units where the texts hold no surrogates and code points
+    // where they do; else line tokens.
+    static constexpr bool kIsText = !std::is_same_v<T, std::uint32_t>;
+
+public:
+    Differ(const T *a, const T *b, const Deadline &deadline, Edits &out)
+        : _a(a)
+        , _b(b)
+        , _deadline(deadline)
+        , _out(out)
+    { }
+
+    void diff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, bool lineMode)
+    {
+        const qsizetype head = commonPrefix(_a + a0, a1 - a0, _b + b0, b1 - b0);
+        append(_out, DiffOp::Equal, a0, b0, head);
+        a0 += head;
+        b0 += head;
+        const qsizetype tail = commonSuffix(_a + a0, a1 - a0, _b + b0, b1 - b0);
+        a1 -= tail;
+        b1 -= tail;
+        compute(a0, a1, b0, b1, lineMode);
+        append(_out, DiffOp::Equal, a1, b1, tail);
+    }
+
+private:
+    void replaceAll(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+    {
+        append(_out, DiffOp::Delete, a0, b0, a1 - a0);
+        append(_out, DiffOp::Insert, a1, b0, b1 - b0);
+    }
+
+    // No common prefix or suffix here.
+    void compute(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, bool lineMode)
+    {
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        if (n == 0 || m == 0 || _deadline.expired()) {
+            replaceAll(a0, a1, b0, b1);
+            return;
+        }
+
+        // One inside the other.
+        if (n > m) {
+            const qsizetype at = find(_a + a0, n, _b + b0, m, _deadline);
+            if (at >= 0) {
+                append(_out, DiffOp::Delete, a0, b0, at);
+                append(_out, DiffOp::Equal, a0 + at, b0, m);
+                append(_out, DiffOp::Delete, a0 + at + m, b1, n - at - m);
+                return;
+            }
+        } else {
+            const qsizetype at = find(_b + b0, m, _a + a0, n, _deadline);
+            if (at >= 0) {
+                append(_out, DiffOp::Insert, a0, b0, at);
+                append(_out, DiffOp::Equal, a0, b0 + at, n);
+                append(_out, DiffOp::Insert, a1, b0 + at + n, m - at - n);
+                return;
+            }
+        }
+        // A single element that the other side does not hold has nothing in common.
+        if (n == 1 || m == 1) {
+            replaceAll(a0, a1, b0, b1);
+            return;
+        }
+
+        // Line mode runs the half-match on the line tokens, far fewer than the
+        // characters, so it is not tried on the characters first.
+        if constexpr (kIsText) {
+            if (lineMode && n > kLineModeMinimum && m > kLineModeMinimum) {
+                lineDiff(a0, a1, b0, b1);
+                return;
+            }
+        }
+        qsizetype ca = 0;
+        qsizetype cb = 0;
+        qsizetype common = 0;
+        if (_deadline.limited() && halfMatch(a0, a1, b0, b1, ca, cb, common)) {
+            diff(a0, ca, b0, cb, lineMode);
+            append(_out, DiffOp::Equal, ca, cb, common);
+            diff(ca + common, a1, cb + common, b1, lineMode);
+            return;
+        }
+        bisect(a0, a1, b0, b1);
+    }
+
+    // A stretch common to both that is at least half as long as the longer side
+    // splits the problem in two at once. It need not belong to the shortest
+    // script, so it is only used when time is limited anyway. The stretch must
+    // contain one of two quarter-length seeds of the longer side.
+    bool halfMatch(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, qsizetype &ca, qsizetype &cb,
+                   qsizetype &common) const
+    {
+        const bool aLonger = a1 - a0 > b1 - b0;
+        const T *longer = aLonger ? _a + a0 : _b + b0;
+        const T *shorter = aLonger ? _b + b0 : _a + a0;
+        const qsizetype ln = aLonger ? a1 - a0 : b1 - b0;
+        const qsizetype sn = aLonger ? b1 - b0 : a1 - a0;
+        if (ln < 4 || sn * 2 < ln)
+            return false;
+
+        // Both seeds are equally long, so one pass over the shorter side finds both.
+        const qsizetype seedLength = ln / 4;
+        const qsizetype seeds[2] = {(ln + 3) / 4, (ln + 1) / 2};
+        const std::uint64_t hashes[2]
+            = {windowHash(longer + seeds[0], seedLength), windowHash(longer + seeds[1], seedLength)};
+        qsizetype best = 0;
+        qsizetype bestLonger = 0;
+        qsizetype bestShorter = 0;
+        bool timedOut = false;
+        forEachWindow(shorter, sn, seedLength, [&](qsizetype j, std::uint64_t h) {
+            for (int s = 0; s < 2; ++s) {
+                if (h != hashes[s])
+                    continue;
+                if (_deadline.expired()) {
+                    timedOut = true;
+                    return false;
+                }
+                const qsizetype seed = seeds[s];
+                if (!std::equal(longer + seed, longer + seed + seedLength, shorter + j))
+                    continue;
+                const qsizetype before = commonSuffix(longer, seed, shorter, j);
+                const qsizetype after = commonPrefix(longer + seed, ln - seed, shorter + j, sn - j);
+                if (before + after > best) {
+                    best = before + after;
+                    bestLonger = seed - before;
+                    bestShorter = j - before;
+                }
+            }
+            return true;
+        });
+        if (timedOut)
+            return false;
+        if (best * 2 < ln)
+            return false;
+        ca = a0 + (aLonger ? bestLonger : bestShorter);
+        cb = b0 + (aLonger ? bestShorter : bestLonger);
+        common = best;
+        return true;
+    }
+
+    // The middle snake: forward and reverse furthest-reaching paths grow one
+    // difference at a time until they overlap; the overlap splits the problem.
+    void bisect(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+    {
+        const T *x = _a + a0;
+        const T *y = _b + b0;
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        const qsizetype dMax = (n + m + 1) / 2;
+        // Furthest x reached on each diagonal k, for k in [-reach, reach]: the
+        // arrays grow with d, so a search that ends early (a small difference, or
+        // the deadline) never fills arrays as long as the texts.
+        qsizetype reach = std::min<qsizetype>(dMax + 1, 1024);
+        std::vector<qsizetype> forwardStore(size_t(2 * reach + 1), -1);
+        std::vector<qsizetype> reverseStore(size_t(2 * reach + 1), -1);
+        qsizetype *forward = forwardStore.data() + reach;
+        qsizetype *reverse = reverseStore.data() + reach;
+        const auto reached
+            = [&reach](const qsizetype *v, qsizetype k) { return k < -reach || k > reach ? -1 : v[k]; };
+        forward[1] = 0;
+        reverse[1] = 0;
+        const qsizetype delta = n - m;
+        // When delta is odd the paths can first meet on a forward step, else on a
+        // reverse one.
+        const bool odd = delta % 2 != 0;
+        // Diagonals at either end whose paths have left the grid are skipped.
+        qsizetype forwardLow = 0;
+        qsizetype forwardHigh = 0;
+        qsizetype reverseLow = 0;
+        qsizetype reverseHigh = 0;
+
+        for (qsizetype d = 0; d < dMax; ++d) {
+            if (_deadline.expired())
+                break;
+            if (d + 1 > reach) {
+                const qsizetype wider = std::min(dMax + 1, 2 * reach);
+                for (std::vector<qsizetype> *store : {&forwardStore, &reverseStore}) {
+                    std::vector<qsizetype> grown(size_t(2 * wider + 1), -1);
+                    std::copy(store->begin(), store->end(), grown.begin() + (wider - reach));
+                    store->swap(grown);
+                }
+                reach = wider;
+                forward = forwardStore.data() + reach;
+                reverse = reverseStore.data() + reach;
+            }
+
+            for (qsizetype k = -d + forwardLow; k <= d - forwardHigh; k += 2) {
+                qsizetype px = (k == -d || (k != d && forward[k - 1] < forward[k + 1])) ? forward[k + 1]
+                                                                                        : forward[k - 1] + 1;
+                qsizetype py = px - k;
+                while (px < n && py < m && x[px] == y[py]) {
+                    ++px;
+                    ++py;
+                }
+                forward[k] = px;
+                if (px > n) {
+                    forwardHigh += 2;
+                } else if (py > m) {
+                    forwardLow += 2;
+                } else if (odd) {
+                    const qsizetype back = reached(reverse, delta - k);
+                    if (back != -1 && px + back >= n) {
+                        split(a0, a1, b0, b1, px, py);
+                        return;
+                    }
+                }
+            }
+
+            for (qsizetype k = -d + reverseLow; k <= d - reverseHigh; k += 2) {
+                qsizetype px = (k == -d || (k != d && reverse[k - 1] < reverse[k + 1])) ? reverse[k + 1]
+                                                                                        : reverse[k - 1] + 1;
+                qsizetype py = px - k;
+                while (px < n && py < m && x[n - 1 - px] == y[m - 1 - py]) {
+                    ++px;
+                    ++py;
+                }
+                reverse[k] = px;
+                if (px > n) {
+                    reverseHigh += 2;
+                } else if (py > m) {
+                    reverseLow += 2;
+                } else if (!odd) {
+                    const qsizetype fk = delta - k;
+                    const qsizetype fx = reached(forward, fk);
+                    if (fx != -1 && fx + px >= n) {
+                        split(a0, a1, b0, b1, fx, fx - fk);
+                        return;
+                    }
+                }
+            }
+        }
+        // Out of time: this part stays complete, if not minimal.
+        replaceAll(a0, a1, b0, b1);
+    }
+
+    void split(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, qsizetype x, qsizetype y)
+    {
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        // A split that leaves the whole problem on one side would never end.
+        if (x < 0 || y < 0 || x > n || y > m || (x == 0 && y == 0) || (x == n && y == m)) {
+            replaceAll(a0, a1, b0, b1);
+            return;
+        }
+        diff(a0, a0 + x, b0, b0 + y, false);
+        diff(a0 + x, a1, b0 + y, b1, false);
+    }
+
+    void lineDiff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1);
+
+    const T *_a;
+    const T *_b;
+    const Deadline &_deadline;
+    Edits &_out;
+};
+
+// ---- Clean-up passes ------------------------------------------------------
+
+// Calls slide(before, edit, after, region) for every single Insert or Delete
+// between two equalities. Its text and theirs lie back to back on its own side:
+// the region, which the edit may slide along, the equalities taking the rest.
+template<typename T, typename F> void forEachSingleEdit(Edits &edits, const T *a, const T *b, F &&slide)
+{
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        Edit &before = edits[i - 1];
+        Edit &edit = edits[i];
+        Edit &after = edits[i + 1];
+        if (edit.op == DiffOp::Equal || before.op != DiffOp::Equal || after.op != DiffOp::Equal
+            || before.n == 0 || after.n == 0 || edit.n == 0)
+            continue;
+        slide(before, edit, after, edit.op == DiffOp::Insert ? b + before.b : a + before.a);
+    }
+}
+
+// Puts the edit at offset t of its region.
+void placeEdit(Edit &before, Edit &edit, Edit &after, qsizetype t)
+{
+    const qsizetype equal = before.n + after.n;
+    before.n = t;
+    edit.a = before.a + t;
+    edit.b = before.b + t;
+    after.a = edit.a + (edit.op == DiffOp::Delete ? edit.n : 0);
+    after.b = edit.b + (edit.op == DiffOp::Insert ? edit.n : 0);
+    after.n = equal - t;
+}
+
+// Moves a single edit over the whole equality before or after it where its text
+// allows, which removes that equality. Returns whether anything moved.
+template<typename T> bool absorbEqualities(Edits &edits, const T *a, const T *b)
+{
+    bool changed = false;
+    forEachSingleEdit(edits, a, b, [&changed](Edit &before, Edit &edit, Edit &after, const T *x) {
+        const qsizetype l1 = before.n;
+        const qsizetype n = edit.n;
+        const qsizetype l2 = after.n;
+        if (n >= l1 && std::equal(x + n, x + n + l1, x)) {
+            placeEdit(before, edit, after, 0);
+            changed = true;
+        } else if (n >= l2 && std::equal(x + l1, x + l1 + l2, x + l1 + n)) {
+            placeEdit(before, edit, after, l1 + l2);
+            changed = true;
+        }
+    });
+    return changed;
+}
+
+// The normal form: one Delete and one Insert per run of changes, in that order,
+// with what they share at their ends moved into the equalities around them;
+// neighbouring equalities joined, empty pieces dropped. Places are recomputed from
+// (a0, b0), where the script starts.
+template<typename T> void normalise(Edits &edits, const T *a, const T *b, qsizetype a0, qsizetype b0)
+{
+    for (;;) {
+        Edits out;
+        out.reserve(edits.size());
+        qsizetype ca = a0;
+        qsizetype cb = b0;
+        for (size_t i = 0; i < edits.size();) {
+            if (edits[i].op == DiffOp::Equal && edits[i].n > 0) {
+                append(out, DiffOp::Equal, ca, cb, edits[i].n);
+                ca += edits[i].n;
+                cb += edits[i].n;
+                ++i;
+                continue;
+            }
+            // Empty equalities left by the passes do not end a run.
+            qsizetype deleted = 0;
+            qsizetype inserted = 0;
+            for (; i < edits.size() && (edits[i].op != DiffOp::Equal || edits[i].n == 0); ++i) {
+                if (edits[i].op != DiffOp::Equal)
+                    (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
+            }
+            qsizetype ra = ca;
+            qsizetype rb = cb;
+            ca += deleted;
+            cb += inserted;
+            qsizetype tail = 0;
+            if (deleted > 0 && inserted > 0) {
+                const qsizetype head = commonPrefix(a + ra, deleted, b + rb, inserted);
+                append(out, DiffOp::Equal, ra, rb, head);
+                ra += head;
+                rb += head;
+                deleted -= head;
+                inserted -= head;
+                tail = commonSuffix(a + ra, deleted, b + rb, inserted);
+                deleted -= tail;
+                inserted -= tail;
+            }
+            if (deleted > 0)
+                out.push_back({DiffOp::Delete, ra, rb, deleted});
+            if (inserted > 0)
+                out.push_back({DiffOp::Insert, ra + deleted, rb, inserted});
+            append(out, DiffOp::Equal, ra + deleted, rb + inserted, tail);
+        }
+        edits.swap(out);
+        if (!absorbEqualities(edits, a, b))
+            return;
+    }
+}
+
+// Turns every equality that is no longer than the changes on both sides of it into
+// a change: many small matches inside a rewritten passage say less than one
+// replacement does. Absorbing one lengthens the runs around its neighbours, so each
+// absorption looks back at the equality before it again; one pass with a stack of
+// the equalities kept so far. Returns whether any was absorbed.
+bool absorbSmallEqualities(Edits &edits)
+{
+    struct Kept
+    {
+        size_t index;
+        qsizetype deletedBefore;
+        qsizetype insertedBefore;
+    };
+    std::vector<Kept> kept;
+    std::vector<bool> absorbed(edits.size(), false);
+    bool any = false;
+    qsizetype deleted = 0; // the run since the last kept equality
+    qsizetype inserted = 0;
+    // The run is complete: it follows the top equality, which may now go, and
+    // so on back.
+    const auto settle = [&] {
+        while (!kept.empty()) {
+            const Kept top = kept.back();
+            const qsizetype n = edits[top.index].n;
+            if (n > std::max(top.deletedBefore, top.insertedBefore) || n > std::max(deleted, inserted))
+                return;
+            absorbed[top.index] = true;
+            any = true;
+            deleted += top.deletedBefore + n;
+            inserted += top.insertedBefore + n;
+            kept.pop_back();
+        }
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const Edit &e = edits[i];
+        if (e.op == DiffOp::Equal) {
+            settle();
+            kept.push_back({i, deleted, inserted});
+            deleted = inserted = 0;
+        } else {
+            (e.op == DiffOp::Delete ? deleted : inserted) += e.n;
+        }
+    }
+    settle();
+    if (!any)
+        return false;
+    Edits out;
+    out.reserve(edits.size() + 8);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const Edit &e = edits[i];
+        if (absorbed[i]) {
+            out.push_back({DiffOp::Delete, e.a, e.b, e.n});
+            out.push_back({DiffOp::Insert, e.a + e.n, e.b, e.n});
+        } else {
+            out.push_back(e);
+        }
+    }
+    edits.swap(out);
+    return true;
+}
+
+// How good a place the boundary before x[p] is for an edit to start or end:
+// text edges, then blank lines, line breaks, sentence ends, spaces and other
+// non-word characters, in falling order.
+template<typename T> int boundaryScore(const T *x, qsizetype length, qsizetype p)
+{
+    if (p <= 0 || p >= length)
+        return 6;
+    const char32_t c1 = x[p - 1];
+    const char32_t c2 = x[p];
+    const bool word1 = QChar::isLetterOrNumber(c1) || c1 == U'_';
+    const bool word2 = QChar::isLetterOrNumber(c2) || c2 == U'_';
+    const bool space1 = !word1 && QChar::isSpace(c1);
+    const bool space2 = !word2 && QChar::isSpace(c2);
+    const bool break1 = c1 == U'\n' || c1 == U'\r';
+    const bool break2 = c2 == U'\n' || c2 == U'\r';
+    if (break1 || break2) {
+        // Blank line: the text before ends with two line feeds (a CR between them
+        // allowed), or the text after starts with two.
+        const bool blankBefore = c1 == U'\n'
+            && ((p >= 2 && x[p - 2] == U'\n') || (p >= 3 && x[p - 2] == U'\r' && x[p - 3] == U'\n'));
+        qsizetype q = p;
+        int feeds = 0;
+        for (int line = 0; line < 2; ++line) {
+            if (q < length && x[q] == U'\r')
+                ++q;
+            if (q < length && x[q] == U'\n') {
+                ++q;
+                ++feeds;
+            } else {
+                break;
+            }
+        }
+        return blankBefore || feeds == 2 ? 5 : 4;
+    }
+    if (!word1 && !space1 && space2)
+        return 3;
+    if (space1 || space2)
+        return 2;
+    if (!word1 || !word2)
+        return 1;
+    return 0;
+}
+
+// Slides every single edit between two equalities to the best boundary among the
+// places that give the same texts ("The c<at> came" reads better as "The <cat >came").
+template<typename T> void alignToBoundaries(Edits &edits, const T *a, const T *b)
+{
+    forEachSingleEdit(edits, a, b, [](Edit &before, Edit &edit, Edit &after, const T *x) {
+        const qsizetype n = edit.n;
+        const qsizetype length = before.n + n + after.n;
+        const auto score
+            = [&](qsizetype t) { return boundaryScore(x, length, t) + boundaryScore(x, length, t + n); };
+
+        qsizetype t = before.n;
+        while (t > 0 && x[t - 1] == x[t - 1 + n])
+            --t;
+        qsizetype best = t;
+        int bestScore = score(t);
+        while (t + n < length && x[t] == x[t + n]) {
+            ++t;
+            const int s = score(t);
+            if (s >= bestScore) {
+                best = t;
+                bestScore = s;
+            }
+        }
+        placeEdit(before, edit, after, best);
+    });
+}
+
+// A Delete whose end starts the Insert after it (or the reverse) shares that text
+// with it: where the shared part is at least half of either, it becomes an
+// equality between the two.
+template<typename T> void splitOverlaps(Edits &edits, const T *a, const T *b)
+{
+    Edits out;
+    out.reserve(edits.size() + 8);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        if (edits[i].op != DiffOp::Delete || i + 1 >= edits.size() || edits[i + 1].op != DiffOp::Insert) {
+            out.push_back(edits[i]);
+            continue;
+        }
+        const Edit del = edits[i];
+        const Edit ins = edits[i + 1];
+        ++i;
+        const qsizetype forward = overlap(a + del.a, del.n, b + ins.b, ins.n);
+        const qsizetype backward = overlap(b + ins.b, ins.n, a + del.a, del.n);
+        const qsizetype shared = std::max(forward, backward);
+        if (shared == 0 || (shared * 2 < del.n && shared * 2 < ins.n)) {
+            out.push_back(del);
+            out.push_back(ins);
+        } else if (forward >= backward) {
+            append(out, DiffOp::Delete, del.a, del.b, del.n - shared);
+            append(out, DiffOp::Equal, del.a + del.n - shared, ins.b, shared);
+            append(out, DiffOp::Insert, del.a + del.n, ins.b + shared, ins.n - shared);
+        } else {
+            append(out, DiffOp::Insert, del.a, ins.b, ins.n - shared);
+            append(out, DiffOp::Equal, del.a, ins.b + ins.n - shared, shared);
+            append(out, DiffOp::Delete, del.a + shared, ins.b + ins.n, del.n - shared);
+        }
+    }
+    edits.swap(out);
+}
+
+// Once out of time only the normal form is made; the other passes read whole
+// changes and would let a timed-out call run on past its limit.
+template<typename T> void cleanUp(Edits &edits, const T *a, const T *b, const Deadline &deadline)
+{
+    normalise(edits, a, b, 0, 0);
+    if (deadline.expired())
+        return;
+    if (absorbSmallEqualities(edits))
+        normalise(edits, a, b, 0, 0);
+    alignToBoundaries(edits, a, b);
+    normalise(edits, a, b, 0, 0);
+    splitOverlaps(edits, a, b);
+    normalise(edits, a, b, 0, 0);
+}
+
+// Numbers the distinct lines of both texts: an open-addressing table of tokens
+// keyed by the lines' hashes, the lines themselves read from the texts.
+template<typename T> class LineTokens
+{
+public:
+    explicit LineTokens(qsizetype characters)
+    {
+        size_t capacity = 1024;
+        while (capacity < size_t(characters / 8))
+            capacity *= 2;
+        _slots.assign(capacity, 0);
+    }
+
+    std::uint32_t token(const T *text, qsizetype length, std::uint64_t hash)
+    {
+        hash ^= hash >> 29;
+        const size_t mask = _slots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = _slots[i];
+            if (slot == 0)
+                break;
+            const Line &line = _lines[slot - 1];
+            if (line.hash == hash && line.length == length && std::equal(text, text + length, line.text))
+                return slot - 1;
+        }
+        _lines.push_back({text, length, hash});
+        if (_lines.size() * 2 > _slots.size())
+            grow();
+        else
+            place(std::uint32_t(_lines.size()));
+        return std::uint32_t(_lines.size() - 1);
+    }
+
+private:
+    struct Line
+    {
+        const T *text;
+        qsizetype length;
+        std::uint64_t hash;
+    };
+
+    void place(std::uint32_t slot)
+    {
+        const size_t mask = _slots.size() - 1;
+        size_t i = size_t(_lines[slot - 1].hash) & mask;
+        while (_slots[i] != 0)
+            i = (i + 1) & mask;
+        _slots[i] = slot;
+    }
+
+    void grow()
+    {
+        _slots.assign(_slots.size() * 2, 0);
+        for (size_t k = 1; k <= _lines.size(); ++k)
+            place(std::uint32_t(k));
+    }
+
+    std::vector<Line> _lines;
+    std::vector<std::uint32_t> _slots;
+};
+
+// Long texts are compared line by line first, each distinct line standing for one
+// integer token; only the runs of lines that changed on both sides are then
+// compared character by character. Quick, if not always minimal.
+template<typename T> void Differ<T>::lineDiff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+{
+    LineTokens<T> lines(a1 - a0 + b1 - b0);
+    const auto tokenize = [&](const T *text, qsizetype from, qsizetype to, std::vector<qsizetype> &starts,
+                              std::vector<std::uint32_t> &tokens) {
+        for (qsizetype start = from; start < to;) {
+            qsizetype end = start;
+            while (end < to && text[end] != T(u'\n'))
+                ++end;
+            if (end < to)
+                ++end;
+            // Four interleaved hashes keep the multiplications from waiting on
+            // each other.
+            std::uint64_t h[4] = {0, 0, 0, 0};
+            qsizetype i = start;
+            for (; i + 4 <= end; i += 4) {
+                for (int lane = 0; lane < 4; ++lane)
+                    h[lane] = (h[lane] + std::uint64_t(text[i + lane])) * kHashBase;
+            }
+            for (; i < end; ++i)
+                h[0] = (h[0] + std::uint64_t(text[i])) * kHashBase;
+            const std::uint64_t hash = h[0] ^ std::rotl(h[1], 16) ^ std::rotl(h[2], 32) ^ std::rotl(h[3], 48);
+            starts.push_back(start);
+            tokens.push_back(lines.token(text + start, end - start, hash));
+            start = end;
+        }
+        starts.push_back(to);
+    };
+    std::vector<qsizetype> startsA;
+    std::vector<qsizetype> startsB;
+    std::vector<std::uint32_t> tokensA;
+    std::vector<std::uint32_t> tokensB;
+    tokenize(_a, a0, a1, startsA, tokensA);
+    tokenize(_b, b0, b1, startsB, tokensB);
+
+    Edits lineEdits;
+    Differ<std::uint32_t>(tokensA.data(), tokensB.data(), _deadline, lineEdits)
+        .diff(0, qsizetype(tokensA.size()), 0, qsizetype(tokensB.size()), false);
+
+    Edits edits;
+    edits.reserve(lineEdits.size());
+    for (const Edit &e : lineEdits) {
+        const qsizetype length = e.op == DiffOp::Insert ? startsB[size_t(e.b + e.n)] - startsB[size_t(e.b)]
+                                                        : startsA[size_t(e.a + e.n)] - startsA[size_t(e.a)];
+        edits.push_back({e.op, startsA[size_t(e.a)], startsB[size_t(e.b)], length});
+    }
+    if (absorbSmallEqualities(edits))
+        normalise(edits, _a, _b, a0, b0);
+
+    for (size_t i = 0; i < edits.size();) {
+        if (edits[i].op == DiffOp::Equal) {
+            append(_out, DiffOp::Equal, edits[i].a, edits[i].b, edits[i].n);
+            ++i;
+            continue;
+        }
+        const qsizetype ra = edits[i].a;
+        const qsizetype rb = edits[i].b;
+        qsizetype deleted = 0;
+        qsizetype inserted = 0;
+        for (; i < edits.size() && edits[i].op != DiffOp::Equal; ++i)
+            (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
+        diff(ra, ra + deleted, rb, rb + inserted, false);
+    }
+}
+
+// ---- UTF-16 ---------------------------------------------------------------
+
+bool isHigh(char16_t c)
+{
+    return (c & 0xfc00) == 0xd800;
+}
+
+bool isLow(char16_t c)
+{
+    return (c & 0xfc00) == 0xdc00;
+}
+
+qsizetype countCodePoints(const char16_t *s, qsizetype n)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        pairs += qsizetype(isHigh(s[i - 1]) & isLow(s[i]));
+    return n - pairs;
+}
+
+bool hasSurrogates(const char16_t *s, qsizetype n)
+{
+    bool found = false;
+    for (qsizetype i = 0; i < n; ++i)
+        found |= (s[i] & 0xf800) == 0xd800;
+    return found;
+}
+
+// A pair becomes its code point; a lone surrogate keeps its own value, which no
+// real character has, so two different lone surrogates never compare equal.
+std::unique_ptr<char32_t[]> toCodePoints(const char16_t *s, qsizetype n, qsizetype &count)
+{
+    auto out = std::make_unique_for_overwrite<char32_t[]>(size_t(std::max<qsizetype>(n, 1)));
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (isHigh(c) && i + 1 < n && isLow(s[i + 1])) {
+            out[size_t(j++)] = QChar::surrogateToUcs4(c, s[i + 1]);
+            ++i;
+        } else {
+            out[size_t(j++)] = c;
+        }
+    }
+    count = j;
+    return out;
+}
+
+template<typename T>
+Edits diffSequences(const T *a, qsizetype n, const T *b, qsizetype m, const Deadline &deadline)
+{
+    Edits edits;
+    Differ<T>(a, b, deadline, edits).diff(0, n, 0, m, true);
+    cleanUp(edits, a, b, deadline);
+    return edits;
+}
+
+// Both scans compare four units at a time: the common case, a small edit in a long
+// text, costs little more than reading the texts once.
+qsizetype commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= limit; i += 4) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) {
+            const std::uint64_t diff = u ^ v;
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(diff) / 16;
+            else
+                return i + std::countl_zero(diff) / 16;
+        }
+    }
+    while (i < limit && x[i] == y[i])
+        ++i;
+    return i;
+}
+
+// Of x[0, n) and y[0, m), at most limit units.
+qsizetype commonSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= limit; i += 4) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x + n - i - 4, 8);
+        std::memcpy(&v, y + m - i - 4, 8);
+        if (u != v) {
+            const std::uint64_t diff = u ^ v;
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countl_zero(diff) / 16;
+            else
+                return i + std::countr_zero(diff) / 16;
+        }
+    }
+    while (i < limit && x[n - 1 - i] == y[m - 1 - i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+qsizetype codePointCount(QStringView text)
+{
+    return countCodePoints(text.utf16(), text.size());
+}
+
+qsizetype codePointOffset(QStringView text, qsizetype from, qsizetype count)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+    for (qsizetype k = 0; k < count; ++k) {
+        if (i >= n)
+            return -1;
+        i += isHigh(s[i]) && i + 1 < n && isLow(s[i + 1]) ? 2 : 1;
+    }
+    return i <= n ? i : -1;
+}
+
+QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2, QDeadlineTimer deadline)
+{
+    const Deadline limit(deadline);
+    const char16_t *u = QStringView(text1).utf16();
+    const char16_t *v = QStringView(text2).utf16();
+    const qsizetype nu = text1.size();
+    const qsizetype nv = text2.size();
+
+    // Cut the common ends on the UTF-16 texts, never inside a surrogate pair, and
+    // convert only what lies between them, with some context on either side.
+    const qsizetype shorter = std::min(nu, nv);
+    qsizetype prefix = commonPrefix16(u, v, shorter);
+    if (prefix > 0 && isHigh(u[prefix - 1]))
+        --prefix;
+    if (prefix == nu && prefix == nv) {
+        if (nu == 0)
+            return {};
+        return {DiffPiece {DiffOp::Equal, countCodePoints(u, nu)}};
+    }
+    qsizetype suffix = commonSuffix16(u, nu, v, nv, shorter - prefix);
+    while (suffix > 0 && isLow(u[nu - suffix])
+           && ((nu - suffix > 0 && isHigh(u[nu - suffix - 1]))
+               || (nv - suffix > 0 && isHigh(v[nv - suffix - 1]))))
+        --suffix;
+
+    qsizetype start = prefix;
+    for (qsizetype k = 0; k < kContext && start > 0; ++k)
+        start -= start >= 2 && isLow(u[start - 1]) && isHigh(u[start - 2]) ? 2 : 1;
+    const qsizetype suffixStart = nu - suffix;
+    qsizetype end1 = suffixStart;
+    for (qsizetype k = 0; k < kContext && end1 < nu; ++k)
+        end1 += isHigh(u[end1]) && end1 + 1 < nu && isLow(u[end1 + 1]) ? 2 : 1;
+    const qsizetype end2 = nv - (nu - end1);
+
+    // Without surrogates every UTF-16 unit is a code point and the texts are
+    // compared where they lie; otherwise as code points.
+    const char16_t *a = u + start;
+    const char16_t *b = v + start;
+    const qsizetype n = end1 - start;
+    const qsizetype m = end2 - start;
+    Edits edits;
+    if (!hasSurrogates(a, n) && !hasSurrogates(b, m)) {
+        edits = diffSequences(a, n, b, m, limit);
+    } else {
+        qsizetype n32 = 0;
+        qsizetype m32 = 0;
+        const std::unique_ptr<char32_t[]> a32 = toCodePoints(a, n, n32);
+        const std::unique_ptr<char32_t[]> b32 = toCodePoints(b, m, m32);
+        edits = diffSequences(a32.get(), n32, b32.get(), m32, limit);
+    }
+
+    QList<DiffPiece> script;
+    script.reserve(qsizetype(edits.size()) + 2);
+    const auto add = [&script](DiffOp op, qsizetype count) {
+        if (count <= 0)
+            return;
+        if (!script.isEmpty() && script.last().op == op)
+            script.last().count += count;
+        else
+            script.append(DiffPiece {op, count});
+    };
+    add(DiffOp::Equal, countCodePoints(u, start));
+    for (const Edit &e : edits)
+        add(e.op, e.n);
+    add(DiffOp::Equal, countCodePoints(u + end1, nu - end1));
+    return script;
+}
+
+} // namespace varnel

@@ -1,0 +1,372 @@
+#include "varnel/errors.h"
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/pariscope/varimodel.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <QVariant>
+
+using namespace varnel;
+
+namespace {
+
+QString pilcrows(QString text)
+{
+    return text.replace(u'\n', u'¶').replace(u'\r', QStringLiteral("CR"));
+}
+
+QChar letter(QDiffType type)
+{
+    switch (type) {
+    case QDiffType::Addition:
+        return u'A';
+    case QDiffType::Deletion:
+        return u'D';
+    case QDiffType::Modification:
+        return u'M';
+    }
+    return u'?';
+}
+
+// "M 1..1/1..1 x2" per block: kind, base and target block ranges, differences.
+QString describeBlocks(const QList<QDiffBulk> &blocks)
+{
+    QStringList parts;
+    for (const QDiffBulk &bulk : blocks) {
+        parts << QStringLiteral("%1 %2..%3/%4..%5 x%6")
+                     .arg(letter(bulk.type))
+                     .arg(bulk.baseStartBlockNumber)
+                     .arg(bulk.baseEndBlockNumber)
+                     .arg(bulk.targetStartBlockNumber)
+                     .arg(bulk.targetEndBlockNumber)
+                     .arg(bulk.diffs.size());
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+// "b@2-3/c@2-3" per difference: base text and positions, target text and positions.
+QString describeDiffs(const QList<QDiffBulk> &blocks)
+{
+    QStringList parts;
+    for (const QDiffBulk &bulk : blocks) {
+        for (const QDiff &diff : bulk.diffs) {
+            parts << QStringLiteral("%1@%2-%3/%4@%5-%6")
+                         .arg(pilcrows(diff.baseText))
+                         .arg(diff.baseStartPos)
+                         .arg(diff.baseEndPos)
+                         .arg(pilcrows(diff.targetText))
+                         .arg(diff.targetStartPos)
+                         .arg(diff.targetEndPos);
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// Pieces written as their op followed by their text: "=a\n", "-c", "+b".
+QList<DiffPiece> script(const QStringList &pieces)
+{
+    QList<DiffPiece> result;
+    for (const QString &piece : pieces)
+        result.append({DiffOp(piece.at(0).unicode()), piece.sliced(1).toUcs4().size()});
+    return result;
+}
+
+// Every difference describes its place in both texts, and writing each one's
+// target text over its base text turns the base into the target.
+void checkRoundTrip(const QString &base, const QString &target, const QList<QDiffBulk> &blocks)
+{
+    QString patched = base;
+    QList<QDiff> all;
+    for (const QDiffBulk &bulk : blocks) {
+        QVERIFY(!bulk.diffs.isEmpty());
+        all += bulk.diffs;
+    }
+    for (const QDiff &diff : all) {
+        QCOMPARE(base.mid(diff.baseStartPos, diff.baseEndPos - diff.baseStartPos), diff.baseText);
+        QCOMPARE(target.mid(diff.targetStartPos, diff.targetEndPos - diff.targetStartPos), diff.targetText);
+        QCOMPARE(diff.baseStartBlockNumber, base.left(diff.baseStartPos).count(u'\n'));
+        QCOMPARE(diff.targetStartBlockNumber, target.left(diff.targetStartPos).count(u'\n'));
+        QVERIFY(diff.baseEndBlockNumber >= diff.baseStartBlockNumber - 1);
+        QVERIFY(diff.targetEndBlockNumber >= diff.targetStartBlockNumber - 1);
+    }
+    for (qsizetype i = all.size(); i-- > 0;) {
+        const QDiff &diff = all.at(i);
+        patched.replace(diff.baseStartPos, diff.baseEndPos - diff.baseStartPos, diff.targetText);
+    }
+    QCOMPARE(patched, target);
+}
+
+QString randomText(QRandomGenerator &random, const QStringList &alphabet, int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(random.bounded(int(alphabet.size())));
+    return text;
+}
+
+} // namespace
+
+class TestVarimodel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void enumerations()
+    {
+        QCOMPARE(int(QDiffType::Addition), 0);
+        QCOMPARE(int(QDiffType::Deletion), 1);
+        QCOMPARE(int(QDiffType::Modification), 2);
+        QCOMPARE(int(QDiffHighlightMode::LineOnly), 1);
+        QCOMPARE(int(QDiffHighlightMode::CharAndLine), 2);
+        QCOMPARE(int(QDiffHighlightMode::NONE), 3);
+    }
+
+    void diffEquality()
+    {
+        const QDiff diff(QDiffType::Modification, QStringLiteral("b"), 2, 3, 1, 1, QStringLiteral("c"), 2, 3,
+                         1, 1);
+        QCOMPARE(diff.type, QDiffType::Modification);
+        QCOMPARE(diff.targetEndBlockNumber, 1);
+        // Ends and block numbers are not compared.
+        QVERIFY(diff
+                == QDiff(QDiffType::Modification, QStringLiteral("b"), 2, 9, 5, 7, QStringLiteral("c"), 2, 8,
+                         4, 6));
+        QVERIFY(diff
+                != QDiff(QDiffType::Modification, QStringLiteral("b"), 2, 3, 1, 1, QStringLiteral("c"), 3, 3,
+                         1, 1));
+        QVERIFY(
+            diff
+            != QDiff(QDiffType::Addition, QStringLiteral("b"), 2, 3, 1, 1, QStringLiteral("c"), 2, 3, 1, 1));
+    }
+
+    void bulk()
+    {
+        const QDiff first(QDiffType::Addition, QString(), 6, 6, 3, 2, QStringLiteral("x\n"), 6, 8, 3, 3);
+        QDiffBulk bulk(first);
+        QCOMPARE(bulk.type, QDiffType::Addition);
+        QCOMPARE(bulk.baseStartBlockNumber, 3);
+        QCOMPARE(bulk.baseEndBlockNumber, 2);
+        QCOMPARE(bulk.diffs, QList<QDiff> {first});
+
+        bulk.addDifference(
+            QDiff(QDiffType::Deletion, QStringLiteral("y"), 7, 8, 3, 3, QString(), 9, 9, 4, 4));
+        QCOMPARE(bulk.baseEndBlockNumber, 3);
+        QCOMPARE(bulk.targetEndBlockNumber, 4);
+        QCOMPARE(bulk.type, QDiffType::Addition);
+        QCOMPARE(bulk.baseStartBlockNumber, 3);
+        // A smaller end leaves the block's end alone.
+        bulk.addDifference(
+            QDiff(QDiffType::Addition, QString(), 9, 9, 3, 1, QStringLiteral("z"), 10, 11, 4, 2));
+        QCOMPARE(bulk.baseEndBlockNumber, 3);
+        QCOMPARE(bulk.targetEndBlockNumber, 4);
+        QCOMPARE(bulk.diffs.size(), 3);
+
+        // Bulks compare by their differences only.
+        QDiffBulk other(first);
+        other.type = QDiffType::Modification;
+        other.baseEndBlockNumber = 40;
+        QVERIFY(other == QDiffBulk(first));
+        QVERIFY(other != bulk);
+
+        // Carried by value in signals and variants.
+        const QVariant held = QVariant::fromValue(bulk);
+        QVERIFY(held.value<QDiffBulk>() == bulk);
+        QCOMPARE(QVariant::fromValue(QDiffHighlightMode::NONE).value<QDiffHighlightMode>(),
+                 QDiffHighlightMode::NONE);
+    }
+
+    void foldRegion()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("0\n1\n2\n3\n4\n5\n6"));
+        const auto region = QDiffFoldRegionPtr::create(5, 12);
+        QCOMPARE(region->blockCount, 5);
+        QCOMPARE(region->partnerBlockNumber, 12);
+        QVERIFY(!region->folded);
+
+        document.setBlockUserData(1, QStringLiteral("fold"), region);
+        document.setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr::create(1));
+        QVERIFY(!dynamic_cast<QDiffFoldRegion *>(document.foldRegionAt(0)));
+        auto *stored = dynamic_cast<QDiffFoldRegion *>(document.foldRegionAt(1));
+        QCOMPARE(stored, region.data());
+
+        document.foldRegion(1);
+        QVERIFY(region->folded);
+        for (int block = 0; block < document.blockCount(); ++block)
+            QCOMPARE(document.findBlockByNumber(block).isVisible(), block < 2 || block > 5);
+        stored->partnerBlockNumber = 3;
+        QCOMPARE(region->partnerBlockNumber, 3);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QString>("diffs");
+
+        const QString grin = QString::fromUcs4(U"\U0001F600", 1);
+        QTest::newRow("equal") << "abc"
+                               << "abc" << QStringList {"=abc"} << ""
+                               << "";
+        QTest::newRow("both empty") << ""
+                                    << "" << QStringList {} << ""
+                                    << "";
+        QTest::newRow("inside a line") << "a\nb\n"
+                                       << "a\nc\n"
+                                       << QStringList {"=a\n", "-c", "+b", "=\n"} << "M 1..1/1..1 x1"
+                                       << "b@2-3/c@2-3";
+        QTest::newRow("line added") << "a\nb\n"
+                                    << "a\nx\nb\n"
+                                    << QStringList {"=a\n", "-x\n", "=b\n"} << "A 1..0/1..1 x1"
+                                    << "@2-2/x¶@2-4";
+        QTest::newRow("added after final LF") << "a\n"
+                                              << "a\nb\n"
+                                              << QStringList {"=a\n", "-b\n"} << "A 1..1/1..1 x1"
+                                              << "@2-2/b¶@2-4";
+        QTest::newRow("added without final LF") << "a"
+                                                << "a\nb" << QStringList {"=a", "-\nb"} << "A 0..0/0..1 x1"
+                                                << "@1-1/¶b@1-3";
+        QTest::newRow("added at start") << "b\n"
+                                        << "a\nb\n"
+                                        << QStringList {"-a\n", "=b\n"} << "A 0..-1/0..0 x1"
+                                        << "@0-0/a¶@0-2";
+        QTest::newRow("added at start of empty line") << "\nb\n"
+                                                      << "a\n\nb\n"
+                                                      << QStringList {"-a\n", "=\nb\n"} << "A 0..-1/0..0 x1"
+                                                      << "@0-0/a¶@0-2";
+        QTest::newRow("added before empty line") << "a\n\nb\n"
+                                                 << "a\nx\n\nb\n"
+                                                 << QStringList {"=a\n", "-x\n", "=\nb\n"} << "A 1..1/1..1 x1"
+                                                 << "@2-2/x¶@2-4";
+        QTest::newRow("inserted in a line") << "ac\n"
+                                            << "abc\n"
+                                            << QStringList {"=a", "-b", "=c\n"} << "A 0..0/0..0 x1"
+                                            << "@1-1/b@1-2";
+        QTest::newRow("line feed inserted") << "ab"
+                                            << "a\nb" << QStringList {"=a", "-\n", "=b"} << "A 0..0/0..0 x1"
+                                            << "@1-1/¶@1-2";
+        QTest::newRow("line deleted") << "a\nb\nc\n"
+                                      << "a\nc\n"
+                                      << QStringList {"=a\n", "+b\n", "=c\n"} << "D 1..1/1..0 x1"
+                                      << "b¶@2-4/@2-2";
+        QTest::newRow("last line deleted") << "a\nb"
+                                           << "a" << QStringList {"=a", "+\nb"} << "D 0..1/0..0 x1"
+                                           << "¶b@1-3/@1-1";
+        QTest::newRow("last line deleted with LF") << "a\nb\n"
+                                                   << "a\n"
+                                                   << QStringList {"=a\n", "+b\n"} << "D 1..1/1..0 x1"
+                                                   << "b¶@2-4/@2-2";
+        QTest::newRow("line feed deleted") << "a\nb"
+                                           << "ab" << QStringList {"=a", "+\n", "=b"} << "D 0..0/0..-1 x1"
+                                           << "¶@1-2/@1-1";
+        QTest::newRow("modification ending with LF")
+            << "y\nz"
+            << "x\nz" << QStringList {"-x\n", "+y\n", "=z"} << "M 0..1/0..1 x1"
+            << "y¶@0-2/x¶@0-2";
+        QTest::newRow("neighbours merge")
+            << "a\nb\nc\n"
+            << "A\nB\nc\n"
+            << QStringList {"-A", "+a", "=\n", "-B", "+b", "=\nc\n"} << "M 0..1/0..1 x2"
+            << "a@0-1/A@0-1, b@2-3/B@2-3";
+        QTest::newRow("one line apart")
+            << "a\nb\nc\n"
+            << "A\nb\nC\n"
+            << QStringList {"-A", "+a", "=\nb\n", "-C", "+c", "=\n"} << "M 0..0/0..0 x1 | M 2..2/2..2 x1"
+            << "a@0-1/A@0-1, c@4-5/C@4-5";
+        QTest::newRow("adjacent on one side")
+            << "ab\ncd\n"
+            << "aX\nb\ncYd\n"
+            << QStringList {"=a", "-X\n", "=b\nc", "-Y", "=d\n"} << "A 0..1/0..2 x2"
+            << "@1-1/X¶@1-3, @4-4/Y@6-7";
+        QTest::newRow("kinds overlap")
+            << "abcd"
+            << "acxd" << QStringList {"=a", "+b", "=c", "-x", "=d"} << "M 0..0/0..0 x2"
+            << "b@1-2/@1-1, @3-3/x@2-3";
+        QTest::newRow("insert then delete unpaired")
+            << "a\nb\n"
+            << "a\nc\n"
+            << QStringList {"=a\n", "+b", "-c", "=\n"} << "M 1..1/1..1 x2"
+            << "b@2-3/@2-2, @3-3/c@2-3";
+        QTest::newRow("astral") << grin + "a\n"
+                                << grin + "b\n"
+                                << QStringList {"=" + grin, "-b", "+a", "=\n"} << "M 0..0/0..0 x1"
+                                << "a@2-3/b@2-3";
+        QTest::newRow("carriage returns") << "a\r\nb\r\n"
+                                          << "a\r\nc\r\n"
+                                          << QStringList {"=a\r\n", "-c", "+b", "=\r\n"} << "M 1..1/1..1 x1"
+                                          << "b@3-4/c@3-4";
+        QTest::newRow("empty base") << ""
+                                    << "x\ny" << QStringList {"-x\ny"} << "A 0..-1/0..1 x1"
+                                    << "@0-0/x¶y@0-3";
+        QTest::newRow("empty target") << "x\n"
+                                      << "" << QStringList {"+x\n"} << "D 0..0/0..-1 x1"
+                                      << "x¶@0-2/@0-0";
+    }
+
+    void parse()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, blocks);
+        QFETCH(QString, diffs);
+        const QList<QDiffBulk> result = parse_diffs_to_difference_blocks(base, target, script(pieces));
+        QCOMPARE(describeBlocks(result), blocks);
+        QCOMPARE(describeDiffs(result), diffs);
+        checkRoundTrip(base, target, result);
+    }
+
+    void parseRefusesScriptsThatDoNotFit_data()
+    {
+        QTest::addColumn<QList<DiffPiece>>("pieces");
+        QTest::newRow("unknown op") << QList<DiffPiece> {{DiffOp(u'?'), 1}, {DiffOp::Equal, 2}};
+        QTest::newRow("too long") << QList<DiffPiece> {{DiffOp::Equal, 4}};
+        QTest::newRow("too short") << QList<DiffPiece> {{DiffOp::Equal, 2}};
+        QTest::newRow("negative") << QList<DiffPiece> {{DiffOp::Delete, -1}, {DiffOp::Equal, 3}};
+        QTest::newRow("texts swapped") << QList<DiffPiece> {{DiffOp::Equal, 3}, {DiffOp::Insert, 1}};
+    }
+
+    void parseRefusesScriptsThatDoNotFit()
+    {
+        QFETCH(QList<DiffPiece>, pieces);
+        QVERIFY_THROWS_EXCEPTION(
+            ValueError,
+            parse_diffs_to_difference_blocks(QStringLiteral("abc"), QStringLiteral("abcd"), pieces));
+    }
+
+    // With the real character diff: the blocks always patch the base into the target.
+    void roundTrip()
+    {
+        QCOMPARE(describeBlocks(
+                     parse_diffs_to_difference_blocks(QStringLiteral("a\nb\n"), QStringLiteral("a\nc\n"))),
+                 QStringLiteral("M 1..1/1..1 x1"));
+        QVERIFY(
+            parse_diffs_to_difference_blocks(QStringLiteral("same\n"), QStringLiteral("same\n")).isEmpty());
+
+        QRandomGenerator random(4711);
+        const QStringList alphabet {QStringLiteral("a"),
+                                    QStringLiteral("b"),
+                                    QStringLiteral("\n"),
+                                    QStringLiteral("\r\n"),
+                                    QStringLiteral(" "),
+                                    QString::fromUcs4(U"\U0001F600", 1),
+                                    QString::fromUcs4(U"\U0001F601", 1)};
+        for (int round = 0; round < 300; ++round) {
+            const QString base = randomText(random, alphabet, random.bounded(60));
+            const QString target = round % 2 ? randomText(random, alphabet, random.bounded(60))
+                                             : base.left(random.bounded(int(base.size()) + 1))
+                    + randomText(random, alphabet, random.bounded(5)) + base.right(random.bounded(10));
+            checkRoundTrip(base, target, parse_diffs_to_difference_blocks(base, target));
+            if (QTest::currentTestFailed()) {
+                qWarning() << base << target;
+                return;
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestVarimodel)
+#include "tst_varimodel.moc"
