@@ -8,5 +8,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Perf displays"), createPerfHudsPage},
         {QStringLiteral("Rounded menu"), createRoundedMenuPage},
         {QStringLiteral("Buttons and bars"), createButtonsPage},
+        {QStringLiteral("Line edit"), createFieldrixPage},
     };
 }

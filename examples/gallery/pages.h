@@ -21,3 +21,4 @@ QWidget *createFontsPage();
 QWidget *createPerfHudsPage();
 QWidget *createRoundedMenuPage();
 QWidget *createButtonsPage();
+QWidget *createFieldrixPage();
