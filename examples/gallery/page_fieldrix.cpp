@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 using namespace varnel;
 
 namespace {
@@ -133,12 +136,15 @@ public:
 private:
     void report(const QString &text) { _status->setText(text); }
 
-    // An action with a theme icon, which applyTheme() keeps in the theme's colours.
+    // An action showing the theme icon of that name, drawn anew when the theme changes.
     varnel::QAction *themedAction(const QString &name, const QString &text)
     {
-        auto *action = new varnel::QAction(QTheme::instance()->icon(name), text, this);
+        auto *action = new varnel::QAction(text, this);
         action->setObjectName(name);
-        _themedActions << qMakePair(action, name);
+        auto binding = std::make_unique<NamedIconBinding>(
+            action, [action](const QIcon &icon) { action->setIcon(icon); });
+        binding->setNamedIcon(name);
+        _iconBindings.push_back(std::move(binding));
         return action;
     }
 
@@ -225,14 +231,11 @@ private:
         const QString sheet = pageStyleSheet();
         setStyleSheet(sheet);
         _fruit->setMenuStyleSheet(sheet);
-        // Plain actions do not follow the theme by themselves.
-        for (const auto &[action, name] : std::as_const(_themedActions))
-            action->setIcon(QTheme::instance()->icon(name));
     }
 
     QLabel *_status = nullptr;
     StyledFieldrix *_fruit = nullptr;
-    QList<QPair<varnel::QAction *, QString>> _themedActions;
+    std::vector<std::unique_ptr<NamedIconBinding>> _iconBindings;
 };
 
 } // namespace
