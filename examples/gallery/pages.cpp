@@ -10,5 +10,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Buttons and bars"), createButtonsPage},
         {QStringLiteral("Hex editor"), createOctavanePage},
         {QStringLiteral("Display widgets"), createDisplayPage},
+        {QStringLiteral("Line edit"), createFieldrixPage},
     };
 }

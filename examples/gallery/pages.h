@@ -23,3 +23,4 @@ QWidget *createRoundedMenuPage();
 QWidget *createButtonsPage();
 QWidget *createOctavanePage();
 QWidget *createDisplayPage();
+QWidget *createFieldrixPage();

@@ -1,0 +1,276 @@
+#include "varnel/widgets/fieldrix.h"
+
+#include "varnel/errors.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/layout.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPen>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace varnel {
+
+namespace {
+
+// Pause between a keystroke and the refill of the completion menu.
+constexpr int COMPLETION_DELAY_MS = 50;
+
+} // namespace
+
+QFieldrix::QFieldrix(const QString &text, QValidator *validator)
+    : QLineEdit()
+{
+    if (validator)
+        setValidator(validator);
+    // Before any handler below is connected: the initial text runs none of them.
+    if (!text.isEmpty())
+        setText(text);
+
+    _completerMenu = new CompleterMenu;
+    connect(_completerMenu, &CompleterMenu::activated, this,
+            [this](const QString &chosen) { setText(chosen); });
+
+    setProperty("transparent", true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    _focusedBorderColor = QColor(0, 0, 0);
+    _invalidBorderColor = QColor(0, 0, 0);
+    _invalidFocusedBorderColor = QColor(0, 0, 0);
+
+    _clearButton = new ClearButton(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+    _clearButton->hide();
+
+    _hBox = QHBox(QList<QWidget *>(), QBoxMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0),
+                  Q_SPACING_EXTREME_SMALL);
+    _hBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _hBox->addWidget(_clearButton, 0, Qt::AlignRight);
+    setLayout(_hBox);
+
+    connect(_clearButton, &QAbstractButton::clicked, this, &QLineEdit::clear);
+    connect(this, &QLineEdit::textChanged, this, &QFieldrix::_textChanged);
+    connect(this, &QLineEdit::textEdited, this, &QFieldrix::_textEdited);
+    // The text margins stay Qt's until the first setClearButtonEnabled() or button.
+}
+
+QFieldrix::~QFieldrix()
+{
+    delete _completerMenu;
+}
+
+bool QFieldrix::isClearButtonEnabled() const
+{
+    return _clearButtonEnabled;
+}
+
+void QFieldrix::setClearButtonEnabled(bool enable)
+{
+    _clearButtonEnabled = enable;
+    _adjustTextMargins();
+}
+
+QColor QFieldrix::getFocusedBorderColor() const
+{
+    return _focusedBorderColor;
+}
+
+void QFieldrix::setFocusedBorderColor(const QColor &color)
+{
+    _focusedBorderColor = color;
+}
+
+QColor QFieldrix::getInvalidBorderColor() const
+{
+    return _invalidBorderColor;
+}
+
+void QFieldrix::setInvalidBorderColor(const QColor &color)
+{
+    _invalidBorderColor = color;
+}
+
+QColor QFieldrix::getInvalidFocusedBorderColor() const
+{
+    return _invalidFocusedBorderColor;
+}
+
+void QFieldrix::setInvalidFocusedBorderColor(const QColor &color)
+{
+    _invalidFocusedBorderColor = color;
+}
+
+void QFieldrix::addAction(::QAction *action, QLineEdit::ActionPosition position)
+{
+    if (!action)
+        throw TypeError(QStringLiteral("`action` must be an action, not null"));
+    // The widget's plain list: Qt's line edit draws nothing for it.
+    QWidget::addAction(action);
+    if (action->icon().isNull())
+        return;
+
+    auto *button = new LineEditButton(action->icon(), action->objectName());
+    button->setAction(action);
+    if (position == QLineEdit::LeadingPosition) {
+        _hBox->insertWidget(int(_leftButtons.size()), button, 0, Qt::AlignLeading);
+        if (_leftButtons.isEmpty())
+            _hBox->insertStretch(1, 1);
+        _leftButtons.append(button);
+    } else {
+        _rightButtons.append(button);
+        _hBox->addWidget(button, 0, Qt::AlignRight);
+    }
+    _adjustTextMargins();
+}
+
+void QFieldrix::addActions(const QList<::QAction *> &actions, QLineEdit::ActionPosition position)
+{
+    if (std::any_of(actions.begin(), actions.end(), [](const ::QAction *action) { return !action; }))
+        throw TypeError(QStringLiteral("`actions` must not hold a null action"));
+    for (::QAction *action : actions)
+        addAction(action, position);
+}
+
+QCompleter *QFieldrix::completer() const
+{
+    return _completer;
+}
+
+void QFieldrix::setCompleter(QCompleter *completer)
+{
+    if (!completer)
+        throw TypeError(QStringLiteral("`completer` must be a completer, not null"));
+    // Only the previous completer's connections go: the edit's own handler that sets
+    // the chosen text stays, so a click keeps working after a replacement.
+    for (const QMetaObject::Connection &connection : std::as_const(_completerConnections))
+        disconnect(connection);
+    _completerConnections.clear();
+
+    _completer = completer;
+    _completerConnections.append(connect(_completerMenu, &CompleterMenu::activated, completer,
+                                         qOverload<const QString &>(&QCompleter::activated)));
+    _completerConnections.append(
+        connect(_completerMenu, &CompleterMenu::indexActivated, this, [this](const QModelIndex &index) {
+            if (_completer)
+                Q_EMIT _completer->activated(index);
+        }));
+}
+
+void QFieldrix::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    _clearButton->hide();
+}
+
+void QFieldrix::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    _clearButton->setVisible(!text().isEmpty() && isClearButtonEnabled());
+}
+
+void QFieldrix::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool menuUp = _completerMenu && _completerMenu->isVisible();
+    if (menuUp && key == Qt::Key_Escape) {
+        _completerMenu->hide();
+        event->accept();
+        return;
+    }
+    if (menuUp && key == Qt::Key_Return) {
+        const QString chosen = _completerMenu->selectedItem();
+        if (!chosen.isEmpty()) {
+            setText(chosen);
+            _completerMenu->hide();
+            event->accept();
+            return;
+        }
+    }
+    if (menuUp && (key == Qt::Key_Up || key == Qt::Key_Down))
+        _completerMenu->_view->keyPressEvent(event);
+    QLineEdit::keyPressEvent(event);
+}
+
+void QFieldrix::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+
+    QPainter painter(this);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen;
+    pen.setWidth(Q_BORDER_LINE_WIDTH);
+    const QRect line = contentsRect().adjusted(Q_BORDER_TIP_RADIUS, 0, -Q_BORDER_TIP_RADIUS, 0);
+
+    const bool focused = hasFocus();
+    const bool acceptable = hasAcceptableInput();
+    if (focused) {
+        pen.setColor(acceptable ? getFocusedBorderColor() : getInvalidFocusedBorderColor());
+        painter.setPen(pen);
+    } else if (!acceptable) {
+        pen.setColor(getInvalidBorderColor());
+        painter.setPen(pen);
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
+    painter.drawLine(line.bottomLeft(), line.bottomRight());
+    painter.restore();
+}
+
+void QFieldrix::_textChanged(const QString &text)
+{
+    _clearButton->setVisible(!text.isEmpty() && hasFocus() && isClearButtonEnabled());
+}
+
+void QFieldrix::_textEdited(const QString &)
+{
+    if (!completer())
+        return;
+    if (!text().isEmpty()) {
+        // Every keystroke gets its own call, which reads the text as it is by then.
+        QTimer::singleShot(COMPLETION_DELAY_MS, this, &QFieldrix::_showCompleterMenu);
+        return;
+    }
+    _completerMenu->hide();
+}
+
+void QFieldrix::_showCompleterMenu()
+{
+    QCompleter *completer = this->completer();
+    if (!completer || text().isEmpty() || !_completerMenu)
+        return;
+    // Reached from a timer: nothing may escape to the event loop.
+    try {
+        completer->setCompletionPrefix(text());
+        const bool changed
+            = _completerMenu->setCompletion(completer->completionModel(), completer->completionColumn());
+        _completerMenu->setMaxVisibleItems(completer->maxVisibleItems());
+        if (!changed)
+            return;
+        if (!_completerMenu->items().isEmpty()) {
+            _completerMenu->setMinimumWidth(width());
+            _completerMenu->show(mapToGlobal(rect().bottomLeft()));
+        } else {
+            _completerMenu->hide();
+        }
+    } catch (const std::exception &error) {
+        qWarning("varnel: showing completions failed: %s", error.what());
+    }
+}
+
+void QFieldrix::_adjustTextMargins()
+{
+    const int w = _clearButton->sizeHint().width();
+    const int s = _hBox->spacing();
+    const qsizetype left = _leftButtons.size();
+    const qsizetype right = _rightButtons.size() + (isClearButtonEnabled() ? 1 : 0);
+    const QMargins box = _hBox->contentsMargins();
+    const QMargins text = textMargins();
+    setTextMargins(int(left * w + std::max<qsizetype>(left - 1, 0) * s + box.left()), text.top(),
+                   int(right * w + std::max<qsizetype>(right - 1, 0) * s + box.right()), text.bottom());
+}
+
+} // namespace varnel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "varnel/global.h"
+#include "varnel/widgets/completermenu.h"
+#include "varnel/widgets/lineeditbutton.h"
+
+#include <QAction>
+#include <QColor>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+
+class QHBoxLayout;
+class QValidator;
+
+namespace varnel {
+
+/// The library's single-line text field: a QLineEdit with buttons for actions inside
+/// its frame (leading ones at the left, trailing ones at the right), a clear button
+/// that shows while the field has focus and text, a line along its bottom edge whose
+/// colour tells focus and validity, and a completion menu fed by a QCompleter.
+///
+/// Style sheets select it as "varnel--QFieldrix" and set the line's three colours
+/// through qproperty- declarations; all three are black until set. Setting a colour
+/// does not repaint: the next paint uses it.
+///
+/// addAction(), addActions(), setClearButtonEnabled(), completer() and setCompleter()
+/// shadow QLineEdit's and QWidget's functions of the same names: called through a
+/// QFieldrix they reach these, called through a base pointer Qt's. Qt's own clear
+/// button and completion never run on a QFieldrix used through its own type.
+class VARNEL_EXPORT QFieldrix : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor focusedBorderColor READ getFocusedBorderColor WRITE setFocusedBorderColor)
+    Q_PROPERTY(QColor invalidBorderColor READ getInvalidBorderColor WRITE setInvalidBorderColor)
+    Q_PROPERTY(
+        QColor invalidFocusedBorderColor READ getInvalidFocusedBorderColor WRITE setInvalidFocusedBorderColor)
+    // Replaces QLineEdit's property, so that qproperty- rules and setProperty() reach
+    // this edit's clear button rather than Qt's.
+    Q_PROPERTY(bool clearButtonEnabled READ isClearButtonEnabled WRITE setClearButtonEnabled)
+
+public:
+    /// Made without a parent. A non-empty `text` and a non-null `validator` (not
+    /// owned) are set before any of the edit's own handlers are connected.
+    explicit QFieldrix(const QString &text = QString(), QValidator *validator = nullptr);
+    ~QFieldrix() override;
+
+    bool isClearButtonEnabled() const;
+    /// Stores the flag and recomputes the text margins at once; whether the button
+    /// shows changes only at the next focus-in or text change.
+    void setClearButtonEnabled(bool enable);
+
+    QColor getFocusedBorderColor() const;
+    void setFocusedBorderColor(const QColor &color);
+    QColor getInvalidBorderColor() const;
+    void setInvalidBorderColor(const QColor &color);
+    QColor getInvalidFocusedBorderColor() const;
+    void setInvalidFocusedBorderColor(const QColor &color);
+
+    /// Adds the action to the edit's action list and, when it has an icon, a button
+    /// for it: at the left for LeadingPosition, at the right for any other position.
+    /// An action without an icon gets no button. Null is refused with TypeError.
+    void addAction(::QAction *action, QLineEdit::ActionPosition position = QLineEdit::TrailingPosition);
+    /// addAction() for each, in order; a list holding null is refused with TypeError
+    /// before any is added.
+    void addActions(const QList<::QAction *> &actions,
+                    QLineEdit::ActionPosition position = QLineEdit::TrailingPosition);
+
+    /// The completer set last (not owned), or null.
+    QCompleter *completer() const;
+    /// Uses the completer's matches for the edit's whole text in the edit's own
+    /// completion menu; a row chosen with the pointer makes the completer emit
+    /// activated() with the text, then with the index. The completer is neither owned
+    /// nor given the edit as its widget. Replacing a completer ends only the previous
+    /// completer's connections. Null is refused with TypeError, nothing changed.
+    void setCompleter(QCompleter *completer);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    /// Escape, Return, Up and Down drive an open completion menu; the rest, and these
+    /// when they do not concern the menu, go to the line edit.
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+    // Internal: reached by derived classes and tests.
+    void _textChanged(const QString &text);
+    void _textEdited(const QString &text);
+    void _showCompleterMenu();
+    void _adjustTextMargins();
+
+    bool _clearButtonEnabled = false;
+    QPointer<QCompleter> _completer;
+    /// Owned: deleted with the edit.
+    QPointer<CompleterMenu> _completerMenu;
+    QList<LineEditButton *> _leftButtons;
+    QList<LineEditButton *> _rightButtons;
+    QColor _focusedBorderColor;
+    QColor _invalidBorderColor;
+    QColor _invalidFocusedBorderColor;
+    ClearButton *_clearButton = nullptr;
+    QHBoxLayout *_hBox = nullptr;
+
+private:
+    QList<QMetaObject::Connection> _completerConnections;
+};
+
+} // namespace varnel

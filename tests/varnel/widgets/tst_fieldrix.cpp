@@ -1,0 +1,787 @@
+// The line edit's buttons, its completion menu and the edit itself; how the edit
+// drives the menu while the user types is in tst_fieldrix_completion.cpp.
+
+#include "varnel/errors.h"
+#include "varnel/gui/action.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/fieldrix.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/stylehelpers.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace varnel;
+using Action = varnel::QAction;
+
+namespace {
+
+class Edit : public QFieldrix
+{
+public:
+    using QFieldrix::_clearButton;
+    using QFieldrix::_completerMenu;
+    using QFieldrix::_hBox;
+    using QFieldrix::QFieldrix;
+
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        QFieldrix::paintEvent(event);
+    }
+};
+
+class Menu : public CompleterMenu
+{
+public:
+    using CompleterMenu::_itemClicked;
+};
+
+QIcon filledIcon(const QColor &color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+QImage imageOf(const QIcon &icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+// A window holding the edit and a second field to move the focus to.
+struct Window
+{
+    QWidget widget;
+    QLineEdit *other = nullptr;
+
+    explicit Window(QWidget *edit)
+    {
+        auto *box = new QVBoxLayout(&widget);
+        box->addWidget(edit);
+        other = new QLineEdit;
+        box->addWidget(other);
+        widget.move(40, 40);
+        widget.show();
+        widget.activateWindow();
+    }
+};
+
+// What a layout holds, left to right: a widget's object name, "stretch" or "clear".
+QStringList boxContents(Edit &edit)
+{
+    QStringList names;
+    for (int i = 0; i < edit._hBox->count(); ++i) {
+        QLayoutItem *item = edit._hBox->itemAt(i);
+        if (item->widget() == edit._clearButton)
+            names << QStringLiteral("clear");
+        else if (item->widget())
+            names << item->widget()->objectName();
+        else if (item->spacerItem())
+            names << QStringLiteral("stretch");
+    }
+    return names;
+}
+
+Action *iconAction(const QString &name, QObject *parent)
+{
+    auto *action = new Action(filledIcon(Qt::red), name, parent);
+    action->setObjectName(name);
+    return action;
+}
+
+// The strongest of red, green and blue along the last two pixel rows of the middle
+// third (an antialiased one-pixel line lies across both); "none" where all is white.
+QString lineColourOf(QWidget &widget)
+{
+    const QImage image = widget.grab().toImage();
+    int best = 0;
+    QString colour = QStringLiteral("none");
+    for (int y = image.height() - 2; y < image.height(); ++y) {
+        for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const QList<QPair<int, QString>> channels = {
+                {c.red() - (c.green() + c.blue()) / 2, QStringLiteral("red")},
+                {c.green() - (c.red() + c.blue()) / 2, QStringLiteral("green")},
+                {c.blue() - (c.red() + c.green()) / 2, QStringLiteral("blue")},
+            };
+            for (const auto &[strength, name] : channels) {
+                if (strength > best + 40) {
+                    best = strength;
+                    colour = name;
+                }
+            }
+        }
+    }
+    return colour;
+}
+
+} // namespace
+
+class TestFieldrix : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void newButton();
+    void buttonFollowsItsAction_data();
+    void buttonFollowsItsAction();
+    void checkableButtonAndActionAgree();
+    void secondBindingAddsToTheFirst();
+    void clearButtonSwapsIconOnHover();
+
+    void newMenu();
+    void setCompletion_data();
+    void setCompletion();
+    void completionReadsTheColumn();
+    void clickClosesThenReportsTextAndIndex();
+    void clickBeyondTheIndexesReportsTextOnly();
+    void scrollBarOnlyBeyondTheRowLimit();
+
+    void newEdit();
+    void constructorText();
+    void textMargins_data();
+    void textMargins();
+    void boxOrder();
+    void actionWithoutIconGetsNoButton();
+    void addActionsRefusesNull();
+    void clearButtonVisibility();
+    void clearButtonClickClears();
+    void bottomLine_data();
+    void bottomLine();
+    void coloursDoNotRepaint();
+    void coloursFromTheApplicationStyleSheet();
+    void clearButtonProperty();
+    void menuGoesWithTheEdit();
+};
+
+void TestFieldrix::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    QTheme::instance()->setDark(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+void TestFieldrix::newButton()
+{
+    LineEditButton button(filledIcon(Qt::red), QStringLiteral("find"));
+    QCOMPARE(imageOf(button.icon()), imageOf(filledIcon(Qt::red)));
+    QCOMPARE(button.objectName(), QStringLiteral("find"));
+    QVERIFY(button.toolTip().isEmpty());
+    QVERIFY(button.isEnabled());
+    QVERIFY(!button.isCheckable());
+    QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!button.action());
+    QVERIFY(!button.parent());
+    QCOMPARE(styleSheetClassName(button.metaObject()), QStringLiteral("varnel--LineEditButton"));
+    QVERIFY(LineEditButton(QIcon()).objectName().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(TypeError, button.setAction(nullptr));
+    QVERIFY(!button.action());
+}
+
+void TestFieldrix::buttonFollowsItsAction_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("iconNull");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("bound") << "none" << true << false << false << false << "Find";
+    QTest::newRow("disabled") << "disable" << false << false << false << false << "Find";
+    QTest::newRow("enabled again") << "disable, enable" << true << false << false << false << "Find";
+    QTest::newRow("checked elsewhere") << "checkable, check" << true << true << true << false << "Find";
+    QTest::newRow("made checkable later") << "checkable" << true << true << false << false << "Find";
+    QTest::newRow("unchecked elsewhere")
+        << "checkable, check, uncheck" << true << true << false << false << "Find";
+    // Qt disables an action that it hides; the button follows, but stays visible.
+    QTest::newRow("hidden") << "hide" << false << false << false << false << "Find";
+    QTest::newRow("icon removed") << "no icon" << true << false << false << true << "Find";
+    QTest::newRow("tool tip") << "tool tip" << true << false << false << false << "Find in files";
+}
+
+void TestFieldrix::buttonFollowsItsAction()
+{
+    QFETCH(QString, change);
+    QWidget host;
+    auto *button = new LineEditButton(filledIcon(Qt::green));
+    (new QHBoxLayout(&host))->addWidget(button);
+    Action action(filledIcon(Qt::blue), QStringLiteral("Find"));
+    button->setAction(&action);
+    QCOMPARE(button->action(), &action);
+    host.show();
+
+    for (const QString &step : change.split(QStringLiteral(", "))) {
+        if (step == QLatin1String("disable"))
+            action.setEnabled(false);
+        else if (step == QLatin1String("enable"))
+            action.setEnabled(true);
+        else if (step == QLatin1String("checkable"))
+            action.setCheckable(true);
+        else if (step == QLatin1String("check"))
+            action.setChecked(true);
+        else if (step == QLatin1String("uncheck"))
+            action.setChecked(false);
+        else if (step == QLatin1String("hide"))
+            action.setVisible(false);
+        else if (step == QLatin1String("no icon"))
+            action.setIcon(QIcon());
+        else if (step == QLatin1String("tool tip"))
+            action.setToolTip(QStringLiteral("Find in files"));
+    }
+
+    QTEST(button->isEnabled(), "enabled");
+    QTEST(button->isCheckable(), "checkable");
+    QTEST(button->isChecked(), "checked");
+    QTEST(button->icon().isNull(), "iconNull");
+    if (!button->icon().isNull())
+        QCOMPARE(imageOf(button->icon()), imageOf(filledIcon(Qt::blue)));
+    QTEST(button->toolTip(), "toolTip");
+    QVERIFY(button->text().isEmpty());
+    QVERIFY(button->isVisible());
+}
+
+void TestFieldrix::checkableButtonAndActionAgree()
+{
+    LineEditButton button {QIcon()};
+    Action action(QStringLiteral("Pin"));
+    action.setCheckable(true);
+    button.setAction(&action);
+    QSignalSpy triggered(&action, &::QAction::triggered);
+    button.click();
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(action.isChecked());
+    QVERIFY(button.isChecked());
+    button.click();
+    QVERIFY(!action.isChecked());
+    QVERIFY(!button.isChecked());
+}
+
+void TestFieldrix::secondBindingAddsToTheFirst()
+{
+    LineEditButton button {QIcon()};
+    Action first(filledIcon(Qt::red), QStringLiteral("First"));
+    Action second(filledIcon(Qt::blue), QStringLiteral("Second"));
+    first.setCheckable(true);
+    second.setCheckable(true);
+    button.setAction(&first);
+    button.setAction(&second);
+    QCOMPARE(button.action(), &second);
+
+    QSignalSpy firstTriggered(&first, &::QAction::triggered);
+    QSignalSpy secondTriggered(&second, &::QAction::triggered);
+    button.click();
+    QCOMPARE(firstTriggered.count(), 1);
+    QCOMPARE(secondTriggered.count(), 1);
+
+    // Either action's toggled() sets the check state.
+    second.setChecked(false);
+    QVERIFY(!button.isChecked());
+    first.setChecked(false);
+    first.setChecked(true);
+    QVERIFY(button.isChecked());
+
+    // Either action's changed() copies the state of the one bound last.
+    first.setToolTip(QStringLiteral("First tip"));
+    QCOMPARE(button.toolTip(), QStringLiteral("Second"));
+    QCOMPARE(imageOf(button.icon()), imageOf(filledIcon(Qt::blue)));
+    QVERIFY(!button.isChecked()); // second is unchecked
+}
+
+void TestFieldrix::clearButtonSwapsIconOnHover()
+{
+    ClearButton button(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+    QCOMPARE(styleSheetClassName(button.metaObject()), QStringLiteral("varnel--ClearButton"));
+    QVERIFY(qobject_cast<LineEditButton *>(&button));
+    const QImage normal = imageOf(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+    const QImage hovered = imageOf(QTheme::instance()->icon(QStringLiteral("closeSmallHovered")));
+    QVERIFY(normal != hovered);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&button, &enter);
+    QCOMPARE(imageOf(button.icon()), hovered);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    QCOMPARE(imageOf(button.icon()), normal);
+    QVERIFY(button.toolTip().isEmpty());
+    QVERIFY(!button.action());
+
+    // Looked up anew at each enter: a theme change shows at the next one.
+    QTheme::instance()->setDark(true);
+    QCOMPARE(imageOf(button.icon()), normal);
+    QApplication::sendEvent(&button, &enter);
+    QCOMPARE(imageOf(button.icon()), imageOf(QTheme::instance()->icon(QStringLiteral("closeSmallHovered"))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completion menu
+
+void TestFieldrix::newMenu()
+{
+    CompleterMenu menu;
+    QVERIFY(!menu.isVisible());
+    QVERIFY(!menu.parent());
+    QVERIFY(menu.items().isEmpty());
+    QVERIFY(menu.indexes().isEmpty());
+    QVERIFY(menu.selectedItem().isNull());
+    QVERIFY(menu.testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(menu.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(menu.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(menu._view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(menu._view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(qobject_cast<QOrbilist *>(&menu));
+    QVERIFY_THROWS_EXCEPTION(TypeError, menu.setCompletion(nullptr));
+}
+
+void TestFieldrix::setCompletion_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("result");
+    const QStringList fruit = {QStringLiteral("apple"), QStringLiteral("apricot")};
+    const QStringList other = {QStringLiteral("apple"), QStringLiteral("banana")};
+    QTest::newRow("hidden, same texts") << fruit << false << fruit << true;
+    QTest::newRow("hidden, other texts") << fruit << false << other << true;
+    QTest::newRow("visible, same texts") << fruit << true << fruit << false;
+    QTest::newRow("visible, other texts") << fruit << true << other << true;
+    QTest::newRow("visible, fewer texts") << fruit << true << QStringList {QStringLiteral("apple")} << true;
+    QTest::newRow("hidden, no rows") << QStringList() << false << QStringList() << true;
+    QTest::newRow("visible, no rows after none") << QStringList() << true << QStringList() << false;
+    QTest::newRow("visible, no rows after some") << fruit << true << QStringList() << true;
+}
+
+void TestFieldrix::setCompletion()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, visible);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, result);
+    CompleterMenu menu;
+    menu.setItems(before);
+    if (visible) {
+        menu.show(QPoint(50, 50));
+        QVERIFY(menu.isVisible());
+    }
+    if (!before.isEmpty())
+        menu._view->item(0)->setSelected(true);
+
+    QStringListModel model(texts);
+    QCOMPARE(menu.setCompletion(&model), result);
+    QCOMPARE(menu.items(), result ? texts : before);
+    QCOMPARE(menu._view->count(), int(menu.items().size()));
+    QCOMPARE(menu.indexes().size(), texts.size());
+    for (int row = 0; row < texts.size(); ++row)
+        QCOMPARE(menu.indexes().at(row), model.index(row, 0));
+    // Kept only when nothing changed; rebuilt rows are unselected.
+    QCOMPARE(menu.selectedItem(), result || before.isEmpty() ? QString() : before.first());
+    for (int row = 0; row < menu._view->count(); ++row)
+        QCOMPARE(menu._view->item(row)->sizeHint().height(), menu._view->item(0)->sizeHint().height());
+    menu.hide();
+}
+
+void TestFieldrix::completionReadsTheColumn()
+{
+    QStandardItemModel model(3, 2);
+    for (int row = 0; row < 3; ++row) {
+        model.setItem(row, 0, new QStandardItem(QStringLiteral("key %1").arg(row)));
+        model.setItem(row, 1, new QStandardItem(QStringLiteral("value %1").arg(row)));
+    }
+    model.item(1, 0)->appendRow(new QStandardItem(QStringLiteral("child"))); // not a top-level row
+    CompleterMenu menu;
+    QVERIFY(menu.setCompletion(&model, 1));
+    QCOMPARE(menu.items(),
+             (QStringList {QStringLiteral("value 0"), QStringLiteral("value 1"), QStringLiteral("value 2")}));
+    QCOMPARE(menu.indexes(), (QList<QModelIndex> {model.index(0, 1), model.index(1, 1), model.index(2, 1)}));
+
+    // An index whose model was reset since is invalid, never stale.
+    model.clear();
+    QVERIFY(!menu.indexes().first().isValid());
+}
+
+void TestFieldrix::clickClosesThenReportsTextAndIndex()
+{
+    QStandardItemModel model(5, 2);
+    for (int row = 0; row < 5; ++row) {
+        model.setItem(row, 0, new QStandardItem(QStringLiteral("word %1").arg(row)));
+        model.setItem(row, 1, new QStandardItem(QStringLiteral("entry %1").arg(row)));
+    }
+    Menu menu;
+    menu.setCompletion(&model, 1);
+    menu.show(QPoint(50, 50));
+
+    QStringList events;
+    connect(&menu, &QOrbilist::closed, &menu, [&] { events << QStringLiteral("closed"); });
+    connect(&menu, &CompleterMenu::activated, &menu, [&](const QString &text) {
+        events << QStringLiteral("activated ") + text;
+        QVERIFY(!menu.isVisible());
+        QVERIFY(menu._view->selectedItems().isEmpty());
+    });
+    connect(&menu, &CompleterMenu::indexActivated, &menu, [&](const QModelIndex &index) {
+        events << QStringLiteral("index %1,%2").arg(index.row()).arg(index.column());
+        QCOMPARE(index.model(), &model);
+    });
+
+    // A real click: the row under the pointer is selected, then chosen.
+    QListWidgetItem *row = menu._view->item(2);
+    const QPoint centre = menu._view->visualItemRect(row).center();
+    QTest::mouseMove(menu._view->viewport(), centre);
+    QTest::mouseClick(menu._view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(events,
+             (QStringList {QStringLiteral("closed"), QStringLiteral("activated entry 2"),
+                           QStringLiteral("index 2,1")}));
+    QVERIFY(!menu.isVisible());
+}
+
+void TestFieldrix::clickBeyondTheIndexesReportsTextOnly()
+{
+    QStringListModel model({QStringLiteral("a"), QStringLiteral("b")});
+    Menu menu;
+    menu.setCompletion(&model);
+    menu.setItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+    QCOMPARE(menu.indexes().size(), 2);
+    QSignalSpy activated(&menu, &CompleterMenu::activated);
+    QSignalSpy indexActivated(&menu, &CompleterMenu::indexActivated);
+
+    menu._itemClicked(menu._view->item(2));
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.at(0).at(0).toString(), QStringLiteral("z"));
+    QCOMPARE(indexActivated.count(), 0);
+
+    menu._itemClicked(menu._view->item(1));
+    QCOMPARE(activated.at(1).at(0).toString(), QStringLiteral("y"));
+    QCOMPARE(indexActivated.count(), 1);
+    QCOMPARE(indexActivated.at(0).at(0).value<QModelIndex>(), model.index(1, 0));
+
+    menu._itemClicked(nullptr); // nothing to report
+    QCOMPARE(activated.count(), 2);
+}
+
+void TestFieldrix::scrollBarOnlyBeyondTheRowLimit()
+{
+    const QStringList words = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+    for (const qint64 limit : {3, 2}) {
+        CompleterMenu menu;
+        menu.setMaxVisibleItems(limit);
+        menu.setItems(words);
+        menu.show(QPoint(50, 50));
+        QApplication::processEvents();
+        QCOMPARE(menu._view->verticalScrollBar()->isVisible(), limit < words.size());
+        QVERIFY(!menu._view->horizontalScrollBar()->isVisible());
+        menu.hide();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edit
+
+void TestFieldrix::newEdit()
+{
+    Edit edit;
+    QLineEdit plain;
+    QVERIFY(edit.text().isEmpty());
+    QVERIFY(!edit.validator());
+    QVERIFY(!edit.parent());
+    QVERIFY(!edit.isClearButtonEnabled());
+    QVERIFY(edit._clearButton->isHidden());
+    QCOMPARE(edit.property("transparent"), QVariant(true));
+    QVERIFY(!edit.testAttribute(Qt::WA_MacShowFocusRect));
+    QCOMPARE(edit.getFocusedBorderColor(), QColor(0, 0, 0));
+    QCOMPARE(edit.getInvalidBorderColor(), QColor(0, 0, 0));
+    QCOMPARE(edit.getInvalidFocusedBorderColor(), QColor(0, 0, 0));
+    QCOMPARE(edit.textMargins(), plain.textMargins());
+    QCOMPARE(edit.layout(), edit._hBox);
+    QCOMPARE(edit._hBox->spacing(), Q_SPACING_EXTREME_SMALL);
+    QCOMPARE(edit._hBox->contentsMargins(), QMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0));
+    QCOMPARE(edit._hBox->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(edit._clearButton->parent(), &edit);
+    QVERIFY(edit._clearButton->objectName().isEmpty());
+    QCOMPARE(imageOf(edit._clearButton->icon()),
+             imageOf(QTheme::instance()->icon(QStringLiteral("closeSmall"))));
+    QVERIFY(!edit.completer());
+    QVERIFY(edit._completerMenu && !edit._completerMenu->parent());
+    QVERIFY(!static_cast<QLineEdit &>(edit).completer());
+    QCOMPARE(styleSheetClassName(edit.metaObject()), QStringLiteral("varnel--QFieldrix"));
+}
+
+void TestFieldrix::constructorText()
+{
+    QIntValidator validator(0, 99);
+    Edit edit(QStringLiteral("42"), &validator);
+    QCOMPARE(edit.text(), QStringLiteral("42"));
+    QCOMPARE(edit.validator(), &validator);
+    edit.setClearButtonEnabled(true);
+    QVERIFY(edit._clearButton->isHidden()); // until focus-in or a text change
+    QVERIFY(!edit.isModified());
+}
+
+void TestFieldrix::textMargins_data()
+{
+    QTest::addColumn<int>("leading");
+    QTest::addColumn<int>("trailing");
+    QTest::addColumn<bool>("clear");
+    // Expected side margins as (buttons, spacings) counts, plus the box's margin.
+    QTest::addColumn<QPoint>("left");
+    QTest::addColumn<QPoint>("right");
+    QTest::newRow("nothing, clear off") << 0 << 0 << false << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("nothing, clear on") << 0 << 0 << true << QPoint(0, 0) << QPoint(1, 0);
+    QTest::newRow("two leading") << 2 << 0 << false << QPoint(2, 1) << QPoint(0, 0);
+    QTest::newRow("two trailing, clear off") << 0 << 2 << false << QPoint(0, 0) << QPoint(2, 1);
+    QTest::newRow("two trailing, clear on") << 0 << 2 << true << QPoint(0, 0) << QPoint(3, 2);
+    QTest::newRow("three leading, one trailing, clear on") << 3 << 1 << true << QPoint(3, 2) << QPoint(2, 1);
+}
+
+void TestFieldrix::textMargins()
+{
+    QFETCH(int, leading);
+    QFETCH(int, trailing);
+    QFETCH(bool, clear);
+    QFETCH(QPoint, left);
+    QFETCH(QPoint, right);
+    Edit edit;
+    edit.setTextMargins(0, 3, 0, 5);
+    QObject owner;
+    for (int i = 0; i < leading; ++i)
+        edit.addAction(iconAction(QStringLiteral("lead%1").arg(i), &owner), QLineEdit::LeadingPosition);
+    for (int i = 0; i < trailing; ++i)
+        edit.addAction(iconAction(QStringLiteral("trail%1").arg(i), &owner));
+    edit.setClearButtonEnabled(clear);
+
+    const int w = edit._clearButton->sizeHint().width();
+    const int s = edit._hBox->spacing();
+    QVERIFY(w > 0 && s > 0);
+    QCOMPARE(edit.textMargins(),
+             QMargins(left.x() * w + left.y() * s + Q_MARGIN_MEDIUM, 3,
+                      right.x() * w + right.y() * s + Q_MARGIN_MEDIUM, 5));
+}
+
+void TestFieldrix::boxOrder()
+{
+    Edit edit;
+    QObject owner;
+    edit.addActions({iconAction(QStringLiteral("A"), &owner), iconAction(QStringLiteral("B"), &owner)},
+                    QLineEdit::LeadingPosition);
+    edit.addAction(iconAction(QStringLiteral("D"), &owner));
+    edit.addAction(iconAction(QStringLiteral("C"), &owner), QLineEdit::LeadingPosition);
+    edit.addActions({iconAction(QStringLiteral("E"), &owner)}, QLineEdit::TrailingPosition);
+    edit.addAction(iconAction(QStringLiteral("F"), &owner), QLineEdit::ActionPosition(7));
+    QCOMPARE(boxContents(edit),
+             (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                           QStringLiteral("stretch"), QStringLiteral("clear"), QStringLiteral("D"),
+                           QStringLiteral("E"), QStringLiteral("F")}));
+    QCOMPARE(edit.actions().size(), 6);
+
+    // The buttons sit where the box puts them: leading ones at the left end.
+    edit.resize(300, edit.sizeHint().height());
+    edit.show();
+    QApplication::processEvents();
+    auto *a = edit.findChild<LineEditButton *>(QStringLiteral("A"));
+    auto *f = edit.findChild<LineEditButton *>(QStringLiteral("F"));
+    QVERIFY(a && f);
+    QCOMPARE(a->action()->objectName(), QStringLiteral("A"));
+    QCOMPARE(a->geometry().left(), Q_MARGIN_MEDIUM);
+    QCOMPARE(f->geometry().right(), edit.width() - 1 - Q_MARGIN_MEDIUM);
+
+    Edit trailingOnly;
+    trailingOnly.addActions(
+        {iconAction(QStringLiteral("D"), &owner), iconAction(QStringLiteral("E"), &owner)});
+    QCOMPARE(boxContents(trailingOnly),
+             (QStringList {QStringLiteral("clear"), QStringLiteral("D"), QStringLiteral("E")}));
+}
+
+void TestFieldrix::actionWithoutIconGetsNoButton()
+{
+    Edit edit;
+    edit.setClearButtonEnabled(false);
+    const QMargins margins = edit.textMargins();
+    Action plain(QStringLiteral("No icon"));
+    edit.addAction(&plain, QLineEdit::LeadingPosition);
+    QCOMPARE(edit.actions(), QList<::QAction *> {&plain});
+    QCOMPARE(boxContents(edit), QStringList {QStringLiteral("clear")});
+    QCOMPARE(edit.textMargins(), margins);
+    QVERIFY(edit.findChildren<LineEditButton *>().size() == 1); // the clear button
+}
+
+void TestFieldrix::addActionsRefusesNull()
+{
+    Edit edit;
+    QObject owner;
+    const QMargins margins = edit.textMargins();
+    edit.addActions({});
+    QVERIFY(edit.actions().isEmpty());
+    QCOMPARE(edit.textMargins(), margins);
+    QVERIFY_THROWS_EXCEPTION(TypeError, edit.addActions({iconAction(QStringLiteral("A"), &owner), nullptr}));
+    QVERIFY_THROWS_EXCEPTION(TypeError, edit.addAction(nullptr));
+    QVERIFY(edit.actions().isEmpty());
+    QCOMPARE(boxContents(edit), QStringList {QStringLiteral("clear")});
+}
+
+void TestFieldrix::clearButtonVisibility()
+{
+    auto *edit = new Edit(QStringLiteral("start"));
+    Window window(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    auto shown = [edit] { return !edit->_clearButton->isHidden(); };
+    window.other->setFocus(); // activation focused the edit first
+
+    edit->setClearButtonEnabled(true);
+    QVERIFY(!shown()); // the initial text ran no handler
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    QVERIFY(shown()); // focus-in with text
+
+    window.other->setFocus();
+    QVERIFY(!shown()); // focus-out always hides
+    edit->setFocus();
+    QVERIFY(shown());
+
+    edit->setClearButtonEnabled(false);
+    QVERIFY(shown()); // until the next text change
+    QTest::keyClick(edit, Qt::Key_X);
+    QVERIFY(!shown());
+
+    edit->setClearButtonEnabled(true);
+    QVERIFY(!shown()); // until the next keystroke or focus-in
+    QTest::keyClick(edit, Qt::Key_Y);
+    QVERIFY(shown());
+
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QVERIFY(!shown()); // empty
+    QTest::keyClick(edit, Qt::Key_A);
+    QVERIFY(shown()); // with the first character
+
+    edit->clear();
+    QVERIFY(!shown());
+    edit->setText(QStringLiteral("set"));
+    QVERIFY(shown()); // setText counts as a change
+    window.other->setFocus();
+    edit->setText(QStringLiteral("unfocused"));
+    QVERIFY(!shown());
+}
+
+void TestFieldrix::clearButtonClickClears()
+{
+    auto *edit = new Edit;
+    Window window(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    edit->setClearButtonEnabled(true);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QVERIFY(edit->_clearButton->isVisible());
+    QSignalSpy edited(edit, &QLineEdit::textEdited);
+    QTest::mouseClick(edit->_clearButton, Qt::LeftButton);
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(edit->_clearButton->isHidden());
+    QVERIFY(edit->hasFocus());
+
+    // Disabled while shown, it stays clickable until the next change.
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    edit->setClearButtonEnabled(false);
+    QTest::mouseClick(edit->_clearButton, Qt::LeftButton);
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(edit->_clearButton->isHidden());
+}
+
+void TestFieldrix::bottomLine_data()
+{
+    QTest::addColumn<bool>("validator");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QString>("line");
+    // focused: red, invalid: green, invalid and focused: blue.
+    QTest::newRow("focused, no validator") << false << "x" << true << "red";
+    QTest::newRow("unfocused, no validator") << false << "x" << false << "none";
+    QTest::newRow("focused, acceptable") << true << "12" << true << "red";
+    QTest::newRow("unfocused, acceptable") << true << "12" << false << "none";
+    QTest::newRow("focused, unacceptable") << true << "" << true << "blue";
+    QTest::newRow("unfocused, unacceptable") << true << "" << false << "green";
+}
+
+void TestFieldrix::bottomLine()
+{
+    QFETCH(bool, validator);
+    QFETCH(QString, text);
+    QFETCH(bool, focused);
+    QIntValidator digits(10, 99);
+    auto *edit = new Edit(text, validator ? &digits : nullptr);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: white; }"));
+    edit->setFocusedBorderColor(Qt::red);
+    edit->setInvalidBorderColor(Qt::green);
+    edit->setInvalidFocusedBorderColor(Qt::blue);
+    Window window(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    if (focused)
+        edit->setFocus();
+    else
+        window.other->setFocus();
+    QCOMPARE(edit->hasFocus(), focused);
+    QTEST(lineColourOf(*edit), "line");
+}
+
+void TestFieldrix::coloursDoNotRepaint()
+{
+    auto *edit = new Edit;
+    Window window(edit);
+    QVERIFY(QTest::qWaitForWindowExposed(&window.widget));
+    QApplication::processEvents();
+    const int paints = edit->paints;
+    edit->setFocusedBorderColor(Qt::red);
+    edit->setInvalidBorderColor(Qt::green);
+    edit->setInvalidFocusedBorderColor(Qt::blue);
+    QApplication::processEvents();
+    QCOMPARE(edit->paints, paints);
+    QCOMPARE(edit->getFocusedBorderColor(), QColor(Qt::red));
+    QCOMPARE(edit->getInvalidBorderColor(), QColor(Qt::green));
+    QCOMPARE(edit->getInvalidFocusedBorderColor(), QColor(Qt::blue));
+}
+
+void TestFieldrix::coloursFromTheApplicationStyleSheet()
+{
+    qApp->setStyleSheet(QStringLiteral("varnel--QFieldrix { qproperty-focusedBorderColor: #102030;"
+                                       " qproperty-invalidBorderColor: #E05C5C;"
+                                       " qproperty-invalidFocusedBorderColor: #FF7070; }"));
+    QFieldrix edit;
+    edit.ensurePolished();
+    QCOMPARE(edit.getFocusedBorderColor(), QColor(0x10, 0x20, 0x30));
+    QCOMPARE(edit.getInvalidBorderColor(), QColor(0xE0, 0x5C, 0x5C));
+    QCOMPARE(edit.getInvalidFocusedBorderColor(), QColor(0xFF, 0x70, 0x70));
+    QCOMPARE(edit.property("focusedBorderColor").value<QColor>(), QColor(0x10, 0x20, 0x30));
+}
+
+void TestFieldrix::clearButtonProperty()
+{
+    Edit edit;
+    QVERIFY(edit.setProperty("clearButtonEnabled", true));
+    QVERIFY(edit.isClearButtonEnabled());
+    QVERIFY(!static_cast<QLineEdit &>(edit).isClearButtonEnabled()); // Qt's own stays off
+    QCOMPARE(edit.property("clearButtonEnabled"), QVariant(true));
+}
+
+void TestFieldrix::menuGoesWithTheEdit()
+{
+    auto *edit = new Edit;
+    QPointer<CompleterMenu> menu = edit->_completerMenu.data();
+    QVERIFY(menu);
+    delete edit;
+    QVERIFY(!menu);
+}
+
+QTEST_MAIN(TestFieldrix)
+#include "tst_fieldrix.moc"

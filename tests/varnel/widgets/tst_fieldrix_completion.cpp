@@ -1,0 +1,389 @@
+// How the line edit fills, places and drives its completion menu while the user
+// types. Offscreen, a shown tool window takes the activation, so the one check that
+// the edit keeps the keyboard focus runs where a window system decides (Xvfb).
+
+#include "varnel/errors.h"
+#include "varnel/widgets/fieldrix.h"
+
+#include <QApplication>
+#include <QCompleter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace varnel;
+
+namespace {
+
+class Edit : public QFieldrix
+{
+public:
+    using QFieldrix::_completerMenu;
+    using QFieldrix::QFieldrix;
+};
+
+const QStringList WORDS = {QStringLiteral("apple"), QStringLiteral("apricot"), QStringLiteral("banana")};
+
+// A window with the edit and a second field, a completer over WORDS set on the edit.
+struct Fixture
+{
+    QCompleter completer {WORDS};
+    QWidget window;
+    Edit *edit = new Edit;
+    QLineEdit *other = new QLineEdit;
+
+    explicit Fixture(bool withCompleter = true)
+    {
+        auto *box = new QVBoxLayout(&window);
+        box->addWidget(edit);
+        box->addWidget(other);
+        if (withCompleter)
+            edit->setCompleter(&completer);
+        window.move(60, 60);
+        window.show();
+        window.activateWindow();
+    }
+
+    CompleterMenu *menu() const { return edit->_completerMenu; }
+
+    bool activate()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        edit->setFocus();
+        return edit->hasFocus();
+    }
+
+    // Types into the edit and waits until the menu shows.
+    bool typeAndShow(const QString &text)
+    {
+        QTest::keyClicks(edit, text);
+        return QTest::qWaitFor([this] { return menu()->isVisible(); }, 1000);
+    }
+};
+
+bool sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+    return event.isAccepted();
+}
+
+QPoint rowCentre(CompleterMenu *menu, int row)
+{
+    return menu->_view->visualItemRect(menu->_view->item(row)).center();
+}
+
+} // namespace
+
+class TestFieldrixCompletion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void withoutCompleterNoMenu();
+    void typingShowsMatchesUnderTheEdit();
+    void sameMatchesLeaveTheMenuAlone();
+    void noMatchHidesLaterEmptyTextAtOnce();
+    void keys_data();
+    void keys();
+    void clickSetsTextThenActivates();
+    void replacementKeepsTheClickWorking();
+    void nullCompleterIsRefused();
+    void menuStaysUpUntilHidden();
+    void pendingRefillDiesWithTheEdit();
+    void showingKeepsTheFocus();
+};
+
+void TestFieldrixCompletion::cleanup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        widget->hide();
+}
+
+void TestFieldrixCompletion::withoutCompleterNoMenu()
+{
+    Fixture f(false);
+    QVERIFY(f.activate());
+    QVERIFY(!f.edit->completer());
+    QSignalSpy returnPressed(f.edit, &QLineEdit::returnPressed);
+    QTest::keyClicks(f.edit, QStringLiteral("ap"));
+    QTest::qWait(120);
+    QVERIFY(!f.menu()->isVisible());
+    QVERIFY(!sendKey(f.edit, Qt::Key_Escape));
+    QVERIFY(!sendKey(f.edit, Qt::Key_Down));
+    sendKey(f.edit, Qt::Key_Return);
+    QCOMPARE(returnPressed.count(), 1);
+    QCOMPARE(f.edit->text(), QStringLiteral("ap"));
+}
+
+void TestFieldrixCompletion::typingShowsMatchesUnderTheEdit()
+{
+    Fixture f;
+    f.completer.setMaxVisibleItems(5);
+    QVERIFY(f.activate());
+    QCOMPARE(f.edit->completer(), &f.completer);
+    QVERIFY(!f.completer.widget()); // Qt's own completion never runs
+    QVERIFY(!static_cast<QLineEdit *>(f.edit)->completer());
+
+    QTest::keyClick(f.edit, Qt::Key_A);
+    QVERIFY(!f.menu()->isVisible()); // not before the delay
+    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), 1000);
+    QCOMPARE(f.menu()->items(), (QStringList {QStringLiteral("apple"), QStringLiteral("apricot")}));
+    QCOMPARE(f.menu()->_view->count(), 2);
+    QCOMPARE(f.completer.completionPrefix(), QStringLiteral("a"));
+    QCOMPARE(f.menu()->maxVisibleItems(), 5);
+    QCOMPARE(f.menu()->_view->mapToGlobal(QPoint(0, 0)), f.edit->mapToGlobal(f.edit->rect().bottomLeft()));
+    QVERIFY(f.menu()->width() >= f.edit->width());
+    QVERIFY(f.menu()->selectedItem().isNull()); // no row is chosen for the user
+    QCOMPARE(f.edit->text(), QStringLiteral("a"));
+}
+
+void TestFieldrixCompletion::sameMatchesLeaveTheMenuAlone()
+{
+    Fixture f;
+    QVERIFY(f.activate());
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    sendKey(f.edit, Qt::Key_Down);
+    QCOMPARE(f.menu()->selectedItem(), QStringLiteral("apple"));
+    const QRect geometry = f.menu()->geometry();
+
+    QTest::keyClick(f.edit, Qt::Key_P);
+    QTest::qWait(120);
+    QCOMPARE(f.completer.completionPrefix(), QStringLiteral("ap"));
+    QVERIFY(f.menu()->isVisible());
+    QCOMPARE(f.menu()->selectedItem(), QStringLiteral("apple"));
+    QCOMPARE(f.menu()->geometry(), geometry);
+
+    // Other matches rebuild the rows: the selection goes, the size follows.
+    QTest::keyClick(f.edit, Qt::Key_R);
+    QTRY_COMPARE_WITH_TIMEOUT(f.menu()->items(), QStringList {QStringLiteral("apricot")}, 1000);
+    QVERIFY(f.menu()->isVisible());
+    QVERIFY(f.menu()->selectedItem().isNull());
+}
+
+void TestFieldrixCompletion::noMatchHidesLaterEmptyTextAtOnce()
+{
+    Fixture f;
+    QVERIFY(f.activate());
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    QTest::keyClick(f.edit, Qt::Key_X);
+    QVERIFY(f.menu()->isVisible()); // not before the delay
+    QTRY_VERIFY_WITH_TIMEOUT(!f.menu()->isVisible(), 1000);
+
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), 1000);
+    f.edit->selectAll();
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    QVERIFY(!f.menu()->isVisible()); // at once
+    QTest::qWait(120);
+    QVERIFY(!f.menu()->isVisible());
+}
+
+void TestFieldrixCompletion::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("menuUp");
+    QTest::addColumn<int>("downs"); // Down presses before the key: the selected row
+    QTest::addColumn<bool>("visibleAfter");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::addColumn<int>("returnPressed");
+    QTest::addColumn<bool>("accepted");
+    const auto none = Qt::KeyboardModifiers();
+    QTest::newRow("escape hides the menu") << int(Qt::Key_Escape) << none << true << 0 << false << "a"
+                                           << "" << 0 << true;
+    QTest::newRow("escape with shift")
+        << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 0 << false << "a"
+        << "" << 0 << true;
+    QTest::newRow("escape, menu hidden") << int(Qt::Key_Escape) << none << false << 0 << false << "a"
+                                         << "" << 0 << false;
+    QTest::newRow("return takes the selected row")
+        << int(Qt::Key_Return) << none << true << 2 << false << "apricot"
+        << "apricot" << 0 << true; // hidden, not closed: the rows go at the next showing
+    QTest::newRow("return, no row selected") << int(Qt::Key_Return) << none << true << 0 << true << "a"
+                                             << "" << 1 << false;
+    QTest::newRow("return, menu hidden") << int(Qt::Key_Return) << none << false << 0 << false << "a"
+                                         << "" << 1 << false;
+    QTest::newRow("keypad enter goes to the edit")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << 1 << true << "a"
+        << "apple" << 1 << false;
+    QTest::newRow("down selects the first row") << int(Qt::Key_Down) << none << true << 0 << true << "a"
+                                                << "apple" << 0 << false;
+    QTest::newRow("up selects the last row") << int(Qt::Key_Up) << none << true << 0 << true << "a"
+                                             << "apricot" << 0 << false;
+    QTest::newRow("down wraps to the top") << int(Qt::Key_Down) << none << true << 2 << true << "a"
+                                           << "apple" << 0 << false;
+    QTest::newRow("up moves up") << int(Qt::Key_Up) << none << true << 2 << true << "a"
+                                 << "apple" << 0 << false;
+    QTest::newRow("down, menu hidden") << int(Qt::Key_Down) << none << false << 0 << false << "a"
+                                       << "" << 0 << false;
+    QTest::newRow("other keys type") << int(Qt::Key_Home) << none << true << 1 << true << "a"
+                                     << "apple" << 0 << true;
+}
+
+void TestFieldrixCompletion::keys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, menuUp);
+    QFETCH(int, downs);
+    Fixture f;
+    QVERIFY(f.activate());
+    if (menuUp)
+        QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    else
+        f.edit->setText(QStringLiteral("a"));
+    for (int i = 0; i < downs; ++i)
+        sendKey(f.edit, Qt::Key_Down);
+
+    QSignalSpy returnPressed(f.edit, &QLineEdit::returnPressed);
+    QSignalSpy completerText(&f.completer, qOverload<const QString &>(&QCompleter::activated));
+    const bool accepted = sendKey(f.edit, key, modifiers);
+    QTEST(f.menu()->isVisible(), "visibleAfter");
+    QTEST(f.edit->text(), "textAfter");
+    QTEST(f.menu()->selectedItem(), "selectedAfter");
+    QTEST(int(returnPressed.count()), "returnPressed");
+    QTEST(accepted, "accepted");
+    QCOMPARE(completerText.count(), 0); // only a click reports to the completer
+}
+
+void TestFieldrixCompletion::clickSetsTextThenActivates()
+{
+    Fixture f;
+    QVERIFY(f.activate());
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+
+    QStringList order;
+    QObject::connect(
+        &f.completer, qOverload<const QString &>(&QCompleter::activated), f.edit, [&](const QString &text) {
+            order << QStringLiteral("text ") + text + QStringLiteral(" / edit ") + f.edit->text();
+        });
+    QObject::connect(&f.completer, qOverload<const QModelIndex &>(&QCompleter::activated), f.edit,
+                     [&](const QModelIndex &index) {
+                         QCOMPARE(index.model(), f.completer.completionModel());
+                         QCOMPARE(index.column(), f.completer.completionColumn());
+                         order << QStringLiteral("index ") + index.data().toString();
+                     });
+    QSignalSpy edited(f.edit, &QLineEdit::textEdited);
+    QSignalSpy changed(f.edit, &QLineEdit::textChanged);
+
+    QTest::mouseMove(f.menu()->_view->viewport(), rowCentre(f.menu(), 1));
+    QTest::mouseClick(f.menu()->_view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(f.menu(), 1));
+    QCOMPARE(order,
+             (QStringList {QStringLiteral("text apricot / edit apricot"), QStringLiteral("index apricot")}));
+    QCOMPARE(f.edit->text(), QStringLiteral("apricot"));
+    QVERIFY(!f.menu()->isVisible());
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QTest::qWait(120);
+    QVERIFY(!f.menu()->isVisible()); // the completion itself refills nothing
+}
+
+void TestFieldrixCompletion::replacementKeepsTheClickWorking()
+{
+    Fixture f;
+    QCompleter second(QStringList {QStringLiteral("avocado"), QStringLiteral("banana")});
+    f.edit->setCompleter(&second);
+    QCOMPARE(f.edit->completer(), &second);
+    QVERIFY(f.activate());
+    QSignalSpy firstText(&f.completer, qOverload<const QString &>(&QCompleter::activated));
+    QSignalSpy firstIndex(&f.completer, qOverload<const QModelIndex &>(&QCompleter::activated));
+    QSignalSpy secondText(&second, qOverload<const QString &>(&QCompleter::activated));
+    QSignalSpy secondIndex(&second, qOverload<const QModelIndex &>(&QCompleter::activated));
+
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    QCOMPARE(f.menu()->items(), QStringList {QStringLiteral("avocado")});
+    QTest::mouseClick(f.menu()->_view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(f.menu(), 0));
+    QCOMPARE(f.edit->text(), QStringLiteral("avocado"));
+    QCOMPARE(secondText.count(), 1);
+    QCOMPARE(secondIndex.count(), 1);
+    QCOMPARE(firstText.count(), 0);
+    QCOMPARE(firstIndex.count(), 0);
+
+    // The same completer again: still one report per click.
+    f.edit->setCompleter(&second);
+    f.edit->clear();
+    QVERIFY(f.typeAndShow(QStringLiteral("b")));
+    QTest::mouseClick(f.menu()->_view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(f.menu(), 0));
+    QCOMPARE(f.edit->text(), QStringLiteral("banana"));
+    QCOMPARE(secondText.count(), 2);
+    QCOMPARE(secondIndex.count(), 2);
+}
+
+void TestFieldrixCompletion::nullCompleterIsRefused()
+{
+    Fixture f;
+    QVERIFY_THROWS_EXCEPTION(TypeError, f.edit->setCompleter(nullptr));
+    QCOMPARE(f.edit->completer(), &f.completer);
+
+    Fixture fresh(false);
+    QVERIFY_THROWS_EXCEPTION(TypeError, fresh.edit->setCompleter(nullptr));
+    QVERIFY(!fresh.edit->completer());
+    QVERIFY(fresh.activate());
+    QTest::keyClicks(fresh.edit, QStringLiteral("a"));
+    QTest::qWait(120);
+    QVERIFY(!fresh.menu()->isVisible());
+
+    // A completer deleted by its owner stops completion, nothing dangles.
+    auto *gone = new QCompleter(WORDS);
+    fresh.edit->setCompleter(gone);
+    delete gone;
+    QVERIFY(!fresh.edit->completer());
+    QTest::keyClicks(fresh.edit, QStringLiteral("p"));
+    QTest::qWait(120);
+    QVERIFY(!fresh.menu()->isVisible());
+}
+
+void TestFieldrixCompletion::menuStaysUpUntilHidden()
+{
+    Fixture f;
+    QVERIFY(f.activate());
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    f.edit->setText(QStringLiteral("banana"));
+    QTest::qWait(120);
+    QVERIFY(f.menu()->isVisible());
+    QCOMPARE(f.menu()->items(), (QStringList {QStringLiteral("apple"), QStringLiteral("apricot")}));
+    f.other->setFocus();
+    f.window.move(f.window.pos() + QPoint(10, 10));
+    QTest::qWait(20);
+    QVERIFY(f.menu()->isVisible());
+}
+
+void TestFieldrixCompletion::pendingRefillDiesWithTheEdit()
+{
+    Fixture f;
+    QPointer<CompleterMenu> menu = f.menu();
+    QTest::keyClick(f.edit, Qt::Key_A);
+    delete f.edit;
+    QVERIFY(!menu);
+    QTest::qWait(120); // the pending refill must not reach the deleted edit
+}
+
+void TestFieldrixCompletion::showingKeepsTheFocus()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("offscreen activates every window it shows; this runs under Xvfb");
+    Fixture f;
+    QVERIFY(f.activate());
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    QTest::qWait(50);
+    QVERIFY(f.edit->hasFocus());
+    QCOMPARE(QApplication::activeWindow(), &f.window);
+
+    // The keys keep going to the edit, and a click elsewhere leaves the menu open.
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down); // to the focus widget
+    QCOMPARE(f.menu()->selectedItem(), QStringLiteral("apple"));
+    QTest::mouseClick(f.edit, Qt::LeftButton);
+    QVERIFY(f.menu()->isVisible());
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QCOMPARE(f.edit->text(), QStringLiteral("apple"));
+    QVERIFY(!f.menu()->isVisible());
+}
+
+QTEST_MAIN(TestFieldrixCompletion)
+#include "tst_fieldrix_completion.moc"
