@@ -41,17 +41,59 @@ public:
 };
 
 // Counts its paint events, to see which repaint requests reach it.
-template<QCodePanel::Area Where> class CountingPanel : public QCodePanel
+class PaintCountingPanel : public QCodePanel
 {
-    VARNEL_CODE_PANEL
 public:
-    static inline const QString A_NAME = QStringLiteral("counting");
-    static constexpr Area A_AREA = Where;
     using QCodePanel::QCodePanel;
     int paints = 0;
 
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+template<QCodePanel::Area Where> class CountingPanel : public PaintCountingPanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("counting");
+    static constexpr Area A_AREA = Where;
+    using PaintCountingPanel::PaintCountingPanel;
+};
+
+// Sets its own attributes but forgot the macro: its accessors report the base's.
+class ForgetfulExtension : public QCodeExtension
+{
+public:
+    static inline const QString A_NAME = QStringLiteral("forgetful");
+    using QCodeExtension::QCodeExtension;
+};
+
+class ForgetfulPanel : public QCodePanel
+{
+public:
+    static constexpr Area A_AREA = Area::Right;
+    using QCodePanel::QCodePanel;
+};
+
+class ForgetfulSubclass : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("parent");
+    using QCodePanel::QCodePanel;
+};
+
+class ForgetfulGrandchild : public ForgetfulSubclass
+{
+public:
+    static constexpr int A_Z_ORDER = 12;
+    using ForgetfulSubclass::ForgetfulSubclass;
+};
+
+class InheritingChild : public ForgetfulSubclass
+{
+public:
+    using ForgetfulSubclass::ForgetfulSubclass;
 };
 
 class SidePanel : public QCodePanel
@@ -97,6 +139,17 @@ private Q_SLOTS:
         auto *floating = new FloatPanel(&editor);
         QCOMPARE(floating->areaGravity(), 0);
         QVERIFY(!floating->isScrollable());
+    }
+
+    void attributes_withoutTheMacroAreRefusedAtCompileTime()
+    {
+        static_assert(codeExtensionAttributesReachAccessors<PlainExtension>());
+        static_assert(codeExtensionAttributesReachAccessors<NamedExtension>());
+        static_assert(codeExtensionAttributesReachAccessors<SidePanel>());
+        static_assert(codeExtensionAttributesReachAccessors<InheritingChild>());
+        static_assert(!codeExtensionAttributesReachAccessors<ForgetfulExtension>());
+        static_assert(!codeExtensionAttributesReachAccessors<ForgetfulPanel>());
+        static_assert(!codeExtensionAttributesReachAccessors<ForgetfulGrandchild>());
     }
 
     void hooks_baseResultsAreFalse()
@@ -159,11 +212,10 @@ private Q_SLOTS:
 
         // A request for viewport rows 100 to 120 lies outside the top and bottom
         // panels' own rectangles: they still repaint.
-        for (auto *panel : std::initializer_list<QCodePanel *> {top, left, bottom}) {
-            auto *counting = static_cast<CountingPanel<QCodePanel::Area::Top> *>(panel);
-            counting->paints = 0;
+        for (PaintCountingPanel *panel : std::initializer_list<PaintCountingPanel *> {top, left, bottom}) {
+            panel->paints = 0;
             panel->update(QRect(0, 100, 200, 20), 0);
-            QTRY_VERIFY2(counting->paints > 0, qPrintable(QString::number(int(panel->area()))));
+            QTRY_VERIFY2(panel->paints > 0, qPrintable(QString::number(int(panel->area()))));
         }
     }
 
