@@ -21,6 +21,7 @@ inline constexpr int Q_PADDING_SMALL = 8;
 inline constexpr int Q_SPACING_SMALL = 4;
 inline constexpr int Q_SPACING_LARGE = 8;
 inline constexpr int Q_BORDER_WINDOW_RADIUS = 8;
+inline constexpr int Q_BORDER_LINE_WIDTH = 1;
 /// @}
 
 /// Margins and spacing the box helpers give a layout when the caller names none.

@@ -2,7 +2,6 @@
 
 #include "varnel/global.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -117,11 +116,11 @@ public:
     static constexpr int A_Z_ORDER = 0;
 
     /// Throws TypeError when editor is null.
-    explicit QCodeExtension(QPlainTextEdit *editor);
+    explicit QCodeExtension(QScrivane *editor);
     ~QCodeExtension() override;
 
     /// The editor this extension serves, or null once it is gone.
-    QPlainTextEdit *editor() const;
+    QScrivane *editor() const;
 
     virtual QString extensionName() const;
     virtual int zOrder() const;
@@ -143,7 +142,7 @@ public:
     virtual void afterEditorKeyPressEvent(QKeyEvent *event);
 
 private:
-    QPointer<QPlainTextEdit> _editor;
+    QPointer<QScrivane> _editor;
 };
 
 /// An extension that is a margin or overlay widget of the editor, and a child of it.
@@ -163,7 +162,8 @@ public:
     /// Left and Right panels that scroll with the text.
     static constexpr bool A_SCROLLABLE = false;
 
-    explicit QCodePanel(QPlainTextEdit *editor);
+    /// The panel becomes a child widget of editor.
+    explicit QCodePanel(QScrivane *editor);
     ~QCodePanel() override;
 
     virtual Area area() const;

@@ -1,5 +1,6 @@
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/extension.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -116,7 +117,7 @@ class TestExtension : public QObject
 private Q_SLOTS:
     void attributes_baseValuesAndOverrides()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         PlainExtension plain(&editor);
         QCOMPARE(plain.extensionName(), QString());
         QCOMPARE(plain.zOrder(), 0);
@@ -150,11 +151,14 @@ private Q_SLOTS:
         static_assert(!codeExtensionAttributesReachAccessors<ForgetfulExtension>());
         static_assert(!codeExtensionAttributesReachAccessors<ForgetfulPanel>());
         static_assert(!codeExtensionAttributesReachAccessors<ForgetfulGrandchild>());
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
+        std::unique_ptr<QCodeExtension> made(codeExtensionProvider<NamedExtension>()(&editor));
+        QCOMPARE(made->extensionName(), QStringLiteral("named"));
     }
 
     void hooks_baseResultsAreFalse()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         PlainExtension extension(&editor);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QMouseEvent mouse(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
@@ -171,7 +175,7 @@ private Q_SLOTS:
 
     void setFont_reachesTheOverrideThroughTheBase()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         NamedExtension named(&editor);
         QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
         static_cast<QCodeExtension &>(named).setFont(font);
@@ -181,7 +185,7 @@ private Q_SLOTS:
 
     void floatPanels_letMouseEventsThrough()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         editor.resize(300, 200);
         auto *floating = new FloatPanel(&editor);
         auto *side = new SidePanel(&editor);
@@ -198,7 +202,7 @@ private Q_SLOTS:
 
     void update_repaintsEveryArea()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         editor.resize(300, 300);
         auto *top = new CountingPanel<QCodePanel::Area::Top>(&editor);
         auto *left = new CountingPanel<QCodePanel::Area::Left>(&editor);
@@ -212,7 +216,8 @@ private Q_SLOTS:
 
         // A request for viewport rows 100 to 120 lies outside the top and bottom
         // panels' own rectangles: they still repaint.
-        for (PaintCountingPanel *panel : std::initializer_list<PaintCountingPanel *> {top, left, bottom}) {
+        const QList<PaintCountingPanel *> panels {top, left, bottom};
+        for (PaintCountingPanel *panel : panels) {
             panel->paints = 0;
             panel->update(QRect(0, 100, 200, 20), 0);
             QTRY_VERIFY2(panel->paints > 0, qPrintable(QString::number(int(panel->area()))));
@@ -227,7 +232,7 @@ private Q_SLOTS:
 
     void update_bothForms()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         SidePanel *panel = new SidePanel(&editor);
         panel->update();
         panel->update(QRect(0, 10, 50, 20), 0);
@@ -240,7 +245,7 @@ private Q_SLOTS:
 
     void editor_isNotDangling()
     {
-        auto *editor = new QPlainTextEdit;
+        auto *editor = new QScrivane(nullptr, PLAIN_TEXT_FEATURES, {});
         PlainExtension extension(editor);
         delete editor;
         QVERIFY(!extension.editor());
