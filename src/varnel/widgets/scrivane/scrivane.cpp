@@ -1,5 +1,7 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "varnel/widgets/scrivane/extensions/pleatbar.h"
+
 #include "varnel/gui/action.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/orbilist.h"
@@ -19,10 +21,14 @@ Jump::~Jump() = default;
 const QList<QCodeExtensionProvider> &defaultCodeExtensions()
 {
     // The editor's extensions in installation order. Those whose subsystems have not
-    // landed yet are left out until they do: the line numbers after the decorator,
-    // the find panel after the edge lines, then after the fold panel the fold
-    // ellipses, hover, symbol links, completion and last the timestamps.
-    static const QList<QCodeExtensionProvider> providers = {};
+    // landed yet join in their places as they do: the line numbers after the
+    // decorator, the find panel after the edge lines, then after the fold panel the
+    // fold ellipses, hover, symbol links, completion and last the timestamps.
+    static const QList<QCodeExtensionProvider> providers = {
+        codeExtensionProvider<CodeDecorator>(),
+        codeExtensionProvider<EdgeLines>(),
+        codeExtensionProvider<Pleatbar>(),
+    };
     return providers;
 }
 

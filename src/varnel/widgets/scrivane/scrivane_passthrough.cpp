@@ -4,20 +4,28 @@ namespace varnel {
 
 // Each operation finds its extension anew; the editor keeps none of them.
 
-void QScrivane::setDecorations(const QDecorationType &, const QList<QTextDecoration> &)
-{ }
-
-void QScrivane::unsetDecorations(const QDecorationType &)
-{ }
-
-QList<QTextDecoration> QScrivane::decorations(const QDecorationType &) const
+void QScrivane::setDecorations(const QDecorationType &type, const QList<QTextDecoration> &decorations)
 {
-    return {};
+    if (CodeDecorator *decorator = extension<CodeDecorator>())
+        decorator->setDecorations(type, decorations);
+}
+
+void QScrivane::unsetDecorations(const QDecorationType &type)
+{
+    if (CodeDecorator *decorator = extension<CodeDecorator>())
+        decorator->unsetDecorations(type);
+}
+
+QList<QTextDecoration> QScrivane::decorations(const QDecorationType &type) const
+{
+    const CodeDecorator *decorator = extension<CodeDecorator>();
+    return decorator ? decorator->decorations(type) : QList<QTextDecoration>();
 }
 
 QList<QDecorationType> QScrivane::decorationTypes() const
 {
-    return {};
+    const CodeDecorator *decorator = extension<CodeDecorator>();
+    return decorator ? decorator->decorationTypes() : QList<QDecorationType>();
 }
 
 QCodeHoverPopover *QScrivane::hoverPopover() const
