@@ -250,9 +250,15 @@ const QLanguageFeatures &QScrivane::features() const
 
 void QScrivane::setDocument(QTextDocument *document)
 {
+    // Only the extended document carries the edit announcements the editor's
+    // listeners rely on.
     auto *extended = qobject_cast<QTextDocumentEx *>(document);
-    VARNEL_ASSERT(extended, QString());
+    if (!extended)
+        throw TypeError();
     setPerfTracing(false);
+    // The handle would name a block of the document that goes.
+    _lastCaretBlock = QTextBlock();
+    _lastCaretPlace = QTextCursor();
     QPlainTextEdit::setDocument(extended);
 }
 
@@ -315,6 +321,10 @@ void QScrivane::_blinkCursor()
 {
     _cursorBlinkTimer->setInterval(500);
     _cursorVisible = !_cursorVisible;
+    // The caret is painted with the viewport; repaint its rectangle so that it
+    // visibly blinks.
+    const QRect caret = QPlainTextEdit::cursorRect();
+    viewport()->update(QRect(caret.left(), caret.top(), _cursorWidth, caret.height()).adjusted(-1, 0, 1, 0));
 }
 
 void QScrivane::_resetCursorBlink()

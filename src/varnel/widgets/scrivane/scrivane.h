@@ -137,8 +137,8 @@ public:
     bool isCursorInVisibleArea(const QTextCursor &cursor) const;
     /// The language features the editor edits by.
     const QLanguageFeatures &features() const;
-    /// Shows document, which must be a QTextDocumentEx (an assertion); switches
-    /// performance tracing off first.
+    /// Shows document, which must be a QTextDocumentEx (TypeError otherwise, null
+    /// included); switches performance tracing off first.
     void setDocument(QTextDocument *document);
     QTextDocumentEx *document() const;
     /// The largest document position: the text's length in UTF-16 units, block
@@ -276,6 +276,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    /// Pasted, dropped and middle-clicked text goes in through the control.
+    void insertFromMimeData(const QMimeData *source) override;
 
 public:
     // Internal: the state below is shared with the library's own extensions, panels
@@ -296,6 +299,9 @@ public:
     std::optional<QPenpoint> _findMultilinePattern(const QRegularExpression &regexp,
                                                    const QTextCursor &cursor,
                                                    QTextDocument::FindFlags findflag) const;
+    /// Moves the text a drag selected to the drop point through the control: two
+    /// announced edits, one undo step.
+    void _moveText(const QTextCursor &dragged, const QTextCursor &target, const QString &text);
     void _onPerfTextEditChanged(const varnel::QTextEditChange &change);
     void _adjustPerHudsGeometry();
 
@@ -338,6 +344,7 @@ private:
     void _createActions();
     void _applyFont(const QFont &font);
     void _deleteOwnExtensions();
+    bool _dropMovedText(QDropEvent *e);
 
     // Where _lastCaretBlock was, followed through edits, so that a removed block is
     // never used.
@@ -345,6 +352,10 @@ private:
     bool _constructed = false;
     bool _applyingFont = false;
     QFont _appliedFont;
+    // A press inside the selection may start a drag; the text it removes when the
+    // drag moves the text elsewhere is announced (see mouseMoveEvent).
+    bool _pressInSelection = false;
+    bool _dropHandledHere = false;
 };
 
 } // namespace varnel

@@ -46,13 +46,42 @@ bool QScrivane::event(QEvent *e)
 
 void QScrivane::mousePressEvent(QMouseEvent *e)
 {
+    // Qt starts a drag from a press inside the selection; see mouseMoveEvent.
+    const QTextCursor selection = QPlainTextEdit::textCursor();
+    const int pressed = QPlainTextEdit::cursorForPosition(e->position().toPoint()).position();
+    _pressInSelection = e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier)
+        && selection.hasSelection() && pressed >= selection.selectionStart()
+        && pressed <= selection.selectionEnd();
     QPlainTextEdit::mousePressEvent(e);
     offer(_extensionsInRZOrder, e, &QCodeExtension::editorMousePressEvent);
 }
 
 void QScrivane::mouseMoveEvent(QMouseEvent *e)
 {
+    const QTextCursor selection = QPlainTextEdit::textCursor();
+    if (!_pressInSelection || !(e->buttons() & Qt::LeftButton) || !selection.hasSelection()) {
+        QPlainTextEdit::mouseMoveEvent(e);
+        offer(_extensionsInRZOrder, e, &QCodeExtension::editorMouseMoveEvent);
+        return;
+    }
+    // Qt may run a whole drag in here. When the drag moves the text out of the
+    // editor, Qt removes the selection with a raw edit; announce that removal.
+    const QCursorPositions positions = positionsOfCursor(selection);
+    const QString removedText = QPenpoint(selection).selectedText();
+    const int countBefore = characterCount();
+    QPointer<QTextDocumentEx> shown = document();
+    _dropHandledHere = false;
     QPlainTextEdit::mouseMoveEvent(e);
+    const bool removed = shown == document() && !_dropHandledHere
+        && !QPlainTextEdit::textCursor().hasSelection()
+        && characterCount() == countBefore - (positions.endCharacter - positions.startCharacter);
+    if (removed) {
+        _pressInSelection = false;
+        const QTextEditChange change(positions.startCharacter, positions.endCharacter,
+                                     positions.startCharacter, positions.startPoint, positions.endPoint,
+                                     positions.startPoint, removedText, QString());
+        detail::runGuarded("announcing text dragged away", [&] { Q_EMIT shown->textEditChanged(change); });
+    }
     offer(_extensionsInRZOrder, e, &QCodeExtension::editorMouseMoveEvent);
 }
 

@@ -4,11 +4,32 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
 
 namespace varnel {
 
-namespace { } // namespace
+namespace {
+
+// One undo step around several announced edits.
+class EditStep
+{
+public:
+    explicit EditStep(QTextDocument *document)
+        : _cursor(document)
+    {
+        _cursor.beginEditBlock();
+    }
+    ~EditStep() { _cursor.endEditBlock(); }
+    EditStep(const EditStep &) = delete;
+    EditStep &operator=(const EditStep &) = delete;
+
+private:
+    QTextCursor _cursor;
+};
+
+} // namespace
 
 void QScrivane::setPlainText(const QString &text)
 {
@@ -111,6 +132,63 @@ void QScrivane::clear()
     QPenpoint cursor = textCursor();
     cursor.select(QTextCursor::Document);
     _control->removeSelectedText(cursor);
+}
+
+void QScrivane::insertFromMimeData(const QMimeData *source)
+{
+    // Qt pastes, drops and inserts the middle-clicked selection through here, on the
+    // editor's cursor; the control makes the change so that it is announced.
+    if (!source || isReadOnly() || !source->hasText())
+        return;
+    detail::runGuarded("inserting dropped or pasted text", [&] {
+        QPenpoint cursor = textCursor();
+        _control->insertText(source->text(), cursor);
+        ensureCursorVisible();
+    });
+}
+
+void QScrivane::dropEvent(QDropEvent *e)
+{
+    if (_dropMovedText(e))
+        return;
+    QPlainTextEdit::dropEvent(e);
+}
+
+// A drag that moves text inside the editor: Qt would remove the dragged text with a
+// raw edit. Here the control moves it (see _moveText). Returns false for every
+// other drop, which Qt handles through insertFromMimeData().
+bool QScrivane::_dropMovedText(QDropEvent *e)
+{
+    if (e->source() != viewport() || e->dropAction() != Qt::MoveAction || isReadOnly()
+        || !e->mimeData()->hasText())
+        return false;
+    const QTextCursor target = QPlainTextEdit::cursorForPosition(e->position().toPoint());
+    // Qt's drop ends the drag state and the drop caret it shows meanwhile.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    // The drag source sees a copy: it must not remove the text a second time.
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    _dropHandledHere = true;
+    detail::runGuarded("moving dragged text",
+                       [&] { _moveText(QPlainTextEdit::textCursor(), target, e->mimeData()->text()); });
+    return true;
+}
+
+void QScrivane::_moveText(const QTextCursor &dragged, const QTextCursor &target, const QString &text)
+{
+    // Dropped onto itself, the text stays where it is.
+    if (!dragged.hasSelection()
+        || (target.position() >= dragged.selectionStart() && target.position() <= dragged.selectionEnd()))
+        return;
+    QPenpoint destination(target);
+    {
+        const EditStep step(QPlainTextEdit::document());
+        QPenpoint source(dragged);
+        _control->removeSelectedText(source);
+        _control->insertText(text, destination);
+    }
+    setTextCursor(destination);
 }
 
 } // namespace varnel

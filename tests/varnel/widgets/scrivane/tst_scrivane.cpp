@@ -4,6 +4,8 @@
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrollbar.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -415,6 +417,89 @@ private Q_SLOTS:
         QCOMPARE(editor->scheme(), derived);
     }
 
+    void setDocument_refusesOtherDocuments()
+    {
+        auto editor = editorWith(QStringLiteral("one\ntwo"));
+        QTextDocumentEx *before = editor->document();
+        QTextDocument plain;
+        plain.setDocumentLayout(new QPlainTextDocumentLayout(&plain));
+        QVERIFY_THROWS_EXCEPTION(TypeError, editor->setDocument(&plain));
+        QVERIFY_THROWS_EXCEPTION(TypeError, editor->setDocument(nullptr));
+        QCOMPARE(editor->document(), before);
+
+        editor->setTextCursor(editor->textCursor(5));
+        QVERIFY(editor->_lastCaretBlock.isValid());
+        QTextDocumentEx other;
+        editor->setDocument(&other);
+        QCOMPARE(editor->document(), &other);
+        // Only the new document's caret line is remembered.
+        QVERIFY(!editor->_lastCaretBlock.isValid() || editor->_lastCaretBlock.document() == &other);
+        QVERIFY(!editor->isPerfTracing());
+    }
+
+    void qtInsertions_goThroughTheControl()
+    {
+        auto editor = editorWith(QStringLiteral("one two"));
+        editor->resize(300, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QList<QTextEditChange> changes;
+        connect(editor->document(), &QTextDocumentEx::textEditChanged, this,
+                [&](const QTextEditChange &change) { changes.append(change); });
+
+        // Qt's own paste (and middle-click) inserts through insertFromMimeData().
+        QGuiApplication::clipboard()->setText(QStringLiteral("A\nB"));
+        editor->setTextCursor(editor->textCursor(3));
+        editor->QPlainTextEdit::paste();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("oneA\nB two"));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last(),
+                 QTextEditChange(3, 3, 6, {0, 3}, {0, 3}, {1, 1}, QString(), QStringLiteral("A\nB")));
+
+        // A drop from elsewhere too, at the drop point.
+        QMimeData mime;
+        mime.setText(QStringLiteral("X"));
+        const QPoint at = editor->cursorRect(editor->textCursor(0)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &drop);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("XoneA\nB two"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.last().addedText, QStringLiteral("X"));
+
+        // Nothing goes in on a read-only editor.
+        editor->setReadOnly(true);
+        editor->QPlainTextEdit::paste();
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void dragMove_insideTheEditorIsAnnouncedAndOneStep()
+    {
+        auto editor = editorWith(QStringLiteral("alpha beta gamma"));
+        QList<QTextEditChange> changes;
+        connect(editor->document(), &QTextDocumentEx::textEditChanged, this,
+                [&](const QTextEditChange &change) { changes.append(change); });
+        // "beta " dragged to the end.
+        editor->_moveText(editor->textCursor(6, 11), editor->textCursor(16), QStringLiteral("beta "));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha gammabeta "));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes[0],
+                 QTextEditChange(6, 11, 6, {0, 6}, {0, 11}, {0, 6}, QStringLiteral("beta "), QString()));
+        QCOMPARE(changes[1],
+                 QTextEditChange(11, 11, 16, {0, 11}, {0, 11}, {0, 16}, QString(), QStringLiteral("beta ")));
+        QCOMPARE(editor->QPlainTextEdit::textCursor().position(), 16);
+        editor->document()->undo();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha beta gamma"));
+
+        // Dropped onto itself: nothing changes.
+        editor->_moveText(editor->textCursor(6, 11), editor->textCursor(8), QStringLiteral("beta "));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha beta gamma"));
+        QCOMPARE(changes.size(), 2);
+    }
+
     void caret_blinksAndFollowsMoves()
     {
         auto editor = editorWith(QString(QStringLiteral("line\n")).repeated(12));
@@ -450,10 +535,12 @@ private Q_SLOTS:
                      qPrintable(QString::number(line)));
         }
 
-        // A blink flips the flag.
+        // A blink flips the flag and repaints the caret.
         QVERIFY(editor->_cursorVisible);
+        painted = QRegion();
         editor->_blinkCursor();
         QVERIFY(!editor->_cursorVisible);
+        QTRY_VERIFY(painted.contains(QPoint(editor->cursorRect().left(), editor->cursorRect().center().y())));
         QCOMPARE(editor->_cursorBlinkTimer->interval(), 500);
         editor->setTextCursor(editor->textCursor(QTextPoint {9, 0}));
         QVERIFY(editor->_cursorVisible);
