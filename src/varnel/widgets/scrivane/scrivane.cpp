@@ -142,7 +142,12 @@ void QScrivane::installExtension(const QCodeExtensionProvider &provider)
             throw RuntimeError(QStringLiteral("Extension already installed"));
         }
     }
-    extension->activate();
+    try {
+        extension->activate();
+    } catch (...) {
+        delete extension; // never listed: nobody else would delete it
+        throw;
+    }
     if (auto *panel = qobject_cast<QCodePanel *>(extension))
         _panelsLayoutManager->add(panel);
     _extensionsInRZOrder.append(extension);
