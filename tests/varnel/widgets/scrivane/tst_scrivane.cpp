@@ -62,6 +62,15 @@ public:
     using LoggingExtension::LoggingExtension;
 };
 
+class FailingActivation : public QCodeExtension
+{
+    VARNEL_CODE_EXTENSION
+public:
+    static inline const QString A_NAME = QStringLiteral("failing");
+    using QCodeExtension::QCodeExtension;
+    void activate() override { throw ValueError(QStringLiteral("activate")); }
+};
+
 class SidePanel : public QCodePanel
 {
     VARNEL_CODE_PANEL
@@ -218,6 +227,12 @@ private Q_SLOTS:
         QVERIFY(log.isEmpty());
         QCOMPARE(names(editor->extensions()), (QStringList {"B", "A", "C", "U", "D"}));
         QVERIFY_THROWS_EXCEPTION(TypeError, editor->installExtension([](QScrivane *) { return nullptr; }));
+        QPointer<QCodeExtension> failing;
+        QVERIFY_THROWS_EXCEPTION(ValueError, editor->installExtension([&](QScrivane *e) -> QCodeExtension * {
+            return failing = new FailingActivation(e);
+        }));
+        QVERIFY(!failing);
+        QVERIFY(!editor->extension(QStringLiteral("failing")));
 
         // Out and in again: placed by its z order, after its equals.
         QPointer<QCodeExtension> a = editor->extension(QStringLiteral("A"));
@@ -702,6 +717,21 @@ private Q_SLOTS:
         editor.ensurePolished();
         QVERIFY(log.contains(QStringLiteral("A.setFont")));
         QCOMPARE(editor.extension(QStringLiteral("A"))->font().pixelSize(), 23);
+    }
+
+    void passThroughs_needTheirExtensions()
+    {
+        auto editor = editorWith();
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, editor->hoverPopover());
+        QVERIFY(editor->decorationTypes().isEmpty());
+        editor->setPerfTracing(false); // already off: nothing happens
+        editor->setScrollEdges(Qt::LeftEdge, Qt::BottomEdge);
+        QCOMPARE(editor->_scrollDelegate->verticalEdge(), Qt::LeftEdge);
+        QVERIFY_THROWS_EXCEPTION(ValueError, editor->setScrollEdges(Qt::TopEdge));
+        QCOMPARE(editor->_scrollDelegate->verticalEdge(), Qt::LeftEdge); // a refused edge changes nothing
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(editor->verticalScrollBarPolicy(),
+                 Qt::ScrollBarAlwaysOff); // the old delegate's end keeps it hidden
     }
 
     void readOnly_propertyReachesTheSetter()
