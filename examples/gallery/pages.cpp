@@ -11,5 +11,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Hex editor"), createOctavanePage},
         {QStringLiteral("Display widgets"), createDisplayPage},
         {QStringLiteral("Line edit"), createFieldrixPage},
+        {QStringLiteral("Code editor"), createScrivanePage},
     };
 }

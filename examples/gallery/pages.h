@@ -24,3 +24,4 @@ QWidget *createButtonsPage();
 QWidget *createOctavanePage();
 QWidget *createDisplayPage();
 QWidget *createFieldrixPage();
+QWidget *createScrivanePage();

@@ -1,12 +1,13 @@
 #include "varnel/widgets/scrivane/extension.h"
 
 #include "varnel/errors.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QEvent>
 
 namespace varnel {
 
-QCodeExtension::QCodeExtension(QPlainTextEdit *editor)
+QCodeExtension::QCodeExtension(QScrivane *editor)
     : QWidget(nullptr)
     , _editor(editor)
 {
@@ -16,7 +17,7 @@ QCodeExtension::QCodeExtension(QPlainTextEdit *editor)
 
 QCodeExtension::~QCodeExtension() = default;
 
-QPlainTextEdit *QCodeExtension::editor() const
+QScrivane *QCodeExtension::editor() const
 {
     return _editor;
 }
@@ -65,7 +66,7 @@ bool QCodeExtension::beforeEditorKeyPressEvent(QKeyEvent *)
 void QCodeExtension::afterEditorKeyPressEvent(QKeyEvent *)
 { }
 
-QCodePanel::QCodePanel(QPlainTextEdit *editor)
+QCodePanel::QCodePanel(QScrivane *editor)
     : QCodeExtension(editor)
 {
     setParent(editor);

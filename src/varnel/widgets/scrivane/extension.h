@@ -2,7 +2,6 @@
 
 #include "varnel/global.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -21,16 +20,49 @@ class QScrivane;
 /// Makes an extension for an editor; the editor installs what it returns.
 using QCodeExtensionProvider = std::function<QCodeExtension *(QScrivane *)>;
 
-/// A provider that constructs T with the editor alone.
+namespace detail {
+
+template<typename> struct AccessorOwner;
+template<typename C, typename R> struct AccessorOwner<R (C::*)() const>
+{
+    using type = C;
+};
+
+} // namespace detail
+
+/// Whether T's accessors report T's own class attributes: for each accessor, the
+/// class that declares the one T uses sees the same attribute as T. A class that sets
+/// an attribute but lacks VARNEL_CODE_EXTENSION (or VARNEL_CODE_PANEL) fails this,
+/// since its inherited accessor would report its base's value.
+template<typename T> constexpr bool codeExtensionAttributesReachAccessors()
+{
+    using NameOwner = typename detail::AccessorOwner<decltype(&T::extensionName)>::type;
+    using ZOwner = typename detail::AccessorOwner<decltype(&T::zOrder)>::type;
+    bool ok = &T::A_NAME == &NameOwner::A_NAME && &T::A_Z_ORDER == &ZOwner::A_Z_ORDER;
+    if constexpr (requires { &T::areaGravity; }) {
+        using AreaOwner = typename detail::AccessorOwner<decltype(&T::area)>::type;
+        using GravityOwner = typename detail::AccessorOwner<decltype(&T::areaGravity)>::type;
+        using ScrollOwner = typename detail::AccessorOwner<decltype(&T::isScrollable)>::type;
+        ok = ok && &T::A_AREA == &AreaOwner::A_AREA && &T::A_AREA_GRAVITY == &GravityOwner::A_AREA_GRAVITY
+            && &T::A_SCROLLABLE == &ScrollOwner::A_SCROLLABLE;
+    }
+    return ok;
+}
+
+/// A provider that constructs T with the editor alone. It refuses, at compile time,
+/// a class whose own attributes its accessors would not report.
 template<typename T> QCodeExtensionProvider codeExtensionProvider()
 {
+    static_assert(codeExtensionAttributesReachAccessors<T>(),
+                  "the extension class sets its own class attributes without VARNEL_CODE_EXTENSION "
+                  "(or VARNEL_CODE_PANEL for panels): the editor would read its base's values");
     return [](QScrivane *editor) -> QCodeExtension * { return new T(editor); };
 }
 
 /// Overrides the attribute accessors so that they return the class's own A_NAME and
-/// A_Z_ORDER; place it after Q_OBJECT in every extension class. The editor reads the
-/// attributes only through the accessors: a class without the macro reports its
-/// base's values.
+/// A_Z_ORDER; place it after Q_OBJECT in every extension class that sets them. The
+/// editor reads the attributes only through the accessors; codeExtensionProvider()
+/// refuses to compile a class that sets attributes without the macro.
 #define VARNEL_CODE_EXTENSION                                                                                \
 public:                                                                                                      \
     QString extensionName() const override                                                                   \
@@ -84,11 +116,11 @@ public:
     static constexpr int A_Z_ORDER = 0;
 
     /// Throws TypeError when editor is null.
-    explicit QCodeExtension(QPlainTextEdit *editor);
+    explicit QCodeExtension(QScrivane *editor);
     ~QCodeExtension() override;
 
     /// The editor this extension serves, or null once it is gone.
-    QPlainTextEdit *editor() const;
+    QScrivane *editor() const;
 
     virtual QString extensionName() const;
     virtual int zOrder() const;
@@ -110,7 +142,7 @@ public:
     virtual void afterEditorKeyPressEvent(QKeyEvent *event);
 
 private:
-    QPointer<QPlainTextEdit> _editor;
+    QPointer<QScrivane> _editor;
 };
 
 /// An extension that is a margin or overlay widget of the editor, and a child of it.
@@ -130,7 +162,8 @@ public:
     /// Left and Right panels that scroll with the text.
     static constexpr bool A_SCROLLABLE = false;
 
-    explicit QCodePanel(QPlainTextEdit *editor);
+    /// The panel becomes a child widget of editor.
+    explicit QCodePanel(QScrivane *editor);
     ~QCodePanel() override;
 
     virtual Area area() const;

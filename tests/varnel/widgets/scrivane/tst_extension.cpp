@@ -1,5 +1,6 @@
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/extension.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -41,17 +42,59 @@ public:
 };
 
 // Counts its paint events, to see which repaint requests reach it.
-template<QCodePanel::Area Where> class CountingPanel : public QCodePanel
+class PaintCountingPanel : public QCodePanel
 {
-    VARNEL_CODE_PANEL
 public:
-    static inline const QString A_NAME = QStringLiteral("counting");
-    static constexpr Area A_AREA = Where;
     using QCodePanel::QCodePanel;
     int paints = 0;
 
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+template<QCodePanel::Area Where> class CountingPanel : public PaintCountingPanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("counting");
+    static constexpr Area A_AREA = Where;
+    using PaintCountingPanel::PaintCountingPanel;
+};
+
+// Sets its own attributes but forgot the macro: its accessors report the base's.
+class ForgetfulExtension : public QCodeExtension
+{
+public:
+    static inline const QString A_NAME = QStringLiteral("forgetful");
+    using QCodeExtension::QCodeExtension;
+};
+
+class ForgetfulPanel : public QCodePanel
+{
+public:
+    static constexpr Area A_AREA = Area::Right;
+    using QCodePanel::QCodePanel;
+};
+
+class ForgetfulSubclass : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("parent");
+    using QCodePanel::QCodePanel;
+};
+
+class ForgetfulGrandchild : public ForgetfulSubclass
+{
+public:
+    static constexpr int A_Z_ORDER = 12;
+    using ForgetfulSubclass::ForgetfulSubclass;
+};
+
+class InheritingChild : public ForgetfulSubclass
+{
+public:
+    using ForgetfulSubclass::ForgetfulSubclass;
 };
 
 class SidePanel : public QCodePanel
@@ -74,7 +117,7 @@ class TestExtension : public QObject
 private Q_SLOTS:
     void attributes_baseValuesAndOverrides()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         PlainExtension plain(&editor);
         QCOMPARE(plain.extensionName(), QString());
         QCOMPARE(plain.zOrder(), 0);
@@ -99,9 +142,23 @@ private Q_SLOTS:
         QVERIFY(!floating->isScrollable());
     }
 
+    void attributes_withoutTheMacroAreRefusedAtCompileTime()
+    {
+        static_assert(codeExtensionAttributesReachAccessors<PlainExtension>());
+        static_assert(codeExtensionAttributesReachAccessors<NamedExtension>());
+        static_assert(codeExtensionAttributesReachAccessors<SidePanel>());
+        static_assert(codeExtensionAttributesReachAccessors<InheritingChild>());
+        static_assert(!codeExtensionAttributesReachAccessors<ForgetfulExtension>());
+        static_assert(!codeExtensionAttributesReachAccessors<ForgetfulPanel>());
+        static_assert(!codeExtensionAttributesReachAccessors<ForgetfulGrandchild>());
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
+        std::unique_ptr<QCodeExtension> made(codeExtensionProvider<NamedExtension>()(&editor));
+        QCOMPARE(made->extensionName(), QStringLiteral("named"));
+    }
+
     void hooks_baseResultsAreFalse()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         PlainExtension extension(&editor);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QMouseEvent mouse(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton,
@@ -118,7 +175,7 @@ private Q_SLOTS:
 
     void setFont_reachesTheOverrideThroughTheBase()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         NamedExtension named(&editor);
         QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
         static_cast<QCodeExtension &>(named).setFont(font);
@@ -128,7 +185,7 @@ private Q_SLOTS:
 
     void floatPanels_letMouseEventsThrough()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         editor.resize(300, 200);
         auto *floating = new FloatPanel(&editor);
         auto *side = new SidePanel(&editor);
@@ -145,7 +202,7 @@ private Q_SLOTS:
 
     void update_repaintsEveryArea()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         editor.resize(300, 300);
         auto *top = new CountingPanel<QCodePanel::Area::Top>(&editor);
         auto *left = new CountingPanel<QCodePanel::Area::Left>(&editor);
@@ -159,11 +216,11 @@ private Q_SLOTS:
 
         // A request for viewport rows 100 to 120 lies outside the top and bottom
         // panels' own rectangles: they still repaint.
-        for (auto *panel : std::initializer_list<QCodePanel *> {top, left, bottom}) {
-            auto *counting = static_cast<CountingPanel<QCodePanel::Area::Top> *>(panel);
-            counting->paints = 0;
+        const QList<PaintCountingPanel *> panels {top, left, bottom};
+        for (PaintCountingPanel *panel : panels) {
+            panel->paints = 0;
             panel->update(QRect(0, 100, 200, 20), 0);
-            QTRY_VERIFY2(counting->paints > 0, qPrintable(QString::number(int(panel->area()))));
+            QTRY_VERIFY2(panel->paints > 0, qPrintable(QString::number(int(panel->area()))));
         }
     }
 
@@ -175,7 +232,7 @@ private Q_SLOTS:
 
     void update_bothForms()
     {
-        QPlainTextEdit editor;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});
         SidePanel *panel = new SidePanel(&editor);
         panel->update();
         panel->update(QRect(0, 10, 50, 20), 0);
@@ -188,7 +245,7 @@ private Q_SLOTS:
 
     void editor_isNotDangling()
     {
-        auto *editor = new QPlainTextEdit;
+        auto *editor = new QScrivane(nullptr, PLAIN_TEXT_FEATURES, {});
         PlainExtension extension(editor);
         delete editor;
         QVERIFY(!extension.editor());

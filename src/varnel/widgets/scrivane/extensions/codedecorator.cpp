@@ -1,0 +1,97 @@
+#include "varnel/widgets/scrivane/extensions/codedecorator.h"
+
+#include "varnel/widgets/scrivane/scrivane.h"
+
+namespace varnel {
+
+CodeDecorator::CodeDecorator(QScrivane *editor)
+    : QCodeExtension(editor)
+    , _pacemeter(std::make_shared<Pacemeter>())
+{ }
+
+CodeDecorator::~CodeDecorator() = default;
+
+void CodeDecorator::setDecorations(const QDecorationType &type, const QList<QTextDecoration> &decorations)
+{
+    auto it = std::find_if(_decorations.begin(), _decorations.end(),
+                           [&type](const auto &entry) { return entry.first == type; });
+    if (it != _decorations.end())
+        it->second = decorations;
+    else
+        _decorations.append({type, decorations});
+    decorate();
+}
+
+void CodeDecorator::unsetDecorations(const QDecorationType &type)
+{
+    const qsizetype removed
+        = _decorations.removeIf([&type](const auto &entry) { return entry.first == type; });
+    if (removed)
+        decorate();
+}
+
+QList<QTextDecoration> CodeDecorator::decorations(const QDecorationType &type) const
+{
+    for (const auto &[key, decorations] : _decorations) {
+        if (key == type)
+            return decorations;
+    }
+    return {};
+}
+
+QList<QDecorationType> CodeDecorator::decorationTypes() const
+{
+    QList<QDecorationType> types;
+    for (const auto &entry : _decorations)
+        types.append(entry.first);
+    return types;
+}
+
+void CodeDecorator::setPerfTracing(bool enable)
+{
+    _perfTracing = enable;
+}
+
+bool CodeDecorator::isPerfTracing() const
+{
+    return _perfTracing;
+}
+
+PacemeterPtr CodeDecorator::pacemeter() const
+{
+    return _pacemeter;
+}
+
+void CodeDecorator::deactivate()
+{
+    _decorations.clear();
+    decorate();
+}
+
+void CodeDecorator::decorate()
+{
+    QScrivane *editor = this->editor();
+    if (!editor)
+        return;
+    qsizetype count = 0;
+    for (const auto &entry : std::as_const(_decorations))
+        count += entry.second.size();
+    if (_perfTracing)
+        _pacemeter->begin(QStringLiteral("editor.decorate"), QVariant::fromValue(int(count)));
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(count);
+    const QTextDocument *document = editor->QPlainTextEdit::document();
+    for (const auto &entry : std::as_const(_decorations)) {
+        for (const QTextDecoration &decoration : entry.second) {
+            // A decoration of another document would mark the wrong text here.
+            if (decoration.cursor.isNull() || decoration.cursor.document() != document)
+                continue;
+            selections.append({decoration.cursor, decoration.format});
+        }
+    }
+    editor->setExtraSelections(selections);
+    if (_perfTracing)
+        _pacemeter->end(QStringLiteral("editor.decorate"), QVariant::fromValue(int(count)));
+}
+
+} // namespace varnel

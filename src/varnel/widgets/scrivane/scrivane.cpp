@@ -1,0 +1,355 @@
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include "varnel/widgets/scrivane/extensions/pleatbar.h"
+
+#include "varnel/gui/action.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/scrollbar.h"
+#include "varnel/widgets/stylehelpers.h"
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace varnel {
+
+Jump::~Jump() = default;
+
+const QList<QCodeExtensionProvider> &defaultCodeExtensions()
+{
+    // The editor's extensions in installation order. Those whose subsystems have not
+    // landed yet join in their places as they do: the line numbers after the
+    // decorator, the find panel after the edge lines, then after the fold panel the
+    // fold ellipses, hover, symbol links, completion and last the timestamps.
+    static const QList<QCodeExtensionProvider> providers = {
+        codeExtensionProvider<CodeDecorator>(),
+        codeExtensionProvider<EdgeLines>(),
+        codeExtensionProvider<Pleatbar>(),
+    };
+    return providers;
+}
+
+QScrivane::QScrivane(QTextDocumentEx *document, QLanguageFeaturesPtr features,
+                     const QList<QCodeExtensionProvider> &extensions, QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    if (!features)
+        throw TypeError(QStringLiteral("an editor needs language features"));
+
+    _extensionsInRZOrder.clear();
+    _panelsLayoutManager = new PanelsLayoutManager(this);
+    _pacemeter = std::make_shared<Pacemeter>();
+    _perfTracing = false;
+
+    _editPerfHud = new EditorPerfHUD(this, _pacemeter);
+    _highlightPerfHud = new SyntaxHighlightPerfHUD(this);
+    _decoratePerfHud = new DecoratePerfHUD(this);
+    _perfHudsPane = new QWidget(this);
+    _perfHudsPane->setObjectName(QStringLiteral("PerfHUDsPane"));
+    _perfHudsPane->setStyleSheet(QStringLiteral("#PerfHUDsPane { background-color: transparent; }"));
+    _perfHudsPane->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _perfHudsPane->setAttribute(Qt::WA_TranslucentBackground);
+    _perfHudsPane->setLayout(QVBox({_editPerfHud, _highlightPerfHud, _decoratePerfHud}));
+    _perfHudsPane->hide();
+    for (EditorPerfHUD *hud :
+         {static_cast<EditorPerfHUD *>(_editPerfHud), static_cast<EditorPerfHUD *>(_highlightPerfHud),
+          static_cast<EditorPerfHUD *>(_decoratePerfHud)})
+        connect(hud, &EditorPerfHUD::sizeHintChanged, this, &QScrivane::_adjustPerHudsGeometry);
+
+    setScheme(Q_CODE_LIGHT);
+
+    // A document made here belongs to the editor for its whole life.
+    setDocument(document ? document : new QTextDocumentEx(this));
+    setWordWrapMode(QTextOption::NoWrap);
+
+    _control = new QTextEditControl(this);
+    _features = std::move(features);
+    _tabStopWidthSpaces = 4;
+    _usingSpacesOverTab = true;
+    _intelligentBackspace = true;
+    _autoClosing = true;
+    _autoSurrounding = true;
+
+    // Moves over the text reach the editor without a button held: the viewport is
+    // where they arrive.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+
+    try {
+        for (const QCodeExtensionProvider &provider : extensions)
+            installExtension(provider);
+    } catch (...) {
+        // No destructor runs for a constructor that throws: the extensions without a
+        // Qt parent would be lost.
+        _deleteOwnExtensions();
+        throw;
+    }
+
+    _scrollDelegate = new QScrollDelegate(this);
+    _createActions();
+
+    setCenterOnScroll(true);
+    setCursorWidth(0);
+    _cursorVisible = true;
+    _cursorWidth = 1;
+    _cursorBlinkTimer = new QTimer(this);
+    connect(_cursorBlinkTimer, &QTimer::timeout, this, &QScrivane::_blinkCursor);
+    _cursorBlinkTimer->start(500);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QScrivane::_resetCursorBlink);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QScrivane::_updateCaretBlock);
+    _lastCaretBlock = QTextBlock();
+    _appliedFont = font();
+    _constructed = true;
+}
+
+QScrivane::QScrivane(QWidget *parent)
+    : QScrivane(nullptr, PLAIN_TEXT_FEATURES, defaultCodeExtensions(), parent)
+{ }
+
+QScrivane::~QScrivane()
+{
+    // Qt hides the widget and its panels before it announces destroyed(): the
+    // layout must not react to that with the editor half gone.
+    _panelsLayoutManager->destroy();
+    _deleteOwnExtensions();
+}
+
+void QScrivane::_deleteOwnExtensions()
+{
+    // Panels are child widgets and go with the editor; the other extensions have no
+    // Qt parent and are the editor's to delete.
+    const QList<QCodeExtension *> installed = std::exchange(_extensionsInRZOrder, {});
+    for (QCodeExtension *extension : installed) {
+        if (extension->parent() != this)
+            delete extension;
+    }
+}
+
+void QScrivane::installExtension(const QCodeExtensionProvider &provider)
+{
+    if (!provider)
+        throw TypeError(QStringLiteral("an extension provider is empty"));
+    QCodeExtension *extension = provider(this);
+    if (!extension)
+        throw TypeError(QStringLiteral("an extension provider returned no extension"));
+    const QString name = extension->extensionName();
+    for (const QCodeExtension *installed : std::as_const(_extensionsInRZOrder)) {
+        if (installed->extensionName() == name) {
+            delete extension;
+            throw RuntimeError(QStringLiteral("Extension already installed"));
+        }
+    }
+    try {
+        extension->activate();
+    } catch (...) {
+        delete extension; // never listed: nobody else would delete it
+        throw;
+    }
+    if (auto *panel = qobject_cast<QCodePanel *>(extension))
+        _panelsLayoutManager->add(panel);
+    _extensionsInRZOrder.append(extension);
+    std::stable_sort(
+        _extensionsInRZOrder.begin(), _extensionsInRZOrder.end(),
+        [](const QCodeExtension *a, const QCodeExtension *b) { return a->zOrder() > b->zOrder(); });
+}
+
+void QScrivane::uninstallExtension(const QString &name)
+{
+    QCodeExtension *extension = this->extension(name);
+    if (!extension)
+        return;
+    extension->deactivate();
+    if (auto *panel = qobject_cast<QCodePanel *>(extension))
+        _panelsLayoutManager->remove(panel);
+    _extensionsInRZOrder.removeOne(extension);
+    extension->deleteLater();
+}
+
+QCodeExtension *QScrivane::extension(const QString &name) const
+{
+    for (QCodeExtension *extension : _extensionsInRZOrder) {
+        if (extension->extensionName() == name)
+            return extension;
+    }
+    return nullptr;
+}
+
+const QList<QCodeExtension *> &QScrivane::extensions() const
+{
+    return _extensionsInRZOrder;
+}
+
+void QScrivane::update()
+{
+    QWidget::update();
+    _panelsLayoutManager->update();
+}
+
+void QScrivane::resizeEvent(QResizeEvent *e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    _panelsLayoutManager->layout();
+    _adjustPerHudsGeometry();
+}
+
+void QScrivane::scrollContentsBy(int dx, int dy)
+{
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    Q_EMIT contentScrolled(dx, dy);
+}
+
+const QCodeScheme &QScrivane::scheme() const
+{
+    return *_scheme;
+}
+
+void QScrivane::setScheme(const QCodeScheme &scheme)
+{
+    _scheme = scheme.clone();
+    if (objectName().isEmpty())
+        setObjectName(QString::number(reinterpret_cast<quintptr>(this)));
+    setStyleSheet(QStringLiteral("%1#%2 {background: %3; color: %4;}")
+                      .arg(styleSheetClassName(metaObject()), objectName(), _scheme->backgroundColor(),
+                           _scheme->normalColor()));
+    Q_EMIT schemeChanged();
+}
+
+QList<QVisibleBlock> QScrivane::visibleBlocks() const
+{
+    QList<QVisibleBlock> blocks;
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const int viewBottom = viewport()->height();
+    while (block.isValid()) {
+        const qreal bottom = top + blockBoundingRect(block).height();
+        if (top > viewBottom)
+            break;
+        if (block.isVisible())
+            blocks.append({top, bottom, block});
+        block = block.next();
+        top = bottom;
+    }
+    return blocks;
+}
+
+std::optional<std::pair<int, int>> QScrivane::visibleBlocksRange() const
+{
+    const QList<QVisibleBlock> blocks = visibleBlocks();
+    if (blocks.isEmpty())
+        return std::nullopt;
+    return std::pair {blocks.first().block.blockNumber(), blocks.last().block.blockNumber()};
+}
+
+bool QScrivane::isCursorInVisibleArea(const QTextCursor &cursor) const
+{
+    return viewport()->rect().contains(cursorRect(cursor));
+}
+
+const QLanguageFeatures &QScrivane::features() const
+{
+    return *_features;
+}
+
+void QScrivane::setDocument(QTextDocument *document)
+{
+    // Only the extended document carries the edit announcements the editor's
+    // listeners rely on.
+    auto *extended = qobject_cast<QTextDocumentEx *>(document);
+    if (!extended)
+        throw TypeError();
+    setPerfTracing(false);
+    // The handle would name a block of the document that goes.
+    _lastCaretBlock = QTextBlock();
+    _lastCaretPlace = QTextCursor();
+    QPlainTextEdit::setDocument(extended);
+}
+
+QTextDocumentEx *QScrivane::document() const
+{
+    return qobject_cast<QTextDocumentEx *>(QPlainTextEdit::document());
+}
+
+int QScrivane::characterCount() const
+{
+    return QPlainTextEdit::document()->characterCount() - 1;
+}
+
+QPenpoint QScrivane::textCursor(const std::optional<QCursorPlace> &begin,
+                                const std::optional<QCursorPlace> &end) const
+{
+    QTextCursor cursor = QPlainTextEdit::textCursor();
+    if (begin) {
+        if (const int *position = std::get_if<int>(&*begin)) {
+            cursor.setPosition(std::clamp(*position, 0, characterCount()));
+        } else if (const QTextPoint *point = std::get_if<QTextPoint>(&*begin)) {
+            const QTextBlock block = QPlainTextEdit::document()->findBlockByNumber(point->first);
+            // A column past the block runs on across the block breaks, each counting
+            // one unit, as positionsOfCursor() counts them.
+            const int start = block.isValid() ? block.position() : characterCount();
+            cursor.setPosition(std::clamp(start + std::max(point->second, 0), 0, characterCount()));
+        } else {
+            cursor = QPlainTextEdit::cursorForPosition(std::get<QPoint>(*begin));
+        }
+    }
+    if (end)
+        cursor.setPosition(textCursor(*end).position(), QTextCursor::KeepAnchor);
+    return QPenpoint(cursor);
+}
+
+QPenpoint QScrivane::cursorForPosition(const QPoint &pos) const
+{
+    return QPenpoint(QPlainTextEdit::cursorForPosition(pos));
+}
+
+QCursorPositions QScrivane::positionsOfCursor(const QTextCursor &cursor) const
+{
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const QPenpoint startCursor = textCursor(start);
+    const QTextPoint startPoint {startCursor.blockNumber(), startCursor.columnNumber()};
+    if (end == start)
+        return {start, startPoint, end, startPoint};
+    const QPenpoint endCursor = textCursor(end);
+    return {start, startPoint, end, {endCursor.blockNumber(), endCursor.columnNumber()}};
+}
+
+QRectF QScrivane::_blockViewportRect(const QTextBlock &block) const
+{
+    const QRectF g = blockBoundingGeometry(block).translated(contentOffset());
+    return QRectF(0.0, g.top(), contentsRect().width(), g.height());
+}
+
+void QScrivane::_blinkCursor()
+{
+    _cursorBlinkTimer->setInterval(500);
+    _cursorVisible = !_cursorVisible;
+    // The caret is painted with the viewport; repaint its rectangle so that it
+    // visibly blinks.
+    const QRect caret = QPlainTextEdit::cursorRect();
+    viewport()->update(QRect(caret.left(), caret.top(), _cursorWidth, caret.height()).adjusted(-1, 0, 1, 0));
+}
+
+void QScrivane::_resetCursorBlink()
+{
+    _cursorVisible = true;
+    _cursorBlinkTimer->start(500);
+}
+
+void QScrivane::_updateCaretBlock()
+{
+    const QTextBlock block = textCursor().block();
+    const QRect newRect = _blockViewportRect(block).toRect();
+    // The old line is found through a live cursor: the stored handle may name a
+    // block that an edit has removed since.
+    if (_lastCaretBlock.isValid() && !_lastCaretPlace.isNull()
+        && _lastCaretPlace.document() == QPlainTextEdit::document())
+        viewport()->update(_blockViewportRect(_lastCaretPlace.block()).toRect());
+    viewport()->update(newRect);
+    _lastCaretBlock = block;
+    _lastCaretPlace = QTextCursor(block);
+}
+
+} // namespace varnel

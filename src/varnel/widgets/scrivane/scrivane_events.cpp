@@ -1,0 +1,118 @@
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include "varnel/widgets/scrivane/scrivane_p.h"
+
+#include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/scrollbar.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+namespace varnel {
+
+namespace {
+
+// The enabled extensions, taken once per event before the first hook runs.
+QList<QCodeExtension *> enabledExtensions(const QList<QCodeExtension *> &extensions)
+{
+    QList<QCodeExtension *> enabled;
+    for (QCodeExtension *extension : extensions) {
+        if (extension->isEnabled())
+            enabled.append(extension);
+    }
+    return enabled;
+}
+
+// Offers the event to the extensions in order until a hook returns true. A hook's
+// exception must not leave Qt's event handling; it counts as not handled.
+template<typename Event>
+void offer(const QList<QCodeExtension *> &extensions, Event *e, bool (QCodeExtension::*hook)(Event *))
+{
+    for (QCodeExtension *extension : enabledExtensions(extensions)) {
+        bool handled = false;
+        detail::runGuarded("an extension's event hook", [&] { handled = (extension->*hook)(e); });
+        if (handled)
+            return;
+    }
+}
+
+} // namespace
+
+bool QScrivane::event(QEvent *e)
+{
+    offer(_extensionsInRZOrder, e, &QCodeExtension::editorEvent);
+    return QPlainTextEdit::event(e);
+}
+
+void QScrivane::mousePressEvent(QMouseEvent *e)
+{
+    // Qt starts a drag from a press inside the selection; see mouseMoveEvent.
+    const QTextCursor selection = QPlainTextEdit::textCursor();
+    const int pressed = QPlainTextEdit::cursorForPosition(e->position().toPoint()).position();
+    _pressInSelection = e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier)
+        && selection.hasSelection() && pressed >= selection.selectionStart()
+        && pressed <= selection.selectionEnd();
+    QPlainTextEdit::mousePressEvent(e);
+    offer(_extensionsInRZOrder, e, &QCodeExtension::editorMousePressEvent);
+}
+
+void QScrivane::mouseMoveEvent(QMouseEvent *e)
+{
+    const QTextCursor selection = QPlainTextEdit::textCursor();
+    if (!_pressInSelection || !(e->buttons() & Qt::LeftButton) || !selection.hasSelection()) {
+        QPlainTextEdit::mouseMoveEvent(e);
+        offer(_extensionsInRZOrder, e, &QCodeExtension::editorMouseMoveEvent);
+        return;
+    }
+    // Qt may run a whole drag in here. When the drag moves the text out of the
+    // editor, Qt removes the selection with a raw edit; announce that removal.
+    const QCursorPositions positions = positionsOfCursor(selection);
+    const QString removedText = QPenpoint(selection).selectedText();
+    const int countBefore = characterCount();
+    QPointer<QTextDocumentEx> shown = document();
+    _dropHandledHere = false;
+    QPlainTextEdit::mouseMoveEvent(e);
+    const bool removed = shown == document() && !_dropHandledHere
+        && !QPlainTextEdit::textCursor().hasSelection()
+        && characterCount() == countBefore - (positions.endCharacter - positions.startCharacter);
+    if (removed) {
+        _pressInSelection = false;
+        const QTextEditChange change(positions.startCharacter, positions.endCharacter,
+                                     positions.startCharacter, positions.startPoint, positions.endPoint,
+                                     positions.startPoint, removedText, QString());
+        detail::runGuarded("announcing text dragged away", [&] { Q_EMIT shown->textEditChanged(change); });
+    }
+    offer(_extensionsInRZOrder, e, &QCodeExtension::editorMouseMoveEvent);
+}
+
+void QScrivane::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (_contextMenu)
+        _contextMenu->show(e->globalPos());
+}
+
+QList<QRectF> QScrivane::selectionRegionRects(const QTextCursor &) const
+{
+    // Placeholder until the symbol links need it.
+    throw NotImplementedError(QStringLiteral("selection rectangles are not built yet"));
+}
+
+void QScrivane::setScrollEdges(Qt::Edge vScroll, Qt::Edge hScroll, bool autoHide)
+{
+    // Made first, so that edges it refuses change nothing.
+    auto *successor = new QScrollDelegate(this, vScroll, hScroll, autoHide);
+    if (QScrollDelegate *old = _scrollDelegate) {
+        // A delegate gives the area its own bars back when it goes; its successor
+        // keeps them hidden.
+        connect(old, &QObject::destroyed, this, [this] {
+            if (!_scrollDelegate)
+                return;
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        });
+        old->deleteLater();
+    }
+    _scrollDelegate = successor;
+}
+
+} // namespace varnel

@@ -1,0 +1,27 @@
+#pragma once
+
+// Internal helpers of the code editor's sources; not part of the library's API.
+
+#include <QtGlobal>
+
+#include <exception>
+
+namespace varnel::detail {
+
+/// Runs work reached from the event loop (an event handler, a slot, a timer): an
+/// exception, a listener's or an extension's, must not leave Qt's event handling.
+/// Returns whether the work finished.
+template<typename F> bool runGuarded(const char *what, F &&work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &error) {
+        qWarning("varnel: %s failed: %s", what, error.what());
+    } catch (...) {
+        qWarning("varnel: %s failed", what);
+    }
+    return false;
+}
+
+} // namespace varnel::detail

@@ -1,0 +1,47 @@
+#include "varnel/widgets/scrivane/scrivane.h"
+
+namespace varnel {
+
+// Each operation finds its extension anew; the editor keeps none of them.
+
+void QScrivane::setDecorations(const QDecorationType &type, const QList<QTextDecoration> &decorations)
+{
+    if (CodeDecorator *decorator = extension<CodeDecorator>())
+        decorator->setDecorations(type, decorations);
+}
+
+void QScrivane::unsetDecorations(const QDecorationType &type)
+{
+    if (CodeDecorator *decorator = extension<CodeDecorator>())
+        decorator->unsetDecorations(type);
+}
+
+QList<QTextDecoration> QScrivane::decorations(const QDecorationType &type) const
+{
+    const CodeDecorator *decorator = extension<CodeDecorator>();
+    return decorator ? decorator->decorations(type) : QList<QTextDecoration>();
+}
+
+QList<QDecorationType> QScrivane::decorationTypes() const
+{
+    const CodeDecorator *decorator = extension<CodeDecorator>();
+    return decorator ? decorator->decorationTypes() : QList<QDecorationType>();
+}
+
+QCodeHoverPopover *QScrivane::hoverPopover() const
+{
+    if (!extension(QStringLiteral("hover")))
+        throw RuntimeError(QStringLiteral("hoverPopover needs the hover extension installed"));
+    // Placeholder until the hover extension lands.
+    throw NotImplementedError(QStringLiteral("the hover pop-over is not built yet"));
+}
+
+void QScrivane::setCompletionItems(const QList<QCodeCompletionItem> &)
+{
+    if (!extension(QStringLiteral("completer")))
+        throw RuntimeError(QStringLiteral("setCompletionItems needs the completer installed"));
+    // Placeholder until completion lands.
+    throw NotImplementedError(QStringLiteral("completion is not built yet"));
+}
+
+} // namespace varnel

@@ -1,0 +1,194 @@
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include "varnel/widgets/scrivane/scrivane_p.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+
+namespace varnel {
+
+namespace {
+
+// One undo step around several announced edits.
+class EditStep
+{
+public:
+    explicit EditStep(QTextDocument *document)
+        : _cursor(document)
+    {
+        _cursor.beginEditBlock();
+    }
+    ~EditStep() { _cursor.endEditBlock(); }
+    EditStep(const EditStep &) = delete;
+    EditStep &operator=(const EditStep &) = delete;
+
+private:
+    QTextCursor _cursor;
+};
+
+} // namespace
+
+void QScrivane::setPlainText(const QString &text)
+{
+    _lastCaretBlock = QTextBlock();
+    _lastCaretPlace = QTextCursor();
+    QPenpoint cursor = textCursor();
+    cursor.select(QTextCursor::Document);
+    _control->replaceSelectedText(text, cursor);
+    cursor.setPosition(0);
+    setTextCursor(cursor);
+    document()->clearUndoRedoStacks();
+}
+
+QString QScrivane::toPlainText() const
+{
+    return QPlainTextEdit::toPlainText();
+}
+
+void QScrivane::setReadOnly(bool ro)
+{
+    QPlainTextEdit::setReadOnly(ro);
+    Q_EMIT readOnlyChanged(ro);
+}
+
+void QScrivane::replaceSelectedText(const QString &text, QPenpoint &selection,
+                                    const std::optional<QString> &pattern)
+{
+    _control->replaceSelectedText(text, selection, pattern);
+}
+
+void QScrivane::replaceTextAll(const QString &pattern, const QString &text, bool matchCase, bool matchWords,
+                               bool isRegex)
+{
+    _control->replaceTextAll(pattern, text, matchCase, matchWords, isRegex);
+}
+
+void QScrivane::inputMethodEvent(QInputMethodEvent *e)
+{
+    const QPenpoint before = textCursor();
+    const bool hadSelection = !before.selectedText().isEmpty();
+    const QCursorPositions positions = positionsOfCursor(before);
+    const QString removedText = hadSelection ? before.selectedText() : QString();
+    QPlainTextEdit::inputMethodEvent(e);
+    if (!hadSelection && e->commitString().isEmpty())
+        return;
+    const QPenpoint after = textCursor();
+    const QCursorPositions now = positionsOfCursor(after);
+    const QString addedText = hadSelection ? after.selectedText() : e->commitString();
+    const QTextEditChange change(positions.startCharacter, positions.endCharacter, now.startCharacter,
+                                 positions.startPoint, positions.endPoint, now.startPoint, removedText,
+                                 addedText);
+    detail::runGuarded("announcing input-method text", [&] { Q_EMIT document()->textEditChanged(change); });
+}
+
+void QScrivane::undo()
+{
+    if (isReadOnly())
+        return;
+    auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(document());
+    QPlainTextEdit::undo();
+}
+
+void QScrivane::redo()
+{
+    if (isReadOnly())
+        return;
+    auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(document());
+    QPlainTextEdit::redo();
+}
+
+void QScrivane::paste()
+{
+    if (isReadOnly())
+        return;
+    const QString text = QApplication::clipboard()->text();
+    QPenpoint cursor = textCursor();
+    _control->insertText(text, cursor);
+    if (!isCursorInVisibleArea(cursor))
+        centerCursor();
+}
+
+void QScrivane::cut()
+{
+    if (isReadOnly())
+        return;
+    QPenpoint cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    }
+    QApplication::clipboard()->setText(cursor.selectedText());
+    _control->removeSelectedText(cursor);
+    if (!isCursorInVisibleArea(cursor))
+        centerCursor();
+}
+
+void QScrivane::clear()
+{
+    QPenpoint cursor = textCursor();
+    cursor.select(QTextCursor::Document);
+    _control->removeSelectedText(cursor);
+}
+
+void QScrivane::insertFromMimeData(const QMimeData *source)
+{
+    // Qt pastes, drops and inserts the middle-clicked selection through here, on the
+    // editor's cursor; the control makes the change so that it is announced.
+    if (!source || isReadOnly() || !source->hasText())
+        return;
+    detail::runGuarded("inserting dropped or pasted text", [&] {
+        QPenpoint cursor = textCursor();
+        _control->insertText(source->text(), cursor);
+        ensureCursorVisible();
+    });
+}
+
+void QScrivane::dropEvent(QDropEvent *e)
+{
+    if (_dropMovedText(e))
+        return;
+    QPlainTextEdit::dropEvent(e);
+}
+
+// A drag that moves text inside the editor: Qt would remove the dragged text with a
+// raw edit. Here the control moves it (see _moveText). Returns false for every
+// other drop, which Qt handles through insertFromMimeData().
+bool QScrivane::_dropMovedText(QDropEvent *e)
+{
+    if (e->source() != viewport() || e->dropAction() != Qt::MoveAction || isReadOnly()
+        || !e->mimeData()->hasText())
+        return false;
+    const QTextCursor target = QPlainTextEdit::cursorForPosition(e->position().toPoint());
+    // Qt's drop ends the drag state and the drop caret it shows meanwhile.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    // The drag source sees a copy: it must not remove the text a second time.
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    _dropHandledHere = true;
+    detail::runGuarded("moving dragged text",
+                       [&] { _moveText(QPlainTextEdit::textCursor(), target, e->mimeData()->text()); });
+    return true;
+}
+
+void QScrivane::_moveText(const QTextCursor &dragged, const QTextCursor &target, const QString &text)
+{
+    // Dropped onto itself, the text stays where it is.
+    if (!dragged.hasSelection()
+        || (target.position() >= dragged.selectionStart() && target.position() <= dragged.selectionEnd()))
+        return;
+    QPenpoint destination(target);
+    {
+        const EditStep step(QPlainTextEdit::document());
+        QPenpoint source(dragged);
+        _control->removeSelectedText(source);
+        _control->insertText(text, destination);
+    }
+    setTextCursor(destination);
+}
+
+} // namespace varnel

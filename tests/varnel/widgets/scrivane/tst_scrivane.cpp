@@ -1,0 +1,776 @@
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include "varnel/gui/action.h"
+#include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/scrollbar.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace varnel;
+
+namespace {
+
+const QList<QCodeExtensionProvider> none;
+
+std::unique_ptr<QScrivane> editorWith(const QString &text = QString())
+{
+    auto editor = std::make_unique<QScrivane>(nullptr, PLAIN_TEXT_FEATURES, none);
+    editor->setPlainText(text);
+    return editor;
+}
+
+// Extensions that log their lifecycle and hooks into a shared list.
+class LoggingExtension : public QCodeExtension
+{
+public:
+    LoggingExtension(QScrivane *editor, QStringList *log)
+        : QCodeExtension(editor)
+        , log(log)
+    { }
+    void activate() override { log->append(extensionName() + QStringLiteral(".activate")); }
+    void deactivate() override { log->append(extensionName() + QStringLiteral(".deactivate")); }
+    void setFont(const QFont &font) override
+    {
+        log->append(extensionName() + QStringLiteral(".setFont"));
+        QCodeExtension::setFont(font);
+    }
+    QStringList *log;
+};
+
+template<int Z, char... Name> class Ext : public LoggingExtension
+{
+    VARNEL_CODE_EXTENSION
+public:
+    static inline const QString A_NAME
+        = QString::fromLatin1(std::initializer_list<char> {Name...}.begin(), sizeof...(Name));
+    static constexpr int A_Z_ORDER = Z;
+    using LoggingExtension::LoggingExtension;
+};
+
+// Takes the base class's z order.
+class Unordered : public LoggingExtension
+{
+    VARNEL_CODE_EXTENSION
+public:
+    static inline const QString A_NAME = QStringLiteral("U");
+    using LoggingExtension::LoggingExtension;
+};
+
+class FailingActivation : public QCodeExtension
+{
+    VARNEL_CODE_EXTENSION
+public:
+    static inline const QString A_NAME = QStringLiteral("failing");
+    using QCodeExtension::QCodeExtension;
+    void activate() override { throw ValueError(QStringLiteral("activate")); }
+};
+
+class SidePanel : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("side");
+    static constexpr Area A_AREA = Area::Left;
+    SidePanel(QScrivane *editor, QStringList *log = nullptr)
+        : QCodePanel(editor)
+        , log(log)
+    { }
+    QSize sizeHint() const override { return {12, 12}; }
+    void deactivate() override
+    {
+        if (log)
+            log->append(editor()->_panelsLayoutManager->leftAreaPanels().contains(this) ? "listed"
+                                                                                        : "unlisted");
+    }
+    using QCodePanel::update;
+    void update(const std::optional<QRect> &rect, int dy) override
+    {
+        updates.append({rect, dy});
+        QCodePanel::update(rect, dy);
+    }
+    QStringList *log;
+    QList<std::pair<std::optional<QRect>, int>> updates;
+};
+
+template<typename T> QCodeExtensionProvider logging(QStringList *log)
+{
+    return [log](QScrivane *editor) -> QCodeExtension * { return new T(editor, log); };
+}
+
+QStringList names(const QList<QCodeExtension *> &extensions)
+{
+    QStringList result;
+    for (QCodeExtension *extension : extensions)
+        result << extension->extensionName();
+    return result;
+}
+
+class DerivedScheme : public QCodeScheme
+{
+public:
+    using QCodeScheme::QCodeScheme;
+    std::unique_ptr<QCodeScheme> clone() const override { return std::make_unique<DerivedScheme>(*this); }
+};
+
+QImage grabViewport(QScrivane *editor)
+{
+    return editor->viewport()->grab().toImage();
+}
+
+} // namespace
+
+class TestScrivane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void construction_defaults()
+    {
+        QScrivane editor;
+        QTextDocumentEx *document = editor.document();
+        QVERIFY(document);
+        QCOMPARE(document->parent(), &editor);
+        QVERIFY(document->isEmpty());
+        QCOMPARE(editor.scheme(), Q_CODE_LIGHT);
+        QCOMPARE(&editor.features(), PLAIN_TEXT_FEATURES.get());
+        QCOMPARE(editor.extensions().size(), defaultCodeExtensions().size());
+        QVERIFY(!editor.isPerfTracing());
+        QVERIFY(editor._perfHudsPane->isHidden());
+        QCOMPARE(editor._perfHudsPane->objectName(), QStringLiteral("PerfHUDsPane"));
+        QCOMPARE(editor.tabStopWidthSpaces(), 4);
+        QVERIFY(editor.isUsingSpacesOverTab() && editor.isIntelligentBackspaceEnabled()
+                && editor.isAutoClosingEnabled() && editor.isAutoSurroundingEnabled());
+        QCOMPARE(editor.wordWrapMode(), QTextOption::NoWrap);
+        QCOMPARE(editor.cursorWidth(), 0);
+        QVERIFY(editor.centerOnScroll());
+        QVERIFY(editor.hasMouseTracking() && editor.viewport()->hasMouseTracking());
+        QVERIFY(editor._scrollDelegate);
+        QVERIFY(editor._cursorBlinkTimer->isActive());
+        QCOMPARE(editor._cursorBlinkTimer->interval(), 500);
+        QVERIFY(editor._cursorVisible);
+        QCOMPARE(editor._cursorWidth, 1);
+        QVERIFY(!editor._lastCaretBlock.isValid());
+
+        const QList<::QAction *> actions = editor.actions();
+        QCOMPARE(actions.size(), 11);
+        QCOMPARE(actions.first(), editor._undoAction);
+        QCOMPARE(actions.last(), editor._toggleCommentAction);
+        QVERIFY(!editor._undoAction->isEnabled() && !editor._redoAction->isEnabled());
+        QVERIFY(editor._toggleCommentAction->text().isEmpty());
+        QCOMPARE(editor._contextMenu->sections(),
+                 (QStringList {QStringLiteral("undo-redo"), QStringLiteral("cut-paste-copy"),
+                               QStringLiteral("select")}));
+        QVERIFY(!editor._contextMenu->parent());
+    }
+
+    void construction_givenDocumentAndFeatures()
+    {
+        QTextDocumentEx document;
+        QTextCursor(&document).insertText(QStringLiteral("text"));
+        auto features = std::make_shared<QLanguageFeatures>();
+        {
+            QScrivane editor(&document, features, none);
+            QCOMPARE(editor.document(), &document);
+            QCOMPARE(&editor.features(), features.get());
+            QVERIFY(editor._undoAction->isEnabled());
+            // Read through the pointer: a change shows at once.
+            features->comments.lineComment = QStringLiteral("#");
+            QCOMPARE(editor.features().comments.lineComment, QStringLiteral("#"));
+        }
+        QCOMPARE(document.toPlainText(), QStringLiteral("text")); // not the editor's to delete
+        QVERIFY_THROWS_EXCEPTION(TypeError, QScrivane(nullptr, nullptr, none));
+    }
+
+    void construction_failingProvidersEndIt()
+    {
+        QStringList log;
+        QPointer<QCodeExtension> first;
+        const QList<QCodeExtensionProvider> twins {
+            [&](QScrivane *editor) -> QCodeExtension * { return first = new Ext<1, 'A'>(editor, &log); },
+            logging<Ext<2, 'A'>>(&log),
+            logging<Ext<3, 'B'>>(&log),
+        };
+        QVERIFY_EXCEPTION_THROWN(QScrivane(nullptr, PLAIN_TEXT_FEATURES, twins), RuntimeError);
+        QCOMPARE(log, QStringList {QStringLiteral("A.activate")}); // B never made
+        QVERIFY(!first); // nothing left behind
+
+        const QList<QCodeExtensionProvider> throwing {
+            [](QScrivane *) -> QCodeExtension * { throw ValueError(QStringLiteral("provider")); }};
+        QVERIFY_THROWS_EXCEPTION(ValueError, QScrivane(nullptr, PLAIN_TEXT_FEATURES, throwing));
+        QVERIFY_THROWS_EXCEPTION(TypeError,
+                                 QScrivane(nullptr, PLAIN_TEXT_FEATURES, {QCodeExtensionProvider()}));
+    }
+
+    void extensions_installOrderAndRefusals()
+    {
+        auto editor = editorWith();
+        QStringList log;
+        editor->installExtension(logging<Ext<300, 'A'>>(&log));
+        editor->installExtension(logging<Ext<301, 'B'>>(&log));
+        editor->installExtension(logging<Ext<300, 'C'>>(&log));
+        editor->installExtension(logging<Unordered>(&log));
+        editor->installExtension(logging<Ext<0, 'D'>>(&log));
+        QCOMPARE(names(editor->extensions()), (QStringList {"B", "A", "C", "U", "D"}));
+        QCOMPARE(editor->extension(QStringLiteral("C"))->zOrder(), 300);
+        QVERIFY(editor->extension<Unordered>());
+        QVERIFY(!editor->extension(QStringLiteral("missing")));
+
+        // Refused after it was made: never activated, the list untouched.
+        log.clear();
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, editor->installExtension(logging<Ext<999, 'A'>>(&log)));
+        QVERIFY(log.isEmpty());
+        QCOMPARE(names(editor->extensions()), (QStringList {"B", "A", "C", "U", "D"}));
+        QVERIFY_THROWS_EXCEPTION(TypeError, editor->installExtension([](QScrivane *) { return nullptr; }));
+        QPointer<QCodeExtension> failing;
+        QVERIFY_THROWS_EXCEPTION(ValueError, editor->installExtension([&](QScrivane *e) -> QCodeExtension * {
+            return failing = new FailingActivation(e);
+        }));
+        QVERIFY(!failing);
+        QVERIFY(!editor->extension(QStringLiteral("failing")));
+
+        // Out and in again: placed by its z order, after its equals.
+        QPointer<QCodeExtension> a = editor->extension(QStringLiteral("A"));
+        editor->uninstallExtension(QStringLiteral("A"));
+        editor->uninstallExtension(QStringLiteral("missing"));
+        QCOMPARE(log, QStringList {QStringLiteral("A.deactivate")});
+        QVERIFY(a); // deleted later
+        QTRY_VERIFY(!a);
+        editor->installExtension(logging<Ext<300, 'A'>>(&log));
+        QCOMPARE(names(editor->extensions()), (QStringList {"B", "C", "A", "U", "D"}));
+    }
+
+    void extensions_panelsGoThroughTheLayout()
+    {
+        auto editor = editorWith();
+        QStringList log;
+        editor->installExtension(logging<SidePanel>(&log));
+        auto *panel = editor->extension<SidePanel>();
+        QCOMPARE(editor->_panelsLayoutManager->leftAreaPanels(), QList<QCodePanel *> {panel});
+        QCOMPARE(panel->parentWidget(), editor.get());
+
+        editor->update();
+        QCOMPARE(panel->updates.last(), (std::pair {std::optional<QRect>(), 0}));
+
+        QSignalSpy scrolled(editor.get(), &QScrivane::contentScrolled);
+        editor->setPlainText(QString(QStringLiteral("line\n")).repeated(200));
+        editor->resize(200, 100);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QCOMPARE(editor->viewportMargins().left(), 12); // laid out on show and resize
+        editor->verticalScrollBar()->setValue(20);
+        QVERIFY(!scrolled.isEmpty());
+        QCOMPARE(scrolled.last().at(1).toInt() < 0, true);
+
+        QPointer<QCodePanel> gone = panel;
+        editor->uninstallExtension(QStringLiteral("side"));
+        QCOMPARE(log, QStringList {QStringLiteral("listed")}); // deactivated before the layout forgets it
+        QVERIFY(editor->_panelsLayoutManager->leftAreaPanels().isEmpty());
+        QTRY_VERIFY(!gone);
+    }
+
+    void textCursor_forms_data()
+    {
+        // begin/end: "-" none, "n" a position, "r,c" a point, "@x,y" a viewport point
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+
+        // Document "abc\ndef\nghi" (characterCount 11); the editor's cursor selects
+        // 5 to 2 (anchor 5).
+        QTest::newRow("none copies the caret") << "-"
+                                               << "-" << 5 << 2;
+        QTest::newRow("none to an end") << "-"
+                                        << "9" << 5 << 9;
+        QTest::newRow("negative") << "-3"
+                                  << "-" << 0 << 0;
+        QTest::newRow("past the end") << "99"
+                                      << "-" << 11 << 11;
+        QTest::newRow("forward") << "2"
+                                 << "5" << 2 << 5;
+        QTest::newRow("backward") << "5"
+                                  << "2" << 5 << 2;
+        QTest::newRow("to far away") << "2"
+                                     << "1000000" << 2 << 11;
+        QTest::newRow("point") << "1,0"
+                               << "-" << 4 << 4;
+        QTest::newRow("negative column") << "1,-3"
+                                         << "-" << 4 << 4;
+        QTest::newRow("column runs on") << "0,7"
+                                        << "-" << 7 << 7;
+        QTest::newRow("column past the end") << "2,50"
+                                             << "-" << 11 << 11;
+        QTest::newRow("point to point") << "0,1"
+                                        << "2,2" << 1 << 10;
+        QTest::newRow("viewport point") << "@0,0"
+                                        << "-" << 0 << 0;
+    }
+
+    void textCursor_forms()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        auto editor = editorWith(QStringLiteral("abc\ndef\nghi"));
+        editor->setTextCursor(editor->textCursor(5, 2));
+        auto place = [](const QString &text) -> std::optional<QCursorPlace> {
+            if (text == u"-")
+                return std::nullopt;
+            if (text.startsWith(u'@')) {
+                const QStringList xy = text.mid(1).split(u',');
+                return QPoint(xy[0].toInt(), xy[1].toInt());
+            }
+            if (text.contains(u',')) {
+                const QStringList rc = text.split(u',');
+                return QTextPoint {rc[0].toInt(), rc[1].toInt()};
+            }
+            return text.toInt();
+        };
+        QPenpoint cursor = editor->textCursor(place(begin), place(end));
+        QCOMPARE(cursor.anchor(), anchor);
+        QCOMPARE(cursor.position(), position);
+        // A copy: moving it leaves the caret.
+        cursor.movePosition(QTextCursor::End);
+        QCOMPARE(editor->QPlainTextEdit::textCursor().position(), 2);
+    }
+
+    void positions_roundTripAndOrder()
+    {
+        const QString text = QStringLiteral("a") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b\nxy");
+        auto editor = editorWith(text);
+        QCOMPARE(editor->characterCount(), 7);
+        for (int position = 0; position <= editor->characterCount(); ++position) {
+            const QCursorPositions p = editor->positionsOfCursor(editor->textCursor(position));
+            QCOMPARE(p.startCharacter, p.endCharacter);
+            QCOMPARE(p.startPoint, p.endPoint);
+            if (position == 3 || position == 1)
+                QCOMPARE(editor->textCursor(p.startPoint).position(), position);
+        }
+        QCOMPARE(editor->positionsOfCursor(editor->textCursor(4)).startPoint, (QTextPoint {0, 4}));
+        const QCursorPositions backward = editor->positionsOfCursor(editor->textCursor(6, 1));
+        QCOMPARE(backward, (QCursorPositions {1, {0, 1}, 6, {1, 1}}));
+        QCOMPARE(editorWith()->characterCount(), 0);
+        QCOMPARE(editorWith(QStringLiteral("ab\ncd"))->characterCount(), 5);
+    }
+
+    void visibleBlocks_skipFoldsAndStartAboveTheView()
+    {
+        // Block 0 holds two layout lines, so scrolling one line leaves it half in view.
+        QString text = QStringLiteral("a") + QChar(0x2028) + QStringLiteral("a");
+        for (int i = 1; i < 30; ++i)
+            text += QStringLiteral("\nline %1").arg(i);
+        auto editor = editorWith(text);
+        delete editor->_scrollDelegate.data();
+        editor->setCenterOnScroll(false);
+        editor->resize(300, 160);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QTextDocumentEx *document = editor->document();
+        document->setBlockUserData(3, QStringLiteral("fold"), QFoldRegionPtr::create(4));
+        document->foldRegion(3);
+
+        editor->verticalScrollBar()->setValue(1);
+        QCoreApplication::processEvents();
+        const QList<QVisibleBlock> blocks = editor->visibleBlocks();
+        QVERIFY(!blocks.isEmpty());
+        QCOMPARE(blocks.first().block.blockNumber(), 0);
+        QVERIFY(blocks.first().top < 0);
+        QList<int> numbers;
+        for (const QVisibleBlock &entry : blocks) {
+            numbers << entry.block.blockNumber();
+            QCOMPARE(entry.bottom - entry.top, editor->blockBoundingRect(entry.block).height());
+        }
+        QVERIFY(numbers.contains(3) && !numbers.contains(4) && !numbers.contains(6) && numbers.contains(7));
+        for (qsizetype i = 1; i < blocks.size(); ++i)
+            QVERIFY(blocks[i].top >= blocks[i - 1].bottom); // hidden blocks still take their height
+        QCOMPARE(editor->visibleBlocksRange(), (std::pair {numbers.first(), numbers.last()}));
+        QVERIFY(blocks.last().top <= editor->viewport()->height());
+
+        // A block starting right at the viewport's bottom is listed.
+        editor->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const int third = int(editor->visibleBlocks().at(2).top);
+        QCOMPARE(qreal(third), editor->visibleBlocks().at(2).top);
+        editor->resize(300, editor->height() - editor->viewport()->height() + third);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->viewport()->height(), third);
+        QCOMPARE(editor->visibleBlocks().last().top, qreal(third));
+        // A line only partly in view: a cursor on it is not in the visible area.
+        editor->resize(300, editor->height() + 5);
+        QCoreApplication::processEvents();
+        const int cut = editor->visibleBlocks().last().block.blockNumber();
+        QVERIFY(!editor->isCursorInVisibleArea(editor->textCursor(QTextPoint {cut, 0})));
+        QVERIFY(editor->isCursorInVisibleArea(editor->textCursor(0)));
+    }
+
+    void setScheme_stylesTheEditor()
+    {
+        auto editor = editorWith();
+        const QString identity = QString::number(reinterpret_cast<quintptr>(editor.get()));
+        QCOMPARE(editor->objectName(), identity);
+        QSignalSpy changed(editor.get(), &QScrivane::schemeChanged);
+        editor->setScheme(Q_CODE_DARK);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(editor->objectName(), identity);
+        QCOMPARE(editor->styleSheet(),
+                 QStringLiteral("varnel--QScrivane#%1 {background: %2; color: %3;}")
+                     .arg(identity, Q_CODE_DARK.backgroundColor(), Q_CODE_DARK.normalColor()));
+        editor->setObjectName(QStringLiteral("editor"));
+        const DerivedScheme derived(QCodeScheme::Colors {.backgroundColor = QStringLiteral("#ffffff"),
+                                                         .normalColor = QStringLiteral("#000000")});
+        editor->setScheme(derived);
+        QCOMPARE(editor->styleSheet(),
+                 QStringLiteral("varnel--QScrivane#editor {background: #ffffff; color: #000000;}"));
+        QVERIFY(dynamic_cast<const DerivedScheme *>(&editor->scheme())); // kept whole
+        QCOMPARE(editor->scheme(), derived);
+    }
+
+    void setDocument_refusesOtherDocuments()
+    {
+        auto editor = editorWith(QStringLiteral("one\ntwo"));
+        QTextDocumentEx *before = editor->document();
+        QTextDocument plain;
+        plain.setDocumentLayout(new QPlainTextDocumentLayout(&plain));
+        QVERIFY_THROWS_EXCEPTION(TypeError, editor->setDocument(&plain));
+        QVERIFY_THROWS_EXCEPTION(TypeError, editor->setDocument(nullptr));
+        QCOMPARE(editor->document(), before);
+
+        editor->setTextCursor(editor->textCursor(5));
+        QVERIFY(editor->_lastCaretBlock.isValid());
+        QTextDocumentEx other;
+        editor->setDocument(&other);
+        QCOMPARE(editor->document(), &other);
+        // Only the new document's caret line is remembered.
+        QVERIFY(!editor->_lastCaretBlock.isValid() || editor->_lastCaretBlock.document() == &other);
+        QVERIFY(!editor->isPerfTracing());
+    }
+
+    void qtInsertions_goThroughTheControl()
+    {
+        auto editor = editorWith(QStringLiteral("one two"));
+        editor->resize(300, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QList<QTextEditChange> changes;
+        connect(editor->document(), &QTextDocumentEx::textEditChanged, this,
+                [&](const QTextEditChange &change) { changes.append(change); });
+
+        // Qt's own paste (and middle-click) inserts through insertFromMimeData().
+        QGuiApplication::clipboard()->setText(QStringLiteral("A\nB"));
+        editor->setTextCursor(editor->textCursor(3));
+        editor->QPlainTextEdit::paste();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("oneA\nB two"));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last(),
+                 QTextEditChange(3, 3, 6, {0, 3}, {0, 3}, {1, 1}, QString(), QStringLiteral("A\nB")));
+
+        // A drop from elsewhere too, at the drop point.
+        QMimeData mime;
+        mime.setText(QStringLiteral("X"));
+        const QPoint at = editor->cursorRect(editor->textCursor(0)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &drop);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("XoneA\nB two"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.last().addedText, QStringLiteral("X"));
+
+        // Nothing goes in on a read-only editor.
+        editor->setReadOnly(true);
+        editor->QPlainTextEdit::paste();
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void dragMove_insideTheEditorIsAnnouncedAndOneStep()
+    {
+        auto editor = editorWith(QStringLiteral("alpha beta gamma"));
+        QList<QTextEditChange> changes;
+        connect(editor->document(), &QTextDocumentEx::textEditChanged, this,
+                [&](const QTextEditChange &change) { changes.append(change); });
+        // "beta " dragged to the end.
+        editor->_moveText(editor->textCursor(6, 11), editor->textCursor(16), QStringLiteral("beta "));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha gammabeta "));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes[0],
+                 QTextEditChange(6, 11, 6, {0, 6}, {0, 11}, {0, 6}, QStringLiteral("beta "), QString()));
+        QCOMPARE(changes[1],
+                 QTextEditChange(11, 11, 16, {0, 11}, {0, 11}, {0, 16}, QString(), QStringLiteral("beta ")));
+        QCOMPARE(editor->QPlainTextEdit::textCursor().position(), 16);
+        editor->document()->undo();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha beta gamma"));
+
+        // Dropped onto itself: nothing changes.
+        editor->_moveText(editor->textCursor(6, 11), editor->textCursor(8), QStringLiteral("beta "));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha beta gamma"));
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void caret_blinksAndFollowsMoves()
+    {
+        auto editor = editorWith(QString(QStringLiteral("line\n")).repeated(12));
+        editor->resize(300, 300);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+
+        // Paint regions of the viewport, as Qt delivers them.
+        QRegion painted;
+        struct Filter : QObject
+        {
+            QRegion *painted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    *painted += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } filter;
+        filter.painted = &painted;
+        editor->viewport()->installEventFilter(&filter);
+
+        editor->setTextCursor(editor->textCursor(QTextPoint {3, 2}));
+        QCoreApplication::processEvents();
+        painted = QRegion();
+        editor->setTextCursor(editor->textCursor(QTextPoint {8, 1}));
+        QCOMPARE(editor->_lastCaretBlock.blockNumber(), 8);
+        QTRY_VERIFY(!painted.isEmpty());
+        for (int line : {3, 8}) {
+            const QRect band
+                = editor->_blockViewportRect(editor->document()->findBlockByNumber(line)).toRect();
+            QVERIFY2(painted.contains(band.intersected(editor->viewport()->rect())),
+                     qPrintable(QString::number(line)));
+        }
+
+        // A blink flips the flag and repaints the caret.
+        QVERIFY(editor->_cursorVisible);
+        painted = QRegion();
+        editor->_blinkCursor();
+        QVERIFY(!editor->_cursorVisible);
+        QTRY_VERIFY(painted.contains(QPoint(editor->cursorRect().left(), editor->cursorRect().center().y())));
+        QCOMPARE(editor->_cursorBlinkTimer->interval(), 500);
+        editor->setTextCursor(editor->textCursor(QTextPoint {9, 0}));
+        QVERIFY(editor->_cursorVisible);
+        editor->viewport()->removeEventFilter(&filter);
+    }
+
+    void painting_bandCaretAndBorders()
+    {
+        auto editor = editorWith(QStringLiteral("first\nsecond\nthird"));
+        editor->resize(300, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        editor->setTextCursor(editor->textCursor(QTextPoint {1, 3}));
+        const QColor band(Q_CODE_LIGHT.caretLineColor());
+        const QColor caretColor(Q_CODE_LIGHT.normalColor());
+        const QColor border(Q_CODE_LIGHT.borderColor());
+        const QColor background(Q_CODE_LIGHT.backgroundColor());
+
+        QImage image = grabViewport(editor.get());
+        const QRect caret = editor->cursorRect();
+        const int bandY = caret.center().y();
+        QCOMPARE(image.pixelColor(image.width() - 5, bandY), band); // past the text, full width
+        QCOMPARE(image.pixelColor(caret.left(), bandY), caretColor);
+        QCOMPARE(image.pixelColor(caret.left() + 1, caret.top()) == caretColor, false); // one pixel wide
+        const int otherY
+            = int(editor->_blockViewportRect(editor->document()->findBlockByNumber(0)).center().y());
+        QCOMPARE(image.pixelColor(image.width() - 5, otherY), background);
+        QCOMPARE(image.pixelColor(0, otherY), background); // no panel, no border line
+
+        editor->_cursorVisible = false;
+        image = grabViewport(editor.get());
+        QCOMPARE(image.pixelColor(caret.left(), bandY) == caretColor, false);
+
+        // A Left panel, even hidden, draws the left border line.
+        editor->installExtension(codeExtensionProvider<SidePanel>());
+        editor->extension<SidePanel>()->hide();
+        image = grabViewport(editor.get());
+        QCOMPARE(image.pixelColor(0, otherY), border);
+        QCOMPARE(image.pixelColor(image.width() - 1, otherY), background);
+
+        editor->setScheme(Q_CODE_DARK);
+        image = grabViewport(editor.get());
+        QCOMPARE(image.pixelColor(image.width() - 5, bandY), QColor(Q_CODE_DARK.caretLineColor()));
+    }
+
+    void settings_indentationMeasures_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("ofBlock");
+
+        QTest::newRow("four spaces") << "    word" << 4 << 4;
+        QTest::newRow("three spaces") << "   word" << 4 << 3;
+        QTest::newRow("four spaces, tab") << "    \tword" << 4 << 8;
+        QTest::newRow("three spaces, tab") << "   \tword" << 4 << 4;
+        QTest::newRow("mixed") << " \t \tx" << 4 << 8;
+        QTest::newRow("empty") << "" << 4 << 0;
+        QTest::newRow("six spaces only") << "      " << 4 << 6;
+        QTest::newRow("no-break space") << QString(QChar(0xA0)) + "  x" << 4 << 0;
+        QTest::newRow("tab at width 8") << "\tx" << 8 << 8;
+        QTest::newRow("three spaces, tab at 8") << "   \tx" << 8 << 8;
+        QTest::newRow("tab at width 2") << "\tx" << 2 << 2;
+        QTest::newRow("tab at width 0 counts 1") << "\t\tx" << 0 << 2;
+        QTest::newRow("tab at width -3 counts 1") << " \tx" << -3 << 2;
+    }
+
+    void settings_indentationMeasures()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        QFETCH(int, ofBlock);
+        auto editor = editorWith(QStringLiteral("top\n") + line);
+        editor->setTabStopWidthSpaces(width);
+        QCOMPARE(editor->indentationOfBlock(1), ofBlock);
+        // Any caret in or after the text measures the leading blanks.
+        QCOMPARE(editor->indentationAtCursor(editor->textCursor(QTextPoint {1, int(line.size())})), ofBlock);
+    }
+
+    void settings_indentationAtCursorCountsBlanksBeforeIt()
+    {
+        auto editor = editorWith(QStringLiteral("    word"));
+        QCOMPARE(editor->indentationAtCursor(editor->textCursor(3)), 3);
+        QCOMPARE(editor->indentationAtCursor(editor->textCursor(4)), 4);
+        QCOMPARE(editor->indentationAtCursor(editor->textCursor(6)), 4);
+        QPenpoint selection = editor->textCursor(2, 6);
+        QCOMPARE(editor->indentationAtCursor(selection), 2); // the block start to the anchor
+        QCOMPARE(selection.anchor(), 2);
+    }
+
+    void settings_indentation2Text_data()
+    {
+        QTest::addColumn<bool>("spaces");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("indentation");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("spaces 10") << true << 4 << 10 << "          ";
+        QTest::newRow("tabs 10") << false << 4 << 10 << "\t\t  ";
+        QTest::newRow("tabs 3") << false << 4 << 3 << "   ";
+        QTest::newRow("spaces 0") << true << 4 << 0 << "";
+        QTest::newRow("tabs 0") << false << 4 << 0 << "";
+        QTest::newRow("spaces negative") << true << 4 << -3 << "";
+        QTest::newRow("tabs negative") << false << 4 << -3 << " ";
+        QTest::newRow("tabs 5 at width 2") << false << 2 << 5 << "\t\t ";
+        QTest::newRow("tabs at width 0") << false << 0 << 3 << "\t\t\t";
+    }
+
+    void settings_indentation2Text()
+    {
+        QFETCH(bool, spaces);
+        QFETCH(int, width);
+        QFETCH(int, indentation);
+        QFETCH(QString, text);
+        auto editor = editorWith();
+        editor->setUsingSpacesOverTab(spaces);
+        editor->setTabStopWidthSpaces(width);
+        QCOMPARE(editor->indentation2Text(indentation), text);
+    }
+
+    void settings_switchesAndTabStops()
+    {
+        auto editor = editorWith();
+        QSignalSpy changed(editor.get(), &QScrivane::tabStopWidthSpacesChanged);
+        editor->setTabStopWidthSpaces(4);
+        editor->setTabStopWidthSpaces(4);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(editor->tabStopDistance(), 4.0 * editor->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+        editor->setTabStopWidthSpaces(0);
+        QCOMPARE(editor->tabStopWidthSpaces(), 0);
+        editor->setIntelligentBackspaceEnabled(false);
+        editor->setAutoClosingEnabled(false);
+        editor->setAutoSurroundingEnabled(false);
+        editor->setUsingSpacesOverTab(false);
+        QVERIFY(!editor->isIntelligentBackspaceEnabled() && !editor->isAutoClosingEnabled()
+                && !editor->isAutoSurroundingEnabled() && !editor->isUsingSpacesOverTab());
+    }
+
+    void setFont_reachesExtensionsOnceInOrder()
+    {
+        QStringList log;
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES,
+                         {logging<Ext<1, 'A'>>(&log), logging<Ext<5, 'B'>>(&log), logging<SidePanel>(&log)});
+        QSignalSpy widthChanged(&editor, &QScrivane::tabStopWidthSpacesChanged);
+        log.clear();
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 17);
+        editor.setFont(font);
+        QCOMPARE(log, (QStringList {"B.setFont", "A.setFont"}));
+        QCOMPARE(editor.extension(QStringLiteral("A"))->font().pointSize(), 17);
+        QCOMPARE(editor.tabStopDistance(), 4.0 * QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')));
+        QVERIFY(widthChanged.isEmpty());
+        QCOMPARE(editor.viewportMargins().left(), 12); // laid out again
+
+        // The same font again still runs the steps; a font from a style sheet too.
+        log.clear();
+        editor.setFont(font);
+        QCOMPARE(log.size(), 2);
+        log.clear();
+        editor.setStyleSheet(editor.styleSheet() + QStringLiteral(" varnel--QScrivane { font-size: 23px; }"));
+        editor.ensurePolished();
+        QVERIFY(log.contains(QStringLiteral("A.setFont")));
+        QCOMPARE(editor.extension(QStringLiteral("A"))->font().pixelSize(), 23);
+    }
+
+    void passThroughs_needTheirExtensions()
+    {
+        auto editor = editorWith();
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, editor->hoverPopover());
+        QVERIFY(editor->decorationTypes().isEmpty());
+        editor->setPerfTracing(false); // already off: nothing happens
+        editor->setScrollEdges(Qt::LeftEdge, Qt::BottomEdge);
+        QCOMPARE(editor->_scrollDelegate->verticalEdge(), Qt::LeftEdge);
+        QVERIFY_THROWS_EXCEPTION(ValueError, editor->setScrollEdges(Qt::TopEdge));
+        QCOMPARE(editor->_scrollDelegate->verticalEdge(), Qt::LeftEdge); // a refused edge changes nothing
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(editor->verticalScrollBarPolicy(),
+                 Qt::ScrollBarAlwaysOff); // the old delegate's end keeps it hidden
+    }
+
+    void readOnly_propertyReachesTheSetter()
+    {
+        auto editor = editorWith();
+        QSignalSpy changed(editor.get(), &QScrivane::readOnlyChanged);
+        editor->setReadOnly(true);
+        editor->setReadOnly(true);
+        QVERIFY(editor->setProperty("readOnly", false));
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.last().first().toBool(), false);
+        QVERIFY(editor->setProperty("plainText", QStringLiteral("via property")));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("via property"));
+    }
+
+    void setPlainText_oneAnnouncementAndNoHistory()
+    {
+        auto editor = editorWith(QStringLiteral("ab\ncd"));
+        QList<QTextEditChange> changes;
+        connect(editor->document(), &QTextDocumentEx::textEditChanged, this,
+                [&](const QTextEditChange &change) { changes.append(change); });
+        const QString text = QStringLiteral("a\r\nb\rc");
+        editor->setPlainText(text);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first(),
+                 QTextEditChange(0, 5, 5, {0, 0}, {1, 2}, {2, 1}, QStringLiteral("ab\ncd"), text));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("a\nb\nc"));
+        QCOMPARE(editor->document()->blockCount(), 3);
+        QCOMPARE(editor->QPlainTextEdit::textCursor().position(), 0);
+        QVERIFY(!editor->document()->isUndoAvailable());
+        QVERIFY(!editor->_undoAction->isEnabled());
+
+        editor->setReadOnly(true);
+        editor->setPlainText(QString());
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.last(),
+                 QTextEditChange(0, 5, 0, {0, 0}, {2, 1}, {0, 0}, QStringLiteral("a\nb\nc"), QString()));
+    }
+};
+
+QTEST_MAIN(TestScrivane)
+#include "tst_scrivane.moc"
