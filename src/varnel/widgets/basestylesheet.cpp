@@ -178,12 +178,52 @@ QToolButton::menu-button {
 }
 
 QCheckBox, QRadioButton {
-    background-color: transparent;
     spacing: 6px;
 }
 
 QCheckBox:disabled, QRadioButton:disabled {
     color: {COLOR_TEXT_4};
+}
+
+QCheckBox::indicator, QRadioButton::indicator {
+    width: 12px;
+    height: 12px;
+    border: 1px solid {COLOR_BACKGROUND_6};
+    background-color: {COLOR_BACKGROUND_2};
+}
+
+QCheckBox::indicator {
+    border-radius: 3px;
+}
+
+QRadioButton::indicator {
+    border-radius: 7px;
+}
+
+QCheckBox::indicator:hover, QRadioButton::indicator:hover {
+    border: 1px solid {COLOR_ACCENT_3};
+}
+
+QCheckBox::indicator:checked, QCheckBox::indicator:indeterminate, QRadioButton::indicator:checked {
+    border: 1px solid {COLOR_ACCENT_3};
+    background-color: {COLOR_ACCENT_3};
+}
+
+QCheckBox::indicator:checked {
+    image: url(":/varnel/_rc/stylesheet/indicator-check.svg");
+}
+
+QCheckBox::indicator:indeterminate {
+    image: url(":/varnel/_rc/stylesheet/indicator-dash.svg");
+}
+
+QRadioButton::indicator:checked {
+    image: url(":/varnel/_rc/stylesheet/indicator-radio.svg");
+}
+
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {
+    border: 1px solid {COLOR_BACKGROUND_4};
+    background-color: {COLOR_BACKGROUND_3};
 }
 
 /* Text fields */
@@ -213,7 +253,7 @@ QAbstractSpinBox {
     background-color: {COLOR_BACKGROUND_2};
     border: 1px solid {COLOR_BACKGROUND_4};
     border-radius: 4px;
-    padding: 3px 6px;
+    padding: 3px 18px 3px 6px;
     min-height: 16px;
 }
 
@@ -225,10 +265,32 @@ QAbstractSpinBox:focus {
     border: 1px solid {COLOR_ACCENT_3};
 }
 
-QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+QAbstractSpinBox::up-button {
+    subcontrol-origin: border;
+    subcontrol-position: top right;
     background-color: transparent;
     border: none;
     width: 16px;
+}
+
+QAbstractSpinBox::down-button {
+    subcontrol-origin: border;
+    subcontrol-position: bottom right;
+    background-color: transparent;
+    border: none;
+    width: 16px;
+}
+
+QAbstractSpinBox::up-arrow {
+    image: url(":/varnel/_rc/stylesheet/chevron-up.svg");
+    width: 10px;
+    height: 10px;
+}
+
+QAbstractSpinBox::down-arrow {
+    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+    width: 10px;
+    height: 10px;
 }
 
 QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover {
@@ -282,9 +344,15 @@ QComboBox:on, QComboBox:focus {
 
 QComboBox::drop-down {
     subcontrol-origin: padding;
-    subcontrol-position: top right;
-    width: 18px;
+    subcontrol-position: center right;
+    width: 16px;
     border: none;
+}
+
+QComboBox::down-arrow {
+    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+    width: 12px;
+    height: 12px;
 }
 
 QComboBox QAbstractItemView {
@@ -400,6 +468,26 @@ QTreeView::branch:has-siblings:adjoins-item {
 
 QTreeView::branch:!has-children:!has-siblings:adjoins-item {
     border-image: none;
+}
+
+QTreeView::branch:has-children:!has-siblings:closed {
+    border-image: none;
+    image: url(":/varnel/_rc/stylesheet/chevron-right.svg");
+}
+
+QTreeView::branch:closed:has-children {
+    border-image: none;
+    image: url(":/varnel/_rc/stylesheet/chevron-right.svg");
+}
+
+QTreeView::branch:open:has-children {
+    border-image: none;
+    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+}
+
+QTreeView::branch:open:has-children:!has-siblings {
+    border-image: none;
+    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
 }
 
 QHeaderView {

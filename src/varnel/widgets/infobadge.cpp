@@ -7,6 +7,10 @@
 
 namespace varnel {
 
+QInfoBadge::QInfoBadge(QWidget *parent)
+    : QInfoBadge(QString(), Level::Attention, parent)
+{ }
+
 QInfoBadge::QInfoBadge(const QString &text, Level level, QWidget *parent)
     : QLabel(text, parent)
     , _level(level)

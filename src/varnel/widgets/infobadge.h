@@ -24,8 +24,8 @@ public:
     enum class Level { Information, Success, Attention, Warning, Error };
     Q_ENUM(Level)
 
-    explicit QInfoBadge(const QString &text = QString(), Level level = Level::Attention,
-                        QWidget *parent = nullptr);
+    explicit QInfoBadge(QWidget *parent = nullptr);
+    explicit QInfoBadge(const QString &text, Level level = Level::Attention, QWidget *parent = nullptr);
     ~QInfoBadge() override;
 
     Level level() const;

@@ -49,6 +49,10 @@ void CloseButton::paintEvent(QPaintEvent *event)
 // ---------------------------------------------------------------------------------------------
 // QStateToolTip
 
+QStateToolTip::QStateToolTip(QWidget *parent)
+    : QStateToolTip(QString(), QString(), parent)
+{ }
+
 QStateToolTip::QStateToolTip(const QString &title, const QString &content, QWidget *parent)
     : QFrame(parent)
     , _titleLabel(new QLabel(title, this))

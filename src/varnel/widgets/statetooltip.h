@@ -37,8 +37,8 @@ class VARNEL_EXPORT QStateToolTip : public QFrame
     Q_OBJECT
 
 public:
-    explicit QStateToolTip(const QString &title = QString(), const QString &content = QString(),
-                           QWidget *parent = nullptr);
+    explicit QStateToolTip(QWidget *parent = nullptr);
+    QStateToolTip(const QString &title, const QString &content, QWidget *parent = nullptr);
     ~QStateToolTip() override;
 
     QString title() const;

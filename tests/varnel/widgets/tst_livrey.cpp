@@ -5,6 +5,8 @@
 #include "varnel/widgets/stylehelpers.h"
 
 #include <QFont>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace varnel;
@@ -489,6 +491,14 @@ private Q_SLOTS:
                 QVERIFY2(base.contains(selector), qPrintable(selector));
             }
             QCOMPARE(base.find(u"QWidget")->value(u"background-color"), p.COLOR_BACKGROUND_1);
+            // The images it draws with ship with the library.
+            const QRegularExpression url(u"url\\(\"([^\"]+)\"\\)"_s);
+            int images = 0;
+            for (const QRegularExpressionMatch &match : url.globalMatch(text)) {
+                QVERIFY2(!QImage(match.captured(1)).isNull(), qPrintable(match.captured(1)));
+                ++images;
+            }
+            QVERIFY(images > 0);
         }
         Palette broken = Palette::light();
         broken.COLOR_TEXT_1 = u"no colour"_s;
