@@ -5,6 +5,7 @@
 #include "varnel/widgets/stylehelpers.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -293,6 +294,8 @@ class TestLivrey : public QObject
         return name == u"dark" ? Palette::dark() : Palette::light();
     }
 
+    QHash<QString, std::pair<QString, StyleSheet>> _rendered;
+
 private Q_SLOTS:
     void everyRuleOfTheSections_data()
     {
@@ -314,11 +317,14 @@ private Q_SLOTS:
         QFETCH(QString, selector);
         QFETCH(QString, property);
         QFETCH(QString, value);
-        const Palette p = palette(paletteName);
-        const QString text = QLivrey(metrics(), p).toString();
-        const QString rules = text.chopped(expectedRaw(p).size());
-
-        const StyleRule *rule = StyleSheet::parse(rules).find(selector);
+        // Built and read back once per palette: the rows only look things up.
+        if (!_rendered.contains(paletteName)) {
+            const Palette p = palette(paletteName);
+            const QString rules = QLivrey(metrics(), p).toString().chopped(expectedRaw(p).size());
+            _rendered.insert(paletteName, {rules, StyleSheet::parse(rules)});
+        }
+        const auto &[rules, sheet] = *_rendered.constFind(paletteName);
+        const StyleRule *rule = sheet.find(selector);
         QVERIFY(rule);
         QCOMPARE(rule->value(property), value);
         // Set once, even where the base sheet had set it before.
