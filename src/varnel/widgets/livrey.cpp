@@ -16,6 +16,38 @@ QString ours(QStringView className)
     return libraryStyleSheetClassName(className);
 }
 
+// Both kinds of text edit: borderless and square in and out of focus, on their own
+// background.
+void setTextEditRules(StyleSheet &qss, const QString &edit, const QString &background)
+{
+    qss[edit].setValues({
+        {u"border-radius"_s, u"0px"},
+        {u"border"_s, u"none"},
+        {u"background-color"_s, background},
+    });
+    for (const QString &selector : {edit + u":focus"_s, edit + u":!focus"_s}) {
+        qss[selector].setValues({
+            {u"border-radius"_s, u"0px"},
+            {u"border"_s, u"none"},
+        });
+    }
+}
+
+// Main-window separators and splitter handles alike: a plain line 2 pixels across.
+void setDividerRules(StyleSheet &qss, const QString &divider)
+{
+    qss[divider + u":horizontal"_s].setValues({
+        {u"width"_s, u"2px"},
+        {u"margin"_s, u"0px"},
+        {u"image"_s, u"none"},
+    });
+    qss[divider + u":vertical"_s].setValues({
+        {u"height"_s, u"2px"},
+        {u"margin"_s, u"0px"},
+        {u"image"_s, u"none"},
+    });
+}
+
 QString px(int pixels)
 {
     return QString::number(pixels) + u"px"_s;
@@ -62,16 +94,7 @@ void QLivrey::_QWindow(StyleSheet &qss, const Palette &palette, const QFontMetri
         {u"padding"_s, u"0px"},
         {u"margin"_s, u"0px"},
     });
-    qss[u"QMainWindow::separator:horizontal"_s].setValues({
-        {u"width"_s, u"2px"},
-        {u"margin"_s, u"0px"},
-        {u"image"_s, u"none"},
-    });
-    qss[u"QMainWindow::separator:vertical"_s].setValues({
-        {u"height"_s, u"2px"},
-        {u"margin"_s, u"0px"},
-        {u"image"_s, u"none"},
-    });
+    setDividerRules(qss, u"QMainWindow::separator"_s);
     qss[u"QDockWidget"_s].setValues({
         {u"outline"_s, u"none"},
         {u"border"_s, u"none"},
@@ -244,32 +267,12 @@ void QLivrey::_QFieldrix(StyleSheet &qss, const Palette &palette, const QFontMet
 
 void QLivrey::_QPlainTextEdit(StyleSheet &qss, const Palette &palette, const QFontMetrics &)
 {
-    qss[u"QPlainTextEdit"_s].setValues({
-        {u"border-radius"_s, u"0px"},
-        {u"border"_s, u"none"},
-        {u"background-color"_s, paletteColor(palette, &Palette::COLOR_BACKGROUND_2)},
-    });
-    for (const QString &selector : {u"QPlainTextEdit:focus"_s, u"QPlainTextEdit:!focus"_s}) {
-        qss[selector].setValues({
-            {u"border-radius"_s, u"0px"},
-            {u"border"_s, u"none"},
-        });
-    }
+    setTextEditRules(qss, u"QPlainTextEdit"_s, paletteColor(palette, &Palette::COLOR_BACKGROUND_2));
 }
 
 void QLivrey::_QTextEdit(StyleSheet &qss, const Palette &palette, const QFontMetrics &)
 {
-    qss[u"QTextEdit"_s].setValues({
-        {u"border-radius"_s, u"0px"},
-        {u"border"_s, u"none"},
-        {u"background-color"_s, paletteColor(palette, &Palette::COLOR_BACKGROUND_1)},
-    });
-    for (const QString &selector : {u"QTextEdit:focus"_s, u"QTextEdit:!focus"_s}) {
-        qss[selector].setValues({
-            {u"border-radius"_s, u"0px"},
-            {u"border"_s, u"none"},
-        });
-    }
+    setTextEditRules(qss, u"QTextEdit"_s, paletteColor(palette, &Palette::COLOR_BACKGROUND_1));
 }
 
 void QLivrey::_QSplitter(StyleSheet &qss, const Palette &palette, const QFontMetrics &)
@@ -287,16 +290,7 @@ void QLivrey::_QSplitter(StyleSheet &qss, const Palette &palette, const QFontMet
         {u"padding"_s, u"0px"},
         {u"margin"_s, u"0px"},
     });
-    qss[u"QSplitter::handle:horizontal"_s].setValues({
-        {u"width"_s, u"2px"},
-        {u"margin"_s, u"0px"},
-        {u"image"_s, u"none"},
-    });
-    qss[u"QSplitter::handle:vertical"_s].setValues({
-        {u"height"_s, u"2px"},
-        {u"margin"_s, u"0px"},
-        {u"image"_s, u"none"},
-    });
+    setDividerRules(qss, u"QSplitter::handle"_s);
 }
 
 void QLivrey::_QStackedWidget_QTree_QTable_QList_QColumnView(StyleSheet &qss, const Palette &,
