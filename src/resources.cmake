@@ -115,3 +115,11 @@ qt_add_resources(varnel varnel_icons
   PREFIX /varnel
   BASE ${VARNEL_RC_STAGE}
   FILES ${VARNEL_ICON_FILES})
+
+# Arrows of the base style sheet (tree branches, combo and spin boxes), drawn for the
+# library in a grey that reads on light and dark backgrounds.
+file(GLOB VARNEL_STYLE_SHEET_IMAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/varnel/_rc/stylesheet/*.svg)
+qt_add_resources(varnel varnel_stylesheet
+  PREFIX /varnel
+  BASE ${CMAKE_CURRENT_SOURCE_DIR}/varnel
+  FILES ${VARNEL_STYLE_SHEET_IMAGES})

@@ -2,8 +2,12 @@
 
 #include "pages.h"
 
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/livrey.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
@@ -16,6 +20,34 @@ GalleryWindow::GalleryWindow(QWidget *parent)
     setCentralWidget(_tabs);
     for (const GalleryPage &page : galleryPages())
         _tabs->addTab(page.create(), page.title);
+
+    _styleSheetChoice = new QComboBox(_tabs);
+    _styleSheetChoice->addItem(QStringLiteral("Qt's own look"), QString());
+    _styleSheetChoice->addItem(QStringLiteral("Style sheet, light"), QStringLiteral("light"));
+    _styleSheetChoice->addItem(QStringLiteral("Style sheet, dark"), QStringLiteral("dark"));
+    _tabs->setCornerWidget(_styleSheetChoice, Qt::TopRightCorner);
+    connect(_styleSheetChoice, &QComboBox::currentIndexChanged, this,
+            [this] { setStyleSheetPalette(_styleSheetChoice->currentData().toString()); });
+}
+
+void GalleryWindow::setStyleSheetPalette(const QString &name)
+{
+    const int index = std::max(0, _styleSheetChoice->findData(name));
+    if (_styleSheetChoice->currentIndex() != index) {
+        _styleSheetChoice->setCurrentIndex(index); // comes back here
+        return;
+    }
+    const bool dark = name == QLatin1String("dark");
+    varnel::QTheme::instance()->setDark(dark);
+    if (index == 0) {
+        qApp->setStyleSheet(QString());
+        return;
+    }
+    const varnel::Palette palette = dark ? varnel::Palette::dark() : varnel::Palette::light();
+    qApp->setStyleSheet(varnel::QLivrey(QFontMetrics(QApplication::font()), palette).toString());
+    // Hidden pages and pop-ups take the sheet now rather than when first shown.
+    for (QWidget *widget : QApplication::allWidgets())
+        widget->ensurePolished();
 }
 
 void GalleryWindow::showPage(const QString &titlePrefix)

@@ -4,6 +4,7 @@
 //   gallery --screenshot FILE   renders the window to a PNG and exits
 //   --page NAME                 opens a page first
 //   --demo                      runs the page's demonstration (opens its pop-ups)
+//   --style-sheet light|dark    applies the application style sheet
 
 #include "gallerywindow.h"
 
@@ -27,12 +28,18 @@ int main(int argc, char *argv[])
                                   QStringLiteral("NAME"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Run the page's demonstration (opens its pop-ups)."));
+    const QCommandLineOption styleSheet(QStringLiteral("style-sheet"),
+                                        QStringLiteral("Apply the application style sheet (light or dark)."),
+                                        QStringLiteral("PALETTE"));
     parser.addOption(screenshot);
+    parser.addOption(styleSheet);
     parser.addOption(page);
     parser.addOption(demo);
     parser.process(app);
 
     GalleryWindow window;
+    if (parser.isSet(styleSheet))
+        window.setStyleSheetPalette(parser.value(styleSheet));
     if (parser.isSet(page))
         window.showPage(parser.value(page));
     window.resize(900, 640);

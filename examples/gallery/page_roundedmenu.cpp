@@ -7,6 +7,7 @@
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/stylehelpers.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -34,6 +35,15 @@ QString menuStyleSheet()
                           "%1[checkable=true]::item { padding-left: 24px; }")
         .arg(list, p.COLOR_BACKGROUND_1, p.COLOR_BACKGROUND_6, p.COLOR_TEXT_1, p.COLOR_BACKGROUND_5,
              p.COLOR_TEXT_3, p.COLOR_TEXT_4, p.COLOR_BACKGROUND_4);
+}
+
+// The stand-in look holds only while the application has no style sheet of its own,
+// and follows the theme.
+void followApplicationSheet(const QList<QOrbilist *> &menus)
+{
+    const QString sheet = qApp->styleSheet().isEmpty() ? menuStyleSheet() : QString();
+    for (QOrbilist *menu : menus)
+        menu->setStyleSheet(sheet);
 }
 
 // The host's look for the band around the list: a soft shadow.
@@ -70,8 +80,7 @@ QOrbilist *buildMenu(QWidget *page, QLabel *status)
     auto *recent = new QOrbilist(QStringLiteral("Open recent"));
     menu->setParent(page, menu->windowFlags()); // owned by the page, still a pop-up window
     recent->setParent(page, recent->windowFlags());
-    menu->setStyleSheet(menuStyleSheet());
-    recent->setStyleSheet(menuStyleSheet());
+    followApplicationSheet({menu, recent});
     addShadow(menu);
     addShadow(recent);
 
@@ -114,7 +123,11 @@ QWidget *createRoundedMenuPage()
     auto *button = new QPushButton(QStringLiteral("Open rounded menu"), page);
     QOrbilist *menu = buildMenu(page, status);
 
-    QObject::connect(button, &QPushButton::clicked, page, [menu] { menu->popup(QCursor::pos()); });
+    const QList<QOrbilist *> menus = page->findChildren<QOrbilist *>();
+    QObject::connect(button, &QPushButton::clicked, page, [menu, menus] {
+        followApplicationSheet(menus);
+        menu->popup(QCursor::pos());
+    });
     // closed comes first; a chosen action's handler then reports the choice.
     QObject::connect(menu, &QOrbilist::closed, status,
                      [status] { status->setText(QStringLiteral("Menu closed.")); });
@@ -131,7 +144,8 @@ QWidget *createRoundedMenuPage()
     // to the last row, the sub-menu's, and Right opens it. `gallery --demo` clicks it.
     auto *demoButton = new QPushButton(QStringLiteral("Open menu and sub-menu"), page);
     demoButton->setObjectName(QStringLiteral("gallery-demo"));
-    QObject::connect(demoButton, &QPushButton::clicked, page, [menu, button] {
+    QObject::connect(demoButton, &QPushButton::clicked, page, [menu, menus, button] {
+        followApplicationSheet(menus);
         menu->popup(button->mapToGlobal(QPoint(0, button->height() + 40)));
         auto *list = menu->findChild<MenuActionListWidget *>();
         for (const int key : {int(Qt::Key_Up), int(Qt::Key_Right)}) {

@@ -12,5 +12,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Display widgets"), createDisplayPage},
         {QStringLiteral("Line edit"), createFieldrixPage},
         {QStringLiteral("Code editor"), createScrivanePage},
+        {QStringLiteral("Style sheet"), createStyleSheetPage},
     };
 }

@@ -25,3 +25,4 @@ QWidget *createOctavanePage();
 QWidget *createDisplayPage();
 QWidget *createFieldrixPage();
 QWidget *createScrivanePage();
+QWidget *createStyleSheetPage();

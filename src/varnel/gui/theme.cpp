@@ -92,7 +92,8 @@ QThemePalette QThemePalette::light()
         QStringLiteral("#FFFFFF"), QStringLiteral("#F7F7F8"), QStringLiteral("#EEEEF0"),
         QStringLiteral("#E2E2E6"), QStringLiteral("#D0D0D6"), QStringLiteral("#B8B8C0"),
         QStringLiteral("#1E1E22"), QStringLiteral("#4A4A52"), QStringLiteral("#7A7A84"),
-        QStringLiteral("#A8A8B0"),
+        QStringLiteral("#A8A8B0"), QStringLiteral("#E6F0FC"), QStringLiteral("#C7DDF7"),
+        QStringLiteral("#2F7BD9"),
     };
 }
 
@@ -102,7 +103,8 @@ QThemePalette QThemePalette::dark()
         QStringLiteral("#2B2D30"), QStringLiteral("#323438"), QStringLiteral("#393B40"),
         QStringLiteral("#43454A"), QStringLiteral("#4E5157"), QStringLiteral("#5E6167"),
         QStringLiteral("#DFE1E5"), QStringLiteral("#B4B8BF"), QStringLiteral("#868A91"),
-        QStringLiteral("#6F737A"),
+        QStringLiteral("#6F737A"), QStringLiteral("#2D3A4C"), QStringLiteral("#34547C"),
+        QStringLiteral("#4A8FE0"),
     };
 }
 

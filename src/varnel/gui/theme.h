@@ -26,6 +26,10 @@ struct VARNEL_EXPORT QThemePalette
     QString COLOR_TEXT_2;
     QString COLOR_TEXT_3;
     QString COLOR_TEXT_4;
+    /// Accents, from a tint that main text stays readable on (1) to the strongest (3).
+    QString COLOR_ACCENT_1;
+    QString COLOR_ACCENT_2;
+    QString COLOR_ACCENT_3;
 
     /// The light and the dark palette of the library.
     static QThemePalette light();

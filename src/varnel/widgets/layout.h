@@ -24,6 +24,9 @@ inline constexpr int Q_BORDER_WINDOW_RADIUS = 8;
 inline constexpr int Q_SPACING_EXTREME_SMALL = 2;
 inline constexpr int Q_BORDER_TIP_RADIUS = 4;
 inline constexpr int Q_BORDER_LINE_WIDTH = 1;
+inline constexpr int Q_PADDING_EXTREME_SMALL = 4;
+inline constexpr int Q_PADDING_MEDIUM = 12;
+inline constexpr int Q_BORDER_THIN_LINE_WIDTH = 1;
 /// @}
 
 /// Margins and spacing the box helpers give a layout when the caller names none.
