@@ -9,5 +9,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Rounded menu"), createRoundedMenuPage},
         {QStringLiteral("Buttons and bars"), createButtonsPage},
         {QStringLiteral("Hex editor"), createOctavanePage},
+        {QStringLiteral("Tabs"), createFolimarkPage},
     };
 }

@@ -22,3 +22,4 @@ QWidget *createPerfHudsPage();
 QWidget *createRoundedMenuPage();
 QWidget *createButtonsPage();
 QWidget *createOctavanePage();
+QWidget *createFolimarkPage();
