@@ -6,6 +6,7 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/stylehelpers.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,10 +38,10 @@ QString pageStyleSheet()
                           "QPlainTextEdit { background: %1; color: %2; border: none; }"
                           "QToolButton { border: none; border-radius: 4px; padding: 2px; color: %2; }"
                           "QToolButton:hover { background: %10; }"
-                          "QToolButton:checked { background: %11; }")
+                          "QCheckBox { color: %2; }")
         .arg(p.COLOR_BACKGROUND_1, p.COLOR_TEXT_1, p.COLOR_TEXT_3, bar, p.COLOR_BACKGROUND_2, strip, tab,
              p.COLOR_BACKGROUND_4, QStringLiteral("#3b82f6"))
-        .arg(p.COLOR_BACKGROUND_3, p.COLOR_BACKGROUND_4);
+        .arg(p.COLOR_BACKGROUND_3);
 }
 
 QLabel *heading(const QString &text)
@@ -139,26 +140,15 @@ private:
 
     QHBoxLayout *themeRow()
     {
-        auto *dark = new QGadgetkey(
-            QStringLiteral("Dark theme"), QIcon(), QStringLiteral("Switch light and dark"), true,
-            QTheme::instance()->isDark(), {}, [](bool on) { QTheme::instance()->setDark(on); });
-        dark->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // `gallery --demo` ticks it.
+        auto *dark = new QCheckBox(QStringLiteral("Dark theme"));
+        dark->setObjectName(QStringLiteral("gallery-demo"));
+        dark->setChecked(QTheme::instance()->isDark());
+        connect(dark, &QCheckBox::toggled, this, [](bool on) { QTheme::instance()->setDark(on); });
         connect(QTheme::instance(), &QTheme::changed, dark,
                 [dark] { dark->setChecked(QTheme::instance()->isDark()); });
-
-        // `gallery --demo` clicks it: the dark theme, and the left widget's last
-        // tab current.
-        auto *demo = new QGadgetkey(QStringLiteral("Dark, last tab"));
-        demo->setObjectName(QStringLiteral("gallery-demo"));
-        demo->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        connect(demo, &QToolButton::clicked, this, [this] {
-            QTheme::instance()->setDark(true);
-            _left->setCurrentIndex(_left->count() - 1);
-        });
-
         auto *row = new QHBoxLayout;
         row->addWidget(dark);
-        row->addWidget(demo);
         row->addStretch(1);
         return row;
     }

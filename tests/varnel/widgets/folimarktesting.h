@@ -61,6 +61,21 @@ private:
     QObject _context;
 };
 
+/// How many connections the theme's changed() has.
+inline int themeReceivers()
+{
+    struct Access : QObject
+    {
+        using QObject::receivers;
+    };
+    return (varnel::QTheme::instance()->*(&Access::receivers))(SIGNAL(changed()));
+}
+
+inline QImage imageOf(const QIcon &icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
 inline TabStrip *stripOf(QTabBarEx *bar)
 {
     return qobject_cast<TabStrip *>(bar->widget());

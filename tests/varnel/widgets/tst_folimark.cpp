@@ -29,20 +29,6 @@ using namespace folimarktesting;
 
 namespace {
 
-int themeReceivers()
-{
-    struct Access : QObject
-    {
-        using QObject::receivers;
-    };
-    return (QTheme::instance()->*(&Access::receivers))(SIGNAL(changed()));
-}
-
-QImage imageOf(const QIcon &icon)
-{
-    return icon.pixmap(QSize(16, 16)).toImage();
-}
-
 // "closeSmall", "closeSmallHovered", "none", or "other".
 QString iconName(const QIcon &icon)
 {

@@ -28,15 +28,6 @@ namespace {
 const char *const RECORD = "xvarnel_dragged_tab";
 const QString TAB_FORMAT = QStringLiteral("application/x-xvarnel-tab");
 
-int themeReceivers()
-{
-    struct Access : QObject
-    {
-        using QObject::receivers;
-    };
-    return (QTheme::instance()->*(&Access::receivers))(SIGNAL(changed()));
-}
-
 // Notes every write of the drag record on the application object:
 // "strip=<object name>,tab=<text>,from=<index>" or "cleared".
 class RecordSpy : public QObject
