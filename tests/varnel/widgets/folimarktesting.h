@@ -156,7 +156,7 @@ inline QStringList pageNames(QFolimark *tabs)
 }
 
 /// Sends a mouse event of `type` at `pos` (the tab's coordinates) to the tab, so
-/// that the strip's filter sees it; returns what delivery returned.
+/// that the strip's filter sees it.
 inline void sendMouse(QWidget *tab, QEvent::Type type, const QPoint &pos,
                       Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons buttons = Qt::LeftButton)
 {
