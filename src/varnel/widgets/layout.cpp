@@ -23,6 +23,23 @@ template<typename Box> Box *makeBox(const QList<QWidget *> &widgets, const QBoxM
     return box;
 }
 
+template<typename Box>
+Box *makeBox(std::initializer_list<QBoxItem> items, const QBoxMargins &margins, int spacing)
+{
+    for (const QBoxItem &item : items) {
+        if (!item.widget() && !item.layout())
+            throw TypeError(QStringLiteral("`items` must not hold a null widget or layout"));
+    }
+    auto *box = makeBox<Box>(QList<QWidget *>(), margins, spacing);
+    for (const QBoxItem &item : items) {
+        if (item.widget())
+            box->addWidget(item.widget());
+        else
+            box->addLayout(item.layout());
+    }
+    return box;
+}
+
 } // namespace
 
 QHBoxLayout *QHBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, int spacing)
@@ -43,6 +60,16 @@ QVBoxLayout *QVBox(const QList<QWidget *> &widgets, const QBoxMargins &margins, 
 QVBoxLayout *QVBox(QWidget *widget, const QBoxMargins &margins, int spacing)
 {
     return makeBox<QVBoxLayout>(QList<QWidget *> {widget}, margins, spacing);
+}
+
+QHBoxLayout *QHBox(std::initializer_list<QBoxItem> items, const QBoxMargins &margins, int spacing)
+{
+    return makeBox<QHBoxLayout>(items, margins, spacing);
+}
+
+QVBoxLayout *QVBox(std::initializer_list<QBoxItem> items, const QBoxMargins &margins, int spacing)
+{
+    return makeBox<QVBoxLayout>(items, margins, spacing);
 }
 
 } // namespace varnel

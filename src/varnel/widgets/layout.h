@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMargins>
 
+#include <initializer_list>
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLayout;
@@ -66,6 +68,33 @@ VARNEL_EXPORT QHBoxLayout *QHBox(QWidget *widget, const QBoxMargins &margins = {
 VARNEL_EXPORT QVBoxLayout *QVBox(const QList<QWidget *> &widgets, const QBoxMargins &margins = {},
                                  int spacing = Q_BOX_DEFAULT_SPACING);
 VARNEL_EXPORT QVBoxLayout *QVBox(QWidget *widget, const QBoxMargins &margins = {},
+                                 int spacing = Q_BOX_DEFAULT_SPACING);
+
+/// One item of a box helper's list: a widget, or a layout nested in the box.
+class VARNEL_EXPORT QBoxItem
+{
+public:
+    QBoxItem(QWidget *widget) // NOLINT: items are written as plain pointers in a braced list
+        : _widget(widget)
+    { }
+    QBoxItem(QLayout *layout) // NOLINT
+        : _layout(layout)
+    { }
+
+    QWidget *widget() const { return _widget; }
+    QLayout *layout() const { return _layout; }
+
+private:
+    QWidget *_widget = nullptr;
+    QLayout *_layout = nullptr;
+};
+
+/// The box helpers for a braced list that may mix widgets and layouts, in order:
+/// QVBox({bar, stack}, 0, 0). The box takes the nested layouts over. A null item
+/// throws TypeError before anything is built.
+VARNEL_EXPORT QHBoxLayout *QHBox(std::initializer_list<QBoxItem> items, const QBoxMargins &margins = {},
+                                 int spacing = Q_BOX_DEFAULT_SPACING);
+VARNEL_EXPORT QVBoxLayout *QVBox(std::initializer_list<QBoxItem> items, const QBoxMargins &margins = {},
                                  int spacing = Q_BOX_DEFAULT_SPACING);
 
 } // namespace varnel

@@ -1,0 +1,227 @@
+#include "varnel/widgets/folimark.h"
+
+#include "varnel/errors.h"
+#include "varnel/widgets/layout.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace varnel {
+
+QFolimark::QFolimark(QWidget *parent)
+    : QWidget(parent)
+    , _stackedWidget(new QStackedWidget)
+    , _tabBar(new QTabBarEx(this))
+{
+    _stackedWidget->setObjectName(QStringLiteral("stack-widget"));
+
+    // The page stack first, so that a host's slot on currentChanged() finds the
+    // new page shown.
+    connect(_tabBar, &QTabBarEx::currentChanged, _stackedWidget, &QStackedWidget::setCurrentIndex);
+    connect(_tabBar, &QTabBarEx::currentChanged, this, &QFolimark::currentChanged);
+    connect(_tabBar, &QTabBarEx::tabCloseRequested, this, &QFolimark::tabCloseRequested);
+    connect(_tabBar, &QTabBarEx::tabMoved, this, &QFolimark::_moveWidget);
+
+    _leftCornerWidget = new QWidget;
+    _leftCornerWidget->setObjectName(QStringLiteral("corner-widget"));
+    _leftCornerLayout = QHBox({}, QBoxMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0));
+    _leftCornerWidget->setLayout(_leftCornerLayout);
+
+    _rightCornerLayout = QHBox({}, QBoxMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0));
+    _rightCornerWidget = new QWidget;
+    _rightCornerWidget->setObjectName(QStringLiteral("corner-widget"));
+    _rightCornerWidget->setLayout(_rightCornerLayout);
+
+    // No margins: the row and the pages reach the widget's edges, as in Qt's own
+    // tab widget.
+    _tabBarLayout = QHBox({_leftCornerWidget, _tabBar, _rightCornerWidget}, 0, 0);
+    setLayout(QVBox({_tabBarLayout, _stackedWidget}, 0, 0));
+    setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::TabWidget));
+
+    _leftCornerWidget->hide();
+    _rightCornerWidget->hide();
+}
+
+QFolimark::~QFolimark() = default;
+
+int QFolimark::addTab(QWidget *widget, const QString &label, const QIcon &icon, const QString &namedIcon)
+{
+    if (!widget)
+        throw TypeError(QStringLiteral("widget must be a QWidget, not null"));
+    checkedString(label, "label");
+    const int i = _stackedWidget->addWidget(widget);
+    const int tab = _tabBar->addTab(label, icon, namedIcon);
+    VARNEL_ASSERT(tab == i, QString());
+    _stackedWidget->setCurrentIndex(_tabBar->currentIndex());
+    _tabBar->setTabCloseable(i, _tabsClosable);
+    return i;
+}
+
+int QFolimark::insertTab(int index, QWidget *widget, const QString &label, const QIcon &icon,
+                         const QString &namedIcon)
+{
+    VARNEL_ASSERT(0 <= index && index <= count(), QString());
+    if (!widget)
+        throw TypeError(QStringLiteral("widget must be a QWidget, not null"));
+    checkedString(label, "label");
+    const int i = _stackedWidget->insertWidget(index, widget);
+    const int tab = _tabBar->insertTab(i, label, icon, namedIcon);
+    VARNEL_ASSERT(tab == i, QString());
+    _stackedWidget->setCurrentIndex(_tabBar->currentIndex());
+    _tabBar->setTabCloseable(i, _tabsClosable);
+    return i;
+}
+
+void QFolimark::removeTab(int index)
+{
+    VARNEL_ASSERT(0 <= index && index < count(), QString());
+    _stackedWidget->removeWidget(_stackedWidget->widget(index));
+    _tabBar->removeTab(index);
+}
+
+int QFolimark::count() const
+{
+    return _tabBar->count();
+}
+
+void QFolimark::clear()
+{
+    while (count() > 0)
+        removeTab(count() - 1);
+}
+
+QWidget *QFolimark::widget(int index) const
+{
+    return _stackedWidget->widget(index);
+}
+
+int QFolimark::currentIndex() const
+{
+    return _tabBar->currentIndex();
+}
+
+void QFolimark::setCurrentIndex(int index)
+{
+    _tabBar->setCurrentIndex(index);
+    _stackedWidget->setCurrentIndex(index);
+}
+
+void QFolimark::setCurrentWidget(QWidget *widget)
+{
+    if (!widget || _stackedWidget->indexOf(widget) < 0)
+        return;
+    _stackedWidget->setCurrentWidget(widget);
+    _tabBar->setCurrentIndex(_stackedWidget->currentIndex());
+}
+
+QString QFolimark::tabText(int index) const
+{
+    return _tabBar->tabText(index);
+}
+
+void QFolimark::setTabText(int index, const QString &text)
+{
+    _tabBar->setTabText(index, text);
+}
+
+QString QFolimark::tabToolTip(int index) const
+{
+    return _tabBar->tabToolTip(index);
+}
+
+void QFolimark::setTabToolTip(int index, const QString &text)
+{
+    _tabBar->setTabToolTip(index, text);
+}
+
+QIcon QFolimark::tabIcon(int index) const
+{
+    return _tabBar->tabIcon(index);
+}
+
+void QFolimark::setTabIcon(int index, const QIcon &icon)
+{
+    _tabBar->setTabIcon(index, icon);
+}
+
+void QFolimark::setTabNamedIcon(int index, const QString &name, bool themed)
+{
+    _tabBar->setTabNamedIcon(index, name, themed);
+}
+
+void QFolimark::setCornerWidget(QWidget *widget, Qt::Corner corner)
+{
+    QHBoxLayout *layout = nullptr;
+    QWidget *container = nullptr;
+    if (corner == Qt::TopRightCorner) {
+        layout = _rightCornerLayout;
+        container = _rightCornerWidget;
+    } else if (corner == Qt::TopLeftCorner) {
+        layout = _leftCornerLayout;
+        container = _leftCornerWidget;
+    }
+    if (layout) {
+        if (layout->count() > 0) {
+            QLayoutItem *item = layout->takeAt(0);
+            QWidget *replaced = item->widget();
+            delete item;
+            // Out of the layout it would still be painted, over the new one.
+            if (replaced && replaced != widget)
+                replaced->hide();
+        }
+        if (widget) {
+            // A widget that an earlier replacement hid comes back.
+            const bool hiddenHere = widget->parentWidget() == container && widget->isHidden();
+            layout->addWidget(widget);
+            if (hiddenHere)
+                widget->show();
+            container->setVisible(true);
+        } else {
+            container->hide();
+        }
+    }
+    adjustSize();
+}
+
+bool QFolimark::tabsClosable() const
+{
+    return _tabsClosable;
+}
+
+void QFolimark::setTabsClosable(bool closable)
+{
+    _tabsClosable = closable;
+    for (int i = 0; i < count(); ++i)
+        _tabBar->setTabCloseable(i, _tabsClosable);
+}
+
+void QFolimark::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int index = _tabBar->tabAt(_tabBar->mapFromGlobal(event->globalPos()));
+    if (index == -1)
+        return QWidget::contextMenuEvent(event);
+    try {
+        setCurrentIndex(index);
+        Q_EMIT tabContextMenuRequested(index, event);
+    } catch (const std::exception &error) {
+        qWarning("varnel: a tab's context-menu request failed: %s", error.what());
+    }
+    event->accept();
+}
+
+void QFolimark::_moveWidget(int fromIndex, int toIndex)
+{
+    QWidget *page = _stackedWidget->widget(fromIndex);
+    if (!page)
+        return;
+    _stackedWidget->removeWidget(page);
+    // Past the end (a drop past the last tab reports the tab count) appends.
+    _stackedWidget->insertWidget(toIndex, page);
+    _stackedWidget->setCurrentIndex(currentIndex());
+}
+
+} // namespace varnel

@@ -1,0 +1,147 @@
+#include "varnel/widgets/tab.h"
+
+#include "varnel/errors.h"
+#include "varnel/platform.h"
+#include "varnel/widgets/gadgetkey.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/tooltip.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace varnel {
+
+const QString &checkedString(const QString &value, const char *argument)
+{
+    if (value.isNull())
+        throw TypeError(
+            QStringLiteral("%1 must be a string, not a null QString").arg(QLatin1String(argument)));
+    return value;
+}
+
+Tab::Tab(const QString &text, QWidget *parent)
+    : QFrame((checkedString(text, "text"), parent)) // refuses a null text before anything is built
+    , _iconSize(0)
+    , _bottomBarWidth(0)
+    , _label(nullptr)
+    , _closeButton(nullptr)
+    , _namedIconBinding(this, [this](const QIcon &icon) { setIcon(icon); })
+{
+    const int h = fontMetrics().height();
+    _iconSize = h;
+    _bottomBarWidth = int(floorDiv(h, 4));
+    setFixedHeight(2 * h);
+
+    _label = new QLabel(text);
+    _label->setAlignment(Qt::AlignCenter);
+    _label->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    // Presses on the text must reach the tab, whose strip watches them.
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    _closeButton
+        = new QGadgetkey(QString(), QIcon(), QString(), false, false, {}, {}, QStringLiteral("close"));
+    _closeButton->installEventFilter(this);
+    connect(_closeButton, &QToolButton::clicked, this, &Tab::closeRequest);
+
+    // The left margin keeps the icon square free, icon or not.
+    setLayout(
+        QHBox({_label, _closeButton},
+              QBoxMargins(Q_PADDING_MEDIUM + _iconSize + Q_SPACING_EXTREME_SMALL, 0, Q_PADDING_SMALL, 0),
+              Q_SPACING_EXTREME_SMALL));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+
+    installEventFilter(new QToolTipFilter(this, QToolTipPosition::BottomLeft));
+}
+
+Tab::~Tab() = default;
+
+void Tab::setIcon(const QIcon &icon)
+{
+    _icon = icon;
+}
+
+QIcon Tab::icon() const
+{
+    return _icon;
+}
+
+void Tab::setNamedIcon(const QString &name, bool themed)
+{
+    _namedIconBinding.setNamedIcon(name, themed);
+}
+
+QString Tab::text() const
+{
+    return _label->text();
+}
+
+void Tab::setText(const QString &text)
+{
+    _label->setText(checkedString(text, "text"));
+}
+
+void Tab::setSelected(bool selected)
+{
+    _selected = selected;
+    _setCloseIcon(_selected ? QTheme::instance()->icon(QStringLiteral("closeSmall")) : QIcon());
+    update();
+}
+
+bool Tab::isSelected() const
+{
+    return _selected;
+}
+
+void Tab::setCloseable(bool closable)
+{
+    _closeButton->setVisible(closable);
+    _closeButton->setEnabled(closable);
+    adjustSize();
+}
+
+bool Tab::isCloseable() const
+{
+    return _closeButton->isEnabled();
+}
+
+bool Tab::eventFilter(QObject *obj, QEvent *event)
+{
+    if (obj == _closeButton) {
+        if (event->type() == QEvent::Enter)
+            _setCloseIcon(QTheme::instance()->icon(QStringLiteral("closeSmallHovered")));
+        else if (event->type() == QEvent::Leave)
+            _setCloseIcon(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+    }
+    return QFrame::eventFilter(obj, event);
+}
+
+void Tab::leaveEvent(QEvent *)
+{
+    _setCloseIcon(_selected ? QTheme::instance()->icon(QStringLiteral("closeSmall")) : QIcon());
+}
+
+void Tab::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    if (!_icon.isNull()) {
+        const int y = int(floorDiv(height(), 2) - floorDiv(_iconSize, 2));
+        _icon.paint(&painter, QRect(Q_PADDING_MEDIUM, y, _iconSize, _iconSize));
+    }
+    if (_selected) {
+        const QColor color = palette().color(QPalette::Highlight);
+        painter.setPen(color);
+        painter.setBrush(color);
+        painter.drawRect(0, height() - _bottomBarWidth, width(), _bottomBarWidth);
+    }
+}
+
+void Tab::_setCloseIcon(const QIcon &icon)
+{
+    _closeButton->setIcon(icon);
+}
+
+} // namespace varnel

@@ -1,0 +1,373 @@
+#include "varnel/widgets/tabstrip.h"
+
+#include "varnel/errors.h"
+#include "varnel/platform.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/tab.h"
+#include "varnel/widgets/tabbarex.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+
+#include <exception>
+
+namespace varnel {
+
+TabStrip::TabStrip(QTabBarEx *parent)
+    : QWidget(parent)
+    , _tabBar(parent)
+{
+    if (!parent)
+        throw TypeError(QStringLiteral("TabStrip needs its QTabBarEx"));
+    setFixedHeight(MIN_HEIGHT);
+
+    // Owned from the start (hidden until a reorder places it), so that it never leaks.
+    _placeHolder = new QWidget(this);
+    _placeHolder->setObjectName(QStringLiteral("place-holder"));
+    _placeHolder->hide();
+
+    // No margins: the tabs fill the strip's fixed height.
+    _layout = QHBox({}, 0, 0);
+    auto *outer = QHBox({_layout}, 0, 0);
+    outer->addStretch(10000);
+    setLayout(outer);
+    setAcceptDrops(true);
+}
+
+TabStrip::~TabStrip() = default;
+
+int TabStrip::currentIndex() const
+{
+    return _currentIndex;
+}
+
+void TabStrip::setCurrentIndex(int index)
+{
+    const int bounded = qMin(count() - 1, qMax(-1, index));
+    if (bounded == _currentIndex)
+        return;
+    _setCurrentIndexImpl(bounded, true);
+}
+
+void TabStrip::_setCurrentIndexImpl(int index, bool emitSignal)
+{
+    index = qMin(count() - 1, qMax(-1, index));
+    for (int i = 0; i < count(); ++i) {
+        if (Tab *tab = _tabAt(i))
+            tab->setSelected(i == index);
+    }
+    _currentIndex = index;
+    if (emitSignal)
+        Q_EMIT _tabBar->currentChanged(_currentIndex);
+}
+
+void TabStrip::addWidget(Tab *widget)
+{
+    insertWidget(count(), widget);
+}
+
+void TabStrip::insertWidget(int index, Tab *widget)
+{
+    VARNEL_ASSERT(widget, QString());
+    if (index < 0 || index > count())
+        throw IndexError(QStringLiteral("tab insertion index %1 out of range 0..%2").arg(index).arg(count()));
+    _cancelReorder();
+    const int previous = _currentIndex;
+    widget->installEventFilter(this);
+    connect(widget, &Tab::closeRequest, this, &TabStrip::_closeRequested, Qt::UniqueConnection);
+    _layout->insertWidget(index, widget);
+    _fitHeight();
+    adjustSize();
+    if (previous == -1)
+        _setCurrentIndexImpl(index, true);
+    else if (index <= previous)
+        _setCurrentIndexImpl(previous + 1, false);
+}
+
+int TabStrip::indexOf(const QWidget *widget) const
+{
+    const int index = _layout->indexOf(widget);
+    if (index < 0 && widget && widget == _pressedTab && _dragDirection == DragDirection::Horizontal)
+        return _layout->indexOf(_placeHolder);
+    return index;
+}
+
+QWidget *TabStrip::widgetAt(int index) const
+{
+    if (index < 0 || index >= count())
+        throw IndexError(QStringLiteral("no tab at index %1").arg(index));
+    return _layout->itemAt(index)->widget();
+}
+
+Tab *TabStrip::_tabAt(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    QWidget *widget = _layout->itemAt(index)->widget();
+    if (widget == _placeHolder)
+        return _pressedTab;
+    return qobject_cast<Tab *>(widget);
+}
+
+void TabStrip::removeAt(int index)
+{
+    VARNEL_ASSERT(index < count(), QString());
+    widgetAt(index); // IndexError for a negative index
+    // The index counts in the order from before a sideways drag, as the pages do.
+    _cancelReorder();
+    if (Tab *tab = _tabAt(index))
+        removeWidget(tab);
+}
+
+void TabStrip::removeWidget(Tab *widget)
+{
+    VARNEL_ASSERT(widget, QString());
+    if (_layout->indexOf(widget) < 0 && widget != _pressedTab)
+        return;
+    _cancelReorder();
+    const int removedIndex = _layout->indexOf(widget);
+    if (removedIndex < 0)
+        return;
+    const int previousIndex = _currentIndex;
+    widget->removeEventFilter(this);
+    disconnect(widget, &Tab::closeRequest, this, &TabStrip::_closeRequested);
+    _layout->removeWidget(widget);
+    widget->setParent(nullptr);
+    if (widget == _pressedTab)
+        _resetPressState();
+    _fitHeight();
+    adjustSize();
+
+    if (count() == 0)
+        setCurrentIndex(-1);
+    else if (previousIndex == removedIndex)
+        _setCurrentIndexImpl(qMin(count() - 1, removedIndex), true);
+    else if (previousIndex > removedIndex)
+        _setCurrentIndexImpl(previousIndex - 1, true);
+}
+
+int TabStrip::count() const
+{
+    return _layout->count();
+}
+
+void TabStrip::_closeRequested()
+{
+    auto *tab = qobject_cast<Tab *>(sender());
+    const int index = indexOf(tab);
+    if (index >= 0)
+        Q_EMIT _tabBar->tabCloseRequested(index);
+}
+
+int TabStrip::clamp(int value, int minValue, int maxValue)
+{
+    // qBound's formula, without its debug-build assertion on an empty range.
+    return qMax(minValue, qMin(value, maxValue));
+}
+
+void TabStrip::_fitHeight()
+{
+    int height = MIN_HEIGHT;
+    for (int i = 0; i < count(); ++i) {
+        if (Tab *tab = _tabAt(i))
+            height = qMax(height, tab->height());
+    }
+    if (height == this->height() && minimumHeight() == height)
+        return;
+    // Tabs are as high as twice their font: a strip lower than its tallest tab
+    // would cut off the selection underline.
+    setFixedHeight(height);
+    _tabBar->setFixedHeight(height);
+}
+
+// ---------------------------------------------------------------------------
+// Pointer handling
+
+bool TabStrip::eventFilter(QObject *obj, QEvent *event)
+{
+    auto *tab = qobject_cast<Tab *>(obj);
+    if (!tab)
+        return QWidget::eventFilter(obj, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        try {
+            return _filterMouseEvent(tab, event);
+        } catch (const std::exception &error) {
+            // A listener of the bar's signals threw; the event counts as handled.
+            qWarning("varnel: handling a tab's mouse event failed: %s", error.what());
+            return true;
+        }
+    default:
+        return QWidget::eventFilter(obj, event);
+    }
+}
+
+bool TabStrip::_filterMouseEvent(Tab *tab, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || _pressed || indexOf(tab) < 0)
+            return QWidget::eventFilter(tab, event);
+        _press(tab, pos);
+        return true;
+    case QEvent::MouseMove:
+        if (!_pressed || !_pressedTab) {
+            _resetPressState();
+        } else if (!_dragging) {
+            _decideDirection(tab, pos);
+        } else if (_dragDirection == DragDirection::Horizontal) {
+            _reorder(tab, pos);
+        } else if (_dragDirection == DragDirection::Vertical) {
+            if (_startDrag())
+                adjustSize();
+            _resetPressState();
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        _release();
+        return true;
+    case QEvent::MouseButtonDblClick: {
+        const int index = indexOf(tab);
+        if (index >= 0)
+            Q_EMIT _tabBar->tabBarDoubleClicked(index);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(tab, event);
+    }
+}
+
+void TabStrip::_press(Tab *tab, const QPoint &pos)
+{
+    _pressed = true;
+    _pressedPosInTab = pos;
+    _pressedTabIndex = indexOf(tab);
+    _pressedTab = tab;
+    setCurrentIndex(_pressedTabIndex);
+    Q_EMIT _tabBar->tabBarClicked(_pressedTabIndex);
+}
+
+void TabStrip::_decideDirection(Tab *tab, const QPoint &pos)
+{
+    // Travel is measured from the press point, in the pressed tab's coordinates.
+    const QPoint inPressedTab = tab == _pressedTab ? pos : _pressedTab->mapFromGlobal(tab->mapToGlobal(pos));
+    const QPoint delta = inPressedTab - _pressedPosInTab;
+    const int dx = qAbs(delta.x());
+    const int dy = qAbs(delta.y());
+    // The tab's own position: the host may have added or removed tabs since the press.
+    const int at = _layout->indexOf(_pressedTab);
+    if (at < 0)
+        return _resetPressState();
+    _pressedTabIndex = at;
+    if (dx >= _horizontalThreshold && dx > dy) {
+        _dragDirection = DragDirection::Horizontal;
+        _dragging = true;
+        _placeHolder->setFixedSize(_pressedTab->size());
+        _placeHolder->show();
+        delete _layout->takeAt(_pressedTabIndex);
+        _layout->insertWidget(_pressedTabIndex, _placeHolder);
+        _pressedTab->raise();
+    } else if (dy >= _verticalThreshold && dy > dx) {
+        _dragDirection = DragDirection::Vertical;
+        _dragging = true;
+    }
+}
+
+void TabStrip::_reorder(Tab *tab, const QPoint &pos)
+{
+    Tab *dragged = _pressedTab;
+    QPoint itemPos = tab->mapTo(this, pos) - _pressedPosInTab;
+    if (dragged->parentWidget() != this)
+        dragged->setParent(this);
+
+    // Changing the row drops its geometry until the layout runs again, which may
+    // not have happened since the last move.
+    layout()->activate();
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    _layout->getContentsMargins(&left, &top, &right, &bottom);
+    const QRect geo = _layout->geometry();
+    itemPos.setY(geo.y() + top);
+    itemPos.setX(clamp(itemPos.x(), geo.x() + left, geo.x() + geo.width() - right - dragged->width()));
+    const int xCurrent = itemPos.x() - geo.x() - left;
+
+    // The slot whose start the dragged tab's left edge has reached, among the
+    // other tabs; each slot starts half a spacing before its tab.
+    const int spacing = _layout->spacing();
+    QList<int> widths;
+    for (int i = 0; i < _layout->count(); ++i) {
+        QWidget *widget = _layout->itemAt(i)->widget();
+        if (widget && widget != _placeHolder)
+            widths << widget->width() + spacing;
+    }
+    int index = -1;
+    long long sum = 0;
+    for (int i = 0; i <= widths.size(); ++i) {
+        if (i > 0)
+            sum += widths.at(i - 1);
+        const long long x = floorDiv(2 * sum - spacing, 2);
+        if (x > xCurrent)
+            break;
+        ++index;
+    }
+
+    _layout->removeWidget(_placeHolder);
+    _layout->insertWidget(qMax(0, index), _placeHolder);
+    dragged->move(itemPos);
+    adjustSize();
+}
+
+void TabStrip::_release()
+{
+    if (_dragDirection == DragDirection::Horizontal && _pressedTab) {
+        int index = _layout->indexOf(_placeHolder);
+        if (index >= 0)
+            delete _layout->takeAt(index);
+        else
+            index = qMin(_pressedTabIndex, _layout->count());
+        _placeHolder->hide();
+        _layout->insertWidget(index, _pressedTab);
+        adjustSize();
+        const int from = _pressedTabIndex;
+        _resetPressState();
+        if (index != from)
+            Q_EMIT _tabBar->tabMoved(from, index);
+        setCurrentIndex(index);
+        return;
+    }
+    _resetPressState();
+}
+
+void TabStrip::_cancelReorder()
+{
+    if (_dragDirection != DragDirection::Horizontal)
+        return;
+    // The pages still stand in the order from before the drag: the tab goes back to
+    // its place, so that indexes of tabs and pages agree again.
+    const int index = _layout->indexOf(_placeHolder);
+    if (index >= 0)
+        delete _layout->takeAt(index);
+    _placeHolder->hide();
+    if (_pressedTab && _layout->indexOf(_pressedTab) < 0)
+        _layout->insertWidget(qBound(0, _pressedTabIndex, _layout->count()), _pressedTab);
+    _resetPressState();
+}
+
+void TabStrip::_resetPressState()
+{
+    _pressed = false;
+    _pressedTabIndex = -1;
+    _pressedPosInTab = QPoint();
+    _pressedTab = nullptr;
+    _dragging = false;
+    _dragDirection = DragDirection::None;
+}
+
+} // namespace varnel

@@ -1,0 +1,781 @@
+// Pressing, reordering and dragging tabs out, driven by mouse events sent to the
+// tabs, and drops onto strips built by hand. One gesture between two windows runs
+// for real where there is a window system (see liveDragBetweenWindows).
+
+#include "folimarktesting.h"
+
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/folimark.h"
+#include "varnel/widgets/gadgetkey.h"
+
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace varnel;
+using namespace folimarktesting;
+
+namespace {
+
+const char *const RECORD = "xvarnel_dragged_tab";
+const QString TAB_FORMAT = QStringLiteral("application/x-xvarnel-tab");
+
+// Notes every write of the drag record on the application object:
+// "strip=<object name>,tab=<text>,from=<index>" or "cleared".
+class RecordSpy : public QObject
+{
+public:
+    RecordSpy() { qApp->installEventFilter(this); }
+    ~RecordSpy() override { qApp->removeEventFilter(this); }
+    QStringList writes;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (obj != qApp || event->type() != QEvent::DynamicPropertyChange)
+            return false;
+        const QVariantMap record = qApp->property(RECORD).toMap();
+        if (record.isEmpty()) {
+            writes << QStringLiteral("cleared");
+            return false;
+        }
+        auto *strip = qobject_cast<TabStrip *>(
+            record.value(QStringLiteral("source_strip")).value<QPointer<QObject>>());
+        auto *tab = qobject_cast<Tab *>(record.value(QStringLiteral("widget")).value<QPointer<QObject>>());
+        writes << QStringLiteral("strip=%1,tab=%2,from=%3")
+                      .arg(strip ? strip->objectName() : QStringLiteral("?"),
+                           tab ? tab->text() : QStringLiteral("?"))
+                      .arg(record.value(QStringLiteral("from_index"), -1).toInt());
+        return false;
+    }
+};
+
+// A tab bar with tabs A, B, C of the given widths, no spacing, shown and laid out.
+struct Row
+{
+    explicit Row(const QList<int> &widths = {100, 80, 120})
+    {
+        tabs.resize(600, 120);
+        for (int i = 0; i < widths.size(); ++i) {
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("page ") + QChar(u'A' + i));
+            tabs.addTab(page, QString(QChar(u'A' + i)));
+            tabAt(bar(), i)->setFixedWidth(widths.at(i));
+        }
+        stripOf(bar())->setObjectName(QStringLiteral("strip"));
+    }
+    QTabBarEx *bar() { return barOf(&tabs); }
+    TabStrip *strip() { return stripOf(bar()); }
+    Tab *tab(int i) { return tabAt(bar(), i); }
+
+    QFolimark tabs;
+};
+
+// Press a tab at (10, 10), then move it by (dx, dy) from there.
+void pressAndMove(Tab *tab, int dx, int dy)
+{
+    const QPoint press(10, 10);
+    sendMouse(tab, QEvent::MouseButtonPress, press);
+    sendMouse(tab, QEvent::MouseMove, press + QPoint(dx, dy), Qt::NoButton);
+}
+
+// Moves the pressed tab so that its left edge would be at `left` in the strip,
+// keeping the grabbed point (10, 10) under the pointer.
+void moveLeftEdgeTo(Tab *tab, int left)
+{
+    const QPoint inStrip(left + 10, 10);
+    sendMouse(tab, QEvent::MouseMove, inStrip - tab->pos(), Qt::NoButton);
+}
+
+struct Drop
+{
+    bool accepted;
+    Qt::DropAction action;
+};
+
+// Enters `target` and drops there, as a drag does: Qt delivers a drop only to the
+// widget that accepted the drag's entering.
+Drop deliverDrop(TabStrip *target, const QPoint &pos, const QMimeData *mime)
+{
+    QDragEnterEvent enter(pos, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent event(QPointF(pos), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    event.setAccepted(false);
+    QApplication::sendEvent(target, &event);
+    return {event.isAccepted(), event.dropAction()};
+}
+
+// Drops on `target` at `pos` (strip coordinates) with the record of a drag of
+// `tab` from `source` at `from`; a null source writes no record.
+Drop dropOn(TabStrip *target, const QPoint &pos, TabStrip *source, Tab *tab, int from, bool withFormat = true)
+{
+    if (source) {
+        QVariantMap record;
+        record.insert(QStringLiteral("source_strip"), QVariant::fromValue(QPointer<QObject>(source)));
+        record.insert(QStringLiteral("widget"), QVariant::fromValue(QPointer<QObject>(tab)));
+        record.insert(QStringLiteral("from_index"), from);
+        qApp->setProperty(RECORD, record);
+    }
+    QMimeData mime;
+    if (withFormat)
+        mime.setData(TAB_FORMAT, QByteArrayLiteral("tab"));
+    else
+        mime.setText(QStringLiteral("tab"));
+    const Drop drop = deliverDrop(target, pos, &mime);
+    qApp->setProperty(RECORD, QVariant());
+    return drop;
+}
+
+QPoint centreOf(Tab *tab)
+{
+    return tab->geometry().center();
+}
+
+QPoint pastTheLastTab(QTabBarEx *bar)
+{
+    return QPoint(tabAt(bar, bar->count() - 1)->geometry().right() + 20, 10);
+}
+
+} // namespace
+
+class TestFolimarkDrag : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QTheme::instance()->setDark(false); }
+
+    // Pointer handling
+    void filterResults_data();
+    void filterResults();
+    void pressSelectsThenClicks();
+    void directionThresholds_data();
+    void directionThresholds();
+    void reorderSlots_data();
+    void reorderSlots();
+    void clampKeepsTheLowerBound();
+    void releaseCompletesTheReorder_data();
+    void releaseCompletesTheReorder();
+    void doubleClickAndStrayEvents();
+    void changingTabsDuringAReorder_data();
+    void changingTabsDuringAReorder();
+
+    // Drops
+    void dragEnterAndMoveTestTheFormat();
+    void dropsBetweenTabWidgets_data();
+    void dropsBetweenTabWidgets();
+    void droppingTheOnlyTab();
+    void dropsOnTheOwnStrip_data();
+    void dropsOnTheOwnStrip();
+    void ignoredDrops();
+
+    void liveDragBetweenWindows();
+};
+
+// ---------------------------------------------------------------------------
+// Pointer handling
+
+void TestFolimarkDrag::filterResults_data()
+{
+    QTest::addColumn<bool>("onTab");
+    QTest::addColumn<bool>("pressedBefore");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("consumed");
+    const int press = QEvent::MouseButtonPress;
+    QTest::newRow("not a tab") << false << false << press << int(Qt::LeftButton) << false;
+    QTest::newRow("left press, idle") << true << false << press << int(Qt::LeftButton) << true;
+    QTest::newRow("left press while pressed") << true << true << press << int(Qt::LeftButton) << false;
+    QTest::newRow("right press") << true << false << press << int(Qt::RightButton) << false;
+    QTest::newRow("release, idle") << true << false << int(QEvent::MouseButtonRelease) << int(Qt::RightButton)
+                                   << true;
+    QTest::newRow("double click, right")
+        << true << false << int(QEvent::MouseButtonDblClick) << int(Qt::RightButton) << true;
+    QTest::newRow("move, idle") << true << false << int(QEvent::MouseMove) << int(Qt::NoButton) << true;
+    QTest::newRow("move, pressed") << true << true << int(QEvent::MouseMove) << int(Qt::NoButton) << true;
+}
+
+void TestFolimarkDrag::filterResults()
+{
+    QFETCH(bool, onTab);
+    QFETCH(bool, pressedBefore);
+    QFETCH(int, type);
+    QFETCH(int, button);
+    QFETCH(bool, consumed);
+    Row row;
+    if (pressedBefore)
+        QVERIFY(filterResult(row.strip(), row.tab(1), QEvent::MouseButtonPress, QPoint(5, 5)));
+    QObject *obj = onTab ? static_cast<QObject *>(row.tab(1)) : row.strip();
+    QCOMPARE(filterResult(row.strip(), obj, QEvent::Type(type), QPoint(5, 5), Qt::MouseButton(button)),
+             consumed);
+
+    // Other events reach the tab.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QVERIFY(!row.strip()->eventFilter(row.tab(1), &key));
+}
+
+void TestFolimarkDrag::pressSelectsThenClicks()
+{
+    Row row;
+    BarLog log(row.bar());
+    sendMouse(row.tab(2), QEvent::MouseButtonPress, QPoint(5, 5));
+    QCOMPARE(log, (QStringList {"current:2", "clicked:2"}));
+    QCOMPARE(row.tabs.currentIndex(), 2);
+    sendMouse(row.tab(2), QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    sendMouse(row.tab(2), QEvent::MouseButtonPress, QPoint(5, 5));
+    QCOMPARE(log, (QStringList {"current:2", "clicked:2", "clicked:2"}));
+    // A second left press while one is followed, and a right press, pass by.
+    sendMouse(row.tab(0), QEvent::MouseButtonPress, QPoint(5, 5));
+    sendMouse(row.tab(0), QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    sendMouse(row.tab(1), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+    QCOMPARE(log, (QStringList {"current:2", "clicked:2", "clicked:2"}));
+    // The right press started nothing: a long move finds the strip idle.
+    sendMouse(row.tab(1), QEvent::MouseMove, QPoint(40, 5), Qt::NoButton);
+    QVERIFY(placeHolderOf(row.strip())->isHidden());
+}
+
+void TestFolimarkDrag::directionThresholds_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("7 right") << 7 << 0 << "none";
+    QTest::newRow("8 right, 3 down") << 8 << 3 << "horizontal";
+    QTest::newRow("8 left") << -8 << 0 << "horizontal";
+    QTest::newRow("10 right, 10 down") << 10 << 10 << "none";
+    QTest::newRow("5 right, 12 down") << 5 << 12 << "vertical";
+    QTest::newRow("12 up") << 0 << -12 << "vertical";
+    QTest::newRow("11 down") << 0 << 11 << "none";
+    QTest::newRow("12 right, 12 down") << 12 << 12 << "none";
+}
+
+void TestFolimarkDrag::directionThresholds()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(QString, direction);
+    Row row;
+    QVERIFY(showLaidOut(&row.tabs));
+    RecordSpy records;
+    Tab *b = row.tab(1);
+    const QPoint where = b->pos();
+    pressAndMove(b, dx, dy);
+
+    // The deciding move neither moves the tab nor starts the drag out.
+    QCOMPARE(b->pos(), where);
+    QCOMPARE(records.writes, QStringList());
+    QWidget *placeHolder = placeHolderOf(row.strip());
+    if (direction == QLatin1String("horizontal")) {
+        QVERIFY(!placeHolder->isHidden());
+        QCOMPARE(placeHolder->size(), b->size());
+        QCOMPARE(row.strip()->indexOf(placeHolder), 1);
+        QCOMPARE(row.strip()->layout()->itemAt(0)->layout()->indexOf(b), -1);
+        QCOMPARE(b->parentWidget(), row.strip());
+    } else {
+        QVERIFY(placeHolder->isHidden());
+        QCOMPARE(rowTexts(row.bar()), (QStringList {"A", "B", "C"}));
+    }
+
+    // The next move: a pending drag out runs (here it ends at once, refused),
+    // writing and then clearing the record; an undecided press decides now.
+    sendMouse(b, QEvent::MouseMove, QPoint(10, 10) + QPoint(20, 0), Qt::NoButton);
+    if (direction == QLatin1String("vertical")) {
+        QCOMPARE(records.writes, (QStringList {"strip=strip,tab=B,from=1", "cleared"}));
+        QVERIFY(qApp->property(RECORD).isNull());
+        // The press is over: further moves start nothing.
+        sendMouse(b, QEvent::MouseMove, QPoint(60, 10), Qt::NoButton);
+        QVERIFY(placeHolder->isHidden());
+    } else {
+        QCOMPARE(records.writes, QStringList());
+        QVERIFY(!placeHolder->isHidden());
+    }
+    sendMouse(b, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(placeHolder->isHidden());
+    QCOMPARE(row.tabs.count(), 3);
+}
+
+void TestFolimarkDrag::reorderSlots_data()
+{
+    // Tabs A (100 px), B (80 px), C (120 px); B is dragged. The other tabs' slots
+    // start at 0, 100 and 220.
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("shownAt");
+    QTest::newRow("one pixel left of B's start") << 99 << 0 << 99;
+    QTest::newRow("B's own start") << 100 << 1 << 100;
+    QTest::newRow("within C") << 219 << 1 << 219;
+    QTest::newRow("C's whole width") << 220 << 2 << 220;
+    QTest::newRow("beyond the left end") << -50 << 0 << 0;
+    QTest::newRow("beyond the right end") << 500 << 2 << 220;
+}
+
+void TestFolimarkDrag::reorderSlots()
+{
+    QFETCH(int, left);
+    QFETCH(int, slot);
+    QFETCH(int, shownAt);
+    Row row;
+    QVERIFY(showLaidOut(&row.tabs));
+    QCOMPARE(row.tab(2)->geometry().right(), 299);
+    Tab *b = row.tab(1);
+    pressAndMove(b, 8, 0);
+    moveLeftEdgeTo(b, left);
+    QCOMPARE(row.strip()->indexOf(placeHolderOf(row.strip())), slot);
+    QCOMPARE(b->pos(), QPoint(shownAt, 0));
+    QVERIFY(b->isVisible());
+}
+
+void TestFolimarkDrag::clampKeepsTheLowerBound()
+{
+    QCOMPARE(TabStrip::clamp(5, 0, 10), 5);
+    QCOMPARE(TabStrip::clamp(-5, 0, 10), 0);
+    QCOMPARE(TabStrip::clamp(15, 0, 10), 10);
+    // A tab wider than the room left: the row's start wins.
+    QCOMPARE(TabStrip::clamp(15, 10, 0), 10);
+    QCOMPARE(TabStrip::clamp(-15, 10, 0), 10);
+}
+
+void TestFolimarkDrag::releaseCompletesTheReorder_data()
+{
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("releaseButton");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("expectedSignals");
+    QTest::newRow("in its own slot") << 1 << 110 << int(Qt::LeftButton) << QStringList {"A", "B", "C"}
+                                     << QStringList();
+    QTest::newRow("before A") << 1 << 20 << int(Qt::LeftButton) << QStringList {"B", "A", "C"}
+                              << QStringList {"moved:1,0", "current:0"};
+    QTest::newRow("right button ends it") << 1 << 250 << int(Qt::RightButton) << QStringList {"A", "C", "B"}
+                                          << QStringList {"moved:1,2", "current:2"};
+    QTest::newRow("first to last") << 0 << 300 << int(Qt::LeftButton) << QStringList {"B", "C", "A"}
+                                   << QStringList {"moved:0,2", "current:2"};
+}
+
+void TestFolimarkDrag::releaseCompletesTheReorder()
+{
+    QFETCH(int, pressed);
+    QFETCH(int, left);
+    QFETCH(int, releaseButton);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, expectedSignals);
+    Row row;
+    QVERIFY(showLaidOut(&row.tabs));
+    Tab *tab = row.tab(pressed);
+    const QString pageName = row.tabs.widget(pressed)->objectName();
+    sendMouse(tab, QEvent::MouseButtonPress, QPoint(10, 10));
+    BarLog log(row.bar());
+    FolimarkLog hostLog(&row.tabs);
+    QString shownWhenAnnounced;
+    connect(&row.tabs, &QFolimark::currentChanged, this,
+            [&] { shownWhenAnnounced = stackOf(&row.tabs)->currentWidget()->objectName(); });
+
+    sendMouse(tab, QEvent::MouseMove, QPoint(18, 10), Qt::NoButton);
+    moveLeftEdgeTo(tab, left);
+    sendMouse(tab, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::MouseButton(releaseButton), Qt::NoButton);
+
+    QCOMPARE(log, expectedSignals);
+    QCOMPARE(rowTexts(row.bar()), texts);
+    const int to = int(texts.indexOf(tab->text()));
+    QCOMPARE(row.tabs.currentIndex(), to);
+    QCOMPARE(selectedIndexes(row.bar()), QList<int> {to});
+    QVERIFY(placeHolderOf(row.strip())->isHidden());
+    // The pages follow the tabs; the host hears only currentChanged, once the
+    // moved page is shown.
+    QCOMPARE(row.tabs.widget(to)->objectName(), pageName);
+    QCOMPARE(stackOf(&row.tabs)->currentWidget()->objectName(), pageName);
+    QCOMPARE(hostLog,
+             expectedSignals.isEmpty() ? QStringList() : QStringList {QStringLiteral("current:%1").arg(to)});
+    if (!expectedSignals.isEmpty())
+        QCOMPARE(shownWhenAnnounced, pageName);
+    // The strip is idle again: a move starts nothing.
+    sendMouse(tab, QEvent::MouseMove, QPoint(60, 10), Qt::NoButton);
+    QVERIFY(placeHolderOf(row.strip())->isHidden());
+}
+
+void TestFolimarkDrag::doubleClickAndStrayEvents()
+{
+    Row row;
+    BarLog log(row.bar());
+    // A release and a move with no press followed are consumed without a signal.
+    sendMouse(row.tab(1), QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    sendMouse(row.tab(1), QEvent::MouseMove, QPoint(40, 5), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(log, QStringList());
+
+    sendMouse(row.tab(1), QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+    QCOMPARE(log, QStringList {"double:1"});
+
+    // A double click leaves a followed press as it was.
+    sendMouse(row.tab(2), QEvent::MouseButtonPress, QPoint(10, 10));
+    sendMouse(row.tab(2), QEvent::MouseButtonDblClick, QPoint(10, 10));
+    sendMouse(row.tab(2), QEvent::MouseMove, QPoint(20, 10), Qt::NoButton);
+    QVERIFY(!placeHolderOf(row.strip())->isHidden());
+    QCOMPARE(log, (QStringList {"double:1", "current:2", "clicked:2", "double:2"}));
+}
+
+void TestFolimarkDrag::changingTabsDuringAReorder_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("remove the dragged tab") << "remove 1" << QStringList {"A", "C"};
+    QTest::newRow("remove the tab in the slot it reached") << "remove 2" << QStringList {"A", "B"};
+    QTest::newRow("insert in front") << "insert 0" << QStringList {"new", "A", "B", "C"};
+}
+
+void TestFolimarkDrag::changingTabsDuringAReorder()
+{
+    // The host changes the tabs while B is dragged sideways past C: the tab goes
+    // back to its place first, so that tabs and pages stay in step.
+    QFETCH(QString, change);
+    QFETCH(QStringList, texts);
+    Row row;
+    QVERIFY(showLaidOut(&row.tabs));
+    Tab *b = row.tab(1);
+    pressAndMove(b, 8, 0);
+    moveLeftEdgeTo(b, 220);
+    QCOMPARE(rowTexts(row.bar()), (QStringList {"A", "C", "_"}));
+    QCOMPARE(row.tabs.tabText(2), QStringLiteral("B")); // the placeholder answers for B
+    BarLog log(row.bar());
+
+    const int index = change.mid(7).toInt();
+    if (change.startsWith(QLatin1String("remove"))) {
+        row.tabs.removeTab(index);
+    } else {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("page new"));
+        row.tabs.insertTab(index, page, QStringLiteral("new"));
+    }
+    QCOMPARE(rowTexts(row.bar()), texts);
+    QStringList pages;
+    for (const QString &text : texts)
+        pages << QStringLiteral("page ") + text;
+    QCOMPARE(pageNames(&row.tabs), pages);
+    QVERIFY(placeHolderOf(row.strip())->isHidden());
+    QCOMPARE(selectedIndexes(row.bar()), QList<int> {row.tabs.currentIndex()});
+    QCOMPARE(stackOf(&row.tabs)->currentWidget(), row.tabs.widget(row.tabs.currentIndex()));
+
+    // The gesture is over: its release moves nothing.
+    log.clear();
+    if (texts.contains(QStringLiteral("B")))
+        sendMouse(b, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(log, QStringList());
+    QCOMPARE(rowTexts(row.bar()), texts);
+}
+
+// ---------------------------------------------------------------------------
+// Drops
+
+void TestFolimarkDrag::dragEnterAndMoveTestTheFormat()
+{
+    Row row;
+    for (bool withFormat : {true, false}) {
+        QMimeData mime;
+        if (withFormat)
+            mime.setData(TAB_FORMAT, QByteArrayLiteral("anything"));
+        else
+            mime.setText(QStringLiteral("tab"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row.strip(), &enter);
+        QCOMPARE(enter.isAccepted(), withFormat);
+        QDragMoveEvent move(QPoint(6, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row.strip(), &move);
+        QCOMPARE(move.isAccepted(), withFormat);
+        if (withFormat)
+            QCOMPARE(move.dropAction(), Qt::MoveAction);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(row.strip(), &leave);
+    }
+}
+
+void TestFolimarkDrag::dropsBetweenTabWidgets_data()
+{
+    QTest::addColumn<QString>("where"); // "past the last tab", "on T3", "in a gap", "below the tabs"
+    QTest::addColumn<int>("at");
+    QTest::newRow("past the last tab") << "past" << 3;
+    QTest::newRow("onto the third tab") << "third" << 2;
+    QTest::newRow("into a gap between tabs") << "gap" << 3;
+    QTest::newRow("below the tabs") << "below" << 3;
+}
+
+void TestFolimarkDrag::dropsBetweenTabWidgets()
+{
+    QFETCH(QString, where);
+    QFETCH(int, at);
+    Row source;
+    QFolimark target;
+    target.resize(600, 120);
+    addPages(&target, 3, QStringLiteral("T"));
+    target.setTabsClosable(false);
+    stripOf(barOf(&target))->layout()->itemAt(0)->layout()->setSpacing(6);
+    QVERIFY(showLaidOut(&source.tabs));
+    QVERIFY(showLaidOut(&target));
+
+    // The dragged tab: B, pressed (and so current), with a themed icon and a tool tip.
+    const int receivers = themeReceivers();
+    source.bar()->setTabNamedIcon(1, QStringLiteral("copy"));
+    source.bar()->setTabToolTip(1, QStringLiteral("tip"));
+    QCOMPARE(themeReceivers(), receivers + 1);
+    source.tabs.setCurrentIndex(1);
+    QPointer<Tab> dragged = source.tab(1);
+    QPointer<QWidget> page = source.tabs.widget(1);
+    const QImage picture = dragged->icon().pixmap(16).toImage();
+
+    TabStrip *strip = stripOf(barOf(&target));
+    QPoint point;
+    if (where == QLatin1String("past"))
+        point = pastTheLastTab(barOf(&target));
+    else if (where == QLatin1String("third"))
+        point = tabAt(barOf(&target), 2)->geometry().topLeft();
+    else if (where == QLatin1String("gap"))
+        point = QPoint(tabAt(barOf(&target), 0)->geometry().right() + 3, 10);
+    else
+        point = QPoint(tabAt(barOf(&target), 0)->geometry().center().x(),
+                       tabAt(barOf(&target), 0)->geometry().bottom() + 2);
+    QVERIFY(point.y() < strip->height());
+
+    BarLog sourceLog(source.bar());
+    BarLog targetLog(barOf(&target));
+    const Drop drop = dropOn(strip, point, source.strip(), dragged, 1);
+    QVERIFY(drop.accepted);
+    QCOMPARE(drop.action, Qt::MoveAction);
+
+    QStringList texts {"T", "U", "V"};
+    texts.insert(at, QStringLiteral("B"));
+    QCOMPARE(rowTexts(barOf(&target)), texts);
+    QCOMPARE(target.widget(at), page.data());
+    QCOMPARE(page->parentWidget(), stackOf(&target));
+    QCOMPARE(target.currentIndex(), at);
+    QCOMPARE(stackOf(&target)->currentWidget(), page.data());
+    QCOMPARE(targetLog, QStringList {QStringLiteral("current:%1").arg(at)});
+
+    QCOMPARE(rowTexts(source.bar()), (QStringList {"A", "C"}));
+    QCOMPARE(pageNames(&source.tabs), (QStringList {"page A", "page C"}));
+    QCOMPARE(source.tabs.currentIndex(), 1);
+    QCOMPARE(stackOf(&source.tabs)->currentWidget()->objectName(), QStringLiteral("page C"));
+    QCOMPARE(sourceLog, QStringList {"current:1"});
+
+    // Text and picture travel; the tool tip, the theme link and the closeable flag
+    // (the target's own applies) do not. The old tab goes once back in the loop.
+    QCOMPARE(target.tabText(at), QStringLiteral("B"));
+    QCOMPARE(target.tabIcon(at).pixmap(16).toImage(), picture);
+    QCOMPARE(target.tabToolTip(at), QString());
+    QCOMPARE(tabAt(barOf(&target), at)->toolTipDuration(), -1);
+    QVERIFY(!barOf(&target)->isTabCloseable(at));
+    QVERIFY(dragged);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dragged);
+    QCOMPARE(themeReceivers(), receivers);
+}
+
+void TestFolimarkDrag::droppingTheOnlyTab()
+{
+    QFolimark source;
+    QFolimark target;
+    addPages(&source, 1);
+    addPages(&target, 2, QStringLiteral("T"));
+    QVERIFY(showLaidOut(&target));
+    BarLog sourceLog(barOf(&source));
+    const Drop drop = dropOn(stripOf(barOf(&target)), pastTheLastTab(barOf(&target)), stripOf(barOf(&source)),
+                             tabAt(barOf(&source), 0), 0);
+    QVERIFY(drop.accepted);
+    QCOMPARE(source.count(), 0);
+    QCOMPARE(source.currentIndex(), -1);
+    QCOMPARE(sourceLog, QStringList {"current:-1"});
+    QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "A"}));
+    QCOMPARE(pageNames(&target), (QStringList {"page T", "page U", "page A"}));
+}
+
+void TestFolimarkDrag::dropsOnTheOwnStrip_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("where"); // "on N" or "past"
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("expectedSignals");
+    QTest::addColumn<int>("current");
+    QTest::newRow("tab 1 onto tab 3")
+        << 1 << "on 3" << QStringList {"A", "C", "D", "B"} << QStringList {"moved:1,3", "current:3"} << 3;
+    QTest::newRow("tab 1 onto itself")
+        << 1 << "on 1" << QStringList {"A", "B", "C", "D"} << QStringList() << 1;
+    QTest::newRow("tab 1 past the last")
+        << 1 << "past" << QStringList {"A", "C", "D", "B"} << QStringList {"moved:1,4", "current:3"} << 3;
+    QTest::newRow("the last tab past the end")
+        << 3 << "past" << QStringList {"A", "B", "C", "D"} << QStringList {"moved:3,4"} << 3;
+    QTest::newRow("tab 2 onto tab 0")
+        << 2 << "on 0" << QStringList {"C", "A", "B", "D"} << QStringList {"moved:2,0", "current:0"} << 0;
+}
+
+void TestFolimarkDrag::dropsOnTheOwnStrip()
+{
+    QFETCH(int, from);
+    QFETCH(QString, where);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, expectedSignals);
+    QFETCH(int, current);
+    Row row({60, 60, 60, 60});
+    QVERIFY(showLaidOut(&row.tabs));
+    row.tabs.setCurrentIndex(from); // the press that began the drag made it current
+    const QString pageName = row.tabs.widget(from)->objectName();
+    Tab *tab = row.tab(from);
+    const QPoint point = where == QLatin1String("past") ? pastTheLastTab(row.bar())
+                                                        : centreOf(row.tab(where.mid(3).toInt()));
+    BarLog log(row.bar());
+    // A host slot on currentChanged finds the moved page shown.
+    QString shownWhenAnnounced;
+    connect(&row.tabs, &QFolimark::currentChanged, this,
+            [&] { shownWhenAnnounced = stackOf(&row.tabs)->currentWidget()->objectName(); });
+
+    const Drop drop = dropOn(row.strip(), point, row.strip(), tab, from);
+    QVERIFY(drop.accepted);
+    QCOMPARE(rowTexts(row.bar()), texts);
+    QCOMPARE(log, expectedSignals);
+    QCOMPARE(row.tabs.currentIndex(), current);
+    QCOMPARE(selectedIndexes(row.bar()), QList<int> {current});
+    QCOMPARE(row.tabs.widget(int(texts.indexOf(tab->text())))->objectName(), pageName);
+    QCOMPARE(stackOf(&row.tabs)->currentWidget()->objectName(), pageName);
+    if (expectedSignals.contains(QStringLiteral("current:%1").arg(current)))
+        QCOMPARE(shownWhenAnnounced, pageName);
+
+    // Still one close request per click, under the new index.
+    log.clear();
+    closeButtonOf(tab)->click();
+    QCOMPARE(log, QStringList {QStringLiteral("close:%1").arg(current)});
+}
+
+void TestFolimarkDrag::ignoredDrops()
+{
+    Row source;
+    Row target;
+    QTabBarEx loose; // a bar outside any tab widget
+    addTabs(&loose, 2);
+    QVERIFY(showLaidOut(&target.tabs));
+    const QPoint point = pastTheLastTab(target.bar());
+    auto unchanged = [&] {
+        return rowTexts(source.bar()) == QStringList {"A", "B", "C"}
+        && rowTexts(target.bar()) == QStringList {"A", "B", "C"} && source.tabs.count() == 3
+            && target.tabs.count() == 3 && loose.count() == 2;
+    };
+
+    // Without the format, or without a record (another program's drag).
+    QVERIFY(!dropOn(target.strip(), point, source.strip(), source.tab(1), 1, false).accepted);
+    QVERIFY(!dropOn(target.strip(), point, nullptr, nullptr, -1).accepted);
+    // A record that no longer describes its strip: a tab gone, a stale index.
+    QVERIFY(!dropOn(target.strip(), point, source.strip(), nullptr, 1).accepted);
+    QVERIFY(!dropOn(target.strip(), point, source.strip(), source.tab(1), 2).accepted);
+    QVERIFY(!dropOn(target.strip(), point, source.strip(), source.tab(1), -1).accepted);
+    // From or onto a strip without a tab widget.
+    QVERIFY(!dropOn(target.strip(), point, stripOf(&loose), tabAt(&loose, 0), 0).accepted);
+    QVERIFY(!dropOn(stripOf(&loose), QPoint(300, 10), source.strip(), source.tab(0), 0).accepted);
+    QVERIFY(unchanged());
+
+    // A record whose strip was deleted.
+    {
+        auto gone = std::make_unique<QFolimark>();
+        addPages(gone.get(), 1);
+        QVariantMap record;
+        record.insert(QStringLiteral("source_strip"),
+                      QVariant::fromValue(QPointer<QObject>(stripOf(barOf(gone.get())))));
+        record.insert(QStringLiteral("widget"),
+                      QVariant::fromValue(QPointer<QObject>(tabAt(barOf(gone.get()), 0))));
+        record.insert(QStringLiteral("from_index"), 0);
+        gone.reset();
+        qApp->setProperty(RECORD, record);
+        QMimeData mime;
+        mime.setData(TAB_FORMAT, QByteArrayLiteral("tab"));
+        const Drop drop = deliverDrop(target.strip(), point, &mime);
+        qApp->setProperty(RECORD, QVariant());
+        QVERIFY(!drop.accepted);
+    }
+    QVERIFY(unchanged());
+
+    // Only the strip takes a tab: the page area does not.
+    QVERIFY(!stackOf(&target.tabs)->acceptDrops());
+    QVERIFY(!target.tabs.acceptDrops());
+}
+
+// ---------------------------------------------------------------------------
+// The real gesture: press a tab, drag it down out of its row, across into another
+// window and release it there. Needs a window system with drag and drop (run under
+// xvfb-run with QT_QPA_PLATFORM=xcb); skipped on the offscreen platform.
+
+void TestFolimarkDrag::liveDragBetweenWindows()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the xcb platform (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+
+    QFolimark source;
+    QFolimark target;
+    addPages(&source, 3);
+    addPages(&target, 3, QStringLiteral("T"));
+    source.setGeometry(40, 40, 400, 160);
+    target.setGeometry(520, 40, 400, 160);
+    QVERIFY(showLaidOut(&source));
+    QVERIFY(showLaidOut(&target));
+    QWindow *sourceWindow = source.windowHandle();
+    QWindow *targetWindow = target.windowHandle();
+    QVERIFY(sourceWindow && targetWindow);
+
+    QPointer<Tab> dragged = tabAt(barOf(&source), 1);
+    QPointer<QWidget> page = source.widget(1);
+    bool insideTabEvent = false;
+    bool deletedInsideTabEvent = false;
+    connect(dragged, &QObject::destroyed, this, [&] { deletedInsideTabEvent = insideTabEvent; });
+
+    const QPoint grab = dragged->mapTo(&source, QPoint(10, 10));
+    const QPoint dropGlobal = stripOf(barOf(&target))->mapToGlobal(pastTheLastTab(barOf(&target)));
+    const QPoint outGlobal = sourceWindow->mapToGlobal(grab + QPoint(0, 30));
+    bool dropRan = false;
+    QObject timers; // goes before the locals the timers use
+    // Runs inside the drag's own event loop: the pointer crosses into the other
+    // window and lets go over the empty end of its row.
+    QTimer::singleShot(200, &timers, [&] {
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint global = outGlobal + (dropGlobal - outGlobal) * step / 4;
+            QTest::mouseMove(targetWindow, targetWindow->mapFromGlobal(global));
+            QTest::qWait(50);
+        }
+        QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier,
+                            targetWindow->mapFromGlobal(dropGlobal));
+        dropRan = true;
+    });
+    // A failed drag would wait for input for ever; a second timer lets go anyway.
+    QTimer::singleShot(5000, &timers, [&] {
+        if (!dropRan)
+            QTest::mouseRelease(sourceWindow, Qt::LeftButton, Qt::NoModifier, grab);
+    });
+
+    QTest::mousePress(sourceWindow, Qt::LeftButton, Qt::NoModifier, grab);
+    QCOMPARE(source.currentIndex(), 1);
+    QTest::mouseMove(sourceWindow, grab + QPoint(0, 14)); // decides: out of the row
+    {
+        // The drag runs inside the tab's next move event.
+        const QPoint at(10, 40);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(dragged->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        insideTabEvent = true;
+        QApplication::sendEvent(dragged, &move);
+        insideTabEvent = false;
+    }
+    QVERIFY(dropRan);
+    QVERIFY(qApp->property(RECORD).isNull());
+
+    QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "V", "B"}));
+    QCOMPARE(target.widget(3), page.data());
+    QCOMPARE(target.currentIndex(), 3);
+    QCOMPARE(rowTexts(barOf(&source)), (QStringList {"A", "C"}));
+    QCOMPARE(pageNames(&source), (QStringList {"page A", "page C"}));
+
+    // The dragged tab went only after its own mouse event had returned.
+    QVERIFY(!deletedInsideTabEvent);
+    QTRY_VERIFY(!dragged);
+}
+
+QTEST_MAIN(TestFolimarkDrag)
+#include "tst_folimark_drag.moc"
