@@ -3,6 +3,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/blank.h"
 #include "varnel/widgets/scrivane/scrivane.h"
+#include "varnel/widgets/scrivane/scrivane_p.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -14,23 +15,6 @@
 namespace varnel {
 
 namespace {
-
-// Groups several edits into one undo step, closed on every way out.
-class EditBlock
-{
-public:
-    explicit EditBlock(QTextCursor &cursor)
-        : _cursor(cursor)
-    {
-        _cursor.beginEditBlock();
-    }
-    ~EditBlock() { _cursor.endEditBlock(); }
-    EditBlock(const EditBlock &) = delete;
-    EditBlock &operator=(const EditBlock &) = delete;
-
-private:
-    QTextCursor &_cursor;
-};
 
 // The rules as they stand now; the pointer is held for the whole call, so a
 // listener that swaps the editor's features cannot pull them away mid-edit.
@@ -71,19 +55,11 @@ bool startsWithComment(const QString &line, const QString &lineComment)
 // The character column of line at which the visual width of its leading spaces
 // and tabs first reaches indentation: in front of the first non-blank when the
 // line is indented by exactly that much, however its tabs and spaces mix.
-int columnOfIndentation(const QString &line, int indentation, int width)
+int columnOfIndentation(const QScrivane *editor, const QString &line, int indentation)
 {
-    int visual = 0;
     int column = 0;
-    for (const QChar c : line) {
-        if (visual >= indentation)
-            break;
-        if (c == u' ')
-            ++visual;
-        else if (c == u'\t')
-            visual += width - visual % width;
-        else
-            break;
+    while (column < line.size() && (line.at(column) == u' ' || line.at(column) == u'\t')
+           && editor->_textIndentation(line.left(column)) < indentation) {
         ++column;
     }
     return column;
@@ -224,7 +200,7 @@ void QTextEditControl::indent(QPenpoint &cursor)
     const bool spaces = editor->isUsingSpacesOverTab();
     QPenpoint selection;
     {
-        EditBlock block(cursor);
+        const detail::EditStep step(cursor.document());
         if (!cursor.hasSelection()) {
             const int indentation = editor->indentationAtCursor(cursor);
             insertText(spaces ? QString((indentation / width + 1) * width - indentation, u' ')
@@ -253,7 +229,7 @@ void QTextEditControl::unindent(QPenpoint &cursor)
     const int width = editor->_indentWidth();
     QPenpoint selection;
     {
-        EditBlock block(cursor);
+        const detail::EditStep step(cursor.document());
         if (!cursor.hasSelection()) {
             cursor.movePosition(QTextCursor::StartOfBlock);
             cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
@@ -383,7 +359,7 @@ void QTextEditControl::smartEnter(QPenpoint &cursor)
     }
 
     {
-        EditBlock block(cursor);
+        const detail::EditStep step(cursor.document());
         insertText(u'\n' + editor->indentation2Text(indentation), cursor);
         if (indentOutdent) {
             insertText(u'\n' + editor->indentation2Text(indentation - width), cursor);
@@ -400,7 +376,6 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
     if (lineComment.isEmpty())
         return;
     const QString token = lineComment + u' ';
-    const int width = editor->_indentWidth();
     QTextDocument *document = cursor.document();
 
     // Removes the token that begins the line's text after its blanks, with the
@@ -413,7 +388,8 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
         removeSelectedText(range);
     };
     auto comment = [&](int lineno, const QString &text, int indentation) {
-        QPenpoint at = editor->textCursor(QTextPoint {lineno, columnOfIndentation(text, indentation, width)});
+        QPenpoint at
+            = editor->textCursor(QTextPoint {lineno, columnOfIndentation(editor, text, indentation)});
         insertText(token, at);
     };
 
@@ -446,7 +422,7 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
         commonIndentation = std::min(commonIndentation, editor->indentationOfBlock(line.blockNumber()));
     }
 
-    EditBlock block(cursor);
+    const detail::EditStep step(cursor.document());
     for (const auto &[lineno, text] : lines) {
         if (isComment)
             uncomment(lineno, text);
