@@ -308,12 +308,14 @@ QCursorPositions QScrivane::positionsOfCursor(const QTextCursor &cursor) const
 {
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    const QPenpoint startCursor = textCursor(start);
-    const QTextPoint startPoint {startCursor.blockNumber(), startCursor.columnNumber()};
+    // Columns are offsets in the block: Qt's columnNumber() counts from the layout
+    // line, which is stale while an edit block that groups several edits is open.
+    const QTextBlock startBlock = QPlainTextEdit::document()->findBlock(start);
+    const QTextPoint startPoint {startBlock.blockNumber(), start - startBlock.position()};
     if (end == start)
         return {start, startPoint, end, startPoint};
-    const QPenpoint endCursor = textCursor(end);
-    return {start, startPoint, end, {endCursor.blockNumber(), endCursor.columnNumber()}};
+    const QTextBlock endBlock = QPlainTextEdit::document()->findBlock(end);
+    return {start, startPoint, end, {endBlock.blockNumber(), end - endBlock.position()}};
 }
 
 QRectF QScrivane::_blockViewportRect(const QTextBlock &block) const

@@ -2,11 +2,30 @@
 
 // Internal helpers of the code editor's sources; not part of the library's API.
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtGlobal>
 
 #include <exception>
 
 namespace varnel::detail {
+
+/// One undo step around several announced edits, closed on every way out.
+class EditStep
+{
+public:
+    explicit EditStep(QTextDocument *document)
+        : _cursor(document)
+    {
+        _cursor.beginEditBlock();
+    }
+    ~EditStep() { _cursor.endEditBlock(); }
+    EditStep(const EditStep &) = delete;
+    EditStep &operator=(const EditStep &) = delete;
+
+private:
+    QTextCursor _cursor;
+};
 
 /// Runs work reached from the event loop (an event handler, a slot, a timer): an
 /// exception, a listener's or an extension's, must not leave Qt's event handling.

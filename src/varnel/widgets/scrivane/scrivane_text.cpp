@@ -10,26 +10,7 @@
 
 namespace varnel {
 
-namespace {
-
-// One undo step around several announced edits.
-class EditStep
-{
-public:
-    explicit EditStep(QTextDocument *document)
-        : _cursor(document)
-    {
-        _cursor.beginEditBlock();
-    }
-    ~EditStep() { _cursor.endEditBlock(); }
-    EditStep(const EditStep &) = delete;
-    EditStep &operator=(const EditStep &) = delete;
-
-private:
-    QTextCursor _cursor;
-};
-
-} // namespace
+using detail::EditStep;
 
 void QScrivane::setPlainText(const QString &text)
 {

@@ -61,17 +61,27 @@ public:
     /// @}
 
     /// @{ Indentation.
+    /// Deletes the blanks before the caret back to the previous tab stop; false when
+    /// anything but blanks precedes the caret.
     bool undentHeadingBlanks(QPenpoint &cursor);
+    /// With a selection, indent and unindent rewrite the touched lines as one
+    /// replacement and select them again, forward.
     void indent(QPenpoint &cursor);
     void unindent(QPenpoint &cursor);
     /// @}
 
     /// @{ Smart Home and Enter.
+    /// Moves the caret to the line's first non-blank, or to column 0 from there.
     void moveHomeOfBlock(QPenpoint &cursor);
+    /// Opens a new line indented by the enter rules and brackets; between brackets
+    /// the closing one goes to a line of its own (one undo step). The first matching
+    /// rule with an unknown action, or an invalid pattern among the rules tried,
+    /// throws ValueError before anything changes.
     void smartEnter(QPenpoint &cursor);
     /// @}
 
-    /// Comments out or uncomments the caret's line or the selected lines.
+    /// Comments out or uncomments the caret's line or the selected lines, the token
+    /// going in front of the lines' common indentation.
     void toggleComment(QPenpoint &cursor);
 
     /// Replaces every occurrence of pattern in the document, as one undo step with one
