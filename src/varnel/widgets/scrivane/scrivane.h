@@ -9,6 +9,8 @@
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
 #include "varnel/widgets/scrivane/extensions/edgelines.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
+#include "varnel/widgets/scrivane/extensions/signjump.h"
+#include "varnel/widgets/scrivane/extensions/tuckmarks.h"
 #include "varnel/widgets/scrivane/features.h"
 #include "varnel/widgets/scrivane/pacemete.h"
 #include "varnel/widgets/scrivane/panelslayoutmanager.h"
