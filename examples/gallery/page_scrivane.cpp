@@ -4,8 +4,11 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -78,6 +81,48 @@ void addFoldRecords(QTextDocumentEx *document)
     }
 }
 
+// What the host shows for a hovered word: Markdown, filled in by the host.
+QString hoverMarkdown(const QString &word, int line)
+{
+    return QStringLiteral("**`%1`** on line %2\n\n"
+                          "A *Markdown* sample from the host: the editor only says where the "
+                          "pointer rests, the host decides what to show.\n\n"
+                          "```python\nhelp(%1)\n```\n")
+        .arg(word)
+        .arg(line);
+}
+
+// Hover information and symbol links, answered by the page as a host would.
+void connectHostAnswers(QScrivane *editor, QLabel *linkLabel)
+{
+    QObject::connect(editor, &QScrivane::hoverActivated, editor,
+                     [editor](const QPenpoint &cursor, const QPoint &globalPos) {
+                         QPenpoint word = cursor;
+                         word.select(QTextCursor::WordUnderCursor);
+                         QCodeHoverPopover *popover = editor->hoverPopover();
+                         popover->setMarkdown(hoverMarkdown(word.selectedText(), cursor.blockNumber() + 1));
+                         popover->resize(340, 150);
+                         popover->move(globalPos);
+                         popover->show();
+                     });
+    QObject::connect(editor, &QScrivane::hoverDeactivated, editor,
+                     [editor] { editor->hoverPopover()->hide(); });
+    QObject::connect(editor, &QScrivane::signjumpActivated, linkLabel, [linkLabel](const QPenpoint &cursor) {
+        linkLabel->setText(QStringLiteral("Link: \"%1\" on line %2")
+                               .arg(cursor.selectedText())
+                               .arg(cursor.blockNumber() + 1));
+    });
+}
+
+// The pointer coming to rest on a word: the hover shows after its delay.
+void restOnWord(QScrivane *editor, QTextPoint where)
+{
+    const QPoint pos = editor->cursorRect(editor->textCursor(where)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(editor->viewport()->mapToGlobal(pos)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor->viewport(), &move);
+}
+
 } // namespace
 
 QWidget *createScrivanePage()
@@ -99,7 +144,6 @@ QWidget *createScrivanePage()
     editor->verticalScrollBar()->setValue(0);
 
     auto *dark = new QCheckBox(QStringLiteral("Dark scheme"), page);
-    dark->setObjectName(QStringLiteral("gallery-demo")); // --demo switches to the dark scheme
     QObject::connect(dark, &QCheckBox::toggled, editor,
                      [editor](bool on) { editor->setScheme(on ? Q_CODE_DARK : Q_CODE_LIGHT); });
 
@@ -123,12 +167,27 @@ QWidget *createScrivanePage()
     });
     mark->setChecked(true);
 
-    auto *hint = new QLabel(QStringLiteral("Click a chevron in the margin to fold or unfold."), page);
+    auto *hint = new QLabel(QStringLiteral("Rest on a word for a hover, Ctrl+click a word for a link; "
+                                           "a chevron or \"...\" folds and unfolds."),
+                            page);
+    hint->setWordWrap(true);
+    auto *linkLabel = new QLabel(page);
+    connectHostAnswers(editor, linkLabel);
+
+    // `gallery --demo` clicks it: the dark scheme, and the pointer resting on "distance".
+    auto *demo = new QPushButton(QStringLiteral("Dark, hover a word"), page);
+    demo->setObjectName(QStringLiteral("gallery-demo"));
+    QObject::connect(demo, &QPushButton::clicked, editor, [editor, dark] {
+        dark->setChecked(true);
+        restOnWord(editor, QTextPoint {11, 10});
+    });
+
     auto *bar = new QHBoxLayout;
     bar->addWidget(dark);
     bar->addWidget(mark);
-    bar->addStretch(1);
-    bar->addWidget(hint);
+    bar->addWidget(demo);
+    bar->addWidget(hint, 1);
+    bar->addWidget(linkLabel);
     layout->addLayout(bar);
     layout->addWidget(editor, 1);
     return page;

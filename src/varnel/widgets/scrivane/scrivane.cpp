@@ -24,11 +24,17 @@ const QList<QCodeExtensionProvider> &defaultCodeExtensions()
     // landed yet join in their places as they do: the line numbers after the
     // decorator, the find panel after the edge lines, then after the fold panel the
     // fold ellipses, hover, symbol links, completion and last the timestamps.
+    // One provider a line, so that the list grows line by line.
+    // clang-format off
     static const QList<QCodeExtensionProvider> providers = {
         codeExtensionProvider<CodeDecorator>(),
         codeExtensionProvider<EdgeLines>(),
         codeExtensionProvider<Pleatbar>(),
+        codeExtensionProvider<Tuckmarks>(),
+        codeExtensionProvider<HoverExtension>(),
+        codeExtensionProvider<SignjumpExtension>(),
     };
+    // clang-format on
     return providers;
 }
 

@@ -30,10 +30,10 @@ QList<QDecorationType> QScrivane::decorationTypes() const
 
 QCodeHoverPopover *QScrivane::hoverPopover() const
 {
-    if (!extension(QStringLiteral("hover")))
+    const HoverExtension *hover = extension<HoverExtension>();
+    if (!hover)
         throw RuntimeError(QStringLiteral("hoverPopover needs the hover extension installed"));
-    // Placeholder until the hover extension lands.
-    throw NotImplementedError(QStringLiteral("the hover pop-over is not built yet"));
+    return hover->hoverPopover();
 }
 
 void QScrivane::setCompletionItems(const QList<QCodeCompletionItem> &)

@@ -1,0 +1,168 @@
+#include "varnel/widgets/scrivane/extensions/signjump.h"
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace varnel;
+
+namespace {
+
+std::unique_ptr<QScrivane> linkEditor()
+{
+    auto editor = std::make_unique<QScrivane>(
+        nullptr, PLAIN_TEXT_FEATURES,
+        QList<QCodeExtensionProvider> {codeExtensionProvider<SignjumpExtension>()});
+    editor->setPlainText(QStringLiteral("alpha    beta\nx\n"));
+    editor->resize(400, 300);
+    editor->show();
+    if (!QTest::qWaitForWindowExposed(editor.get()))
+        return nullptr;
+    return editor;
+}
+
+// Whether the editor can turn a selection into rectangles yet.
+bool haveSelectionRects(const QScrivane &editor)
+{
+    try {
+        editor.selectionRegionRects(editor.textCursor(0, 1));
+        return true;
+    } catch (const NotImplementedError &) {
+        return false;
+    }
+}
+
+// Points of the viewport, by name.
+QPoint place(const QScrivane &editor, const QString &name)
+{
+    const auto rectAt = [&](int block, int column) {
+        return editor.cursorRect(editor.textCursor(QTextPoint {block, column}));
+    };
+    if (name == QStringLiteral("inside a word"))
+        return QPoint((rectAt(0, 10).left() + rectAt(0, 11).left()) / 2, rectAt(0, 10).center().y());
+    if (name == QStringLiteral("between words"))
+        return QPoint((rectAt(0, 6).left() + rectAt(0, 7).left()) / 2, rectAt(0, 6).center().y());
+    if (name == QStringLiteral("right of the line"))
+        return QPoint(rectAt(0, 13).left() + 40, rectAt(0, 13).center().y());
+    if (name == QStringLiteral("below the text"))
+        return QPoint(rectAt(0, 10).left(), rectAt(2, 0).bottom() + 60);
+    return {};
+}
+
+QMouseEvent mouseEvent(const QScrivane &editor, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+                       Qt::KeyboardModifiers modifiers)
+{
+    return QMouseEvent(type, QPointF(pos), QPointF(editor.viewport()->mapToGlobal(pos)), button,
+                       type == QEvent::MouseMove ? Qt::NoButton : button, modifiers);
+}
+
+} // namespace
+
+class TestSignjump : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void links_modifiersAndPositions_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("link");
+        const QString inside = QStringLiteral("inside a word");
+        QTest::newRow("ctrl, inside a word") << Qt::KeyboardModifiers(Qt::ControlModifier) << inside << true;
+        QTest::newRow("no modifier") << Qt::KeyboardModifiers() << inside << false;
+        QTest::newRow("ctrl+shift") << (Qt::ControlModifier | Qt::ShiftModifier) << inside << false;
+        QTest::newRow("ctrl+alt") << (Qt::ControlModifier | Qt::AltModifier) << inside << false;
+        QTest::newRow("ctrl+meta") << (Qt::ControlModifier | Qt::MetaModifier) << inside << false;
+        QTest::newRow("ctrl on the keypad") << (Qt::ControlModifier | Qt::KeypadModifier) << inside << false;
+        QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier) << inside << false;
+        for (const char *where : {"between words", "right of the line", "below the text"})
+            QTest::newRow(qPrintable(QStringLiteral("ctrl, ") + QLatin1String(where)))
+                << Qt::KeyboardModifiers(Qt::ControlModifier) << QString::fromLatin1(where) << false;
+    }
+
+    void links_modifiersAndPositions()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, where);
+        QFETCH(bool, link);
+        auto editor = linkEditor();
+        QVERIFY(editor);
+        if (!haveSelectionRects(*editor))
+            QSKIP("the editor gives no selection rectangles yet");
+        auto *links = editor->extension<SignjumpExtension>();
+        QSignalSpy own(links, &SignjumpExtension::signjumpActivated);
+        QSignalSpy relayed(editor.get(), &QScrivane::signjumpActivated);
+        const QPoint pos = place(*editor, where);
+
+        editor->viewport()->setCursor(Qt::WaitCursor);
+        QMouseEvent move = mouseEvent(*editor, QEvent::MouseMove, pos, Qt::NoButton, modifiers);
+        QCOMPARE(links->editorMouseMoveEvent(&move), link);
+        QCOMPARE(editor->viewport()->cursor().shape(), link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+
+        QMouseEvent press = mouseEvent(*editor, QEvent::MouseButtonPress, pos, Qt::LeftButton, modifiers);
+        QCOMPARE(links->editorMousePressEvent(&press), link);
+        QCOMPARE(own.count(), link ? 1 : 0);
+        QCOMPARE(relayed.count(), own.count());
+        if (link) {
+            const auto cursor = own.first().first().value<QPenpoint>();
+            QCOMPARE(cursor.selectedText(), QStringLiteral("beta"));
+            QCOMPARE(cursor.anchor(), 9);
+            QCOMPARE(cursor.position(), 13);
+            QCOMPARE(relayed.first().first().value<QPenpoint>(), cursor);
+        }
+    }
+
+    void press_anyButtonThroughTheEditor_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+
+    void press_anyButtonThroughTheEditor()
+    {
+        QFETCH(Qt::MouseButton, button);
+        auto editor = linkEditor();
+        QVERIFY(editor);
+        if (!haveSelectionRects(*editor))
+            QSKIP("the editor gives no selection rectangles yet");
+        QSignalSpy relayed(editor.get(), &QScrivane::signjumpActivated);
+        const QPoint pos = place(*editor, QStringLiteral("inside a word"));
+        QMouseEvent press = mouseEvent(*editor, QEvent::MouseButtonPress, pos, button, Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &press);
+        QCOMPARE(relayed.count(), 1);
+        QCOMPARE(relayed.first().first().value<QPenpoint>().selectedText(), QStringLiteral("beta"));
+    }
+
+    void relay_onlyWhileActive()
+    {
+        auto editor = linkEditor();
+        QVERIFY(editor);
+        auto *links = editor->extension<SignjumpExtension>();
+        QSignalSpy relayed(editor.get(), &QScrivane::signjumpActivated);
+        const QPenpoint cursor = editor->textCursor(0, 5);
+        Q_EMIT links->signjumpActivated(cursor);
+        QCOMPARE(relayed.count(), 1);
+        QCOMPARE(relayed.first().first().value<QPenpoint>(), cursor);
+        links->deactivate();
+        Q_EMIT links->signjumpActivated(cursor);
+        QCOMPARE(relayed.count(), 1);
+        links->activate();
+        Q_EMIT links->signjumpActivated(cursor);
+        QCOMPARE(relayed.count(), 2); // once, not twice
+
+        // Without Ctrl a move needs no rectangles: the I-beam, handled by nobody.
+        editor->viewport()->setCursor(Qt::WaitCursor);
+        QMouseEvent move = mouseEvent(*editor, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoModifier);
+        QVERIFY(!links->editorMouseMoveEvent(&move));
+        QCOMPARE(editor->viewport()->cursor().shape(), Qt::IBeamCursor);
+    }
+};
+
+QTEST_MAIN(TestSignjump)
+#include "tst_signjump.moc"
