@@ -13,5 +13,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Line edit"), createFieldrixPage},
         {QStringLiteral("Code editor"), createScrivanePage},
         {QStringLiteral("Style sheet"), createStyleSheetPage},
+        {QStringLiteral("Windows"), createWindowsPage},
     };
 }

@@ -26,3 +26,4 @@ QWidget *createDisplayPage();
 QWidget *createFieldrixPage();
 QWidget *createScrivanePage();
 QWidget *createStyleSheetPage();
+QWidget *createWindowsPage();

@@ -178,7 +178,7 @@ private:
         if (!_ownMargins)
             return;
         const int frame = isFramed(_window) ? FRAME_WIDTH : 0;
-        _margins = QMargins(frame, _titleBar->height(), frame, frame);
+        _margins = QMargins(frame, frame + _titleBar->height(), frame, frame);
         _window->setContentsMargins(_margins);
     }
 
@@ -369,7 +369,7 @@ QModernTitleBar::QModernTitleBar(QWidget *window)
     connect(QTheme::instance(), &QTheme::changed, this, [this] { _updateIcons(); });
 
     _window->installEventFilter(this);
-    setGeometry(0, 0, _window->width(), HEIGHT);
+    _place();
     _updateTitle();
     _updateIcons();
 }
@@ -410,6 +410,13 @@ bool QModernTitleBar::isWindowButtonVisible(WindowButton button) const
     return !windowButton(button)->isHidden();
 }
 
+void QModernTitleBar::_place()
+{
+    // Inside the window's frame line, which shows while the window is not maximized.
+    const int frame = isFramed(_window) ? FRAME_WIDTH : 0;
+    setGeometry(frame, frame, _window->width() - 2 * frame, HEIGHT);
+}
+
 void QModernTitleBar::_updateTitle()
 {
     _titleLabel->setText(displayedTitle(_window));
@@ -441,7 +448,7 @@ bool QModernTitleBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == _window) {
         switch (event->type()) {
         case QEvent::Resize:
-            setGeometry(0, 0, _window->width(), HEIGHT);
+            _place();
             break;
         case QEvent::Show:
             raise();
@@ -452,6 +459,7 @@ bool QModernTitleBar::eventFilter(QObject *watched, QEvent *event)
             _updateTitle();
             break;
         case QEvent::WindowStateChange:
+            _place();
             _updateIcons();
             break;
         default:

@@ -57,6 +57,7 @@ protected:
 
 private:
     QToolButton *_makeButton(const QString &objectName);
+    void _place();
     void _updateTitle();
     void _updateIcons();
     void _toggleMaximized();
@@ -75,8 +76,8 @@ private:
 
 /// A frameless main window with a title bar of its own (titleBar()), resizable at
 /// its edges. Its layout (tool bars, docks, central widget) lies below the title bar
-/// and inside a one-pixel frame; the title bar keeps that place through contents
-/// margins, which a subclass may replace.
+/// and inside a one-pixel frame line (none while maximized); contents margins keep
+/// that place, and a subclass may replace them.
 ///
 /// Moving and resizing are handed to the window system where it supports that
 /// (QWindow::startSystemMove(), startSystemResize()) and done by the window itself
@@ -104,8 +105,9 @@ private:
 
 /// A frameless dialog with a title bar of its own (titleBar()), resizable at its
 /// edges. A subclass that sets no contents margins gets its layout below the title
-/// bar; contents margins that it sets are measured from the dialog's top edge, so
-/// they must leave titleBar()->height() free at the top themselves.
+/// bar, inside a one-pixel frame line; contents margins that it sets are measured
+/// from the dialog's top edge, so they must leave the title bar's height (and the
+/// frame line) free at the top themselves.
 ///
 /// Its paintEvent() paints the style sheet's background and a one-pixel frame, so
 /// that a subclass can paint over it.

@@ -97,8 +97,10 @@ private Q_SLOTS:
         dialog.resize(300, 200);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.titleBar()->geometry(), QRect(0, 0, 300, QModernTitleBar::HEIGHT));
-        QCOMPARE(dialog.label->geometry().top(), QModernTitleBar::HEIGHT);
+        // Inside the one-pixel frame line.
+        QCOMPARE(dialog.titleBar()->geometry(), QRect(1, 1, 298, QModernTitleBar::HEIGHT));
+        QCOMPARE(dialog.label->geometry(),
+                 QRect(1, 1 + QModernTitleBar::HEIGHT, 298, 199 - QModernTitleBar::HEIGHT - 1));
         QVERIFY(dialog.minimumSizeHint().height() > QModernTitleBar::HEIGHT);
 
         QModernMainWindow window;
@@ -110,11 +112,13 @@ private Q_SLOTS:
         window.resize(400, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.titleBar()->geometry(), QRect(0, 0, 400, QModernTitleBar::HEIGHT));
-        QVERIFY(bar->geometry().top() >= QModernTitleBar::HEIGHT);
+        QCOMPARE(window.titleBar()->geometry(), QRect(1, 1, 398, QModernTitleBar::HEIGHT));
+        QVERIFY(bar->geometry().top() > QModernTitleBar::HEIGHT);
         QVERIFY(central->geometry().top() > bar->geometry().top());
         window.resize(500, 300);
-        QCOMPARE(window.titleBar()->width(), 500);
+        QCOMPARE(window.titleBar()->width(), 498);
+        window.showMaximized();
+        QTRY_COMPARE(window.titleBar()->geometry(), QRect(0, 0, window.width(), QModernTitleBar::HEIGHT));
     }
 
     void subclassMargins_areMeasuredFromTheTop()
