@@ -132,6 +132,7 @@ public:
     }
 
     QModernTitleBar *titleBar() const { return _titleBar; }
+    QWidget *window() const { return _window; }
 
     void paintFrame(QPainter *painter) const
     {
@@ -513,66 +514,63 @@ void QModernTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
-// --- QModernMainWindow -------------------------------------------------------------
+// --- ModernWindowBase ---------------------------------------------------------------
 
-QModernMainWindow::QModernMainWindow(QWidget *parent)
-    : QMainWindow(parent)
-    , _frame(new FramelessWindowFrame(this))
+ModernWindowBase::ModernWindowBase(QWidget *window)
+    : _frame(new FramelessWindowFrame(window))
 { }
 
-QModernMainWindow::~QModernMainWindow() = default;
+ModernWindowBase::~ModernWindowBase() = default;
 
-QModernTitleBar *QModernMainWindow::titleBar() const
+QModernTitleBar *ModernWindowBase::titleBar() const
 {
     return _frame->titleBar();
 }
 
-void QModernMainWindow::setWindowButtonVisible(WindowButton button, bool visible)
+void ModernWindowBase::setWindowButtonVisible(WindowButton button, bool visible)
 {
     titleBar()->setWindowButtonVisible(button, visible);
 }
 
-bool QModernMainWindow::isWindowButtonVisible(WindowButton button) const
+bool ModernWindowBase::isWindowButtonVisible(WindowButton button) const
 {
     return titleBar()->isWindowButtonVisible(button);
 }
 
+void ModernWindowBase::paintFrame(QPaintEvent *) const
+{
+    QPainter painter(_frame->window());
+    _frame->paintFrame(&painter);
+}
+
+// --- QModernMainWindow -------------------------------------------------------------
+
+QModernMainWindow::QModernMainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ModernWindowBase(this)
+{ }
+
+QModernMainWindow::~QModernMainWindow() = default;
+
 void QModernMainWindow::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
-    QPainter painter(this);
-    _frame->paintFrame(&painter);
+    paintFrame(event);
 }
 
 // --- QModernDialog -----------------------------------------------------------------
 
 QModernDialog::QModernDialog(QWidget *parent)
     : QDialog(parent)
-    , _frame(new FramelessWindowFrame(this))
+    , ModernWindowBase(this)
 { }
 
 QModernDialog::~QModernDialog() = default;
 
-QModernTitleBar *QModernDialog::titleBar() const
-{
-    return _frame->titleBar();
-}
-
-void QModernDialog::setWindowButtonVisible(WindowButton button, bool visible)
-{
-    titleBar()->setWindowButtonVisible(button, visible);
-}
-
-bool QModernDialog::isWindowButtonVisible(WindowButton button) const
-{
-    return titleBar()->isWindowButtonVisible(button);
-}
-
 void QModernDialog::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter painter(this);
-    _frame->paintFrame(&painter);
+    paintFrame(event);
 }
 
 } // namespace varnel

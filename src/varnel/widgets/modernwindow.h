@@ -74,6 +74,30 @@ private:
     QPoint _dragOffset;
 };
 
+/// What the frameless bases offer of their title bar, and what they share inside.
+class VARNEL_EXPORT ModernWindowBase
+{
+public:
+    using WindowButton = QModernTitleBar::WindowButton;
+
+    QModernTitleBar *titleBar() const;
+    void setWindowButtonVisible(WindowButton button, bool visible);
+    bool isWindowButtonVisible(WindowButton button) const;
+
+protected:
+    /// Makes `window` frameless and gives it its title bar.
+    explicit ModernWindowBase(QWidget *window);
+    ~ModernWindowBase();
+    ModernWindowBase(const ModernWindowBase &) = delete;
+    ModernWindowBase &operator=(const ModernWindowBase &) = delete;
+
+    /// Paints the frame line (none while the window is maximized or full screen).
+    void paintFrame(QPaintEvent *event) const;
+
+private:
+    FramelessWindowFrame *_frame = nullptr;
+};
+
 /// A frameless main window with a title bar of its own (titleBar()), resizable at
 /// its edges. Its layout (tool bars, docks, central widget) lies below the title bar
 /// and inside a one-pixel frame line (none while maximized); contents margins keep
@@ -82,25 +106,16 @@ private:
 /// Moving and resizing are handed to the window system where it supports that
 /// (QWindow::startSystemMove(), startSystemResize()) and done by the window itself
 /// elsewhere.
-class VARNEL_EXPORT QModernMainWindow : public QMainWindow
+class VARNEL_EXPORT QModernMainWindow : public QMainWindow, public ModernWindowBase
 {
     Q_OBJECT
 
 public:
-    using WindowButton = QModernTitleBar::WindowButton;
-
     explicit QModernMainWindow(QWidget *parent = nullptr);
     ~QModernMainWindow() override;
 
-    QModernTitleBar *titleBar() const;
-    void setWindowButtonVisible(WindowButton button, bool visible);
-    bool isWindowButtonVisible(WindowButton button) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    FramelessWindowFrame *_frame = nullptr;
 };
 
 /// A frameless dialog with a title bar of its own (titleBar()), resizable at its
@@ -109,27 +124,17 @@ private:
 /// from the dialog's top edge, so they must leave the title bar's height (and the
 /// frame line) free at the top themselves.
 ///
-/// Its paintEvent() paints the style sheet's background and a one-pixel frame, so
-/// that a subclass can paint over it.
-class VARNEL_EXPORT QModernDialog : public QDialog
+/// Its paintEvent() paints the frame line, so that a subclass can paint over it.
+class VARNEL_EXPORT QModernDialog : public QDialog, public ModernWindowBase
 {
     Q_OBJECT
 
 public:
-    using WindowButton = QModernTitleBar::WindowButton;
-
     explicit QModernDialog(QWidget *parent = nullptr);
     ~QModernDialog() override;
 
-    QModernTitleBar *titleBar() const;
-    void setWindowButtonVisible(WindowButton button, bool visible);
-    bool isWindowButtonVisible(WindowButton button) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    FramelessWindowFrame *_frame = nullptr;
 };
 
 } // namespace varnel
