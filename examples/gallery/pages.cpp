@@ -14,5 +14,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Code editor"), createScrivanePage},
         {QStringLiteral("Style sheet"), createStyleSheetPage},
         {QStringLiteral("Tabs"), createFolimarkPage},
+        {QStringLiteral("Windows"), createWindowsPage},
     };
 }

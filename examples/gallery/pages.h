@@ -27,3 +27,4 @@ QWidget *createFieldrixPage();
 QWidget *createScrivanePage();
 QWidget *createStyleSheetPage();
 QWidget *createFolimarkPage();
+QWidget *createWindowsPage();

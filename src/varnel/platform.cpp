@@ -2,6 +2,12 @@
 
 #include "varnel/errors.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 namespace varnel {
 
 QString platformName()
@@ -78,6 +84,51 @@ int lineCount(const QString &text)
     int count = 0;
     forEachLine(text, [&](qsizetype, qsizetype) { ++count; });
     return count;
+}
+
+QString floatText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+
+    // The shortest round-trip digits, read from scientific notation: "d.ddde[+-]xx".
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, result.ptr - buffer);
+    const std::size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    const bool negative = !mantissa.empty() && mantissa.front() == '-';
+    if (negative)
+        mantissa.remove_prefix(1);
+    std::string digits;
+    for (char c : mantissa) {
+        if (c != '.')
+            digits += c;
+    }
+
+    std::string out = negative ? "-" : "";
+    // Where the decimal point falls after the first digit's place.
+    const int point = exponent + 1;
+    if (point > 16 || point < -3) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += '.' + digits.substr(1);
+        out += exponent < 0 ? "e-" : "e+";
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10)
+            out += '0';
+        out += std::to_string(magnitude);
+    } else if (point <= 0) {
+        out += "0." + std::string(-point, '0') + digits;
+    } else if (point >= int(digits.size())) {
+        out += digits + std::string(point - digits.size(), '0') + ".0";
+    } else {
+        out += digits.substr(0, point) + '.' + digits.substr(point);
+    }
+    return QString::fromLatin1(out);
 }
 
 } // namespace varnel

@@ -42,4 +42,9 @@ VARNEL_EXPORT QStringList splitLines(const QString &text);
 /// The number of lines splitLines() yields, without building them.
 VARNEL_EXPORT int lineCount(const QString &text);
 
+/// A floating-point number as text in the host language's own form: the shortest
+/// digits that read back as the same number, always with a fraction or an exponent
+/// ("3.0", "0.0001", "1e-05", "1e+16", "1.5e+300"), and "inf", "-inf", "nan".
+VARNEL_EXPORT QString floatText(double value);
+
 } // namespace varnel

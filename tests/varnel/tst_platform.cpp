@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace varnel;
 
 class TestPlatform : public QObject
@@ -74,6 +76,38 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QCOMPARE(varnel::splitLines(text), lines);
         QCOMPARE(lineCount(text), lines.size());
+    }
+
+    void floatText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole number") << 3.0 << "3.0";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("fraction") << 2.5 << "2.5";
+        QTest::newRow("shortest digits") << 0.1 << "0.1";
+        QTest::newRow("sum with round-off") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("negative") << -12.75 << "-12.75";
+        QTest::newRow("last plain small") << 0.0001 << "0.0001";
+        QTest::newRow("first exponent small") << 0.00001 << "1e-05";
+        QTest::newRow("small with digits") << 1.5e-7 << "1.5e-07";
+        QTest::newRow("last plain large") << 1e15 << "1000000000000000.0";
+        QTest::newRow("sixteen digits") << 9999999999999998.0 << "9999999999999998.0";
+        QTest::newRow("first exponent large") << 1e16 << "1e+16";
+        QTest::newRow("large with digits") << 12345678901234567.0 << "1.2345678901234568e+16";
+        QTest::newRow("three-digit exponent") << 1.5e300 << "1.5e+300";
+        QTest::newRow("validator bound") << -1e100 << "-1e+100";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
+        QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << "-inf";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "nan";
+    }
+
+    void floatText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(varnel::floatText(value), text);
     }
 
     void errors_carryKindAndMessage()

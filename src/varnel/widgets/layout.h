@@ -28,6 +28,7 @@ inline constexpr int Q_BORDER_TIP_RADIUS = 4;
 inline constexpr int Q_BORDER_LINE_WIDTH = 1;
 inline constexpr int Q_PADDING_EXTREME_SMALL = 4;
 inline constexpr int Q_PADDING_MEDIUM = 12;
+inline constexpr int Q_PADDING_LARGE = 16;
 inline constexpr int Q_BORDER_THIN_LINE_WIDTH = 1;
 /// @}
 

@@ -1,0 +1,382 @@
+#include "varnel/widgets/hallframe.h"
+
+#include "varnel/errors.h"
+#include "varnel/widgets/gadgetkey.h"
+#include "varnel/widgets/toolbar.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QPointer>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace varnel {
+
+namespace {
+
+// The panel as a KeyError names it.
+QString panelKey(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("None");
+    return QStringLiteral("<%1 \"%2\" at 0x%3>")
+        .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(),
+             QString::number(quintptr(widget), 16));
+}
+
+bool anyChecked(const QList<QGadgetkey *> &buttons)
+{
+    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QGadgetkey *b) { return b->isChecked(); });
+}
+
+} // namespace
+
+QHallframe::QHallframe()
+    : QModernMainWindow()
+{
+    _leftStacked = new QStackedWidget;
+    _leftDock = _makeDock(Qt::LeftDockWidgetArea, _leftStacked);
+
+    _rightStacked = new QStackedWidget;
+    _rightDock = _makeDock(Qt::RightDockWidgetArea, _rightStacked);
+
+    _bottomSplitter = new QSplitter(Qt::Horizontal);
+    _bottomDock = _makeDock(Qt::BottomDockWidgetArea, _bottomSplitter);
+    _leftBottomStacked = new QStackedWidget;
+    _rightBottomStacked = new QStackedWidget;
+    _bottomSplitter->addWidget(_leftBottomStacked);
+    _bottomSplitter->addWidget(_rightBottomStacked);
+    _bottomSplitter->setStretchFactor(0, 1);
+    _bottomSplitter->setStretchFactor(1, 1);
+    _bottomSplitterHandleWidth = _bottomSplitter->handleWidth();
+
+    _leftToolBar = _makeSideToolBar(QStringLiteral("left-tool-bar"), Qt::LeftToolBarArea, &_leftSpacer,
+                                    &_leftSpacerAction);
+    _rightToolBar = _makeSideToolBar(QStringLiteral("right-tool-bar"), Qt::RightToolBarArea, &_rightSpacer,
+                                     &_rightSpacerAction);
+
+    _topToolBar = new QToolBar(QString(), QStringLiteral("top-tool-bar"));
+    _topToolBar->setMovable(false);
+    _topToolBar->setOrientation(Qt::Horizontal);
+    addToolBar(Qt::TopToolBarArea, _topToolBar);
+}
+
+QHallframe::~QHallframe()
+{
+    // The panels die with the window's children, after this object has stopped
+    // being a QHallframe.
+    for (const QMetaObject::Connection &watch : std::as_const(_panelWatches))
+        disconnect(watch);
+}
+
+QDockWidget *QHallframe::_makeDock(Qt::DockWidgetArea area, QWidget *content)
+{
+    auto *dock = new QDockWidget(this);
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget);
+    QMainWindow::addDockWidget(area, dock);
+    dock->setWidget(content);
+    dock->hide();
+    return dock;
+}
+
+QToolBar *QHallframe::_makeSideToolBar(const QString &objectName, Qt::ToolBarArea area, QWidget **spacer,
+                                       ::QAction **spacerAction)
+{
+    auto *bar = new QToolBar(QString(), objectName);
+    bar->setMovable(false);
+    bar->setOrientation(Qt::Vertical);
+    addToolBar(area, bar);
+    bar->hide();
+    *spacer = new QWidget;
+    (*spacer)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    *spacerAction = bar->addWidget(*spacer);
+    return bar;
+}
+
+QToolBar *QHallframe::toolBar() const
+{
+    return _topToolBar;
+}
+
+::QAction *QHallframe::actionForName(::QToolBar *toolbar, const QString &objectName)
+{
+    const QList<::QAction *> entries = toolbar->actions();
+    for (::QAction *entry : entries) {
+        const QWidget *widget = toolbar->widgetForAction(entry);
+        if (widget && widget->objectName() == objectName)
+            return entry;
+    }
+    return nullptr;
+}
+
+QGadgetkey *QHallframe::addDockWidget(Area area, QWidget *widget, const QIcon &icon, QWidget *before,
+                                      const QString &namedIcon)
+{
+    if (!widget)
+        throw TypeError(QStringLiteral("addDockWidget(): widget must not be null"));
+    Group group;
+    bool top = false;
+    switch (area) {
+    case Area::Left:
+        group = {&_leftTopButtons, _leftStacked, _leftToolBar, _leftDock};
+        top = true;
+        break;
+    case Area::Right:
+        group = {&_rightTopButtons, _rightStacked, _rightToolBar, _rightDock};
+        top = true;
+        break;
+    case Area::BottomLeft:
+        group = {&_leftBottomButtons, _leftBottomStacked, _leftToolBar, _bottomDock};
+        break;
+    case Area::BottomRight:
+        group = {&_rightBottomButtons, _rightBottomStacked, _rightToolBar, _bottomDock};
+        break;
+    default:
+        throw ValueError(QStringLiteral("addDockWidget(): unknown area %1").arg(int(area)));
+    }
+    // A second button for the same panel would break the pairing of buttons and pages.
+    if (QGadgetkey *existing = _widgetButtons.value(widget))
+        return existing;
+
+    auto *button
+        = new QGadgetkey(QString(), icon, QString(), true, false, {}, {}, widget->objectName(), namedIcon);
+    _widgetButtons.insert(widget, button);
+
+    group.stacked->addWidget(widget);
+    connect(button, &QAbstractButton::toggled, this, [this, panel = QPointer<QWidget>(widget)](bool checked) {
+        if (!panel)
+            return;
+        try {
+            setDockWidgetVisible(panel, checked);
+        } catch (const Error &) {
+            // The button of a panel that was removed: nothing to show or hide.
+        }
+    });
+    if (top) {
+        ::QAction *anchor = group.toolBar == _leftToolBar ? _leftSpacerAction : _rightSpacerAction;
+        if (before && !group.buttons->isEmpty()) {
+            anchor = actionForName(group.toolBar, before->objectName());
+            if (!anchor)
+                anchor = group.toolBar->actions().value(0);
+        }
+        group.toolBar->insertWidget(anchor, button);
+    } else {
+        ::QAction *anchor = before ? actionForName(group.toolBar, before->objectName()) : nullptr;
+        if (anchor)
+            group.toolBar->insertWidget(anchor, button);
+        else
+            group.toolBar->addWidget(button);
+    }
+    group.buttons->append(button);
+    _panelWatches.insert(widget, connect(widget, &QObject::destroyed, this, [this, widget, button] {
+                             _panelDestroyed(widget, button);
+                         }));
+
+    _showSideToolBars(false);
+    return button;
+}
+
+void QHallframe::_showSideToolBars(bool mayHide)
+{
+    const bool left = !_leftTopButtons.isEmpty() || !_leftBottomButtons.isEmpty();
+    if (left || mayHide)
+        _leftToolBar->setVisible(left);
+    const bool right = !_rightTopButtons.isEmpty() || !_rightBottomButtons.isEmpty();
+    if (right || mayHide)
+        _rightToolBar->setVisible(right);
+}
+
+QHallframe::Group QHallframe::_topGroupOf(QGadgetkey *button)
+{
+    if (_leftTopButtons.contains(button))
+        return {&_leftTopButtons, _leftStacked, _leftToolBar, _leftDock};
+    if (_rightTopButtons.contains(button))
+        return {&_rightTopButtons, _rightStacked, _rightToolBar, _rightDock};
+    return {};
+}
+
+QHallframe::Group QHallframe::_bottomGroupOf(QGadgetkey *button)
+{
+    if (_leftBottomButtons.contains(button))
+        return {&_leftBottomButtons, _leftBottomStacked, _leftToolBar, _bottomDock};
+    if (_rightBottomButtons.contains(button))
+        return {&_rightBottomButtons, _rightBottomStacked, _rightToolBar, _bottomDock};
+    return {};
+}
+
+void QHallframe::setDockWidgetVisible(QWidget *widget, bool visible)
+{
+    QGadgetkey *button = _widgetButtons.value(widget);
+    if (!button)
+        throw KeyError(panelKey(widget));
+    const Group top = _topGroupOf(button);
+    if (top.buttons) {
+        _updateTopDock(button, visible, top);
+        return;
+    }
+    const Group bottom = _bottomGroupOf(button);
+    if (bottom.buttons)
+        _updateBottomDock(button, visible, bottom);
+}
+
+void QHallframe::showDockWidget(QWidget *widget)
+{
+    setDockWidgetVisible(widget, true);
+}
+
+void QHallframe::hideDockWidget(QWidget *widget)
+{
+    setDockWidgetVisible(widget, false);
+}
+
+// Every setChecked() that changes a button re-enters setDockWidgetVisible() through
+// the button's toggled(); the nesting ends at a button that already has its state,
+// and each level leaves the group as the outermost call wants it.
+void QHallframe::_updateButtonGroup(const QList<QGadgetkey *> &buttons, QGadgetkey *current,
+                                    QStackedWidget *stacked, bool visible)
+{
+    if (!visible) {
+        current->setChecked(false);
+        return;
+    }
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QGadgetkey *button = buttons.at(i);
+        if (button == current) {
+            button->setChecked(true);
+            stacked->setCurrentIndex(int(i));
+        } else {
+            button->setChecked(false);
+        }
+    }
+}
+
+void QHallframe::_updateTopDock(QGadgetkey *button, bool visible, const Group &group)
+{
+    _updateButtonGroup(*group.buttons, button, group.stacked, visible);
+    if (anyChecked(*group.buttons))
+        group.dock->show();
+    else
+        group.dock->hide();
+}
+
+void QHallframe::_updateBottomDock(QGadgetkey *button, bool visible, const Group &group)
+{
+    _updateButtonGroup(*group.buttons, button, group.stacked, visible);
+    const bool leftVisible = anyChecked(_leftBottomButtons);
+    const bool rightVisible = anyChecked(_rightBottomButtons);
+    if (leftVisible && rightVisible) {
+        _enableBottomSplitter(true);
+        _leftBottomStacked->show();
+        _rightBottomStacked->show();
+        _bottomDock->show();
+    } else if (leftVisible || rightVisible) {
+        _enableBottomSplitter(false);
+        _leftBottomStacked->setVisible(leftVisible);
+        _rightBottomStacked->setVisible(rightVisible);
+        _bottomDock->show();
+    } else {
+        _bottomDock->hide();
+    }
+}
+
+void QHallframe::_enableBottomSplitter(bool enabled)
+{
+    _bottomSplitter->setChildrenCollapsible(!enabled);
+    if (enabled) {
+        _bottomSplitter->setHandleWidth(_bottomSplitterHandleWidth);
+        _bottomSplitterDisabled = false;
+    } else {
+        // Disabled twice in a row (switching panels on one side), the width to come
+        // back to is still the one read before the first time.
+        if (!_bottomSplitterDisabled)
+            _bottomSplitterHandleWidth = _bottomSplitter->handleWidth();
+        _bottomSplitter->setHandleWidth(0);
+        _bottomSplitterDisabled = true;
+    }
+    for (int i = 0; i < _bottomSplitter->count(); ++i)
+        _bottomSplitter->handle(i)->setEnabled(enabled);
+}
+
+bool QHallframe::_detachButton(QGadgetkey *button)
+{
+    for (QList<QGadgetkey *> *buttons :
+         {&_leftTopButtons, &_rightTopButtons, &_leftBottomButtons, &_rightBottomButtons}) {
+        if (buttons->removeOne(button)) {
+            QToolBar *bar = (buttons == &_leftTopButtons || buttons == &_leftBottomButtons) ? _leftToolBar
+                                                                                            : _rightToolBar;
+            bar->removeWidget(button);
+            _keepButton(button);
+            return true;
+        }
+    }
+    return false;
+}
+
+void QHallframe::_keepButton(QGadgetkey *button)
+{
+    // Taken off its bar, a button has no parent left; the window keeps it, hidden,
+    // since the host may still hold it.
+    if (!button->parent()) {
+        button->setParent(this);
+        button->hide();
+    }
+}
+
+void QHallframe::removeDockWidget(QWidget *widget)
+{
+    const struct
+    {
+        QStackedWidget *stacked;
+        QList<QGadgetkey *> *buttons;
+        QToolBar *toolBar;
+    } groups[] = {
+        {_leftStacked, &_leftTopButtons, _leftToolBar},
+        {_rightStacked, &_rightTopButtons, _rightToolBar},
+        {_leftBottomStacked, &_leftBottomButtons, _leftToolBar},
+        {_rightBottomStacked, &_rightBottomButtons, _rightToolBar},
+    };
+    bool found = false;
+    for (const auto &group : groups) {
+        for (int i = 0; widget && i < group.stacked->count() && !found; ++i) {
+            if (group.stacked->widget(i) != widget)
+                continue;
+            found = true;
+            group.stacked->removeWidget(widget);
+            if (i < group.buttons->size()) {
+                QGadgetkey *button = group.buttons->takeAt(i);
+                group.toolBar->removeWidget(button);
+                _keepButton(button);
+            }
+        }
+        if (found)
+            break;
+    }
+    _showSideToolBars(true);
+    if (!_widgetButtons.remove(widget))
+        throw KeyError(panelKey(widget));
+    disconnect(_panelWatches.take(widget));
+}
+
+void QHallframe::_panelDestroyed(QWidget *widget, QGadgetkey *button)
+{
+    if (_widgetButtons.value(widget) != button)
+        return;
+    // Qt takes the page out of its stack itself; the button goes with it, so that
+    // the i-th button stays the i-th page's.
+    _detachButton(button);
+    _widgetButtons.remove(widget);
+    _panelWatches.remove(widget);
+    _showSideToolBars(true);
+}
+
+void QHallframe::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    event->accept();
+}
+
+} // namespace varnel

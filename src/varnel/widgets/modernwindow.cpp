@@ -1,0 +1,576 @@
+#include "varnel/widgets/modernwindow.h"
+
+#include "varnel/errors.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/clipcaption.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIconEngine>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace varnel {
+
+namespace {
+
+// Width of the band along the window's edges where a press starts a resize.
+constexpr int RESIZE_BORDER = 6;
+constexpr int FRAME_WIDTH = 1;
+constexpr int BUTTON_WIDTH = 40;
+constexpr int ICON_SIZE = 16;
+
+bool isFramed(const QWidget *window)
+{
+    return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// The title bar's button glyphs, drawn at any size in one colour, so that they stay
+// sharp on every screen and need no icon files.
+class TitleGlyphEngine : public QIconEngine
+{
+public:
+    enum Glyph { Minimize, Maximize, Restore, Close };
+
+    TitleGlyphEngine(Glyph glyph, const QColor &color)
+        : _glyph(glyph)
+        , _color(color)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = _color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.4f);
+        const qreal side = std::min(rect.width(), rect.height()) * 0.625;
+        const QPointF centre = QRectF(rect).center();
+        const QRectF box(centre.x() - side / 2, centre.y() - side / 2, side, side);
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(color, std::max<qreal>(1.0, side / 10)));
+        painter->setBrush(Qt::NoBrush);
+        switch (_glyph) {
+        case Minimize:
+            painter->drawLine(QPointF(box.left(), centre.y()), QPointF(box.right(), centre.y()));
+            break;
+        case Maximize:
+            painter->drawRect(box);
+            break;
+        case Restore: {
+            const qreal shift = side / 4;
+            painter->drawRect(box.adjusted(0, shift, -shift, 0));
+            const QPointF corner[] = {{box.left() + shift, box.top() + shift},
+                                      {box.left() + shift, box.top()},
+                                      {box.right(), box.top()},
+                                      {box.right(), box.bottom() - shift},
+                                      {box.right() - shift, box.bottom() - shift}};
+            painter->drawPolyline(corner, 5);
+            break;
+        }
+        case Close:
+            painter->drawLine(box.topLeft(), box.bottomRight());
+            painter->drawLine(box.topRight(), box.bottomLeft());
+            break;
+        }
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new TitleGlyphEngine(_glyph, _color); }
+
+private:
+    Glyph _glyph;
+    QColor _color;
+};
+
+QIcon glyphIcon(TitleGlyphEngine::Glyph glyph)
+{
+    return QIcon(new TitleGlyphEngine(glyph, QColor(QTheme::instance()->palette().COLOR_TEXT_1)));
+}
+
+// A window title with Qt's "[*]" placeholder resolved as Qt's own title bars do.
+QString displayedTitle(const QWidget *window)
+{
+    QString title = window->windowTitle();
+    const QString marker = window->isWindowModified() ? QStringLiteral("*") : QString();
+    title.replace(QLatin1String("[*][*]"), QStringLiteral("\x01"));
+    title.replace(QLatin1String("[*]"), marker);
+    title.replace(QLatin1Char('\x01'), QLatin1String("[*]"));
+    return title;
+}
+
+} // namespace
+
+// What both frameless bases share: the window flag, the title bar, the contents
+// margins that keep the layout clear of it, the frame line and resizing at the edges.
+class FramelessWindowFrame : public QObject
+{
+public:
+    explicit FramelessWindowFrame(QWidget *window)
+        : QObject(window)
+        , _window(window)
+    {
+        _window->setWindowFlag(Qt::FramelessWindowHint, true);
+        _titleBar = new QModernTitleBar(_window);
+        _window->installEventFilter(this);
+        _applyMargins();
+    }
+
+    QModernTitleBar *titleBar() const { return _titleBar; }
+    QWidget *window() const { return _window; }
+
+    void paintFrame(QPainter *painter) const
+    {
+        if (!isFramed(_window))
+            return;
+        painter->save();
+        painter->setPen(QPen(_window->palette().color(QPalette::Mid), FRAME_WIDTH));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(_window->rect().adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _window) {
+            switch (event->type()) {
+            case QEvent::WinIdChange:
+            case QEvent::Show:
+                _attachHandle();
+                break;
+            case QEvent::WindowStateChange:
+                _applyMargins();
+                _window->update();
+                break;
+            case QEvent::ContentsRectChange:
+                // Margins that someone else set are theirs from now on.
+                if (_window->contentsMargins() != _margins)
+                    _ownMargins = false;
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        if (watched == _handle)
+            return _handleWindowEvent(event);
+        return false;
+    }
+
+private:
+    void _applyMargins()
+    {
+        if (!_ownMargins)
+            return;
+        const int frame = isFramed(_window) ? FRAME_WIDTH : 0;
+        _margins = QMargins(frame, frame + _titleBar->height(), frame, frame);
+        _window->setContentsMargins(_margins);
+    }
+
+    void _attachHandle()
+    {
+        QWindow *handle = _window->windowHandle();
+        if (handle == _handle)
+            return;
+        if (_handle)
+            _handle->removeEventFilter(this);
+        _handle = handle;
+        if (_handle)
+            _handle->installEventFilter(this);
+    }
+
+    Qt::Edges _edgesAt(const QPoint &pos) const
+    {
+        if (!isFramed(_window) || _window->isMinimized())
+            return {};
+        Qt::Edges edges;
+        const QRect rect = _window->rect();
+        if (_window->minimumWidth() != _window->maximumWidth()) {
+            if (pos.x() < RESIZE_BORDER)
+                edges |= Qt::LeftEdge;
+            else if (pos.x() >= rect.width() - RESIZE_BORDER)
+                edges |= Qt::RightEdge;
+        }
+        if (_window->minimumHeight() != _window->maximumHeight()) {
+            if (pos.y() < RESIZE_BORDER)
+                edges |= Qt::TopEdge;
+            else if (pos.y() >= rect.height() - RESIZE_BORDER)
+                edges |= Qt::BottomEdge;
+        }
+        return edges;
+    }
+
+    void _showCursorFor(Qt::Edges edges, const QPoint &pos)
+    {
+        if (edges) {
+            Qt::CursorShape shape = Qt::SizeAllCursor;
+            if (edges == Qt::LeftEdge || edges == Qt::RightEdge)
+                shape = Qt::SizeHorCursor;
+            else if (edges == Qt::TopEdge || edges == Qt::BottomEdge)
+                shape = Qt::SizeVerCursor;
+            else if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+                shape = Qt::SizeFDiagCursor;
+            else
+                shape = Qt::SizeBDiagCursor;
+            _handle->setCursor(shape);
+            _edgeCursor = true;
+            return;
+        }
+        if (!_edgeCursor)
+            return;
+        // Back to the cursor of the widget under the pointer, as Qt would show it.
+        QWidget *widget = _window->childAt(pos);
+        while (widget && !widget->testAttribute(Qt::WA_SetCursor))
+            widget = widget->parentWidget();
+        _handle->setCursor(widget ? widget->cursor() : _window->cursor());
+        _edgeCursor = false;
+    }
+
+    void _resizeTo(const QPoint &globalPos)
+    {
+        const QPoint delta = globalPos - _pressGlobal;
+        const QRect start = _pressGeometry;
+        const QSize minimum = _window->minimumSize();
+        const QSize maximum = _window->maximumSize();
+        QRect target = start;
+        if (_resizeEdges & Qt::LeftEdge) {
+            const int width = std::clamp(start.width() - delta.x(), minimum.width(), maximum.width());
+            target.setLeft(start.right() + 1 - width);
+        } else if (_resizeEdges & Qt::RightEdge) {
+            target.setWidth(std::clamp(start.width() + delta.x(), minimum.width(), maximum.width()));
+        }
+        if (_resizeEdges & Qt::TopEdge) {
+            const int height = std::clamp(start.height() - delta.y(), minimum.height(), maximum.height());
+            target.setTop(start.bottom() + 1 - height);
+        } else if (_resizeEdges & Qt::BottomEdge) {
+            target.setHeight(std::clamp(start.height() + delta.y(), minimum.height(), maximum.height()));
+        }
+        _window->setGeometry(target);
+    }
+
+    bool _handleWindowEvent(QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (_resizing) {
+                if (mouse->buttons() & Qt::LeftButton) {
+                    _resizeTo(mouse->globalPosition().toPoint());
+                    return true;
+                }
+                _resizing = false;
+            }
+            if (mouse->buttons() == Qt::NoButton) {
+                const QPoint pos = mouse->position().toPoint();
+                _showCursorFor(_edgesAt(pos), pos);
+            }
+            return false;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            const Qt::Edges edges = _edgesAt(mouse->position().toPoint());
+            if (!edges)
+                return false;
+            if (_handle->startSystemResize(edges))
+                return true;
+            // No help from the window system: follow the pointer ourselves.
+            _resizing = true;
+            _resizeEdges = edges;
+            _pressGlobal = mouse->globalPosition().toPoint();
+            _pressGeometry = _window->geometry();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (_resizing) {
+                _resizing = false;
+                return true;
+            }
+            return false;
+        case QEvent::Leave:
+            if (_edgeCursor) {
+                _handle->unsetCursor();
+                _edgeCursor = false;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    QWidget *_window;
+    QModernTitleBar *_titleBar = nullptr;
+    QPointer<QWindow> _handle;
+    bool _ownMargins = true;
+    QMargins _margins;
+    bool _edgeCursor = false;
+    bool _resizing = false;
+    Qt::Edges _resizeEdges;
+    QPoint _pressGlobal;
+    QRect _pressGeometry;
+};
+
+// --- QModernTitleBar ---------------------------------------------------------------
+
+QModernTitleBar::QModernTitleBar(QWidget *window)
+    : QWidget(window)
+    , _window(window)
+{
+    if (!window)
+        throw TypeError(QStringLiteral("window must not be null"));
+    setObjectName(QStringLiteral("title-bar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(HEIGHT);
+
+    _iconLabel = new QLabel;
+    _iconLabel->setObjectName(QStringLiteral("title-bar-icon"));
+    _iconLabel->setFixedSize(ICON_SIZE, ICON_SIZE);
+    _titleLabel = new QClipcaption;
+    _titleLabel->setObjectName(QStringLiteral("title-bar-title"));
+    _titleLabel->setLength(3);
+    _minimizeButton = _makeButton(QStringLiteral("title-bar-minimize"));
+    _maximizeButton = _makeButton(QStringLiteral("title-bar-maximize"));
+    _closeButton = _makeButton(QStringLiteral("title-bar-close"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(_iconLabel);
+    layout->addWidget(_titleLabel, 1);
+    layout->addWidget(_minimizeButton);
+    layout->addWidget(_maximizeButton);
+    layout->addWidget(_closeButton);
+
+    connect(_minimizeButton, &QToolButton::clicked, this, [this] {
+        if (_window)
+            _window->showMinimized();
+    });
+    connect(_maximizeButton, &QToolButton::clicked, this, [this] { _toggleMaximized(); });
+    connect(_closeButton, &QToolButton::clicked, this, [this] {
+        if (_window)
+            _window->close();
+    });
+    connect(QTheme::instance(), &QTheme::changed, this, [this] { _updateIcons(); });
+
+    _window->installEventFilter(this);
+    _place();
+    _updateTitle();
+    _updateIcons();
+}
+
+QModernTitleBar::~QModernTitleBar() = default;
+
+QToolButton *QModernTitleBar::_makeButton(const QString &objectName)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(BUTTON_WIDTH, HEIGHT);
+    button->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+    return button;
+}
+
+QAbstractButton *QModernTitleBar::windowButton(WindowButton button) const
+{
+    switch (button) {
+    case WindowButton::Minimize:
+        return _minimizeButton;
+    case WindowButton::Maximize:
+        return _maximizeButton;
+    case WindowButton::Close:
+        return _closeButton;
+    }
+    throw ValueError(QStringLiteral("unknown window button"));
+}
+
+void QModernTitleBar::setWindowButtonVisible(WindowButton button, bool visible)
+{
+    windowButton(button)->setVisible(visible);
+}
+
+bool QModernTitleBar::isWindowButtonVisible(WindowButton button) const
+{
+    return !windowButton(button)->isHidden();
+}
+
+void QModernTitleBar::_place()
+{
+    // Inside the window's frame line, which shows while the window is not maximized.
+    const int frame = isFramed(_window) ? FRAME_WIDTH : 0;
+    setGeometry(frame, frame, _window->width() - 2 * frame, HEIGHT);
+}
+
+void QModernTitleBar::_updateTitle()
+{
+    _titleLabel->setText(displayedTitle(_window));
+    const QIcon icon = _window->windowIcon();
+    _iconLabel->setVisible(!icon.isNull());
+    _iconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(ICON_SIZE, ICON_SIZE));
+}
+
+void QModernTitleBar::_updateIcons()
+{
+    _minimizeButton->setIcon(glyphIcon(TitleGlyphEngine::Minimize));
+    const bool maximized = _window && _window->isMaximized();
+    _maximizeButton->setIcon(glyphIcon(maximized ? TitleGlyphEngine::Restore : TitleGlyphEngine::Maximize));
+    _closeButton->setIcon(glyphIcon(TitleGlyphEngine::Close));
+}
+
+void QModernTitleBar::_toggleMaximized()
+{
+    if (!_window)
+        return;
+    if (_window->isMaximized())
+        _window->showNormal();
+    else
+        _window->showMaximized();
+}
+
+bool QModernTitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            _place();
+            break;
+        case QEvent::Show:
+            raise();
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::WindowIconChange:
+        case QEvent::ModifiedChange:
+            _updateTitle();
+            break;
+        case QEvent::WindowStateChange:
+            _place();
+            _updateIcons();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QModernTitleBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !_window) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    QWindow *handle = _window->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    if (!isFramed(_window))
+        return;
+    _dragging = true;
+    _dragOffset = event->globalPosition().toPoint() - _window->pos();
+}
+
+void QModernTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_dragging && _window && (event->buttons() & Qt::LeftButton)) {
+        _window->move(event->globalPosition().toPoint() - _dragOffset);
+        event->accept();
+        return;
+    }
+    _dragging = false;
+    QWidget::mouseMoveEvent(event);
+}
+
+void QModernTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    _dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QModernTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isWindowButtonVisible(WindowButton::Maximize)) {
+        _dragging = false;
+        _toggleMaximized();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+// --- ModernWindowBase ---------------------------------------------------------------
+
+ModernWindowBase::ModernWindowBase(QWidget *window)
+    : _frame(new FramelessWindowFrame(window))
+{ }
+
+ModernWindowBase::~ModernWindowBase() = default;
+
+QModernTitleBar *ModernWindowBase::titleBar() const
+{
+    return _frame->titleBar();
+}
+
+void ModernWindowBase::setWindowButtonVisible(WindowButton button, bool visible)
+{
+    titleBar()->setWindowButtonVisible(button, visible);
+}
+
+bool ModernWindowBase::isWindowButtonVisible(WindowButton button) const
+{
+    return titleBar()->isWindowButtonVisible(button);
+}
+
+void ModernWindowBase::paintFrame(QPaintEvent *) const
+{
+    QPainter painter(_frame->window());
+    _frame->paintFrame(&painter);
+}
+
+// --- QModernMainWindow -------------------------------------------------------------
+
+QModernMainWindow::QModernMainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ModernWindowBase(this)
+{ }
+
+QModernMainWindow::~QModernMainWindow() = default;
+
+void QModernMainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    paintFrame(event);
+}
+
+// --- QModernDialog -----------------------------------------------------------------
+
+QModernDialog::QModernDialog(QWidget *parent)
+    : QDialog(parent)
+    , ModernWindowBase(this)
+{ }
+
+QModernDialog::~QModernDialog() = default;
+
+void QModernDialog::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    paintFrame(event);
+}
+
+} // namespace varnel

@@ -1,0 +1,310 @@
+#include "modalstep.h"
+
+#include "varnel/widgets/askpane.h"
+#include "varnel/widgets/fieldrix.h"
+#include "varnel/widgets/layout.h"
+
+#include <QAbstractButton>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLayout>
+#include <QRegularExpressionValidator>
+#include <QTest>
+
+#include <limits>
+#include <optional>
+
+using namespace varnel;
+using WindowButton = QModernTitleBar::WindowButton;
+
+namespace {
+
+// What a running input dialog showed.
+struct Seen
+{
+    bool opened = false;
+    QString title;
+    QString initialText;
+    QPointer<const QValidator> validator;
+    bool titleBarButtonsHidden = false;
+    // Whether the dialog was still open after each "enter".
+    QList<bool> openAfterEnter;
+};
+
+// Plays a script on the dialog: "type:TEXT" types, "enter" presses Return,
+// "escape" presses Escape, "force:TEXT" sets the text and accepts from the program.
+std::function<void(BaseAskpane *)> play(Seen *seen, const QStringList &script)
+{
+    return [seen, script](BaseAskpane *dialog) {
+        seen->opened = true;
+        seen->title = dialog->windowTitle();
+        seen->initialText = dialog->edit->text();
+        seen->validator = dialog->edit->validator();
+        seen->titleBarButtonsHidden = true;
+        for (WindowButton button : {WindowButton::Minimize, WindowButton::Maximize, WindowButton::Close})
+            seen->titleBarButtonsHidden &= dialog->titleBar()->windowButton(button)->isHidden();
+        for (const QString &step : script) {
+            if (step == QLatin1String("enter")) {
+                QTest::keyClick(dialog->edit, Qt::Key_Return);
+                seen->openAfterEnter << dialog->isVisible();
+            } else if (step == QLatin1String("escape")) {
+                QTest::keyClick(dialog->edit, Qt::Key_Escape);
+            } else if (step.startsWith(QLatin1String("type:"))) {
+                QTest::keyClicks(dialog->edit, step.mid(5));
+            } else if (step.startsWith(QLatin1String("force:"))) {
+                dialog->edit->setText(step.mid(6));
+                dialog->accept();
+            }
+        }
+    };
+}
+
+} // namespace
+
+class TestAskpane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void getText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QList<bool>>("openAfterEnter");
+
+        QTest::newRow("empty stays open, a letter accepts")
+            << "Name" << QString() << QStringList {"enter", "type:x", "enter"} << ""
+            << "x" << true << QList<bool> {true, false};
+        QTest::newRow("escape") << "Name"
+                                << "old" << QStringList {"escape"} << "old" << QString() << false
+                                << QList<bool> {};
+        QTest::newRow("first text, untrimmed") << QString() << " a " << QStringList {"enter"} << " a "
+                                               << " a " << true << QList<bool> {false};
+        QTest::newRow("empty first text") << ""
+                                          << "" << QStringList {"type:b", "enter"} << ""
+                                          << "b" << true << QList<bool> {false};
+        QTest::newRow("blanks pass") << "Name" << QString() << QStringList {"type:  ", "enter"} << ""
+                                     << "  " << true << QList<bool> {false};
+    }
+
+    void getText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QStringList, script);
+        QFETCH(QString, shownText);
+        QFETCH(QString, result);
+        QFETCH(bool, accepted);
+        QFETCH(QList<bool>, openAfterEnter);
+
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, script));
+        QWidget anyParent;
+        const auto [answer, ok] = QAskpane::getText(&anyParent, title, text);
+        QVERIFY(seen.opened);
+        QCOMPARE(seen.title, title.isNull() ? QString() : title);
+        QCOMPARE(seen.initialText, shownText);
+        QVERIFY(!seen.validator);
+        QVERIFY(seen.titleBarButtonsHidden);
+        QCOMPARE(seen.openAfterEnter, openAfterEnter);
+        QCOMPARE(answer, result);
+        QCOMPARE(answer.isNull(), result.isNull());
+        QCOMPARE(ok, accepted);
+    }
+
+    void getText_withValidator()
+    {
+        QRegularExpressionValidator digits(QRegularExpression(QStringLiteral("[0-9]{2}")));
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, {"type:4", "enter", "type:2", "enter"}));
+        const auto [answer, ok]
+            = QAskpane::getText(nullptr, QStringLiteral("Two digits"), QString(), &digits);
+        QCOMPARE(seen.validator.data(), &digits);
+        // Return does nothing while the text is not acceptable yet.
+        QCOMPARE(seen.openAfterEnter, QList<bool>({true, false}));
+        QCOMPARE(answer, QStringLiteral("42"));
+        QVERIFY(ok);
+    }
+
+    void getInt_data()
+    {
+        QTest::addColumn<std::optional<int>>("value");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<std::optional<int>>("result");
+        QTest::addColumn<bool>("accepted");
+
+        const std::optional<int> none;
+        const int lo = std::numeric_limits<int>::min();
+        const int hi = std::numeric_limits<int>::max();
+        QTest::newRow("typed negative")
+            << none << lo << hi << QStringList {"type:-12", "enter"} << "" << std::optional<int>(-12) << true;
+        QTest::newRow("first value") << std::optional<int>(5) << lo << hi << QStringList {"enter"} << "5"
+                                     << std::optional<int>(5) << true;
+        QTest::newRow("cancelled with a value")
+            << std::optional<int>(5) << lo << hi << QStringList {"escape"} << "5" << none << false;
+        QTest::newRow("lone minus waits")
+            << none << lo << hi << QStringList {"type:-", "enter", "escape"} << "" << none << false;
+        QTest::newRow("above the range waits")
+            << none << 0 << 10 << QStringList {"type:11", "enter", "escape"} << "" << none << false;
+        QTest::newRow("not a number")
+            << none << lo << hi << QStringList {"force:twelve"} << "" << none << false;
+        QTest::newRow("range bounds") << std::optional<int>(lo) << lo << hi << QStringList {"enter"}
+                                      << "-2147483648" << std::optional<int>(lo) << true;
+    }
+
+    void getInt()
+    {
+        QFETCH(std::optional<int>, value);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(QStringList, script);
+        QFETCH(QString, shownText);
+        QFETCH(std::optional<int>, result);
+        QFETCH(bool, accepted);
+
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, script));
+        const auto [answer, ok] = QAskpane::getInt(nullptr, QStringLiteral("Count"), value, min, max);
+        QCOMPARE(seen.initialText, shownText);
+        QCOMPARE(answer, result);
+        QCOMPARE(ok, accepted);
+    }
+
+    void getDouble_data()
+    {
+        QTest::addColumn<std::optional<double>>("value");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<std::optional<double>>("result");
+        QTest::addColumn<bool>("accepted");
+
+        const std::optional<double> none;
+        QTest::newRow("whole value shows as float") << std::optional<double>(3) << QStringList {"enter"}
+                                                    << "3.0" << std::optional<double>(3.0) << true;
+        QTest::newRow("cancelled returns the value") << std::optional<double>(3) << QStringList {"escape"}
+                                                     << "3.0" << std::optional<double>(3.0) << false;
+        QTest::newRow("cancelled without a value") << none << QStringList {"escape"} << "" << none << false;
+        QTest::newRow("typed") << none << QStringList {"type:-2.5", "enter"} << ""
+                               << std::optional<double>(-2.5) << true;
+        QTest::newRow("third decimal refused")
+            << none << QStringList {"type:1.234", "enter"} << "" << std::optional<double>(1.23) << true;
+        QTest::newRow("large value in exponent form") << std::optional<double>(1e16) << QStringList {"escape"}
+                                                      << "1e+16" << std::optional<double>(1e16) << false;
+        QTest::newRow("not a number, not the value")
+            << std::optional<double>(3) << QStringList {"force:abc"} << "3.0" << none << false;
+    }
+
+    void getDouble()
+    {
+        QFETCH(std::optional<double>, value);
+        QFETCH(QStringList, script);
+        QFETCH(QString, shownText);
+        QFETCH(std::optional<double>, result);
+        QFETCH(bool, accepted);
+
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, script));
+        const auto [answer, ok] = QAskpane::getDouble(nullptr, QStringLiteral("Ratio"), value);
+        QCOMPARE(seen.initialText, shownText);
+        QCOMPARE(answer, result);
+        QCOMPARE(ok, accepted);
+    }
+
+    void validators_defaultsAndOwnership()
+    {
+        struct Read
+        {
+            double bottom = 0, top = 0;
+            int decimals = 0;
+            QDoubleValidator::Notation notation = QDoubleValidator::ScientificNotation;
+            QLocale locale;
+            QPointer<const QValidator> validator;
+        } read;
+        whenModal<BaseAskpane>([&read](BaseAskpane *dialog) {
+            auto *validator = qobject_cast<const QDoubleValidator *>(dialog->edit->validator());
+            QVERIFY(validator);
+            read = {validator->bottom(),   validator->top(),    validator->decimals(),
+                    validator->notation(), validator->locale(), validator};
+        });
+        QAskpane::getDouble(nullptr, QString());
+        QCOMPARE(read.bottom, -1e100);
+        QCOMPARE(read.top, 1e100);
+        QCOMPARE(read.decimals, 2);
+        QCOMPARE(read.notation, QDoubleValidator::StandardNotation);
+        QCOMPARE(read.locale, QLocale::c());
+        // Made without a parent, it went with the dialog.
+        QVERIFY(!read.validator);
+
+        QPointer<const QIntValidator> intValidator;
+        whenModal<BaseAskpane>([&intValidator](BaseAskpane *dialog) {
+            intValidator = qobject_cast<const QIntValidator *>(dialog->edit->validator());
+        });
+        QWidget parent;
+        QAskpane::getInt(&parent, QString());
+        // Made for a parent, it stays with the parent.
+        QVERIFY(intValidator);
+        QCOMPARE(intValidator->parent(), &parent);
+        QCOMPARE(intValidator->bottom(), std::numeric_limits<int>::min());
+        QCOMPARE(intValidator->top(), std::numeric_limits<int>::max());
+    }
+
+    void commaDecimalLocale_changesNothing()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, {"enter"}));
+        const auto [number, accepted] = QAskpane::getDouble(nullptr, QString(), 3.5);
+        whenModal<BaseAskpane>(play(&seen, {"type:0.25", "enter"}));
+        const auto [typed, typedAccepted] = QAskpane::getDouble(nullptr, QString());
+        whenModal<BaseAskpane>(play(&seen, {"enter"}));
+        const auto [count, countAccepted] = QAskpane::getInt(nullptr, QString(), 12345);
+        QLocale::setDefault(saved);
+
+        QCOMPARE(number, std::optional<double>(3.5));
+        QVERIFY(accepted);
+        QCOMPARE(typed, std::optional<double>(0.25));
+        QVERIFY(typedAccepted);
+        QCOMPARE(count, std::optional<int>(12345));
+        QVERIFY(countAccepted);
+    }
+
+    void baseAskpane_byHand()
+    {
+        BaseAskpane untitled;
+        QCOMPARE(untitled.windowTitle(), QString());
+        QVERIFY(untitled.isModal());
+        QVERIFY(!untitled.edit->validator());
+        QCOMPARE(untitled.layout()->contentsMargins(),
+                 QMargins(Q_PADDING_LARGE, Q_PADDING_MEDIUM, Q_PADDING_LARGE, Q_PADDING_LARGE));
+
+        BaseAskpane dialog(QStringLiteral("Rename"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Rename"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.edit->geometry().top() >= dialog.titleBar()->height());
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        dialog.edit->setText(QStringLiteral("x"));
+        dialog.accept();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        // exec() hides the title bar's buttons on every run.
+        dialog.setWindowButtonVisible(WindowButton::Close, true);
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, {"enter"}));
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(seen.titleBarButtonsHidden);
+    }
+};
+
+QTEST_MAIN(TestAskpane)
+#include "tst_askpane.moc"

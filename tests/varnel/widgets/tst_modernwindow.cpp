@@ -1,0 +1,259 @@
+#include "varnel/widgets/modernwindow.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace varnel;
+
+namespace {
+
+using WindowButton = QModernTitleBar::WindowButton;
+
+// A press, a move and a release with the left button, as the window system delivers
+// them to the window (so that the window's own event filter sees them first). `from`
+// and `to` are in the window's coordinates at the press; the release happens where
+// the move ended, wherever the window is by then.
+void dragWindow(QWindow *window, QPoint from, QPoint to)
+{
+    const QPoint origin = window->position();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to + origin - window->position());
+}
+
+// Offscreen, the window system offers no moving or resizing, so the window follows
+// the pointer itself; elsewhere the window system does it.
+bool movesByItself()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+// A dialog with one label in a plain layout, as a subclass without margins of its own.
+struct LabelDialog : QModernDialog
+{
+    QLabel *label = new QLabel(QStringLiteral("content"));
+
+    LabelDialog()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(label);
+    }
+};
+
+} // namespace
+
+class TestModernWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleBar_isFinalBeforeShow()
+    {
+        QModernDialog dialog;
+        QModernMainWindow window;
+        for (QWidget *top : {static_cast<QWidget *>(&dialog), static_cast<QWidget *>(&window)}) {
+            QModernTitleBar *bar = top == &dialog ? dialog.titleBar() : window.titleBar();
+            QVERIFY(bar);
+            QCOMPARE(bar->height(), QModernTitleBar::HEIGHT);
+            QCOMPARE(bar->parentWidget(), top);
+            QVERIFY(top->windowFlags() & Qt::FramelessWindowHint);
+            QCOMPARE(bar->objectName(), QStringLiteral("title-bar"));
+            for (const char *name : {"title-bar-icon", "title-bar-title", "title-bar-minimize",
+                                     "title-bar-maximize", "title-bar-close"})
+                QVERIFY2(bar->findChild<QWidget *>(QLatin1String(name)), name);
+        }
+    }
+
+    void hiddenButtons_stayHidden()
+    {
+        QModernMainWindow window;
+        window.setWindowButtonVisible(WindowButton::Minimize, false);
+        window.setWindowButtonVisible(WindowButton::Close, false);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showMaximized();
+        window.showNormal();
+        QModernTitleBar *bar = window.titleBar();
+        QVERIFY(bar->windowButton(WindowButton::Minimize)->isHidden());
+        QVERIFY(bar->windowButton(WindowButton::Close)->isHidden());
+        QVERIFY(bar->windowButton(WindowButton::Maximize)->isVisible());
+        QVERIFY(!window.isWindowButtonVisible(WindowButton::Minimize));
+        QVERIFY(window.isWindowButtonVisible(WindowButton::Maximize));
+        window.setWindowButtonVisible(WindowButton::Close, true);
+        QVERIFY(bar->windowButton(WindowButton::Close)->isVisible());
+    }
+
+    void content_liesBelowTheTitleBar()
+    {
+        LabelDialog dialog;
+        dialog.resize(300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Inside the one-pixel frame line.
+        QCOMPARE(dialog.titleBar()->geometry(), QRect(1, 1, 298, QModernTitleBar::HEIGHT));
+        QCOMPARE(dialog.label->geometry(),
+                 QRect(1, 1 + QModernTitleBar::HEIGHT, 298, 199 - QModernTitleBar::HEIGHT - 1));
+        QVERIFY(dialog.minimumSizeHint().height() > QModernTitleBar::HEIGHT);
+
+        QModernMainWindow window;
+        auto *bar = new QToolBar;
+        bar->addAction(QStringLiteral("Tool"));
+        window.addToolBar(Qt::TopToolBarArea, bar);
+        auto *central = new QLabel(QStringLiteral("central"));
+        window.setCentralWidget(central);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.titleBar()->geometry(), QRect(1, 1, 398, QModernTitleBar::HEIGHT));
+        QVERIFY(bar->geometry().top() > QModernTitleBar::HEIGHT);
+        QVERIFY(central->geometry().top() > bar->geometry().top());
+        window.resize(500, 300);
+        QCOMPARE(window.titleBar()->width(), 498);
+        window.showMaximized();
+        QTRY_COMPARE(window.titleBar()->geometry(), QRect(0, 0, window.width(), QModernTitleBar::HEIGHT));
+    }
+
+    void subclassMargins_areMeasuredFromTheTop()
+    {
+        LabelDialog dialog;
+        dialog.setContentsMargins(0, 5, 0, 0);
+        dialog.resize(300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.label->geometry().top(), 5);
+        // A change of state does not take the subclass's margins back.
+        dialog.showMaximized();
+        dialog.showNormal();
+        QCOMPARE(dialog.contentsMargins(), QMargins(0, 5, 0, 0));
+    }
+
+    void title_followsTheWindow()
+    {
+        QModernDialog dialog;
+        auto *title = dialog.titleBar()->findChild<QLabel *>(QStringLiteral("title-bar-title"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QString());
+        dialog.setWindowTitle(QStringLiteral("Report[*]"));
+        QCOMPARE(title->text(), QStringLiteral("Report"));
+        dialog.setWindowModified(true);
+        QCOMPARE(title->text(), QStringLiteral("Report*"));
+        auto *icon = dialog.titleBar()->findChild<QLabel *>(QStringLiteral("title-bar-icon"));
+        QVERIFY(icon->isHidden());
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        dialog.setWindowIcon(QIcon(pixmap));
+        QVERIFY(!icon->isHidden());
+    }
+
+    void buttons_actOnTheWindow()
+    {
+        QModernMainWindow window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QModernTitleBar *bar = window.titleBar();
+        bar->windowButton(WindowButton::Maximize)->click();
+        QTRY_VERIFY(window.isMaximized());
+        QCOMPARE(window.contentsMargins().left(), 0); // no frame while maximized
+        bar->windowButton(WindowButton::Maximize)->click();
+        QTRY_VERIFY(!window.isMaximized());
+        QCOMPARE(window.contentsMargins().left(), 1);
+
+        // A double click on the bar maximizes only while Maximize is offered.
+        window.setWindowButtonVisible(WindowButton::Maximize, false);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
+        QVERIFY(!window.isMaximized());
+        window.setWindowButtonVisible(WindowButton::Maximize, true);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
+        QTRY_VERIFY(window.isMaximized());
+        window.showNormal();
+
+        bar->windowButton(WindowButton::Close)->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    void titleBarDrag_movesTheWindow()
+    {
+        QModernDialog dialog;
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint start = dialog.pos();
+        if (!movesByItself())
+            QSKIP("The window system moves the window itself");
+        dragWindow(dialog.windowHandle(), QPoint(100, 10), QPoint(150, 30));
+        QCOMPARE(dialog.pos(), start + QPoint(50, 20));
+        // A drag inside the content moves nothing.
+        dragWindow(dialog.windowHandle(), QPoint(100, 100), QPoint(120, 120));
+        QCOMPARE(dialog.pos(), start + QPoint(50, 20));
+    }
+
+    void edgeDrag_resizesTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<QRect>("expected");
+        // The window is at (100, 100) sized 300 x 200, at least 200 x 150.
+        QTest::newRow("right edge") << QPoint(298, 100) << QPoint(40, 0) << QRect(100, 100, 340, 200);
+        QTest::newRow("bottom edge") << QPoint(150, 198) << QPoint(0, 30) << QRect(100, 100, 300, 230);
+        QTest::newRow("left edge") << QPoint(1, 100) << QPoint(-20, 0) << QRect(80, 100, 320, 200);
+        QTest::newRow("top-left corner") << QPoint(1, 1) << QPoint(10, 10) << QRect(110, 110, 290, 190);
+        QTest::newRow("left edge past the minimum")
+            << QPoint(1, 100) << QPoint(500, 0) << QRect(200, 100, 200, 200);
+        QTest::newRow("inside") << QPoint(150, 100) << QPoint(40, 40) << QRect(100, 100, 300, 200);
+    }
+
+    void edgeDrag_resizesTheWindow()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, delta);
+        QFETCH(QRect, expected);
+        LabelDialog dialog;
+        dialog.setMinimumSize(200, 150);
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (!movesByItself())
+            QSKIP("The window system resizes the window itself");
+        dragWindow(dialog.windowHandle(), from, from + delta);
+        QCOMPARE(dialog.geometry(), expected);
+    }
+
+    void edgeHover_showsTheResizeCursor()
+    {
+        LabelDialog dialog;
+        dialog.label->setCursor(Qt::IBeamCursor);
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWindow *handle = dialog.windowHandle();
+        QTest::mouseMove(handle, QPoint(298, 100));
+        QCOMPARE(handle->cursor().shape(), Qt::SizeHorCursor);
+        QTest::mouseMove(handle, QPoint(1, 198));
+        QCOMPARE(handle->cursor().shape(), Qt::SizeBDiagCursor);
+        QTest::mouseMove(handle, QPoint(150, 100));
+        QCOMPARE(handle->cursor().shape(), Qt::IBeamCursor);
+    }
+
+    void fixedSize_isNotResized()
+    {
+        LabelDialog dialog;
+        dialog.setFixedSize(300, 200);
+        dialog.move(100, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dragWindow(dialog.windowHandle(), QPoint(298, 100), QPoint(350, 100));
+        QCOMPARE(dialog.size(), QSize(300, 200));
+    }
+};
+
+QTEST_MAIN(TestModernWindow)
+#include "tst_modernwindow.moc"
