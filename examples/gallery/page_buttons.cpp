@@ -46,6 +46,9 @@ QString pageStyleSheet()
                "QComboBox { border: 1px solid %6; border-radius: 4px; padding: 3px 24px 3px 8px; color: %2;"
                " background: %7; }"
                "QComboBox::drop-down { border: none; width: 0px; }"
+               // The combo paints its own chevron; an application sheet's arrow would
+               // squeeze into the empty drop-down beside it.
+               "QComboBox::down-arrow { image: none; }"
                "QToolBar { background: %7; border: 1px solid %5; border-radius: 6px; spacing: 2px; }"
                "%8 { background: %4; border-color: %6; }"
                "%9 { background: %1; border: 1px solid %6; border-radius: 8px; outline: 0; color: %2;"

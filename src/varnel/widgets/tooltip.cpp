@@ -115,7 +115,7 @@ void QToolTip::setShortcut(const QKeySequence &shortcut, bool enabled)
     _updateColors();
 }
 
-QColor QToolTip::shortcutTextColorEnabled() const
+QColor QToolTip::getShortcutTextColorEnabled() const
 {
     return _shortcutTextColorEnabled.isValid()
         ? _shortcutTextColorEnabled
@@ -128,7 +128,7 @@ void QToolTip::setShortcutTextColorEnabled(const QColor &color)
     _updateColors();
 }
 
-QColor QToolTip::shortcutTextColorDisabled() const
+QColor QToolTip::getShortcutTextColorDisabled() const
 {
     return _shortcutTextColorDisabled.isValid()
         ? _shortcutTextColorDisabled
@@ -154,7 +154,7 @@ void QToolTip::_updateColors()
     _label->setPalette(text);
     QPalette shortcut = _shortcutLabel->palette();
     shortcut.setColor(QPalette::WindowText,
-                      _shortcutEnabled ? shortcutTextColorEnabled() : shortcutTextColorDisabled());
+                      _shortcutEnabled ? getShortcutTextColorEnabled() : getShortcutTextColorDisabled());
     _shortcutLabel->setPalette(shortcut);
 }
 

@@ -28,9 +28,9 @@ class VARNEL_EXPORT QToolTip : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(
-        QColor shortcutTextColorEnabled READ shortcutTextColorEnabled WRITE setShortcutTextColorEnabled)
+        QColor shortcutTextColorEnabled READ getShortcutTextColorEnabled WRITE setShortcutTextColorEnabled)
     Q_PROPERTY(
-        QColor shortcutTextColorDisabled READ shortcutTextColorDisabled WRITE setShortcutTextColorDisabled)
+        QColor shortcutTextColorDisabled READ getShortcutTextColorDisabled WRITE setShortcutTextColorDisabled)
 
 public:
     explicit QToolTip(QWidget *parent = nullptr);
@@ -45,9 +45,9 @@ public:
     void setShortcut(const QKeySequence &shortcut, bool enabled = true);
 
     /// Colours of the shortcut text; the theme's faint text colours until set.
-    QColor shortcutTextColorEnabled() const;
+    QColor getShortcutTextColorEnabled() const;
     void setShortcutTextColorEnabled(const QColor &color);
-    QColor shortcutTextColorDisabled() const;
+    QColor getShortcutTextColorDisabled() const;
     void setShortcutTextColorDisabled(const QColor &color);
 
     /// The frame that holds the labels ("tooltip-container").

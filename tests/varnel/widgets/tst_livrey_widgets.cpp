@@ -3,13 +3,34 @@
 // property that its widget lacks.
 
 #include "varnel/gui/action.h"
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/arborglance.h"
+#include "varnel/widgets/arborpane.h"
 #include "varnel/widgets/bubblepane.h"
+#include "varnel/widgets/clipcaption.h"
+#include "varnel/widgets/completermenu.h"
+#include "varnel/widgets/dropchoice.h"
+#include "varnel/widgets/fenceline.h"
+#include "varnel/widgets/fieldrix.h"
+#include "varnel/widgets/folimark.h"
+#include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/infobadge.h"
+#include "varnel/widgets/layout.h"
 #include "varnel/widgets/livrey.h"
 #include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/pressknob.h"
+#include "varnel/widgets/rollglance.h"
+#include "varnel/widgets/rollpane.h"
+#include "varnel/widgets/scrivane/octavane.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 #include "varnel/widgets/scrollbar.h"
 #include "varnel/widgets/scrollbarparts.h"
+#include "varnel/widgets/spacer.h"
 #include "varnel/widgets/statetooltip.h"
+#include "varnel/widgets/tintselect.h"
+#include "varnel/widgets/toolbar.h"
+#include "varnel/widgets/tooltip.h"
+#include "varnel/widgets/trailtag.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +49,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -53,14 +75,16 @@ Palette palette(const QString &name)
     return name == u"dark" ? Palette::dark() : Palette::light();
 }
 
-// Applies the sheet of that palette to the application, once per change of palette.
-void applySheet(const QString &paletteName)
+// Applies the sheet of that palette, built from the metrics of `font`, to the
+// application; again only when the palette or the font differs from the last call.
+void applySheet(const QString &paletteName, const QFont &font = QApplication::font())
 {
     static QString applied;
-    if (applied == paletteName)
+    const QString key = paletteName + u'/' + font.toString();
+    if (applied == key)
         return;
-    applied = paletteName;
-    qApp->setStyleSheet(QLivrey(QFontMetrics(QApplication::font()), palette(paletteName)).toString());
+    applied = key;
+    qApp->setStyleSheet(QLivrey(QFontMetrics(font), palette(paletteName)).toString());
 }
 
 // A rounded menu owned by the host, still a pop-up window of its own.
@@ -90,6 +114,79 @@ template<typename T> WidgetFactory make()
     return [](QWidget *host) { return new T(host); };
 }
 
+QFieldrix *lineEdit(QWidget *host)
+{
+    auto *edit = new QFieldrix(u"text"_s);
+    edit->setParent(host);
+    return edit;
+}
+
+// A line edit with a checkable trailing action and its clear button.
+QFieldrix *lineEditWithButtons(QWidget *host)
+{
+    QFieldrix *edit = lineEdit(host);
+    auto *action = new ::QAction(QTheme::instance()->icon(u"history"_s), u"History"_s, edit);
+    action->setCheckable(true);
+    edit->addAction(action);
+    edit->setClearButtonEnabled(true);
+    return edit;
+}
+
+QWidget *lineEditButton(QWidget *host)
+{
+    for (LineEditButton *button : lineEditWithButtons(host)->findChildren<LineEditButton *>()) {
+        if (!qobject_cast<ClearButton *>(button))
+            return button;
+    }
+    return nullptr;
+}
+
+QWidget *clearButton(QWidget *host)
+{
+    return lineEditWithButtons(host)->findChild<ClearButton *>();
+}
+
+QWidget *trail(QWidget *host)
+{
+    auto *label = new QTrailtag({u"home"_s, u"src"_s}, {1, 2});
+    label->setParent(host);
+    return label;
+}
+
+// The library's tool tip with a shortcut, laid out but not shown.
+varnel::QToolTip *toolTip(QWidget *host)
+{
+    auto *tip = new varnel::QToolTip(host);
+    tip->setText(u"Copy the selection"_s);
+    tip->setShortcut(QKeySequence(u"Ctrl+C"_s));
+    tip->adjustSize();
+    return tip;
+}
+
+QFolimark *tabWidget(QWidget *host)
+{
+    auto *tabs = new QFolimark(host);
+    tabs->addTab(new QLabel(u"First page"_s), u"First"_s);
+    tabs->addTab(new QLabel(u"Second page"_s), u"Second"_s);
+    tabs->setCornerWidget(new QGadgetkey(u"+"_s));
+    return tabs;
+}
+
+// The first tool button of a bar of type `Bar` holding one action, the bar in a
+// main window when `inMainWindow`.
+template<typename Bar> WidgetFactory toolBarButton(bool inMainWindow)
+{
+    return [inMainWindow](QWidget *host) -> QWidget * {
+        auto *bar = new Bar;
+        if (inMainWindow)
+            (new QMainWindow(host))->addToolBar(bar);
+        else
+            bar->setParent(host);
+        ::QAction *action = bar->addAction(QTheme::instance()->icon(u"undo"_s), u"Undo"_s);
+        return bar->widgetForAction(action);
+    };
+}
+
 // Every rule of the sheet gets something to match: Qt's widgets in a main window
 // with tool bars and a dock, and every widget class of the library.
 void buildEverything(QWidget *host)
@@ -97,11 +194,18 @@ void buildEverything(QWidget *host)
     auto *window = new QMainWindow(host);
     window->menuBar()->addMenu(u"File"_s);
     for (const char *name : {"left-tool-bar", "right-tool-bar", "top-tool-bar"}) {
-        auto *bar = window->addToolBar(QString::fromLatin1(name));
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->addAction(u"Run"_s)->setCheckable(true);
-        bar->addWidget(new QLabel(u"Label"_s));
+        auto *bar = new varnel::QToolBar(QString::fromLatin1(name), QString::fromLatin1(name));
+        window->addToolBar(bar);
+        auto *run = new varnel::QAction(u"Run"_s, bar);
+        run->setCheckable(true);
+        bar->addItem(run);
+        bar->addItem(new QLabel(u"Label"_s));
     }
+    window->addToolBar(u"Qt's own"_s)->addAction(u"Stop"_s);
+    auto *viewBar = new QViewToolBar;
+    viewBar->addItem(new varnel::QAction(u"Next"_s, viewBar));
+    viewBar->addItem(new QDropchoiceEx);
+    window->addToolBar(viewBar);
     auto *dock = new QDockWidget(u"Dock"_s, window);
     dock->setWidget(new QTreeWidget);
     window->addDockWidget(Qt::LeftDockWidgetArea, dock);
@@ -128,10 +232,29 @@ void buildEverything(QWidget *host)
              new QSpinBox, new QSlider(Qt::Horizontal), new QProgressBar, new QInfoBadge(u"3"_s),
              new QStateToolTip(u"Title"_s, u"Content"_s), new QScrollBarHandle, new QScrollBarGroove})
         layout->addWidget(widget);
+
+    // The library's own widgets.
+    auto *html = new QSplitter;
+    for (QWidget *view : std::initializer_list<QWidget *> {new QRollglance, new QRollpane, new QArborglance,
+                                                           new QArborpane, new QScrivane, new QOctavane})
+        html->addWidget(view);
+    layout->addWidget(html);
+    layout->addWidget(tabWidget(nullptr));
+    auto *row = new QHBoxLayout;
+    auto *checked = new QGadgetkey(u"Checked"_s, QIcon(), u"A tool button"_s, true, true);
+    for (QWidget *widget : std::initializer_list<QWidget *> {
+             lineEditWithButtons(nullptr), trail(nullptr), new QClipcaption(u"/a/long/path"_s), new QHLine,
+             new QVLine, new QHSpacer, new QVSpacer, checked, new QPressknob(u"Press"_s), new QTintselect,
+             new QDropchoiceEx})
+        row->addWidget(widget);
+    layout->addLayout(row);
     window->setCentralWidget(central);
 
     QOrbilist *rounded = menu(host, true);
     rounded->setCheckStateVisible(true);
+    auto *completions = new CompleterMenu;
+    completions->setParent(host, completions->windowFlags());
+    toolTip(host);
     QBubblepane::create<QBubblepane>(host);
 }
 
@@ -190,6 +313,17 @@ private Q_SLOTS:
             *row("badge attention") << name << make<QInfoBadge>() << "attentionColor"_ba << p.COLOR_ACCENT_3;
             *row("badge warning") << name << make<QInfoBadge>() << "warningColor"_ba << u"#9d5e00"_s;
             *row("badge error") << name << make<QInfoBadge>() << "errorColor"_ba << u"#c42a1c"_s;
+            *row("line edit focused")
+                << name << WidgetFactory(lineEdit) << "focusedBorderColor"_ba << p.COLOR_ACCENT_3;
+            *row("line edit invalid")
+                << name << WidgetFactory(lineEdit) << "invalidBorderColor"_ba << u"#E05C5C"_s;
+            *row("line edit invalid and focused")
+                << name << WidgetFactory(lineEdit) << "invalidFocusedBorderColor"_ba << u"#FF7070"_s;
+            *row("breadcrumb") << name << WidgetFactory(trail) << "textColor"_ba << p.COLOR_TEXT_2;
+            *row("tool tip shortcut")
+                << name << WidgetFactory(toolTip) << "shortcutTextColorEnabled"_ba << p.COLOR_TEXT_4;
+            *row("tool tip disabled shortcut")
+                << name << WidgetFactory(toolTip) << "shortcutTextColorDisabled"_ba << p.COLOR_BACKGROUND_5;
         }
     }
 
@@ -228,6 +362,30 @@ private Q_SLOTS:
         };
         const WidgetFactory stateToolTip
             = [](QWidget *host) { return new QStateToolTip(u"Title"_s, u"Text"_s, host); };
+        const WidgetFactory checkedGadgetkey = [](QWidget *host) {
+            auto *button = new QGadgetkey(u"On"_s, QIcon(), QString(), true, true);
+            button->setParent(host);
+            return button;
+        };
+        const WidgetFactory checkedLineEditButton = [](QWidget *host) {
+            auto *button = qobject_cast<LineEditButton *>(lineEditButton(host));
+            button->action()->setChecked(true);
+            return button;
+        };
+        const WidgetFactory toolTipContainer
+            = [](QWidget *host) -> QWidget * { return toolTip(host)->container(); };
+        const WidgetFactory pageStack = [](QWidget *host) -> QWidget * {
+            return tabWidget(host)->findChild<QStackedWidget *>(u"stack-widget"_s);
+        };
+        const WidgetFactory placeHolder = [](QWidget *host) {
+            auto *holder = tabWidget(host)->findChild<QWidget *>(u"place-holder"_s);
+            holder->resize(60, 30);
+            return holder;
+        };
+        const WidgetFactory horizontalLine = [](QWidget *host) { return new QHLine(host, 1, true, 60); };
+        const WidgetFactory verticalLine = [](QWidget *host) { return new QVLine(host, 1, true, 60); };
+        // A line's own sheet, from the theme, is nearer than the application's.
+        const QString lineColour = QTheme::instance()->palette().COLOR_BACKGROUND_4;
         for (const QString &name : {u"light"_s, u"dark"_s}) {
             const Palette p = palette(name);
             auto row = [&name](const char *what) { return &QTest::addRow("%s: %s", qPrintable(name), what); };
@@ -240,6 +398,17 @@ private Q_SLOTS:
             *row("state tool tip frame") << name << stateToolTip << QPoint(20, 0) << p.COLOR_BACKGROUND_6;
             *row("menu list frame") << name << WidgetFactory(menuList) << QPoint(30, -1)
                                     << p.COLOR_BACKGROUND_6;
+            *row("checked library tool button")
+                << name << checkedGadgetkey << QPoint(4, 4) << p.COLOR_BACKGROUND_4;
+            *row("checked line-edit button")
+                << name << checkedLineEditButton << QPoint(1, 10) << p.COLOR_ACCENT_2;
+            *row("line edit without frame")
+                << name << WidgetFactory(lineEdit) << QPoint(60, 0) << p.COLOR_BACKGROUND_2;
+            *row("tool tip frame") << name << toolTipContainer << QPoint(0, 12) << p.COLOR_BACKGROUND_6;
+            *row("tab page stack top border") << name << pageStack << QPoint(30, 1) << p.COLOR_BACKGROUND_4;
+            *row("tab drag place-holder") << name << placeHolder << QPoint(30, 15) << u"#6DBAF9"_s;
+            *row("horizontal line") << name << horizontalLine << QPoint(30, 0) << lineColour;
+            *row("vertical line") << name << verticalLine << QPoint(0, 30) << lineColour;
         }
     }
 
@@ -258,6 +427,79 @@ private Q_SLOTS:
         const QPoint point(at.x() < 0 ? image.width() + at.x() : at.x(),
                            at.y() < 0 ? image.height() + at.y() : at.y());
         QCOMPARE(image.pixelColor(point).name(), QColor::fromString(expected).name());
+    }
+
+    void lineEditHasAFixedHeight()
+    {
+        applySheet(u"light"_s);
+        QWidget host;
+        QFieldrix *edit = lineEdit(&host);
+        edit->ensurePolished();
+        QCOMPARE(edit->minimumHeight(), edit->maximumHeight());
+        // The sheet's height is that of the contents, inside the padding.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = QRect(0, 0, 200, edit->maximumHeight());
+        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        QCOMPARE(contents.height(), QFontMetrics(QApplication::font()).height() + Q_PADDING_MEDIUM);
+    }
+
+    // Square buttons whose side the sheet takes from the font height, one to one.
+    void buttonSidesFollowTheFontHeight_data()
+    {
+        QTest::addColumn<WidgetFactory>("make");
+        QTest::newRow("line-edit button") << WidgetFactory(lineEditButton);
+        QTest::newRow("clear button") << WidgetFactory(clearButton);
+        QTest::newRow("view tool bar button") << toolBarButton<QViewToolBar>(false);
+        QTest::newRow("tool bar button") << toolBarButton<varnel::QToolBar>(false);
+        QTest::newRow("Qt's tool bar button") << toolBarButton<::QToolBar>(false);
+    }
+
+    void buttonSidesFollowTheFontHeight()
+    {
+        QFETCH(WidgetFactory, make);
+        QFont large = QApplication::font();
+        large.setPixelSize(3 * QFontMetrics(large).height());
+        QList<QSize> sizes;
+        for (const QFont &font : {QApplication::font(), large}) {
+            applySheet(u"light"_s, font);
+            QWidget host;
+            QWidget *button = make(&host);
+            button->ensurePolished();
+            sizes.append(button->sizeHint());
+        }
+        applySheet(u"light"_s);
+        QCOMPARE(sizes[0].width(), sizes[0].height());
+        const int growth = QFontMetrics(large).height() - QFontMetrics(QApplication::font()).height();
+        QCOMPARE(sizes[1] - sizes[0], QSize(growth, growth));
+    }
+
+    // Relative to a view tool bar's buttons: other tool bars add the padding, and a
+    // main window's margin reaches the buttons of Qt's tool bars only, since the
+    // library's bars bring a margin of their own.
+    void toolBarButtonSizes_data()
+    {
+        QTest::addColumn<WidgetFactory>("make");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("view tool bar") << toolBarButton<QViewToolBar>(false) << 0;
+        QTest::newRow("view tool bar in a main window") << toolBarButton<QViewToolBar>(true) << 0;
+        QTest::newRow("tool bar") << toolBarButton<varnel::QToolBar>(false) << Q_PADDING_EXTREME_SMALL;
+        QTest::newRow("tool bar in a main window")
+            << toolBarButton<varnel::QToolBar>(true) << Q_PADDING_EXTREME_SMALL;
+        // A margin of 6 on each side where the library's bars keep their 4.
+        QTest::newRow("Qt's tool bar in a main window")
+            << toolBarButton<::QToolBar>(true) << Q_PADDING_EXTREME_SMALL + 2 * (6 - 4);
+    }
+
+    void toolBarButtonSizes()
+    {
+        QFETCH(WidgetFactory, make);
+        QFETCH(int, extra);
+        applySheet(u"light"_s);
+        QWidget host;
+        QWidget *reference = toolBarButton<QViewToolBar>(false)(&host);
+        QWidget *button = make(&host);
+        QCOMPARE(button->sizeHint() - reference->sizeHint(), QSize(extra, extra));
     }
 
     void badgeTextIsWhite()

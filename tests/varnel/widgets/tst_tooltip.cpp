@@ -241,7 +241,7 @@ void TestToolTip::styleSheetReachesTheContainer()
     tip->setStyleSheet(QStringLiteral("varnel--QToolTip { qproperty-shortcutTextColorEnabled: #123456; }"
                                       "varnel--QToolTip #tooltip-container { border: 3px solid #ff0000; }"));
     tip->ensurePolished();
-    QCOMPARE(tip->shortcutTextColorEnabled(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(tip->getShortcutTextColorEnabled(), QColor(0x12, 0x34, 0x56));
     QImage image(tip->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     tip->render(&image);
