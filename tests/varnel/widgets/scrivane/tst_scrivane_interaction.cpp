@@ -82,11 +82,22 @@ public:
             after(event);
     }
     bool editorEvent(QEvent *event) override { return onEvent ? onEvent(event) : false; }
+    bool editorMousePressEvent(QMouseEvent *event) override
+    {
+        log->append(extensionName() + QStringLiteral(".press"));
+        return onMouse ? onMouse(event) : false;
+    }
+    bool editorMouseMoveEvent(QMouseEvent *event) override
+    {
+        log->append(extensionName() + QStringLiteral(".move"));
+        return onMouse ? onMouse(event) : false;
+    }
 
     QStringList *log;
     std::function<bool(QKeyEvent *)> before;
     std::function<void(QKeyEvent *)> after;
     std::function<bool(QEvent *)> onEvent;
+    std::function<bool(QMouseEvent *)> onMouse;
 };
 
 template<int Z, char Name> class Spy : public KeySpy
@@ -196,7 +207,7 @@ QStringList rowsOf(QOrbilist *menu)
 
 } // namespace
 
-class TestScrivaneKeys : public QObject
+class TestScrivaneInteraction : public QObject
 {
     Q_OBJECT
 
@@ -255,7 +266,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged");
 
         const int none = Qt::NoModifier;
-        QTest::newRow("typed text") << int(Qt::Key_A) << none << false << false << "ab"
+        QTest::newRow("typed text") << int(Qt::Key_A) << none << false << false << "ba"
                                     << "";
         QTest::newRow("consumed") << int(Qt::Key_A) << none << false << true << "b"
                                   << "";
@@ -267,8 +278,8 @@ private Q_SLOTS:
                                        << "";
         QTest::newRow("arrow key") << int(Qt::Key_Right) << none << false << false << "b"
                                    << "";
-        QTest::newRow("failing action") << int(Qt::Key_F2) << none << false << false << "b"
-                                        << "handling a key press failed: boom";
+        QTest::newRow("failing edit") << int(Qt::Key_Return) << none << false << false << "b"
+                                      << "handling a key press failed";
     }
 
     void hooks_afterHooksOnEveryWayOut()
@@ -281,12 +292,14 @@ private Q_SLOTS:
         QFETCH(QString, logged);
 
         QStringList log;
-        auto editor = plainEditorWith(QStringLiteral("b"), {spy<Spy<2, 'A'>>(&log), spy<Spy<1, 'B'>>(&log)});
-        // A host's action whose slot fails: the error passes after the hooks ran.
-        auto *failing = new varnel::QAction(QStringLiteral("fails"), editor.get());
-        failing->setShortcut(QKeySequence(Qt::Key_F2));
-        connect(failing, &::QAction::triggered, this, [] { throw RuntimeError(QStringLiteral("boom")); });
-        editor->addAction(failing);
+        // An enter rule with an unknown action makes Return after text fail: the
+        // error passes on after the hooks ran.
+        auto features = std::make_shared<QLanguageFeatures>(*PLAIN_TEXT_FEATURES);
+        features->onEnterRules = {{QRegularExpression(QStringLiteral(".*")), {QStringLiteral("sideways")}}};
+        auto editor
+            = editorWith(QStringLiteral("b"), {spy<Spy<2, 'A'>>(&log), spy<Spy<1, 'B'>>(&log)}, features);
+        editor->setAutoClosingEnabled(false);
+        editor->setTextCursor(editor->textCursor(1));
         editor->setReadOnly(readOnly);
         if (consumed)
             spyOf(editor.get(), 'B')->before = [](QKeyEvent *) { return true; };
@@ -378,6 +391,36 @@ private Q_SLOTS:
         QCOMPARE(records.size(), size_t(1));
         QCOMPARE(records.back().params.toString(),
                  QKeySequence(Qt::ControlModifier | Qt::Key_K).toString(QKeySequence::NativeText));
+    }
+
+    void mouseHooks_afterQtAndUntilOneHandles()
+    {
+        QStringList log;
+        auto editor
+            = plainEditorWith(QStringLiteral("abc\ndef"),
+                              {spy<Spy<1, 'C'>>(&log), spy<Spy<5, 'A'>>(&log), spy<Spy<5, 'B'>>(&log)});
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        const QPoint onD = editor->cursorRect(editor->textCursor(4)).center();
+        int caretSeen = -1;
+        spyOf(editor.get(), 'A')->onMouse = [&](QMouseEvent *) {
+            caretSeen = editor->textCursor().position();
+            return false;
+        };
+        spyOf(editor.get(), 'B')->onMouse = [](QMouseEvent *) { return true; };
+
+        // Qt has placed the caret before the first hook runs; B handles, C is spared.
+        QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onD);
+        QCOMPARE(caretSeen, 4);
+        QCOMPARE(log, (QStringList {"A.press", "B.press"}));
+        QTest::mouseRelease(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onD);
+
+        log.clear();
+        spyOf(editor.get(), 'A')->setEnabled(false);
+        QMouseEvent move(QEvent::MouseMove, QPointF(onD), editor->viewport()->mapToGlobal(QPointF(onD)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &move);
+        QCOMPARE(log, (QStringList {"B.move"}));
     }
 
     void readOnly_table_data()
@@ -918,5 +961,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScrivaneKeys)
-#include "tst_scrivane_keys.moc"
+QTEST_MAIN(TestScrivaneInteraction)
+#include "tst_scrivane_interaction.moc"
