@@ -7,6 +7,7 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
+#include "varnel/widgets/scrivane/extensions/completionitem.h"
 #include "varnel/widgets/scrivane/extensions/edgelines.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/extensions/signjump.h"
@@ -34,7 +35,6 @@ class QTimer;
 namespace varnel {
 
 class QAction;
-class QCodeCompletionItem;
 class QCodeHoverPopover;
 class QOrbilist;
 class QScrollDelegate;
@@ -215,7 +215,7 @@ public:
     QList<QTextDecoration> decorations(const QDecorationType &type) const;
     QList<QDecorationType> decorationTypes() const;
     QCodeHoverPopover *hoverPopover() const;
-    void setCompletionItems(const QList<QCodeCompletionItem> &items);
+    void setCompletionItems(const QList<QCodeCompletionItemPtr> &items);
     /// @}
 
     /// @{ Performance tracing: the three displays in the viewport's top-right corner.

@@ -37,15 +37,24 @@ void QScrivane::_createActions()
         _control->toggleComment(cursor);
     });
     // Fold and unfold act on the document shown when they are triggered, Fold All
-    // and Unfold All too: after setDocument they follow the new document.
-    _foldAction = make("Fold", QIcon(), "Ctrl+-", "folding",
-                       [this] { document()->foldRegion(QPlainTextEdit::textCursor().block()); });
-    _unfoldAction = make("Unfold", QIcon(), "Ctrl+=", "unfolding",
-                         [this] { document()->unfoldRegion(QPlainTextEdit::textCursor().block()); });
-    _foldAllAction
-        = make("Fold All", QIcon(), "Ctrl+Shift+-", "folding all", [this] { document()->foldAllRegions(); });
-    _unfoldAllAction = make("Unfold All", QIcon(), "Ctrl+Shift+=", "unfolding all",
-                            [this] { document()->unfoldAllRegions(); });
+    // and Unfold All too: after setDocument they follow the new document. A plain
+    // document given through Qt's own setDocument has nothing to fold.
+    _foldAction = make("Fold", QIcon(), "Ctrl+-", "folding", [this] {
+        if (QTextDocumentEx *shown = document())
+            shown->foldRegion(QPlainTextEdit::textCursor().block());
+    });
+    _unfoldAction = make("Unfold", QIcon(), "Ctrl+=", "unfolding", [this] {
+        if (QTextDocumentEx *shown = document())
+            shown->unfoldRegion(QPlainTextEdit::textCursor().block());
+    });
+    _foldAllAction = make("Fold All", QIcon(), "Ctrl+Shift+-", "folding all", [this] {
+        if (QTextDocumentEx *shown = document())
+            shown->foldAllRegions();
+    });
+    _unfoldAllAction = make("Unfold All", QIcon(), "Ctrl+Shift+=", "unfolding all", [this] {
+        if (QTextDocumentEx *shown = document())
+            shown->unfoldAllRegions();
+    });
 
     addActions({_undoAction, _redoAction, _cutAction, _pasteAction, _copyAction, _selectAllAction,
                 _foldAction, _unfoldAction, _foldAllAction, _unfoldAllAction, _toggleCommentAction});

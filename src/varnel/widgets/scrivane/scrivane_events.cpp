@@ -6,7 +6,11 @@
 #include "varnel/widgets/scrollbar.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace varnel {
 
@@ -41,7 +45,15 @@ void offer(const QList<QCodeExtension *> &extensions, Event *e, bool (QCodeExten
 bool QScrivane::event(QEvent *e)
 {
     offer(_extensionsInRZOrder, e, &QCodeExtension::editorEvent);
-    return QPlainTextEdit::event(e);
+    const bool result = QPlainTextEdit::event(e);
+    // The keys of the editor's actions come to keyPressEvent, where the extensions
+    // see them first, also while read-only; Qt's shortcut map would trigger the
+    // action directly. The actions are widget-scoped: a second editor in the window
+    // never competes for them.
+    if (e->type() == QEvent::ShortcutOverride
+        && detail::actionForKey(actions(), static_cast<QKeyEvent *>(e), false))
+        e->accept();
+    return result;
 }
 
 void QScrivane::mousePressEvent(QMouseEvent *e)
@@ -88,13 +100,42 @@ void QScrivane::mouseMoveEvent(QMouseEvent *e)
 void QScrivane::contextMenuEvent(QContextMenuEvent *e)
 {
     if (_contextMenu)
-        _contextMenu->show(e->globalPos());
+        detail::runGuarded("showing the context menu", [&] { _contextMenu->show(e->globalPos()); });
 }
 
-QList<QRectF> QScrivane::selectionRegionRects(const QTextCursor &) const
+QList<QRectF> QScrivane::selectionRegionRects(const QTextCursor &textCursor) const
 {
-    // Placeholder until the symbol links need it.
-    throw NotImplementedError(QStringLiteral("selection rectangles are not built yet"));
+    QList<QRectF> rects;
+    if (!textCursor.hasSelection())
+        return rects;
+    const int selStart = textCursor.selectionStart();
+    const int selEnd = textCursor.selectionEnd();
+    for (QTextBlock block = QPlainTextEdit::document()->findBlock(selStart); block.isValid();
+         block = block.next()) {
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length();
+        // Asking for the geometry first lays out a block that has not been yet.
+        const QPointF topLeft = blockBoundingGeometry(block).topLeft();
+        const QTextLayout *layout = block.layout();
+        const int start = std::max(selStart, blockStart);
+        const int end = std::min(selEnd, blockEnd);
+        for (int i = 0; start < end && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineStart = blockStart + line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            const int from = std::max(start, lineStart);
+            const int to = std::min(end, lineEnd);
+            if (from >= to)
+                continue;
+            const qreal x1 = line.cursorToX(from - blockStart);
+            const qreal x2 = line.cursorToX(to - blockStart);
+            rects.append(
+                QRectF(x1, line.y(), x2 - x1, line.height()).translated(topLeft).translated(contentOffset()));
+        }
+        if (blockEnd >= selEnd)
+            break;
+    }
+    return rects;
 }
 
 void QScrivane::setScrollEdges(Qt::Edge vScroll, Qt::Edge hScroll, bool autoHide)

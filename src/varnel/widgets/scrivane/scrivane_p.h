@@ -2,11 +2,15 @@
 
 // Internal helpers of the code editor's sources; not part of the library's API.
 
+#include <QList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtGlobal>
 
 #include <exception>
+
+class QAction;
+class QKeyEvent;
 
 namespace varnel::detail {
 
@@ -26,6 +30,11 @@ public:
 private:
     QTextCursor _cursor;
 };
+
+/// The first of actions whose primary shortcut is the pressed key, or null; with
+/// enabledOnly, disabled actions are passed over. A key of the numeric keypad also
+/// matches the shortcut written without the keypad flag, as in Qt's shortcut map.
+::QAction *actionForKey(const QList<::QAction *> &actions, const QKeyEvent *e, bool enabledOnly);
 
 /// Runs work reached from the event loop (an event handler, a slot, a timer): an
 /// exception, a listener's or an extension's, must not leave Qt's event handling.

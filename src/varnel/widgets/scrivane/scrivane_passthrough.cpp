@@ -36,12 +36,12 @@ QCodeHoverPopover *QScrivane::hoverPopover() const
     return hover->hoverPopover();
 }
 
-void QScrivane::setCompletionItems(const QList<QCodeCompletionItem> &)
+void QScrivane::setCompletionItems(const QList<QCodeCompletionItemPtr> &)
 {
     if (!extension(QStringLiteral("completer")))
-        throw RuntimeError(QStringLiteral("setCompletionItems needs the completer installed"));
-    // Placeholder until completion lands.
-    throw NotImplementedError(QStringLiteral("completion is not built yet"));
+        throw RuntimeError(QStringLiteral("setCompletionItems needs the completer extension installed"));
+    throw RuntimeError(
+        QStringLiteral("setCompletionItems: the installed \"completer\" extension cannot show items"));
 }
 
 } // namespace varnel
