@@ -1,11 +1,13 @@
 #include "pages.h"
 
 #include "varnel/gui/letterform_setup.h"
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -123,10 +125,16 @@ QWidget *createScrivanePage()
     });
     mark->setChecked(true);
 
+    // The find-and-replace bar opens with Ctrl+F in the editor, or from here.
+    auto *find = new QPushButton(QStringLiteral("Find and replace"), page);
+    QObject::connect(find, &QPushButton::clicked, editor,
+                     [editor] { editor->extension<FindReplacePanel>()->openSearch(); });
+
     auto *hint = new QLabel(QStringLiteral("Click a chevron in the margin to fold or unfold."), page);
     auto *bar = new QHBoxLayout;
     bar->addWidget(dark);
     bar->addWidget(mark);
+    bar->addWidget(find);
     bar->addStretch(1);
     bar->addWidget(hint);
     layout->addLayout(bar);

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
 
 #include "varnel/gui/action.h"
@@ -22,11 +23,12 @@ const QList<QCodeExtensionProvider> &defaultCodeExtensions()
 {
     // The editor's extensions in installation order. Those whose subsystems have not
     // landed yet join in their places as they do: the line numbers after the
-    // decorator, the find panel after the edge lines, then after the fold panel the
-    // fold ellipses, hover, symbol links, completion and last the timestamps.
+    // decorator, then after the fold panel the fold ellipses, hover, symbol links,
+    // completion and last the timestamps.
     static const QList<QCodeExtensionProvider> providers = {
         codeExtensionProvider<CodeDecorator>(),
         codeExtensionProvider<EdgeLines>(),
+        codeExtensionProvider<FindReplacePanel>(),
         codeExtensionProvider<Pleatbar>(),
     };
     return providers;
