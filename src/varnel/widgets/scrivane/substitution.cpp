@@ -11,6 +11,10 @@ namespace {
     throw ValueError(QStringLiteral("%1 at position %2").arg(what).arg(at));
 }
 
+// Escapes that stand for one character, and the characters they stand for.
+constexpr QStringView CHARACTER_ESCAPES = u"\\ntrfvab";
+constexpr QStringView CHARACTER_ESCAPED = u"\\\n\t\r\f\v\a\b";
+
 bool isAsciiDigit(QChar c, char last = '9')
 {
     return c.unicode() >= u'0' && c.unicode() <= char16_t(last);
@@ -45,31 +49,11 @@ SubstitutionTemplate::SubstitutionTemplate(const QString &templ, const QRegularE
         if (++i >= n)
             badTemplate(QStringLiteral("bad escape (end of template)"), at);
         const QChar e = templ.at(i);
+        if (const qsizetype escape = CHARACTER_ESCAPES.indexOf(e); escape >= 0) {
+            literal += CHARACTER_ESCAPED.at(escape);
+            continue;
+        }
         switch (e.unicode()) {
-        case u'\\':
-            literal += u'\\';
-            break;
-        case u'n':
-            literal += u'\n';
-            break;
-        case u't':
-            literal += u'\t';
-            break;
-        case u'r':
-            literal += u'\r';
-            break;
-        case u'f':
-            literal += u'\f';
-            break;
-        case u'v':
-            literal += u'\v';
-            break;
-        case u'a':
-            literal += QChar(7);
-            break;
-        case u'b':
-            literal += QChar(8);
-            break;
         case u'g': {
             const qsizetype close = templ.indexOf(u'>', i + 1);
             if (i + 1 >= n || templ.at(i + 1) != u'<' || close < 0)

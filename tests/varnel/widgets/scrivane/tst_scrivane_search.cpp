@@ -1,18 +1,12 @@
-#include "varnel/widgets/scrivane/scrivane.h"
+#include "scrivanetesting.h"
 
 #include <QScrollBar>
 #include <QTest>
 
 using namespace varnel;
+using scrivanetesting::editorWith;
 
 namespace {
-
-std::unique_ptr<QScrivane> editorWith(const QString &text)
-{
-    auto editor = std::make_unique<QScrivane>(nullptr, PLAIN_TEXT_FEATURES, QList<QCodeExtensionProvider> {});
-    editor->setPlainText(text);
-    return editor;
-}
 
 using Span = std::pair<int, int>;
 

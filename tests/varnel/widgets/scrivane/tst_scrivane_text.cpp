@@ -1,4 +1,4 @@
-#include "varnel/widgets/scrivane/scrivane.h"
+#include "scrivanetesting.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace varnel;
+using scrivanetesting::editorWith;
 
 namespace {
 
@@ -37,13 +38,6 @@ struct Mirror
     QString text;
     QList<QTextEditChange> changes;
 };
-
-std::unique_ptr<QScrivane> editorWith(const QString &text)
-{
-    auto editor = std::make_unique<QScrivane>(nullptr, PLAIN_TEXT_FEATURES, QList<QCodeExtensionProvider> {});
-    editor->setPlainText(text);
-    return editor;
-}
 
 void sendInputMethod(QScrivane *editor, const QString &preedit, const QString &commit, int replaceFrom = 0,
                      int replaceLength = 0)

@@ -1,8 +1,9 @@
-#include "varnel/widgets/scrivane/scrivane.h"
+#include "scrivanetesting.h"
 
 #include <QTest>
 
 using namespace varnel;
+using scrivanetesting::editorWith;
 
 namespace {
 
@@ -36,13 +37,6 @@ struct Recorder
     QStringList inserted;
     QList<bool> blockOpen;
 };
-
-std::unique_ptr<QScrivane> editorWith(const QString &text)
-{
-    auto editor = std::make_unique<QScrivane>(nullptr, PLAIN_TEXT_FEATURES, QList<QCodeExtensionProvider> {});
-    editor->setPlainText(text);
-    return editor;
-}
 
 } // namespace
 
