@@ -88,6 +88,11 @@ set(VARNEL_THEME_ICONS
   errorDialog             circle-x
   up                      arrow-up
   down                    arrow-down
+  matchCase               case-sensitive
+  matchWords              whole-word
+  regex                   regex
+  replace                 replace
+  replaceAll              replace-all
   collapseall             chevrons-down-up
   synchronizeScrolling    link
   applyNotConflictsLeft   arrow-left

@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "varnel/gui/letterform_setup.h"
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QCheckBox>
@@ -182,9 +183,15 @@ QWidget *createScrivanePage()
         restOnWord(editor, QTextPoint {11, 10});
     });
 
+    // The find-and-replace bar opens with Ctrl+F in the editor, or from here.
+    auto *find = new QPushButton(QStringLiteral("Find and replace"), page);
+    QObject::connect(find, &QPushButton::clicked, editor,
+                     [editor] { editor->extension<FindReplacePanel>()->openSearch(); });
+
     auto *bar = new QHBoxLayout;
     bar->addWidget(dark);
     bar->addWidget(mark);
+    bar->addWidget(find);
     bar->addWidget(demo);
     bar->addWidget(hint, 1);
     bar->addWidget(linkLabel);

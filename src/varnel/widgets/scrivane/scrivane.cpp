@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
 
 #include "varnel/gui/action.h"
@@ -22,13 +23,14 @@ const QList<QCodeExtensionProvider> &defaultCodeExtensions()
 {
     // The editor's extensions in installation order. Those whose subsystems have not
     // landed yet join in their places as they do: the line numbers after the
-    // decorator, the find panel after the edge lines, then after the fold panel the
-    // fold ellipses, hover, symbol links, completion and last the timestamps.
+    // decorator, then after the fold panel the fold ellipses, hover, symbol links,
+    // completion and last the timestamps.
     // One provider a line, so that the list grows line by line.
     // clang-format off
     static const QList<QCodeExtensionProvider> providers = {
         codeExtensionProvider<CodeDecorator>(),
         codeExtensionProvider<EdgeLines>(),
+        codeExtensionProvider<FindReplacePanel>(),
         codeExtensionProvider<Pleatbar>(),
         codeExtensionProvider<Tuckmarks>(),
         codeExtensionProvider<HoverExtension>(),

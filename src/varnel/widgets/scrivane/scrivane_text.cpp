@@ -49,18 +49,30 @@ void QScrivane::replaceTextAll(const QString &pattern, const QString &text, bool
 
 void QScrivane::inputMethodEvent(QInputMethodEvent *e)
 {
+    // Text that an input method replaces around the caret lies outside the selection
+    // and the caret: the document compares and announces what changed.
+    if (e->replacementLength() > 0 || (e->replacementStart() != 0 && !e->commitString().isEmpty())) {
+        auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(document());
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
     const QPenpoint before = textCursor();
-    const bool hadSelection = !before.selectedText().isEmpty();
+    const QString removedText = before.selectedText();
+    const bool hadSelection = !removedText.isEmpty();
     const QCursorPositions positions = positionsOfCursor(before);
-    const QString removedText = hadSelection ? before.selectedText() : QString();
+    const int countBefore = characterCount();
     QPlainTextEdit::inputMethodEvent(e);
+    // A composition lives in the layout until it is committed.
     if (!hadSelection && e->commitString().isEmpty())
         return;
-    const QPenpoint after = textCursor();
-    const QCursorPositions now = positionsOfCursor(after);
-    const QString addedText = hadSelection ? after.selectedText() : e->commitString();
-    const QTextEditChange change(positions.startCharacter, positions.endCharacter, now.startCharacter,
-                                 positions.startPoint, positions.endPoint, now.startPoint, removedText,
+    // Where the inserted text ends is read back from the document: over a selection
+    // the commit replaces it, and the caret may have been moved by the event.
+    const int newEnd = positions.endCharacter + characterCount() - countBefore;
+    const QTextPoint newEndPoint = positionsOfCursor(textCursor(newEnd)).startPoint;
+    const QString addedText
+        = hadSelection ? textCursor(positions.startCharacter, newEnd).selectedText() : e->commitString();
+    const QTextEditChange change(positions.startCharacter, positions.endCharacter, newEnd,
+                                 positions.startPoint, positions.endPoint, newEndPoint, removedText,
                                  addedText);
     detail::runGuarded("announcing input-method text", [&] { Q_EMIT document()->textEditChanged(change); });
 }

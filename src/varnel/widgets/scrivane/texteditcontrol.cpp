@@ -3,157 +3,13 @@
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "varnel/widgets/scrivane/searchpattern.h"
+#include "varnel/widgets/scrivane/substitution.h"
+
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace varnel {
-
-namespace {
-
-// One piece of a substitution template: literal text, or a group of the match.
-struct TemplatePiece
-{
-    QString literal;
-    int group = -1;
-    QString groupName;
-};
-
-[[noreturn]] void badTemplate(const QString &what, qsizetype at)
-{
-    throw ValueError(QStringLiteral("%1 at position %2").arg(what).arg(at));
-}
-
-// Parses the template of a substitution: \1 to \99 and \g<number> or \g<name> refer
-// to groups; \\, \n, \t, \r, \f, \v, \a, \b and \0 with up to two octal digits are
-// characters; any other escaped ASCII letter is an error, any other escaped
-// character stands for itself with its backslash.
-QList<TemplatePiece> parseTemplate(const QString &templ, const QRegularExpression &regexp)
-{
-    QList<TemplatePiece> pieces;
-    QString literal;
-    const QStringList names = regexp.namedCaptureGroups();
-    const int groups = regexp.captureCount();
-    auto flush = [&] {
-        if (!literal.isEmpty())
-            pieces.append({literal, -1, {}});
-        literal.clear();
-    };
-    auto groupPiece = [&](int number, qsizetype at) {
-        if (number < 0 || number > groups)
-            badTemplate(QStringLiteral("invalid group reference %1").arg(number), at);
-        flush();
-        pieces.append({{}, number, {}});
-    };
-    const qsizetype n = templ.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = templ.at(i);
-        if (c != u'\\') {
-            literal += c;
-            continue;
-        }
-        if (i + 1 >= n)
-            badTemplate(QStringLiteral("bad escape (end of pattern)"), i);
-        const QChar e = templ.at(++i);
-        switch (e.unicode()) {
-        case u'\\':
-            literal += u'\\';
-            break;
-        case u'n':
-            literal += u'\n';
-            break;
-        case u't':
-            literal += u'\t';
-            break;
-        case u'r':
-            literal += u'\r';
-            break;
-        case u'f':
-            literal += u'\f';
-            break;
-        case u'v':
-            literal += u'\v';
-            break;
-        case u'a':
-            literal += QChar(7);
-            break;
-        case u'b':
-            literal += QChar(8);
-            break;
-        case u'g': {
-            const qsizetype close = templ.indexOf(u'>', i + 1);
-            if (i + 1 >= n || templ.at(i + 1) != u'<' || close < 0)
-                badTemplate(QStringLiteral("missing group name"), i - 1);
-            const QString name = templ.mid(i + 2, close - i - 2);
-            if (name.isEmpty())
-                badTemplate(QStringLiteral("missing group name"), i - 1);
-            bool isNumber = false;
-            const int number = name.toInt(&isNumber);
-            if (isNumber) {
-                groupPiece(number, i - 1);
-            } else {
-                if (!names.contains(name))
-                    badTemplate(QStringLiteral("unknown group name '%1'").arg(name), i - 1);
-                flush();
-                pieces.append({{}, -1, name});
-            }
-            i = close;
-            break;
-        }
-        default:
-            if (e == u'0') {
-                int value = 0;
-                int digits = 0;
-                while (digits < 2 && i + 1 < n && templ.at(i + 1) >= u'0' && templ.at(i + 1) <= u'7') {
-                    value = value * 8 + (templ.at(++i).unicode() - u'0');
-                    ++digits;
-                }
-                literal += QChar(value);
-            } else if (e.isDigit() && e.unicode() < 128) {
-                int number = e.unicode() - u'0';
-                if (i + 1 < n && templ.at(i + 1).unicode() >= u'0' && templ.at(i + 1).unicode() <= u'9')
-                    number = number * 10 + (templ.at(++i).unicode() - u'0');
-                groupPiece(number, i - 1);
-            } else if (e.unicode() < 128 && e.isLetter()) {
-                badTemplate(QStringLiteral("bad escape \\%1").arg(e), i - 1);
-            } else {
-                literal += u'\\';
-                literal += e;
-            }
-        }
-    }
-    flush();
-    return pieces;
-}
-
-// The regular-expression substitution of every match of pattern in text by templ.
-// Throws ValueError for a bad pattern or template, before anything is built.
-QString substitute(const QString &pattern, const QString &templ, const QString &text)
-{
-    const QRegularExpression regexp(pattern, QRegularExpression::UseUnicodePropertiesOption);
-    if (!regexp.isValid()) {
-        throw ValueError(
-            QStringLiteral("%1 at position %2").arg(regexp.errorString()).arg(regexp.patternErrorOffset()));
-    }
-    const QList<TemplatePiece> pieces = parseTemplate(templ, regexp);
-    QString result;
-    qsizetype last = 0;
-    for (auto it = regexp.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(text).mid(last, match.capturedStart() - last);
-        for (const TemplatePiece &piece : pieces) {
-            if (piece.group >= 0)
-                result += match.capturedView(piece.group);
-            else if (!piece.groupName.isEmpty())
-                result += match.capturedView(piece.groupName);
-            else
-                result += piece.literal;
-        }
-        last = match.capturedEnd();
-    }
-    result += QStringView(text).mid(last);
-    return result;
-}
-
-} // namespace
 
 QTextEditControl::QTextEditControl(QScrivane *editor)
     : QObject(editor)
@@ -225,7 +81,10 @@ void QTextEditControl::replaceSelectedText(const QString &text, QPenpoint &selec
     const QString removedText = selection.selectedText();
     const QCursorPositions before = editor->positionsOfCursor(selection);
     // Substituted before the edit block opens: a bad pattern then leaves no trace.
-    const QString addedText = pattern ? substitute(*pattern, text, removedText) : text;
+    const QString addedText = pattern
+        ? detail::substitute(QRegularExpression(*pattern, QRegularExpression::UseUnicodePropertiesOption),
+                             text, removedText)
+        : text;
     QTextCursor &raw = selection;
     raw.beginEditBlock();
     raw.removeSelectedText();
@@ -235,10 +94,59 @@ void QTextEditControl::replaceSelectedText(const QString &text, QPenpoint &selec
              addedText, selection);
 }
 
-// Placeholder until replace-all lands with the editor's search.
-void QTextEditControl::replaceTextAll(const QString &, const QString &, bool, bool, bool)
+void QTextEditControl::replaceTextAll(const QString &pattern, const QString &text, bool matchCase,
+                                      bool matchWords, bool isRegex)
 {
-    throw NotImplementedError(QStringLiteral("replace all is not built yet"));
+    // The occurrences are taken as places, not as live cursors: Qt moves every live
+    // cursor of a document at every edit, and never gives back the room of the ones
+    // that are gone, so a cursor per occurrence would make this quadratic and every
+    // later edit of the document slower. Each place is shifted by what the
+    // replacements before it changed, as read back from the document.
+    const QList<detail::TextSpan> occurrences = detail::findOccurrenceSpans(
+        *editor, pattern, QTextCursor(), QTextCursor(), matchCase, matchWords, isRegex, 0);
+    if (occurrences.isEmpty())
+        return;
+
+    // A regular expression's replacement is built from the match the search found,
+    // with its options and context: a substitution over the occurrence's text alone
+    // would miss matches that differ in case or need what lies around them. The
+    // matches are read before anything changes; the template is read when the first
+    // occurrence is replaced.
+    QList<std::optional<QStringList>> groups;
+    std::optional<detail::OccurrenceMatcher> matcher;
+    std::optional<detail::SubstitutionTemplate> substitution;
+    if (isRegex) {
+        matcher.emplace(editor->document(), pattern, matchCase, matchWords, isRegex);
+        groups.reserve(occurrences.size());
+        for (const auto &[start, end] : occurrences)
+            groups.append(matcher->groups(start, end));
+    }
+
+    QTextCursor working(editor->document());
+    working.beginEditBlock();
+    const auto closeBlock = qScopeGuard([&working] { working.endEditBlock(); });
+    int shift = 0;
+    for (qsizetype i = 0; i < occurrences.size(); ++i) {
+        working.setPosition(occurrences.at(i).first + shift);
+        working.setPosition(occurrences.at(i).second + shift, QTextCursor::KeepAnchor);
+        const QString removedText = QPenpoint(working).selectedText();
+        QString addedText = text;
+        if (isRegex) {
+            if (!substitution)
+                substitution.emplace(text, matcher->expression());
+            addedText = groups.at(i) ? substitution->expand(*groups.at(i)) : removedText;
+        }
+        const QCursorPositions before = editor->positionsOfCursor(working);
+        working.removeSelectedText();
+        working.insertText(addedText);
+        shift += working.position() - before.endCharacter;
+        const int length = editor->characterCount();
+        announce(before.startCharacter, before.endCharacter, before.startPoint, before.endPoint, removedText,
+                 addedText, working);
+        // The places of the occurrences left hold only while nothing else edits.
+        if (editor->characterCount() != length)
+            throw RuntimeError(QStringLiteral("the text changed while its occurrences were being replaced"));
+    }
 }
 
 } // namespace varnel

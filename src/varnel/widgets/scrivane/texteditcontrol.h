@@ -84,8 +84,10 @@ public:
     /// going in front of the lines' common indentation.
     void toggleComment(QPenpoint &cursor);
 
-    /// Replaces every occurrence of pattern in the document, as one undo step with one
-    /// announcement per occurrence.
+    /// Replaces every occurrence that the editor's search finds, as one undo step,
+    /// announcing each replacement while that step is still open. With isRegex each
+    /// replacement is text expanded with the groups of the match found there; a bad
+    /// template throws ValueError before anything changes.
     void replaceTextAll(const QString &pattern, const QString &text, bool matchCase = false,
                         bool matchWords = false, bool isRegex = false);
 

@@ -1,0 +1,166 @@
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
+
+#include "varnel/widgets/gadgetkey.h"
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace varnel;
+
+namespace {
+
+struct Fixture
+{
+    explicit Fixture(const QString &text)
+        : editor(nullptr, PLAIN_TEXT_FEATURES, {codeExtensionProvider<FindReplacePanel>()})
+    {
+        editor.setPlainText(text);
+        editor.resize(500, 300);
+        editor.show();
+        panel = editor.extension<FindReplacePanel>();
+    }
+    std::pair<int, int> selection() const
+    {
+        const QTextCursor cursor = editor.QPlainTextEdit::textCursor();
+        return {cursor.anchor(), cursor.position()};
+    }
+    QScrivane editor;
+    FindReplacePanel *panel = nullptr;
+};
+
+bool offerKey(FindReplacePanel *panel, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    return panel->beforeEditorKeyPressEvent(&event);
+}
+
+} // namespace
+
+class TestFindReplacePanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultList_placesTheBarAfterTheEdgeLines()
+    {
+        QScrivane editor;
+        QStringList names;
+        for (const QCodeExtensionProvider &provider : defaultCodeExtensions()) {
+            QCodeExtension *extension = provider(&editor);
+            names << extension->extensionName();
+            delete extension;
+        }
+        QCOMPARE(names.indexOf(FindReplacePanel::A_NAME), names.indexOf(QStringLiteral("edge-lines")) + 1);
+        auto *panel = editor.extension<FindReplacePanel>();
+        QVERIFY(panel);
+        QCOMPARE(panel->area(), QCodePanel::Area::Top);
+        QVERIFY(panel->isHidden());
+    }
+
+    void openAndClose_showTheBarAboveTheText()
+    {
+        Fixture f(QStringLiteral("foo bar\nfoo"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+        QVERIFY(f.panel->isHidden());
+        QCOMPARE(f.editor.viewportMargins().top(), 0);
+
+        f.editor.setTextCursor(f.editor.textCursor(0, 3));
+        QVERIFY(offerKey(f.panel, Qt::Key_F, Qt::ControlModifier));
+        QVERIFY(f.panel->isVisible());
+        QCOMPARE(f.panel->searchText(), QStringLiteral("foo"));
+        QCOMPARE(f.editor.viewportMargins().top(), f.panel->height());
+        QCOMPARE(f.panel->geometry().top(), f.editor.contentsRect().top());
+        // The selection was the first match.
+        QCOMPARE(f.selection(), std::pair(0, 3));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 2"));
+
+        QVERIFY(offerKey(f.panel, Qt::Key_Escape));
+        QVERIFY(f.panel->isHidden());
+        QCOMPARE(f.editor.viewportMargins().top(), 0);
+        QVERIFY(!offerKey(f.panel, Qt::Key_Escape)); // closed: the key is not the bar's
+        QVERIFY(!offerKey(f.panel, Qt::Key_F3));
+    }
+
+    void keys_searchAsTypedAndStep()
+    {
+        Fixture f(QStringLiteral("Foo foo FOO"));
+        f.panel->openSearch();
+        QTest::keyClicks(f.panel->_searchEdit, QStringLiteral("foo"));
+        QCOMPARE(f.selection(), std::pair(0, 3));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 3"));
+        QTest::keyClick(f.panel->_searchEdit, Qt::Key_Return);
+        QCOMPARE(f.selection(), std::pair(4, 7));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("2 of 3"));
+        QTest::keyClick(f.panel->_searchEdit, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(f.selection(), std::pair(0, 3));
+        QVERIFY(offerKey(f.panel, Qt::Key_F3, Qt::ShiftModifier));
+        QCOMPARE(f.selection(), std::pair(8, 11)); // wrapped
+
+        // Match case: typing through the toggle searches again from here.
+        f.panel->_matchCaseButton->click();
+        QVERIFY(f.panel->matchCase());
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 1"));
+        QCOMPARE(f.selection(), std::pair(4, 7));
+
+        // Moving away leaves the total.
+        f.editor.setTextCursor(f.editor.textCursor(1));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 match"));
+        f.panel->setSearchText(QStringLiteral("zz"));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("No results"));
+        QTest::keyClick(f.panel->_searchEdit, Qt::Key_Escape);
+        QVERIFY(f.panel->isHidden());
+    }
+
+    void replace_fromTheMatchTheSearchFound()
+    {
+        Fixture f(QStringLiteral("foo1 FOO2 Foo3"));
+        f.panel->setRegex(true);
+        f.panel->setReplaceText(QStringLiteral("bar\\1"));
+        f.panel->openSearch();
+        f.panel->setSearchText(QStringLiteral("foo(\\d)"));
+        QCOMPARE(f.selection(), std::pair(0, 4));
+        f.panel->replace();
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("bar1 FOO2 Foo3"));
+        QCOMPARE(f.selection(), std::pair(5, 9));
+        QTest::keyClick(f.panel->_replaceEdit, Qt::Key_Return);
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("bar1 bar2 Foo3"));
+
+        f.panel->_replaceAllButton->click();
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("bar1 bar2 bar3"));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("No results"));
+        f.editor.undo(); // replace all is one step
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("bar1 bar2 Foo3"));
+
+        // A selection that is not a match is left alone; the next match is selected.
+        f.editor.setTextCursor(f.editor.textCursor(0, 2));
+        f.panel->replace();
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("bar1 bar2 Foo3"));
+        QCOMPARE(f.selection(), std::pair(10, 14));
+    }
+
+    void badTemplate_isShownFromTheButtons()
+    {
+        Fixture f(QStringLiteral("ab ab"));
+        f.panel->setRegex(true);
+        f.panel->openSearch();
+        f.panel->setSearchText(QStringLiteral("(a)b"));
+        f.panel->setReplaceText(QStringLiteral("\\2"));
+        QVERIFY_THROWS_EXCEPTION(ValueError, f.panel->replaceAll());
+        QVERIFY_THROWS_EXCEPTION(ValueError, f.panel->replace());
+        f.panel->_replaceAllButton->click();
+        QVERIFY(f.panel->statusText().contains(QStringLiteral("invalid group reference 2")));
+        f.panel->_replaceButton->click();
+        QVERIFY(f.panel->statusText().contains(QStringLiteral("invalid group reference 2")));
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("ab ab"));
+        // A bad expression finds nothing.
+        f.panel->setSearchText(QStringLiteral("("));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("No results"));
+        QCOMPARE(f.panel->findNext(), -1);
+    }
+};
+
+QTEST_MAIN(TestFindReplacePanel)
+#include "tst_findreplacepanel.moc"

@@ -1,0 +1,296 @@
+#include "scrivanetesting.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+using namespace varnel;
+using scrivanetesting::editorWith;
+
+namespace {
+
+// A listener that keeps its own copy of the text from the announcements alone, as
+// the highlighter does: it stays in step only if every change is announced once
+// and truly.
+struct Mirror
+{
+    explicit Mirror(QScrivane *editor)
+        : text(editor->document()->rawPlainText())
+    {
+        QObject::connect(
+            editor->document(), &QTextDocumentEx::textEditChanged, &context,
+            [this](const QTextEditChange &c) {
+                changes.append(c);
+                QString added = c.addedText;
+                added.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                QCOMPARE(text.mid(c.startCharacter, c.oldEndCharacter - c.startCharacter), c.removedText);
+                QCOMPARE(added.size(), c.newEndCharacter - c.startCharacter);
+                text.replace(c.startCharacter, c.oldEndCharacter - c.startCharacter, added);
+            });
+    }
+    QList<int> triple(qsizetype i = 0) const
+    {
+        const QTextEditChange &c = changes.at(i);
+        return {c.startCharacter, c.oldEndCharacter, c.newEndCharacter};
+    }
+    QObject context;
+    QString text;
+    QList<QTextEditChange> changes;
+};
+
+void sendInputMethod(QScrivane *editor, const QString &preedit, const QString &commit, int replaceFrom = 0,
+                     int replaceLength = 0)
+{
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit, replaceFrom, replaceLength);
+    QCoreApplication::sendEvent(editor, &event);
+}
+
+QClipboard *clipboard()
+{
+    return QGuiApplication::clipboard();
+}
+
+} // namespace
+
+class TestScrivaneText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setPlainText_countsWhatTheDocumentHolds()
+    {
+        auto editor = editorWith(QString());
+        Mirror mirror(editor.get());
+        editor->setPlainText(QString());
+        QCOMPARE(mirror.changes.size(), 1);
+        QCOMPARE(mirror.changes.first(), QTextEditChange(0, 0, 0, {0, 0}, {0, 0}, {0, 0}, {}, {}));
+        const QString astral = QString::fromUcs4(U"\U0001F600");
+        editor->setPlainText(astral);
+        QCOMPARE(editor->characterCount(), 2);
+        QCOMPARE(mirror.triple(1), (QList<int> {0, 0, 2}));
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+
+    void readOnly_commandsLeaveEverythingAlone()
+    {
+        auto editor = editorWith(QStringLiteral("abc\nde"));
+        QPenpoint cursor = editor->textCursor(0);
+        editor->_control->insertText(QStringLiteral("x"), cursor);
+        editor->setTextCursor(editor->textCursor(1, 3));
+        editor->setReadOnly(true);
+        clipboard()->setText(QStringLiteral("kept"));
+        Mirror mirror(editor.get());
+
+        editor->cut();
+        editor->paste();
+        editor->undo();
+        editor->redo();
+        QCOMPARE(clipboard()->text(), QStringLiteral("kept"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("xabc\nde"));
+        QVERIFY(mirror.changes.isEmpty());
+        QVERIFY(editor->document()->isUndoAvailable());
+
+        // The programmatic operations still change the text.
+        editor->replaceTextAll(QStringLiteral("x"), QStringLiteral("y"));
+        QPenpoint all = editor->textCursor(0, 1);
+        editor->replaceSelectedText(QStringLiteral("z"), all);
+        editor->clear();
+        QCOMPARE(editor->toPlainText(), QString());
+        QCOMPARE(mirror.changes.size(), 3);
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+
+    void paste_insertsTheClipboardText_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<int>>("triple");
+
+        QTest::newRow("over a selection") << "xy" << 4 << 7 << "0123xy789" << QList<int> {4, 7, 6};
+        QTest::newRow("empty clipboard") << "" << 2 << 2 << "0123456789" << QList<int> {2, 2, 2};
+        QTest::newRow("carriage returns")
+            << "a\r\nb\rc" << 1 << 1 << "0a\nb\nc123456789" << QList<int> {1, 1, 6};
+    }
+
+    void paste_insertsTheClipboardText()
+    {
+        QFETCH(QString, clip);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, after);
+        QFETCH(QList<int>, triple);
+
+        auto editor = editorWith(QStringLiteral("0123456789"));
+        editor->setTextCursor(editor->textCursor(anchor, position));
+        if (clip.isEmpty())
+            clipboard()->clear();
+        else
+            clipboard()->setText(clip);
+        Mirror mirror(editor.get());
+        editor->paste();
+        QCOMPARE(editor->toPlainText(), after);
+        QCOMPARE(mirror.changes.size(), 1);
+        QCOMPARE(mirror.triple(), triple);
+        QCOMPARE(mirror.changes.first().addedText, clip);
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+        const QTextCursor caret = editor->QPlainTextEdit::textCursor();
+        QCOMPARE(caret.position(), triple.at(2));
+        QVERIFY(!caret.hasSelection());
+    }
+
+    void cut_takesTheSelectionOrTheLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<int>>("triple"); // empty: nothing announced
+        QTest::addColumn<int>("caret");
+
+        const QString lines = QStringLiteral("abc\nde\nf");
+        QTest::newRow("middle line") << lines << 5 << 5 << "de\n"
+                                     << "abc\nf" << QList<int> {4, 7, 4} << 4;
+        QTest::newRow("last line") << lines << 8 << 8 << "f"
+                                   << "abc\nde\n"
+                                   << QList<int> {7, 8, 7} << 7;
+        QTest::newRow("empty last line") << "abc\n"
+                                         << 4 << 4 << ""
+                                         << "abc\n"
+                                         << QList<int> {} << 4;
+        QTest::newRow("selection") << lines << 2 << 5 << "c\nd"
+                                   << "abe\nf" << QList<int> {2, 5, 2} << 2;
+    }
+
+    void cut_takesTheSelectionOrTheLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, clip);
+        QFETCH(QString, after);
+        QFETCH(QList<int>, triple);
+        QFETCH(int, caret);
+
+        auto editor = editorWith(text);
+        editor->setTextCursor(editor->textCursor(anchor, position));
+        clipboard()->setText(QStringLiteral("before"));
+        Mirror mirror(editor.get());
+        editor->cut();
+        QCOMPARE(clipboard()->text(), clip);
+        QCOMPARE(editor->toPlainText(), after);
+        QCOMPARE(editor->QPlainTextEdit::textCursor().position(), caret);
+        if (triple.isEmpty()) {
+            QVERIFY(mirror.changes.isEmpty());
+            QVERIFY(!editor->document()->isUndoAvailable());
+            return;
+        }
+        QCOMPARE(mirror.changes.size(), 1);
+        QCOMPARE(mirror.triple(), triple);
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+
+    void clearUndoRedo_announced()
+    {
+        auto editor = editorWith(QStringLiteral("ab\ncd"));
+        Mirror mirror(editor.get());
+        editor->clear();
+        QCOMPARE(editor->toPlainText(), QString());
+        QCOMPARE(mirror.changes.size(), 1);
+        QCOMPARE(mirror.changes.first().removedText, QStringLiteral("ab\ncd"));
+        editor->clear(); // nothing left to remove
+        QCOMPARE(mirror.changes.size(), 1);
+
+        // Qt's undo and redo change the text; the document announces it.
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("ab\ncd"));
+        QCOMPARE(mirror.changes.size(), 2);
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+        editor->redo();
+        QCOMPARE(editor->toPlainText(), QString());
+        QCOMPARE(mirror.changes.size(), 3);
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+        editor->redo(); // nothing to redo: nothing changes
+        QCOMPARE(mirror.changes.size(), 3);
+    }
+
+    void inputMethod_commitsAreAnnounced_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("replaceFrom");
+        QTest::addColumn<int>("replaceLength");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<int>>("triple"); // empty: nothing announced
+        QTest::addColumn<QString>("added");
+
+        const QString text = QStringLiteral("0123456789abc");
+        QTest::newRow("composing") << 10 << 10 << "ni"
+                                   << "" << 0 << 0 << text << QList<int> {} << "";
+        QTest::newRow("commit") << 10 << 10 << "" << QStringLiteral("你好") << 0 << 0
+                                << QStringLiteral("0123456789你好abc") << QList<int> {10, 10, 12}
+                                << QStringLiteral("你好");
+        QTest::newRow("composition starts over a selection")
+            << 3 << 8 << "ni"
+            << "" << 0 << 0 << "01289abc" << QList<int> {3, 8, 3} << "";
+        // The commit over a selection announces what it inserted.
+        QTest::newRow("commit over a selection")
+            << 8 << 3 << ""
+            << "xy" << 0 << 0 << "012xy89abc" << QList<int> {3, 8, 5} << "xy";
+        // Text replaced around the caret is announced by the document.
+        QTest::newRow("commit replacing before the caret")
+            << 10 << 10 << ""
+            << "Q" << -2 << 2 << "01234567Qabc" << QList<int> {8, 10, 9} << "Q";
+    }
+
+    void inputMethod_commitsAreAnnounced()
+    {
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, preedit);
+        QFETCH(QString, commit);
+        QFETCH(int, replaceFrom);
+        QFETCH(int, replaceLength);
+        QFETCH(QString, after);
+        QFETCH(QList<int>, triple);
+        QFETCH(QString, added);
+
+        auto editor = editorWith(QStringLiteral("0123456789abc"));
+        editor->setTextCursor(editor->textCursor(anchor, position));
+        Mirror mirror(editor.get());
+        sendInputMethod(editor.get(), preedit, commit, replaceFrom, replaceLength);
+        QCOMPARE(editor->toPlainText(), after);
+        if (triple.isEmpty()) {
+            QVERIFY(mirror.changes.isEmpty());
+            return;
+        }
+        QCOMPARE(mirror.changes.size(), 1);
+        QCOMPARE(mirror.triple(), triple);
+        QCOMPARE(mirror.changes.first().addedText, added);
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+
+    void inputMethod_compositionThenCommit()
+    {
+        auto editor = editorWith(QStringLiteral("ab"));
+        editor->setTextCursor(editor->textCursor(0, 2));
+        Mirror mirror(editor.get());
+        sendInputMethod(editor.get(), QStringLiteral("n"), QString());
+        sendInputMethod(editor.get(), QStringLiteral("ni"), QString());
+        QCOMPARE(mirror.changes.size(), 1); // the selection went
+        sendInputMethod(editor.get(), QString(), QStringLiteral("你"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("你"));
+        QCOMPARE(mirror.changes.size(), 2);
+        QCOMPARE(mirror.triple(1), (QList<int> {0, 0, 1}));
+        QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+};
+
+QTEST_MAIN(TestScrivaneText)
+#include "tst_scrivane_text.moc"
