@@ -271,12 +271,12 @@ void QTextDocumentEx::applyVisibility(const QTextBlock &first, int count)
     markContentsDirty(first.position(), last.position() + last.length() - first.position());
 }
 
-QObject *QTextDocumentEx::glossmark() const
+QGlossmarkInterface *QTextDocumentEx::glossmark() const
 {
     return _glossmark;
 }
 
-void QTextDocumentEx::setGlossmark(QObject *glossmark)
+void QTextDocumentEx::setGlossmark(QGlossmarkInterface *glossmark)
 {
     _glossmark = glossmark;
 }

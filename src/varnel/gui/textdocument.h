@@ -1,6 +1,7 @@
 #pragma once
 
 #include "varnel/global.h"
+#include "varnel/gui/glossmarkinterface.h"
 
 #include <QMetaType>
 #include <QPointer>
@@ -131,8 +132,8 @@ public:
     void unfoldAllRegions();
 
     /// The attached syntax highlighter, or null.
-    QObject *glossmark() const;
-    void setGlossmark(QObject *glossmark);
+    QGlossmarkInterface *glossmark() const;
+    void setGlossmark(QGlossmarkInterface *glossmark);
 
     /// Opens a scope inside which the document's text may change through Qt alone
     /// (undo, redo); when the scope ends, the change is announced by textEditChanged().
@@ -151,7 +152,7 @@ private:
     bool setFolded(const QTextBlock &first, bool folded);
     void applyVisibility(const QTextBlock &first, int blockCount);
 
-    QPointer<QObject> _glossmark;
+    QPointer<QGlossmarkInterface> _glossmark;
 };
 
 /// The length of text in UTF-16 units.
