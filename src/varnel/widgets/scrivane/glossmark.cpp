@@ -4,6 +4,7 @@
 #include "varnel/widgets/scrivane/glossmark_p.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -68,6 +69,8 @@ QAsyncTreeSitterGlossmark::Private::~Private()
         ts_query_cursor_delete(foldQueryCursor);
     if (tree)
         ts_tree_delete(tree);
+    for (TSTree *old : retiredTrees)
+        ts_tree_delete(old);
     if (parser)
         ts_parser_delete(parser);
 }
@@ -86,43 +89,55 @@ TSInput QAsyncTreeSitterGlossmark::Private::input()
 const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint32_t *bytesRead)
 {
     *bytesRead = 0;
-    if (!document)
-        return "";
-    if (position.row > uint32_t(INT_MAX))
+    if (!document || position.row > uint32_t(INT_MAX))
         return "";
     const int row = int(position.row);
-    if (row != readRow) {
-        QTextBlock block;
-        if (readRow >= 0 && row == readRow + 1 && readBlock.isValid())
-            block = readBlock.next();
-        else
-            block = document->findBlockByNumber(row);
-        if (!block.isValid()) {
-            readRow = -1;
-            readBlock = QTextBlock();
-            return "";
+    ReadSlot *slot = nullptr;
+    for (ReadSlot &candidate : readSlots) {
+        if (candidate.row == row) {
+            slot = &candidate;
+            break;
         }
+    }
+    if (!slot) {
+        const ReadSlot &last = readSlots[readLast];
+        const QTextBlock block = last.row >= 0 && row == last.row + 1 && last.block.isValid()
+            ? last.block.next()
+            : document->findBlockByNumber(row);
+        if (!block.isValid())
+            return "";
+        slot = &readSlots[readNext];
+        readLast = readNext;
+        readNext = (readNext + 1) % readSlots.size();
         const QString text = block.text();
-        readBuffer.resize(text.size() + 1);
+        slot->text.resize(text.size() + 1);
         qsizetype written = 0;
         const int pairs
-            = sanitizeInto(text, kPlaceholder, reinterpret_cast<char16_t *>(readBuffer.data()), &written);
-        readBuffer[written] = u'\n';
-        readBuffer.truncate(written + 1);
+            = sanitizeInto(text, kPlaceholder, reinterpret_cast<char16_t *>(slot->text.data()), &written);
+        slot->text[written] = u'\n';
+        slot->text.truncate(written + 1);
         if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-            for (QChar &c : readBuffer)
+            for (QChar &c : slot->text)
                 c = QChar(qToLittleEndian(c.unicode()));
         }
-        if (size_t(row) < supplements.size() && supplements[row] < 0)
-            supplements[row] = pairs;
-        readRow = row;
-        readBlock = block;
+        if (size_t(row) < supplements.size() && supplements[size_t(row)] < 0)
+            supplements[size_t(row)] = pairs;
+        slot->row = row;
+        slot->block = block;
     }
-    const uint32_t size = uint32_t(readBuffer.size()) * 2;
+    const uint32_t size = uint32_t(slot->text.size()) * 2;
     if (position.column >= size)
         return "";
     *bytesRead = size - position.column;
-    return reinterpret_cast<const char *>(readBuffer.constData()) + position.column;
+    return reinterpret_cast<const char *>(slot->text.constData()) + position.column;
+}
+
+void QAsyncTreeSitterGlossmark::Private::forgetReads()
+{
+    for (ReadSlot &slot : readSlots) {
+        slot.row = -1;
+        slot.block = QTextBlock();
+    }
 }
 
 bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
@@ -136,8 +151,7 @@ bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
 
 bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
 {
-    readRow = -1;
-    readBlock = QTextBlock();
+    forgetReads();
     ts_parser_set_timeout_micros(parser, allAtOnce ? 0 : kParseSliceMicros);
     TSTree *result = ts_parser_parse(parser, parseIncremental ? tree : nullptr, input());
     ts_parser_set_timeout_micros(parser, 0);
@@ -161,10 +175,29 @@ void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
     if (tree)
         ts_tree_cursor_delete(&topCursor);
     if (tree && tree != newTree)
-        ts_tree_delete(tree);
+        retireTree(tree);
     tree = newTree;
     topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
     forgetCaptures();
+}
+
+// Freeing a tree that a reparse replaced can take as long as the reparse's last
+// step, so it happens in an event of its own, one tree per event.
+void QAsyncTreeSitterGlossmark::Private::retireTree(TSTree *old)
+{
+    retiredTrees.push_back(old);
+    if (retiredTrees.size() == 1)
+        QTimer::singleShot(0, q, [this] { deleteRetiredTree(); });
+}
+
+void QAsyncTreeSitterGlossmark::Private::deleteRetiredTree()
+{
+    if (retiredTrees.empty())
+        return;
+    ts_tree_delete(retiredTrees.front());
+    retiredTrees.erase(retiredTrees.begin());
+    if (!retiredTrees.empty())
+        QTimer::singleShot(0, q, [this] { deleteRetiredTree(); });
 }
 
 void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
@@ -173,7 +206,9 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     runs.clear();
     topValid = false;
+    lastRowNode = lastRowStart = TSNode {};
     textRow = -1;
+    lastTextNode = TSNode {};
 }
 
 void QAsyncTreeSitterGlossmark::Private::resetSupplements()
@@ -186,9 +221,9 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
 {
-    readRow = -1;
-    readBlock = QTextBlock();
+    forgetReads();
     textRow = -1;
+    lastTextNode = TSNode {};
     if (!document)
         return;
     const int newCount = document->blockCount();
@@ -359,9 +394,9 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
         ts_parser_reset(d->parser);
         d->parsePending = false;
     }
-    d->readRow = -1;
-    d->readBlock = QTextBlock();
+    d->forgetReads();
     d->textRow = -1;
+    d->lastTextNode = TSNode {};
 }
 
 QByteArray QAsyncTreeSitterGlossmark::read(int byteOffset, QTextPoint point) const
@@ -462,11 +497,25 @@ void QAsyncTreeSitterGlossmark::_timeout()
             return;
         }
         QTextDocumentEx *document = d->document;
+        // Consecutive blocks are reached from one another, and highlight() is told
+        // the number of the block it is given.
+        QTextBlock block;
+        int number = -1;
+        const auto highlightAt = [&](int n) {
+            block = block.isValid() && n == number + 1 ? block.next() : document->findBlockByNumber(n);
+            number = n;
+            d->hintBlock = block;
+            d->hintNumber = n;
+            return highlight(block);
+        };
+        const auto forgetHint = qScopeGuard([this] {
+            d->hintBlock = QTextBlock();
+            d->hintNumber = -1;
+        });
         if (d->startLine == 0 && d->endLine == document->blockCount()) {
             const int batchEnd = std::min(d->endLine, d->firstBatchLines);
-            QTextBlock block = document->findBlockByNumber(d->startLine);
-            for (int i = d->startLine; i < batchEnd; ++i, block = block.next())
-                highlight(block);
+            for (int i = d->startLine; i < batchEnd; ++i)
+                highlightAt(i);
             d->startLine = batchEnd;
             if (!d->sliced)
                 return;
@@ -474,7 +523,7 @@ void QAsyncTreeSitterGlossmark::_timeout()
         do {
             if (d->startLine >= d->endLine)
                 return;
-            const bool propagate = highlight(document->findBlockByNumber(d->startLine));
+            const bool propagate = highlightAt(d->startLine);
             d->startLine += 1;
             if (propagate && d->startLine >= d->endLine)
                 d->endLine = std::min(document->blockCount(), d->startLine + 1);

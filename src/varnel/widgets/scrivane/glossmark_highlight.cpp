@@ -47,47 +47,75 @@ QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
 
 // --- Node lookup ---
 
-TSNode QAsyncTreeSitterGlossmark::Private::topLevelAt(TSPoint point)
+// The first child of the root that ends after point (it may start after it too),
+// or null. A pass walks the children with a cursor; a jump finds the child from
+// the row's byte offset, as positioning the cursor there can take milliseconds in
+// a tree that came out of an incremental parse.
+TSNode QAsyncTreeSitterGlossmark::Private::topLevelAt(TSPoint point, uint32_t rowStartByte)
 {
     const TSNode root = ts_tree_root_node(tree);
-    auto reposition = [&] {
+    if (!topValid || pointLess(point, topPreviousEnd)) {
+        if (point.row != 0) {
+            topValid = false;
+            return ts_node_first_child_for_byte(root, rowStartByte);
+        }
         ts_tree_cursor_reset(&topCursor, root);
-        topValid = ts_tree_cursor_goto_first_child_for_point(&topCursor, point) >= 0;
-    };
-    if (!topValid || pointLess(point, ts_node_start_point(ts_tree_cursor_current_node(&topCursor))))
-        reposition();
-    if (!topValid)
-        return TSNode {};
-    while (pointLessEqual(ts_node_end_point(ts_tree_cursor_current_node(&topCursor)), point)) {
+        topValid = ts_tree_cursor_goto_first_child(&topCursor);
+        topPreviousEnd = TSPoint {0, 0};
+        if (!topValid)
+            return TSNode {};
+    }
+    TSNode current = ts_tree_cursor_current_node(&topCursor);
+    while (pointLessEqual(ts_node_end_point(current), point)) {
+        topPreviousEnd = ts_node_end_point(current);
         if (!ts_tree_cursor_goto_next_sibling(&topCursor)) {
             topValid = false;
             return TSNode {};
         }
+        current = ts_tree_cursor_current_node(&topCursor);
     }
-    return ts_tree_cursor_current_node(&topCursor);
+    return current;
 }
 
 // The smallest node spanning the whole row, as the root's descendant_for_point_range
-// finds it; the descent starts from the row's top-level node, which lies on that
-// very path, so that a long module is not walked from its root for every row.
-TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(uint32_t row, uint32_t byteLength)
+// finds it. Every node that spans the row lies on the path of that search, so it
+// may start from one: the previous row's node or the node it started from, else
+// the root's child that holds the row, so that a long module is not walked from
+// its root for every row.
+TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(uint32_t row, uint32_t byteLength, int position)
 {
-    const TSNode root = ts_tree_root_node(tree);
     const TSPoint from {row, 0};
     const TSPoint to {row, byteLength};
-    const TSNode top = topLevelAt(from);
-    if (ts_node_is_null(top))
-        return root;
-    const TSPoint start = ts_node_start_point(top);
-    const TSPoint end = ts_node_end_point(top);
-    if (pointLessEqual(start, from) && pointLess(from, end) && pointLessEqual(to, end))
-        return ts_node_descendant_for_point_range(top, from, to);
-    return root;
+    const auto spans = [&](TSNode node) {
+        if (ts_node_is_null(node))
+            return false;
+        const TSPoint end = ts_node_end_point(node);
+        return pointLessEqual(ts_node_start_point(node), from) && pointLess(from, end)
+            && pointLessEqual(to, end);
+    };
+    TSNode start;
+    if (spans(lastRowNode)) {
+        start = lastRowNode;
+    } else if (spans(lastRowStart)) {
+        start = lastRowStart;
+    } else {
+        const bool walking = topValid && !pointLess(from, topPreviousEnd);
+        const uint32_t rowStart
+            = walking || row == 0 ? 0 : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row)))));
+        start = topLevelAt(from, rowStart);
+        if (!spans(start)) {
+            lastRowNode = lastRowStart = TSNode {};
+            return ts_tree_root_node(tree);
+        }
+    }
+    lastRowStart = start;
+    lastRowNode = ts_node_descendant_for_point_range(start, from, to);
+    return lastRowNode;
 }
 
 // --- Text as the parser read it ---
 
-const QString &QAsyncTreeSitterGlossmark::Private::sanitizedRow(uint32_t row)
+const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row)
 {
     if (int(row) != textRow) {
         QTextBlock block;
@@ -95,32 +123,55 @@ const QString &QAsyncTreeSitterGlossmark::Private::sanitizedRow(uint32_t row)
             block = textBlock.next();
         else if (document && row <= uint32_t(INT_MAX))
             block = document->findBlockByNumber(int(row));
-        textBuffer = block.isValid() ? _sanitizeUltraFast(block.text()) + QLatin1Char('\n') : QString();
+        textBuffer = block.isValid() ? block.text() : QString();
         textBlock = block;
         textRow = block.isValid() ? int(row) : -1;
+        textSupplements = block.isValid() ? supplementsOfBlock(int(row), &block) : 0;
+        lastTextNode = TSNode {};
     }
     return textBuffer;
 }
 
 QStringView QAsyncTreeSitterGlossmark::Private::nodeText(TSNode node)
 {
+    // A node's patterns ask for its text one after another.
+    if (!ts_node_is_null(lastTextNode) && ts_node_eq(node, lastTextNode))
+        return lastText;
     const TSPoint start = ts_node_start_point(node);
     const TSPoint end = ts_node_end_point(node);
+    const auto slice = [](QStringView row, uint32_t fromByte, uint32_t toByte) {
+        const qsizetype from = std::min<qsizetype>(fromByte / 2, row.size());
+        const qsizetype to = std::clamp<qsizetype>(toByte / 2, from, row.size());
+        return row.mid(from, to - from);
+    };
+    QStringView text;
     if (start.row == end.row) {
-        const QString &row = sanitizedRow(start.row);
-        const qsizetype from = std::min<qsizetype>(start.column / 2, row.size());
-        const qsizetype to = std::clamp<qsizetype>(end.column / 2, from, row.size());
-        return QStringView(row).mid(from, to - from);
+        const QString &raw = rowText(start.row);
+        if (textSupplements == 0) {
+            // Columns of the text and of its sanitized form agree.
+            text = slice(raw, start.column, end.column);
+            const bool plain = std::all_of(text.begin(), text.end(),
+                                           [](QChar c) { return c.unicode() < 0x80 && c != u'?'; });
+            if (!plain) {
+                nodeTextBuffer = _sanitizeUltraFast(text);
+                text = nodeTextBuffer;
+            }
+        } else {
+            nodeTextBuffer = slice(_sanitizeUltraFast(raw), start.column, end.column).toString();
+            text = nodeTextBuffer;
+        }
+    } else {
+        QString joined;
+        for (uint32_t r = start.row; r <= end.row && r >= start.row; ++r) {
+            const QString row = _sanitizeUltraFast(rowText(r)) + QLatin1Char('\n');
+            joined += slice(row, r == start.row ? start.column : 0, r == end.row ? end.column : UINT32_MAX);
+        }
+        nodeTextBuffer = joined;
+        text = nodeTextBuffer;
     }
-    nodeTextBuffer.clear();
-    for (uint32_t r = start.row; r <= end.row && r >= start.row; ++r) {
-        const QString &row = sanitizedRow(r);
-        const qsizetype from = r == start.row ? std::min<qsizetype>(start.column / 2, row.size()) : 0;
-        const qsizetype to
-            = r == end.row ? std::clamp<qsizetype>(end.column / 2, from, row.size()) : row.size();
-        nodeTextBuffer += QStringView(row).mid(from, to - from);
-    }
-    return nodeTextBuffer;
+    lastTextNode = node;
+    lastText = text;
+    return text;
 }
 
 // --- Captures ---
@@ -147,6 +198,7 @@ std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TS
 
     const auto text = [this](TSNode n) { return nodeText(n); };
     std::unordered_map<uint32_t, bool> verdicts; // of matches with several captures
+    run->captures.reserve((run->endByte - run->startByte) / 24 + 16);
     ts_query_cursor_exec(queryCursor, query->get(), node);
     TSQueryMatch match;
     uint32_t index = 0;
@@ -303,14 +355,18 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
                                      [](const GlossCapture &c, uint32_t b) { return c.startByte < b; })
                     - captures.begin());
             }
+            view->ownedFirst = first;
             for (size_t i = first; i < captures.size(); ++i) {
                 const GlossCapture &c = captures[i];
                 if (c.startByte > view->endByte) {
                     if (holder->startSorted)
                         break;
+                    view->owned.push_back(false);
                     continue;
                 }
-                if (owns(*view, c)) {
+                const bool mine = owns(*view, c);
+                view->owned.push_back(mine);
+                if (mine) {
                     view->empty = false;
                     view->nameOrder[c.id] = std::min(view->nameOrder[c.id], c.order);
                 }
@@ -350,6 +406,34 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
 
 // --- Block highlighting ---
 
+// One format object per capture name: the ranges share it, which keeps their
+// comparison with the present ranges cheap. It equals a format built afresh.
+void QAsyncTreeSitterGlossmark::Private::resolveStyles(const QTokenPriorityMap &priorities,
+                                                       const QTokenFormatMap &formats)
+{
+    stylesPriorities = priorities;
+    stylesFormats = formats;
+    stylesResolved = true;
+    styles.assign(size_t(query->captureCount()), {});
+    for (int id = 0; id < query->captureCount(); ++id) {
+        const QString &name = query->captureName(id);
+        NameStyle &style = styles[size_t(id)];
+        style.priority = priorities.value(name, 0);
+        const auto found = formats.constFind(name);
+        if (found == formats.constEnd())
+            continue;
+        if (const QColor *color = std::get_if<QColor>(&found.value())) {
+            // An invalid colour is never painted as black.
+            if (color->isValid())
+                style.format.setForeground(*color);
+        } else if (const QFont *font = std::get_if<QFont>(&found.value())) {
+            style.format.setFont(*font);
+        } else {
+            style.format = std::get<QTextCharFormat>(found.value());
+        }
+    }
+}
+
 bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
 {
     if (!isRunning())
@@ -361,21 +445,25 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (d->parsePending)
         return false;
 
-    const int number = block.blockNumber();
+    const int number = d->hintNumber >= 0 && block == d->hintBlock ? d->hintNumber : block.blockNumber();
     const uint32_t r = uint32_t(number);
     const int units = block.length() - 1;
     const int supplements = d->supplementsOfBlock(number, &block);
     const uint32_t byteLength = uint32_t(2 * (units - supplements));
 
     const TSNode root = ts_tree_root_node(d->tree);
-    TSNode node = d->nodeForRow(r, byteLength);
+    TSNode node = d->nodeForRow(r, byteLength, block.position());
     if (ts_node_eq(node, root) || isErrorNode(node) || ts_node_is_missing(node)) {
         clearBlockState(block);
         return true;
     }
     std::shared_ptr<GlossNodeCaptures> captures = d->capturesOf(node, r);
     if (captures->empty) {
-        node = ts_node_parent(node);
+        if (!captures->parentKnown) {
+            captures->parent = ts_node_parent(node);
+            captures->parentKnown = true;
+        }
+        node = captures->parent;
         if (ts_node_is_null(node) || ts_node_eq(node, root) || isErrorNode(node)
             || ts_node_is_missing(node)) {
             clearBlockState(block);
@@ -389,14 +477,18 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
 
     // The row's captures in the order of the node's captures map: names by their
     // first capture, each name's nodes in capture order.
-    std::vector<const GlossCapture *> rowCaptures;
+    std::vector<const GlossCapture *> &rowCaptures = d->rowCaptures;
+    rowCaptures.clear();
     if (captures->run) {
         const GlossCaptureRun &run = *captures->run;
         const auto [begin, end] = run.row(r);
+        const GlossNodeCaptures &view = *captures;
         for (const uint32_t *i = begin; i != end; ++i) {
-            const GlossCapture &c = run.captures[*i];
-            if (d->owns(*captures, c))
-                rowCaptures.push_back(&c);
+            const bool mine = view.owner
+                || (*i >= view.ownedFirst && *i - view.ownedFirst < view.owned.size()
+                    && view.owned[*i - view.ownedFirst]);
+            if (mine)
+                rowCaptures.push_back(&run.captures[*i]);
         }
     }
     const std::vector<uint32_t> &nameOrder = captures->nameOrder;
@@ -409,8 +501,9 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
 
     const QTokenPriorityMap &priorities = tokenPriority();
     const QTokenFormatMap &formats = tokenFormats();
-    if (d->formatMemo.size() != size_t(d->query->captureCount()))
-        d->formatMemo.assign(size_t(d->query->captureCount()), {});
+    if (!d->stylesResolved || !d->stylesPriorities.isSharedWith(priorities)
+        || !d->stylesFormats.isSharedWith(formats))
+        d->resolveStyles(priorities, formats);
     const QString text = supplements > 0 ? block.text() : QString();
     const auto column = [&](uint32_t sanitizedColumn) {
         if (supplements > 0)
@@ -419,18 +512,12 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     };
 
     QList<QTextLayout::FormatRange> ranges;
-    std::vector<std::pair<std::pair<int, int>, int>> spans; // (start, end) -> priority
-    int lastId = -1;
-    int priority = 0;
-    const QTokenFormat *format = nullptr;
+    ranges.reserve(qsizetype(rowCaptures.size()));
+    auto &spans = d->spans; // (start, end) -> priority
+    spans.clear();
     for (const GlossCapture *c : rowCaptures) {
-        if (int(c->id) != lastId) {
-            lastId = int(c->id);
-            const QString &name = d->query->captureName(lastId);
-            priority = priorities.value(name, 0);
-            const auto found = formats.constFind(name);
-            format = found != formats.constEnd() ? &found.value() : nullptr;
-        }
+        const Private::NameStyle &style = d->styles[c->id];
+        const int priority = style.priority;
         const int sc = r == c->start.row ? column(c->start.column / 2) : 0;
         const int ec = r == c->end.row ? column(c->end.column / 2) : units;
         if (ec <= sc)
@@ -448,26 +535,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         QTextLayout::FormatRange range;
         range.start = sc;
         range.length = ec - sc;
-        if (format) {
-            if (const QColor *color = std::get_if<QColor>(format)) {
-                // One format object per colour keeps comparisons with the present
-                // ranges cheap; it equals a fresh one.
-                Private::FormatMemo &memo = d->formatMemo[c->id];
-                if (!memo.hasColor || memo.color != *color) {
-                    memo.format = QTextCharFormat();
-                    // An invalid colour is never painted as black.
-                    if (color->isValid())
-                        memo.format.setForeground(*color);
-                    memo.color = *color;
-                    memo.hasColor = true;
-                }
-                range.format = memo.format;
-            } else if (const QFont *font = std::get_if<QFont>(format)) {
-                range.format.setFont(*font);
-            } else {
-                range.format = std::get<QTextCharFormat>(*format);
-            }
-        }
+        range.format = style.format;
         ranges << range;
     }
 

@@ -12,6 +12,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <array>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -69,6 +70,12 @@ struct GlossNodeCaptures
     bool owner = true;
     std::shared_ptr<const GlossCaptureRun> run;
     std::vector<uint32_t> nameOrder; // per capture id: first report position within the node
+    // Of another node's run: which of its captures from ownedFirst on are the node's.
+    size_t ownedFirst = 0;
+    std::vector<bool> owned;
+    // The parent, found once for the rows that climb to it.
+    TSNode parent {};
+    bool parentKnown = false;
     // Very large nodes are queried a window of rows at a time.
     bool giant = false;
     std::vector<std::pair<uint32_t, std::shared_ptr<const GlossCaptureRun>>> windows;
@@ -101,6 +108,8 @@ struct QAsyncTreeSitterGlossmark::Private
     bool startParse(bool incremental);
     bool continueParse(bool allAtOnce = false);
     void replaceTree(TSTree *tree);
+    void retireTree(TSTree *old);
+    void deleteRetiredTree();
     void forgetCaptures();
     void finishParse();
 
@@ -111,13 +120,13 @@ struct QAsyncTreeSitterGlossmark::Private
     int supplementsBefore(int number);
 
     // Block highlighting.
-    TSNode nodeForRow(uint32_t row, uint32_t byteLength);
-    TSNode topLevelAt(TSPoint point);
+    TSNode nodeForRow(uint32_t row, uint32_t byteLength, int position);
+    TSNode topLevelAt(TSPoint point, uint32_t rowStartByte);
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
     bool hasAnyCapture(TSNode node);
     bool owns(const GlossNodeCaptures &view, const GlossCapture &capture) const;
-    const QString &sanitizedRow(uint32_t row);
+    const QString &rowText(uint32_t row);
     QStringView nodeText(TSNode node);
 
     QAsyncTreeSitterGlossmark *q;
@@ -134,6 +143,7 @@ struct QAsyncTreeSitterGlossmark::Private
     TSQueryCursor *queryCursor = nullptr;
     TSQueryCursor *foldQueryCursor = nullptr;
     TSTree *tree = nullptr;
+    std::vector<TSTree *> retiredTrees;
     LruCache<GlossNodeKey, std::shared_ptr<GlossNodeCaptures>, GlossNodeKeyHash> nodeCapturesCache {25};
     PacemeterPtr pacemeter;
     bool perfTracing = false;
@@ -147,10 +157,18 @@ struct QAsyncTreeSitterGlossmark::Private
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
 
-    // The block the parser reads, sanitized, with its line feed.
-    int readRow = -1;
-    QTextBlock readBlock;
-    QString readBuffer;
+    // The last blocks the parser read, sanitized, each with its line feed: its
+    // lexer steps back and forth across row ends.
+    struct ReadSlot
+    {
+        int row = -1;
+        QTextBlock block;
+        QString text;
+    };
+    std::array<ReadSlot, 4> readSlots;
+    size_t readNext = 0;
+    size_t readLast = 0;
+    void forgetReads();
 
     // Supplementary characters per block (-1: not counted yet) and their running
     // sums, valid for the first supplementsValid + 1 entries.
@@ -160,24 +178,45 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Recent query runs, most recent first; nodes inside one are served from it.
     std::vector<std::shared_ptr<GlossCaptureRun>> runs;
-    // Sanitized text of one row, for predicates.
+    // Text of one row, and of the node last asked for, for predicates.
     int textRow = -1;
     QTextBlock textBlock;
     QString textBuffer;
+    int textSupplements = 0;
     QString nodeTextBuffer;
+    TSNode lastTextNode {};
+    QStringView lastText;
 
-    // A cursor over the root's children, kept between rows.
+    // A cursor over the root's children, kept between rows, and the end of the
+    // child before the cursor's (rows between the two lie in no child).
     TSTreeCursor topCursor;
     bool topValid = false;
+    TSPoint topPreviousEnd {0, 0};
+    // The last row's node and the node its search started from.
+    TSNode lastRowNode {};
+    TSNode lastRowStart {};
 
-    // Per highlight: priority and format per capture id.
-    struct FormatMemo
+    // Buffers of highlight(), kept to spare allocations.
+    std::vector<const GlossCapture *> rowCaptures;
+    std::vector<std::pair<std::pair<int, int>, int>> spans;
+
+    // The priority and format of each capture id, resolved from the maps that
+    // tokenPriority() and tokenFormats() handed out last; copies of those maps
+    // tell whether they are still the same.
+    struct NameStyle
     {
-        bool hasColor = false;
-        QColor color;
+        int priority = 0;
         QTextCharFormat format;
     };
-    std::vector<FormatMemo> formatMemo;
+    std::vector<NameStyle> styles;
+    QTokenPriorityMap stylesPriorities;
+    QTokenFormatMap stylesFormats;
+    bool stylesResolved = false;
+    void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
+
+    // The block the slice handler hands to highlight(), with its number.
+    QTextBlock hintBlock;
+    int hintNumber = -1;
 };
 
 inline constexpr QChar kPlaceholder = QChar(0x2588);

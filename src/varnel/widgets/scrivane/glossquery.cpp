@@ -343,9 +343,19 @@ bool GlossQuery::holds(const Predicate &p, QStringView nodeText, QStringView oth
 {
     switch (p.kind) {
     case Kind::Match:
-        return p.regex.match(nodeText).hasMatch();
-    case Kind::NotMatch:
-        return !p.regex.match(nodeText).hasMatch();
+    case Kind::NotMatch: {
+        constexpr size_t kSlots = 1 << 14;
+        if (p.seen.empty())
+            p.seen.resize(kSlots);
+        const size_t hash = qHash(nodeText);
+        Seen &slot = p.seen[hash & (kSlots - 1)];
+        if (slot.hash != hash || slot.text != nodeText) {
+            slot.hash = hash;
+            slot.text = nodeText.toString();
+            slot.result = p.regex.match(nodeText).hasMatch();
+        }
+        return slot.result == (p.kind == Kind::Match);
+    }
     case Kind::Eq:
         return p.otherCapture >= 0 ? nodeText == other : nodeText == p.literal;
     case Kind::NotEq:
@@ -403,18 +413,21 @@ void GlossQuery::readSteps(const QByteArray &source)
             }
         }
     }
+    const size_t captures = size_t(_captureNames.size());
+    _stepTable.assign(size_t(patterns) * captures, nullptr);
+    for (uint32_t pattern = 0; pattern < patterns; ++pattern) {
+        for (const auto &[id, step] : _steps[pattern])
+            _stepTable[size_t(pattern) * captures + id] = &step;
+    }
 }
 
 const GlossQuery::Step &GlossQuery::step(uint32_t pattern, uint32_t captureId) const
 {
     static const Step unknown {};
-    if (pattern >= _steps.size())
+    const size_t index = size_t(pattern) * size_t(_captureNames.size()) + captureId;
+    if (captureId >= uint32_t(_captureNames.size()) || index >= _stepTable.size() || !_stepTable[index])
         return unknown;
-    for (const auto &[id, step] : _steps[pattern]) {
-        if (id == captureId)
-            return step;
-    }
-    return unknown;
+    return *_stepTable[index];
 }
 
 } // namespace varnel

@@ -66,6 +66,15 @@ public:
 
 private:
     enum class Kind { Match, NotMatch, Eq, NotEq, AnyOf, NotAnyOf };
+    // Results of a regular expression by text, in a table of fixed size where a
+    // text takes its hash's slot: names repeat throughout a file.
+    struct Seen
+    {
+        size_t hash = 0;
+        QString text;
+        bool result = false;
+    };
+
     struct Predicate
     {
         Kind kind = Kind::Match;
@@ -74,6 +83,7 @@ private:
         QString literal;
         QRegularExpression regex;
         QSet<QString> values;
+        mutable std::vector<Seen> seen;
     };
 
     template<typename TextOf>
@@ -113,6 +123,8 @@ private:
     std::vector<std::vector<Predicate>> _predicates;
     // Per pattern, per capture id present in it.
     std::vector<std::vector<std::pair<uint32_t, Step>>> _steps;
+    // The step of pattern p and capture id c at p * captureCount() + c.
+    std::vector<const Step *> _stepTable;
     bool _stepsKnown = true;
 };
 
