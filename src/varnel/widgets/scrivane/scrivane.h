@@ -7,6 +7,8 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
+#include "varnel/widgets/scrivane/extensions/countgutter.h"
+#include "varnel/widgets/scrivane/extensions/datemargin.h"
 #include "varnel/widgets/scrivane/extensions/edgelines.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/extensions/signjump.h"
