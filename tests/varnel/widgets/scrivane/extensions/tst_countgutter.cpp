@@ -1,6 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/countgutter.h"
 
-#include "paintrecorder.h"
+#include "margintesting.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -8,42 +8,7 @@
 #include <QTest>
 
 using namespace varnel;
-
-namespace {
-
-QString lines(int count)
-{
-    QStringList text;
-    for (int n = 1; n <= count; ++n)
-        text << QStringLiteral("line %1").arg(n);
-    return text.join(u'\n');
-}
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-// Only the line numbers, so that no other panel's repaint paints this one too.
-std::unique_ptr<QScrivane> numbersOnly()
-{
-    return std::make_unique<QScrivane>(
-        nullptr, PLAIN_TEXT_FEATURES,
-        QList<QCodeExtensionProvider> {codeExtensionProvider<LineNumbersPanel>()});
-}
-
-} // namespace
+using namespace margintesting;
 
 class TestCountgutter : public QObject
 {
@@ -66,7 +31,7 @@ private Q_SLOTS:
         QFETCH(int, blocks);
         QFETCH(int, digits);
         QScrivane editor;
-        editor.setPlainText(lines(blocks));
+        editor.setPlainText(numberedLines(blocks));
         QCOMPARE(editor.blockCount(), blocks);
         auto *panel = editor.extension<LineNumbersPanel>();
         QVERIFY(panel);
@@ -81,7 +46,7 @@ private Q_SLOTS:
     void blockCountChange_asksForTheSizeOnce()
     {
         QScrivane editor;
-        editor.setPlainText(lines(5));
+        editor.setPlainText(numberedLines(5));
         editor.resize(400, 300);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -95,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1); // 5 to 6 blocks: same digits, asked all the same
 
         // 99 to 100 lines: the layout widens the panel by one character.
-        editor.setPlainText(lines(99));
+        editor.setPlainText(numberedLines(99));
         const int narrow = panel->width();
         QCOMPARE(narrow, panel->sizeHint().width());
         spy.clear();
@@ -108,9 +73,9 @@ private Q_SLOTS:
 
     void paint_numbersTheBlocksInView()
     {
-        const auto owner = numbersOnly();
+        const auto owner = editorWithOnly<LineNumbersPanel>();
         QScrivane &editor = *owner;
-        editor.setPlainText(lines(10));
+        editor.setPlainText(numberedLines(10));
         QTextDocumentEx *document = editor.document();
         document->setBlockUserData(3, QStringLiteral("fold"), QFoldRegionPtr::create(5));
         document->foldRegion(3); // hides lines 5 to 8
@@ -120,14 +85,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         auto *panel = editor.extension<LineNumbersPanel>();
 
-        const paintrecorder::Recording painted = paintrecorder::record(panel);
+        const Recording painted = record(panel);
         QVERIFY(!painted.fills.isEmpty());
         QCOMPARE(painted.fills.first().color, QColor(editor.scheme().sideAreaBackgroundColor()));
 
         QStringList numbers;
         QStringList bold;
         const QList<QVisibleBlock> blocks = editor.visibleBlocks();
-        for (const paintrecorder::Text &text : painted.texts) {
+        for (const Text &text : painted.texts) {
             numbers << text.text;
             if (text.font.bold())
                 bold << text.text;
@@ -151,7 +116,7 @@ private Q_SLOTS:
         editor.setTextCursor(editor.textCursor(QTextPoint {1, 0}));
         QVERIFY(paints.count > 0);
         bold.clear();
-        for (const paintrecorder::Text &text : paintrecorder::record(panel).texts) {
+        for (const Text &text : record(panel).texts) {
             if (text.font.bold())
                 bold << text.text;
         }
@@ -160,22 +125,14 @@ private Q_SLOTS:
 
     void deactivate_stopsFollowingTheEditor()
     {
-        const auto owner = numbersOnly();
+        const auto owner = shownEditorWithOnly<LineNumbersPanel>(numberedLines(3));
         QScrivane &editor = *owner;
-        editor.setPlainText(lines(3));
-        editor.resize(400, 300);
-        editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         auto *panel = editor.extension<LineNumbersPanel>();
         panel->deactivate();
-        QSignalSpy spy(panel, &QCodePanel::sizeHintChanged);
-        PaintCounter paints(panel);
-
-        QPenpoint cursor = editor.textCursor(QTextPoint {0, 0});
-        editor._control->insertText(QStringLiteral("\n"), cursor);
-        editor.setTextCursor(editor.textCursor(QTextPoint {2, 1}));
-        QCOMPARE(spy.count(), 0);
-        QCOMPARE(paints.count, 0);
+        const Reached reached = addBlockAndMoveCaret(editor, panel);
+        QCOMPARE(reached.sizeRequests, 0);
+        QCOMPARE(reached.paints, 0);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/datemargin.h"
 
-#include "paintrecorder.h"
+#include "margintesting.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -10,45 +10,16 @@
 #include <QTest>
 
 using namespace varnel;
+using namespace margintesting;
 
 using Timestamps = QMap<qint64, QDateTime>;
 Q_DECLARE_METATYPE(Timestamps)
 
 namespace {
 
-QString lines(int count)
-{
-    QStringList text;
-    for (int n = 1; n <= count; ++n)
-        text << QStringLiteral("line %1").arg(n);
-    return text.join(u'\n');
-}
-
 QDateTime local(int day, int hour = 0, int minute = 0)
 {
     return QDateTime(QDate(2024, 5, day), QTime(hour, minute));
-}
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-// Only the timestamps, so that no other panel's repaint paints this one too.
-std::unique_ptr<QScrivane> timestampsOnly()
-{
-    return std::make_unique<QScrivane>(nullptr, PLAIN_TEXT_FEATURES,
-                                       QList<QCodeExtensionProvider> {codeExtensionProvider<Datemargin>()});
 }
 
 } // namespace
@@ -90,9 +61,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(Timestamps, expected);
-        const auto owner = timestampsOnly();
+        const auto owner = editorWithOnly<Datemargin>();
         auto *panel = owner->extension<Datemargin>();
-        owner->setPlainText(lines(5));
+        owner->setPlainText(numberedLines(5));
         panel->setTimestampVisible(true);
         QSignalSpy spy(panel, &QCodePanel::sizeHintChanged);
 
@@ -111,9 +82,9 @@ private Q_SLOTS:
 
     void setTimestamps_writesTheBlocks()
     {
-        const auto owner = timestampsOnly();
+        const auto owner = editorWithOnly<Datemargin>();
         auto *panel = owner->extension<Datemargin>();
-        owner->setPlainText(lines(4) + QStringLiteral("\n")); // 5 blocks, the last empty
+        owner->setPlainText(numberedLines(4) + QStringLiteral("\n")); // 5 blocks, the last empty
         QTextDocumentEx *document = owner->document();
         const QString key = QStringLiteral("timestamp");
         document->setBlockUserData(1, key, local(9));
@@ -166,10 +137,10 @@ private Q_SLOTS:
 
     void edits_forgetTheirLines()
     {
-        const auto owner = timestampsOnly();
+        const auto owner = editorWithOnly<Datemargin>();
         QScrivane &editor = *owner;
         auto *panel = editor.extension<Datemargin>();
-        editor.setPlainText(lines(8));
+        editor.setPlainText(numberedLines(8));
         editor.resize(400, 300);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -268,7 +239,7 @@ private Q_SLOTS:
     void paint_bandsAndTimes()
     {
         QFETCH(bool, pixelSized);
-        const auto owner = timestampsOnly();
+        const auto owner = editorWithOnly<Datemargin>();
         QScrivane &editor = *owner;
         QFont font = editor.font();
         if (pixelSized)
@@ -276,7 +247,7 @@ private Q_SLOTS:
         else
             font.setPointSize(11);
         editor.setFont(font);
-        editor.setPlainText(lines(6));
+        editor.setPlainText(numberedLines(6));
         editor.resize(500, 300);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -284,7 +255,7 @@ private Q_SLOTS:
         const QColor background(editor.scheme().sideAreaBackgroundColor());
 
         // Without data only the background.
-        paintrecorder::Recording painted = paintrecorder::record(panel);
+        Recording painted = record(panel);
         QCOMPARE(painted.fills.size(), 1);
         QCOMPARE(painted.fills.first().color, background);
         QVERIFY(painted.texts.isEmpty());
@@ -295,7 +266,7 @@ private Q_SLOTS:
         panel->setTimestamps(
             QStringLiteral("2;%1\n5;2020-01-02T03:04\n0;%1\n77;%1").arg(recent.toString(Qt::ISODate)));
         panel->setTimestampVisible(true);
-        painted = paintrecorder::record(panel);
+        painted = record(panel);
         const QList<QVisibleBlock> blocks = editor.visibleBlocks();
         QColor accent = QColor::fromString(QTheme::instance()->palette().COLOR_ACCENT_3);
         QCOMPARE(painted.fills.size(), 3);
@@ -309,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(painted.fills.at(2).rect.top(), blocks.at(4).top);
 
         QStringList texts;
-        for (const paintrecorder::Text &text : painted.texts) {
+        for (const Text &text : painted.texts) {
             texts << text.text;
             QCOMPARE(text.color, QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_3));
             if (pixelSized)
@@ -322,29 +293,21 @@ private Q_SLOTS:
                  recent.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("2020-01-02 03:04"));
 
         panel->setTimestampVisible(false);
-        QVERIFY(paintrecorder::record(panel).texts.isEmpty());
+        QVERIFY(record(panel).texts.isEmpty());
     }
 
     void deactivate_stopsFollowingTheEditor()
     {
-        const auto owner = timestampsOnly();
+        const auto owner = shownEditorWithOnly<Datemargin>(numberedLines(3));
         QScrivane &editor = *owner;
-        editor.setPlainText(lines(3));
-        editor.resize(400, 300);
-        editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         auto *panel = editor.extension<Datemargin>();
         panel->setTimestamps(QStringLiteral("1;2024-05-01\n2;2024-05-01"));
         panel->deactivate();
-        QSignalSpy spy(panel, &QCodePanel::sizeHintChanged);
-        PaintCounter paints(panel);
-
-        QPenpoint cursor = editor.textCursor(QTextPoint {0, 0});
-        editor._control->insertText(QStringLiteral("\n"), cursor);
-        editor.setTextCursor(editor.textCursor(QTextPoint {2, 1}));
-        QCOMPARE(panel->_blockTimestamps.keys(), QList<qint64>({1, 2}));
-        QCOMPARE(spy.count(), 0);
-        QCOMPARE(paints.count, 0);
+        const Reached reached = addBlockAndMoveCaret(editor, panel);
+        QCOMPARE(reached.sizeRequests, 0);
+        QCOMPARE(reached.paints, 0);
+        QCOMPARE(panel->_blockTimestamps.keys(), QList<qint64>({1, 2})); // the edit did not reach it
     }
 };
 

@@ -1,15 +1,85 @@
-// Records what a widget paints, for the margin panels' tests: the texts with their
-// font, pen and place, and the filled rectangles with their colour.
+// Helpers shared by the margin panels' tests: an editor with one panel alone, a
+// numbered text, a paint counter, and a recorder of what a widget paints (the texts
+// with their font, pen and place, the filled rectangles with their colour).
 #pragma once
 
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include <QEvent>
 #include <QFont>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPen>
+#include <QSignalSpy>
+#include <QStringList>
 #include <QWidget>
 
-namespace paintrecorder {
+#include <memory>
+
+namespace margintesting {
+
+/// An editor with only the panel T installed, so that no other panel's repaint
+/// paints T too.
+template<typename T> std::unique_ptr<varnel::QScrivane> editorWithOnly()
+{
+    return std::make_unique<varnel::QScrivane>(
+        nullptr, varnel::PLAIN_TEXT_FEATURES,
+        QList<varnel::QCodeExtensionProvider> {varnel::codeExtensionProvider<T>()});
+}
+
+/// The same editor showing text, shown at size.
+template<typename T>
+std::unique_ptr<varnel::QScrivane> shownEditorWithOnly(const QString &text,
+                                                       const QSize &size = QSize(400, 300))
+{
+    auto editor = editorWithOnly<T>();
+    editor->setPlainText(text);
+    editor->resize(size);
+    editor->show();
+    return editor;
+}
+
+/// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+/// What reached a panel of editor while a block was added and the caret moved.
+struct Reached
+{
+    qsizetype sizeRequests = 0;
+    int paints = 0;
+};
+inline Reached addBlockAndMoveCaret(varnel::QScrivane &editor, varnel::QCodePanel *panel)
+{
+    QSignalSpy spy(panel, &varnel::QCodePanel::sizeHintChanged);
+    PaintCounter paints(panel);
+    varnel::QPenpoint cursor = editor.textCursor(varnel::QTextPoint {0, 0});
+    editor._control->insertText(QStringLiteral("\n"), cursor);
+    editor.setTextCursor(editor.textCursor(varnel::QTextPoint {2, 1}));
+    return {spy.count(), paints.count};
+}
+
+/// "line 1" to "line count", one a line.
+inline QString numberedLines(int count)
+{
+    QStringList text;
+    for (int n = 1; n <= count; ++n)
+        text << QStringLiteral("line %1").arg(n);
+    return text.join(u'\n');
+}
 
 struct Text
 {
@@ -120,4 +190,4 @@ inline Recording record(QWidget *widget)
     return {device.engine.texts, device.engine.fills};
 }
 
-} // namespace paintrecorder
+} // namespace margintesting
