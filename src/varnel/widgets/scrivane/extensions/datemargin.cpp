@@ -31,6 +31,17 @@ std::optional<qint64> parseLineNumber(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// A wall-clock date and time of this place. One that the change to daylight saving
+// time skips is no local time for Qt; it keeps its fields with the offset in force
+// before the change, rather than being lost.
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    const QDateTime local(date, time);
+    if (local.isValid())
+        return local;
+    return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
+}
+
 } // namespace
 
 Datemargin::Datemargin(QScrivane *editor)
@@ -89,7 +100,7 @@ QDateTime Datemargin::_parseTimestamp(const QString &tsStr)
     if (!date.isValid())
         return {};
     if (!match.hasCaptured(4))
-        return QDateTime(date, QTime(0, 0));
+        return localDateTime(date, QTime(0, 0));
     // Fractions beyond the millisecond are cut off.
     const int msec = match.hasCaptured(7) ? match.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
     const int hour = number(4);
@@ -99,7 +110,7 @@ QDateTime Datemargin::_parseTimestamp(const QString &tsStr)
         return {};
     const QTime time(hour, minute, second, msec);
     if (!match.hasCaptured(8))
-        return QDateTime(date, time);
+        return localDateTime(date, time);
     if (match.captured(8) == u"Z")
         return QDateTime(date, time, Qt::UTC);
     const int offsetHours = number(10);

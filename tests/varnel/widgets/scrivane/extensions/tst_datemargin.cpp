@@ -6,8 +6,11 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QContextMenuEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 using namespace varnel;
 using namespace margintesting;
@@ -78,6 +81,26 @@ private Q_SLOTS:
         QCOMPARE(panel->_hasData, !expected.isEmpty());
         QCOMPARE(panel->isTimestampVisible(), !expected.isEmpty()); // switched off without data
         QCOMPARE(spy.count(), 1);
+    }
+
+    void setTimestamps_keepsATimeThatDaylightSavingSkips()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&zone] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        // A rule of its own, so that no zone database is needed.
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        const QDateTime skipped = Datemargin::_parseTimestamp(QStringLiteral("2024-03-31T02:30"));
+        QVERIFY(skipped.isValid());
+        QCOMPARE(skipped.time(), QTime(2, 30));
+        QCOMPARE(skipped.offsetFromUtc(), 3600);
+        QCOMPARE(skipped.secsTo(Datemargin::_parseTimestamp(QStringLiteral("2024-03-31T03:30"))), 0);
     }
 
     void setTimestamps_writesTheBlocks()
