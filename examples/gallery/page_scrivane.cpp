@@ -2,10 +2,12 @@
 
 #include "varnel/gui/letterform_setup.h"
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
+#include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -124,6 +126,24 @@ void restOnWord(QScrivane *editor, QTextPoint where)
     QCoreApplication::sendEvent(editor->viewport(), &move);
 }
 
+// When each line last changed, as a host would read it from the file's history:
+// some lines long ago, some yesterday, a few just now.
+QString sampleTimestamps()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList entries;
+    auto changed = [&](int first, int last, qint64 secondsAgo) {
+        for (int line = first; line <= last; ++line)
+            entries << QStringLiteral("%1;%2").arg(line).arg(now.addSecs(-secondsAgo).toString(Qt::ISODate));
+    };
+    changed(1, 33, 40 * 86400);
+    changed(5, 19, 2 * 86400);
+    changed(22, 26, 5 * 3600);
+    changed(13, 16, 20 * 60);
+    changed(29, 32, 5 * 60);
+    return entries.join(u'\n');
+}
+
 } // namespace
 
 QWidget *createScrivanePage()
@@ -138,15 +158,30 @@ QWidget *createScrivanePage()
     font.setPointSize(11);
     editor->setFont(font);
     editor->setPlainText(QString::fromUtf8(SAMPLE));
+    auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
+    glossmark->setParent(page);
+    document->setGlossmark(glossmark);
+    glossmark->setDocument(document);
+    glossmark->rehighlight();
     addFoldRecords(document);
+    auto *timestamps = editor->extension<Datemargin>();
+    timestamps->setTimestamps(sampleTimestamps());
+    timestamps->setTimestampVisible(true);
     // The method "moved" starts folded.
     document->foldRegion(16);
     editor->setTextCursor(editor->textCursor(QTextPoint {13, 8}));
     editor->verticalScrollBar()->setValue(0);
 
     auto *dark = new QCheckBox(QStringLiteral("Dark scheme"), page);
-    QObject::connect(dark, &QCheckBox::toggled, editor,
-                     [editor](bool on) { editor->setScheme(on ? Q_CODE_DARK : Q_CODE_LIGHT); });
+    QObject::connect(dark, &QCheckBox::toggled, editor, [editor, glossmark](bool on) {
+        editor->setScheme(on ? Q_CODE_DARK : Q_CODE_LIGHT);
+        glossmark->setScheme(editor->scheme());
+        glossmark->rehighlight();
+    });
+
+    // The edit, highlight and decoration timings in the editor's top-right corner.
+    auto *perf = new QCheckBox(QStringLiteral("Performance tracing"), page);
+    QObject::connect(perf, &QCheckBox::toggled, editor, [editor](bool on) { editor->setPerfTracing(on); });
 
     // The code decorator marks every "total".
     auto *mark = new QCheckBox(QStringLiteral("Mark \"total\""), page);
@@ -169,7 +204,8 @@ QWidget *createScrivanePage()
     mark->setChecked(true);
 
     auto *hint = new QLabel(QStringLiteral("Rest on a word for a hover, Ctrl+click a word for a link; "
-                                           "a chevron or \"...\" folds and unfolds."),
+                                           "a chevron or \"...\" folds and unfolds; a double-click "
+                                           "on the timestamps shows or hides the times."),
                             page);
     hint->setWordWrap(true);
     auto *linkLabel = new QLabel(page);
@@ -192,6 +228,7 @@ QWidget *createScrivanePage()
     bar->addWidget(dark);
     bar->addWidget(mark);
     bar->addWidget(find);
+    bar->addWidget(perf);
     bar->addWidget(demo);
     bar->addWidget(hint, 1);
     bar->addWidget(linkLabel);

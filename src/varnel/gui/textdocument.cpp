@@ -483,12 +483,12 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
         syncVisibility(first.blockNumber(), last.isValid() ? last.blockNumber() : blockCount() - 1);
 }
 
-QObject *QTextDocumentEx::glossmark() const
+QGlossmarkInterface *QTextDocumentEx::glossmark() const
 {
     return _glossmark;
 }
 
-void QTextDocumentEx::setGlossmark(QObject *glossmark)
+void QTextDocumentEx::setGlossmark(QGlossmarkInterface *glossmark)
 {
     _glossmark = glossmark;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "varnel/global.h"
+#include "varnel/gui/glossmarkinterface.h"
 
 #include <QMetaType>
 #include <QPointer>
@@ -144,8 +145,8 @@ public:
     void unfoldAllRegions();
 
     /// The attached syntax highlighter, or null.
-    QObject *glossmark() const;
-    void setGlossmark(QObject *glossmark);
+    QGlossmarkInterface *glossmark() const;
+    void setGlossmark(QGlossmarkInterface *glossmark);
 
     /// Opens a scope inside which the document's text may change through Qt alone
     /// (undo, redo); when the scope ends, the change is announced by textEditChanged().
@@ -169,7 +170,7 @@ private:
     void syncVisibility(int firstNumber, int lastNumber);
     void onContentsChange(int position, int removed, int added);
 
-    QPointer<QObject> _glossmark;
+    QPointer<QGlossmarkInterface> _glossmark;
     std::unique_ptr<Shadow> _shadow;
 };
 

@@ -881,7 +881,14 @@ private Q_SLOTS:
     {
         QTextDocumentEx document;
         QVERIFY(!document.glossmark());
-        auto *highlighter = new QObject;
+        // The document needs nothing of a highlighter but its identity here.
+        struct Highlighter : QGlossmarkInterface
+        {
+            void setPerfTracing(bool) override { }
+            bool isPerfTracing() const override { return false; }
+            std::shared_ptr<Pacemeter> pacemeter() const override { return nullptr; }
+        };
+        auto *highlighter = new Highlighter;
         document.setGlossmark(highlighter);
         QCOMPARE(document.glossmark(), highlighter);
         delete highlighter;

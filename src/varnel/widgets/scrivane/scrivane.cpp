@@ -29,12 +29,14 @@ const QList<QCodeExtensionProvider> &defaultCodeExtensions()
     // clang-format off
     static const QList<QCodeExtensionProvider> providers = {
         codeExtensionProvider<CodeDecorator>(),
+        codeExtensionProvider<LineNumbersPanel>(),
         codeExtensionProvider<EdgeLines>(),
         codeExtensionProvider<FindReplacePanel>(),
         codeExtensionProvider<Pleatbar>(),
         codeExtensionProvider<Tuckmarks>(),
         codeExtensionProvider<HoverExtension>(),
         codeExtensionProvider<SignjumpExtension>(),
+        codeExtensionProvider<Datemargin>(),
     };
     // clang-format on
     return providers;

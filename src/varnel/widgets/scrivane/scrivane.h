@@ -8,6 +8,8 @@
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
 #include "varnel/widgets/scrivane/extensions/completionitem.h"
+#include "varnel/widgets/scrivane/extensions/countgutter.h"
+#include "varnel/widgets/scrivane/extensions/datemargin.h"
 #include "varnel/widgets/scrivane/extensions/edgelines.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/extensions/signjump.h"
@@ -219,6 +221,11 @@ public:
     /// @}
 
     /// @{ Performance tracing: the three displays in the viewport's top-right corner.
+    /// Switching on times every edit from its key press to the document's
+    /// announcement, switches the timing of the document's highlighter and of the
+    /// code decorator on and shows their displays; a display whose highlighter or
+    /// decorator is missing is left out. Switching off undoes it all. Setting the
+    /// same state again does nothing.
     void setPerfTracing(bool enable);
     bool isPerfTracing() const;
     /// @}

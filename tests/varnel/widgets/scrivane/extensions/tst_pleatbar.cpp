@@ -23,9 +23,10 @@ private Q_SLOTS:
 
         auto *panel = editor.extension<Pleatbar>();
         QVERIFY(panel);
-        QCOMPARE(editor._panelsLayoutManager->leftAreaPanels(), QList<QCodePanel *> {panel});
+        // Next to the text, inside the other left panels.
+        QCOMPARE(editor._panelsLayoutManager->leftAreaPanels().last(), panel);
         QCOMPARE(panel->width(), panel->sizeHint().width());
-        QCOMPARE(editor.viewportMargins().left(), panel->width());
+        QCOMPARE(panel->geometry().right() + 1, editor.viewport()->geometry().left());
         QCOMPARE(panel->geometry().top(), editor.viewport()->geometry().top());
 
         // A marker beside the region's first block only.
@@ -76,7 +77,7 @@ private Q_SLOTS:
         big.setPointSize(big.pointSize() * 3);
         editor.setFont(big);
         QCOMPARE(panel->width(), QFontMetrics(big).height());
-        QCOMPARE(editor.viewportMargins().left(), panel->width());
+        QCOMPARE(panel->geometry().right() + 1, editor.viewport()->geometry().left());
     }
 };
 

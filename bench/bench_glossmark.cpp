@@ -1,0 +1,438 @@
+// Highlighter speed, each figure measured against its baseline in the same run:
+//  - a full highlight against tree-sitter's own parse and highlight query of the
+//    same text through its C API;
+//  - one keystroke in the middle against tree-sitter's edit and incremental
+//    reparse of the same change plus the same keystroke in a bare QPlainTextEdit
+//    (each side frees the tree it replaced);
+//  - the longest stall of the GUI thread caused by highlighting: after opening a
+//    large file, while a triple quote is typed at its top, and while typing in a
+//    file of 100,000 flat statements.
+// Inputs come from make_glossmark_inputs.py (run on demand), from the installed
+// Python's standard library. Build with -DVARNEL_BUILD_BENCHMARKS=ON, Release.
+
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/scrivane/glossmark.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <tree_sitter/api.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace varnel;
+
+namespace {
+
+double ms(qint64 nanos)
+{
+    return double(nanos) / 1e6;
+}
+
+// Times every outermost event delivery but the key presses themselves (Qt's own
+// editing): the highlighter's slices, the freeing of a replaced tree, repaints.
+class StallClock : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (_depth++ > 0) {
+            const bool result = QApplication::notify(receiver, event);
+            --_depth;
+            return result;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 spent = clock.nsecsElapsed();
+        --_depth;
+        if (keyPress) {
+            keyWorst = std::max(keyWorst, spent);
+        } else if (measuring) {
+            highlightWorst = std::max(highlightWorst, spent);
+            highlightOver50 += spent > 50'000'000;
+            ticks += receiver == watched;
+        }
+        return result;
+    }
+
+    void reset(QObject *timer)
+    {
+        watched = timer;
+        measuring = timer != nullptr;
+        highlightWorst = keyWorst = 0;
+        highlightOver50 = ticks = 0;
+    }
+
+    // Work of the highlighter outside its timer (binding, an edit's first slice).
+    void addHighlightWork(qint64 spent)
+    {
+        highlightWorst = std::max(highlightWorst, spent);
+        highlightOver50 += spent > 50'000'000;
+    }
+
+    QObject *watched = nullptr;
+    bool measuring = false;
+    bool keyPress = false;
+    qint64 highlightWorst = 0;
+    qint64 keyWorst = 0;
+    int highlightOver50 = 0;
+    int ticks = 0;
+
+private:
+    int _depth = 0;
+};
+
+StallClock *stallClock()
+{
+    return static_cast<StallClock *>(QCoreApplication::instance());
+}
+
+QString inputPath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("VARNEL_BENCH_INPUTS");
+    if (dir.isEmpty())
+        dir = QStringLiteral(VARNEL_BENCH_INPUT_DIR);
+    return QDir(dir).filePath(name);
+}
+
+QString readInput(const QString &name)
+{
+    QFile file(inputPath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The text as the parser reads it: sanitized rows, each with its line feed.
+QString sanitizedDocument(const QTextDocument &document)
+{
+    QString text;
+    text.reserve(document.characterCount());
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        text += QAsyncTreeSitterGlossmark::_sanitizeUltraFast(b.text()) + QLatin1Char('\n');
+    return text;
+}
+
+// Runs the slices to the end, and the freeing of replaced trees that follows.
+void settle(QAsyncTreeSitterGlossmark &glossmark)
+{
+    while (glossmark.isRunning())
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QObject *timerOf(QAsyncTreeSitterGlossmark &glossmark)
+{
+    return glossmark.findChild<QTimer *>();
+}
+
+struct Raw
+{
+    Raw()
+    {
+        parser = ts_parser_new();
+        ts_parser_set_language(parser, pythonLanguage());
+        const QByteArray source = pythonHighlightsQuery().toUtf8();
+        uint32_t offset = 0;
+        TSQueryError error = TSQueryErrorNone;
+        query = ts_query_new(pythonLanguage(), source.constData(), uint32_t(source.size()), &offset, &error);
+        cursor = ts_query_cursor_new();
+    }
+    ~Raw()
+    {
+        ts_query_cursor_delete(cursor);
+        ts_query_delete(query);
+        ts_parser_delete(parser);
+    }
+
+    TSTree *parse(const QString &text, TSTree *old = nullptr)
+    {
+        return ts_parser_parse_string_encoding(parser, old, reinterpret_cast<const char *>(text.utf16()),
+                                               uint32_t(text.size() * 2), TSInputEncodingUTF16);
+    }
+
+    size_t captures(TSTree *tree)
+    {
+        ts_query_cursor_exec(cursor, query, ts_tree_root_node(tree));
+        TSQueryMatch match;
+        uint32_t index = 0;
+        size_t count = 0;
+        while (ts_query_cursor_next_capture(cursor, &match, &index))
+            ++count;
+        return count;
+    }
+
+    TSParser *parser;
+    TSQuery *query;
+    TSQueryCursor *cursor;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The record the editor's editing control announces for one typed character.
+QTextEditChange typedChange(const QTextCursor &before, const QString &typed)
+{
+    const int p = before.position();
+    const int row = before.blockNumber();
+    const int col = before.positionInBlock();
+    return QTextEditChange(p, p, p + int(typed.size()), {row, col}, {row, col},
+                           {row, col + int(typed.size())}, QString(), typed);
+}
+
+} // namespace
+
+class BenchGlossmark : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QStringList names {QStringLiteral("stdlib_1mb.py"), QStringLiteral("stdlib_10mb.py"),
+                                 QStringLiteral("flat_100k.py")};
+        if (std::all_of(names.begin(), names.end(),
+                        [](const QString &n) { return QFile::exists(inputPath(n)); }))
+            return;
+        const int status = QProcess::execute(
+            QStringLiteral("python3"),
+            {QStringLiteral(VARNEL_BENCH_INPUT_SCRIPT), QFileInfo(inputPath(names[0])).path()});
+        QCOMPARE(status, 0);
+    }
+
+    void fullHighlight_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("1 MB") << QStringLiteral("stdlib_1mb.py");
+        QTest::newRow("10 MB") << QStringLiteral("stdlib_10mb.py");
+    }
+
+    void fullHighlight()
+    {
+        QFETCH(QString, input);
+        const QString text = readInput(input);
+        std::vector<double> ours;
+        std::vector<double> raw;
+        for (int round = 0; round < 3; ++round) {
+            QTextDocumentEx document;
+            document.setPlainText(text);
+            const QString sanitized = sanitizedDocument(document);
+            {
+                PythonGlossmark glossmark(Q_CODE_LIGHT);
+                QElapsedTimer clock;
+                clock.start();
+                glossmark.setDocument(&document);
+                glossmark.rehighlight();
+                settle(glossmark);
+                ours.push_back(ms(clock.nsecsElapsed()));
+            }
+            Raw r;
+            QElapsedTimer clock;
+            clock.start();
+            TSTree *tree = r.parse(sanitized);
+            const size_t captures = r.captures(tree);
+            raw.push_back(ms(clock.nsecsElapsed()));
+            ts_tree_delete(tree);
+            QVERIFY(captures > 0);
+        }
+        qInfo("full highlight %s: ours %.0f ms, raw parse + query %.0f ms, ratio %.2f (medians of 3)",
+              qPrintable(input), median(ours), median(raw), median(ours) / median(raw));
+    }
+
+    void keystroke()
+    {
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
+        auto *document = new QTextDocumentEx;
+        document->setPlainText(text);
+        QPlainTextEdit editor;
+        editor.setDocument(document);
+        editor.resize(900, 700);
+        editor.show();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        document->setGlossmark(&glossmark);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+
+        QPlainTextEdit bare;
+        bare.setPlainText(text);
+        bare.resize(900, 700);
+        bare.show();
+
+        Raw raw;
+        QString sanitized = sanitizedDocument(*document);
+        TSTree *tree = raw.parse(sanitized);
+        QCoreApplication::processEvents();
+
+        std::vector<double> ours, rawTimes, bareTimes;
+        const int middle = document->blockCount() / 2;
+        for (int k = 0; k < 9; ++k) {
+            // A row with text, near the middle, typed into at its start.
+            QTextBlock block = document->findBlockByNumber(middle + 37 * k);
+            while (block.length() < 8)
+                block = block.next();
+            const int row = block.blockNumber();
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::NextWord);
+            const int col = cursor.positionInBlock();
+
+            editor.setTextCursor(cursor);
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            const QTextEditChange change = typedChange(editor.textCursor(), QStringLiteral("x"));
+            QTest::keyClick(&editor, Qt::Key_X);
+            emit document->textEditChanged(change);
+            settle(glossmark);
+            QCoreApplication::processEvents();
+            ours.push_back(ms(clock.nsecsElapsed()));
+
+            QTextCursor bareCursor(bare.document()->findBlockByNumber(row));
+            bareCursor.setPosition(bareCursor.position() + col);
+            bare.setTextCursor(bareCursor);
+            QCoreApplication::processEvents();
+            clock.start();
+            QTest::keyClick(&bare, Qt::Key_X);
+            QCoreApplication::processEvents();
+            bareTimes.push_back(ms(clock.nsecsElapsed()));
+
+            uint32_t rowStart = 0;
+            for (int r = 0, at = 0; r < row; ++r) {
+                at = int(sanitized.indexOf(u'\n', at)) + 1;
+                rowStart = uint32_t(at);
+            }
+            const uint32_t at = rowStart + uint32_t(col);
+            sanitized.insert(at, QLatin1Char('x'));
+            TSInputEdit edit {2 * at,
+                              2 * at,
+                              2 * at + 2,
+                              {uint32_t(row), 2 * uint32_t(col)},
+                              {uint32_t(row), 2 * uint32_t(col)},
+                              {uint32_t(row), 2 * uint32_t(col) + 2}};
+            clock.start();
+            ts_tree_edit(tree, &edit);
+            TSTree *next = raw.parse(sanitized, tree);
+            ts_tree_delete(tree);
+            rawTimes.push_back(ms(clock.nsecsElapsed()));
+            tree = next;
+        }
+        ts_tree_delete(tree);
+        const double baseline = median(rawTimes) + median(bareTimes);
+        qInfo(
+            "keystroke, 10 MB: ours %.1f ms, raw edit + reparse %.1f ms + bare keystroke %.1f ms, ratio %.2f "
+            "(medians of 9)",
+            median(ours), median(rawTimes), median(bareTimes), median(ours) / baseline);
+        document->setGlossmark(nullptr);
+        editor.setDocument(nullptr);
+        delete document;
+    }
+
+    void stallAfterOpening()
+    {
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
+        QTextDocumentEx document;
+        QElapsedTimer clock;
+        clock.start();
+        document.setPlainText(text); // Qt's own, not counted
+        const double qtMs = ms(clock.nsecsElapsed());
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        stallClock()->reset(timerOf(glossmark));
+        clock.start();
+        glossmark.setDocument(&document);
+        stallClock()->addHighlightWork(clock.nsecsElapsed());
+        clock.start();
+        glossmark.rehighlight();
+        stallClock()->addHighlightWork(clock.nsecsElapsed());
+        clock.start();
+        settle(glossmark);
+        const double catchUp = ms(clock.nsecsElapsed());
+        qInfo("stall after opening 10 MB: longest %.1f ms, %d stalls over 50 ms, %d ticks, highlighted in "
+              "%.0f ms "
+              "(setPlainText %.0f ms, not counted)",
+              ms(stallClock()->highlightWorst), stallClock()->highlightOver50, stallClock()->ticks, catchUp,
+              qtMs);
+    }
+
+    void stallTripleQuoteAtTop()
+    {
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
+        type(text, 0, QStringLiteral("\"\"\""), QStringLiteral("triple quote typed at the top of 10 MB"));
+    }
+
+    void stallTypingInFlatFile()
+    {
+        const QString text = readInput(QStringLiteral("flat_100k.py"));
+        type(text, 50000, QStringLiteral("abcdefghij"),
+             QStringLiteral("typing 10 characters in the flat file"));
+    }
+
+private:
+    // Types keys at the start of row, 120 ms apart, then lets highlighting catch up.
+    void type(const QString &text, int row, const QString &keys, const QString &what)
+    {
+        auto *document = new QTextDocumentEx;
+        document->setPlainText(text);
+        QPlainTextEdit editor;
+        editor.setDocument(document);
+        editor.resize(900, 700);
+        editor.show();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        editor.setTextCursor(QTextCursor(document->findBlockByNumber(row)));
+        QCoreApplication::processEvents();
+
+        stallClock()->reset(timerOf(glossmark));
+        QElapsedTimer total;
+        total.start();
+        for (const QChar key : keys) {
+            const QTextEditChange change = typedChange(editor.textCursor(), QString(key));
+            stallClock()->keyPress = true;
+            QTest::keyClick(&editor, key.toLatin1());
+            stallClock()->keyPress = false;
+            QElapsedTimer clock;
+            clock.start();
+            emit document->textEditChanged(change);
+            stallClock()->addHighlightWork(clock.nsecsElapsed());
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 120)
+                QCoreApplication::processEvents();
+        }
+        const double typed = ms(total.nsecsElapsed());
+        settle(glossmark);
+        qInfo("stall while %s: longest %.1f ms, %d stalls over 50 ms, %d ticks, caught up %.0f ms after the "
+              "last key "
+              "(longest key press itself %.1f ms)",
+              qPrintable(what), ms(stallClock()->highlightWorst), stallClock()->highlightOver50,
+              stallClock()->ticks, ms(total.nsecsElapsed()) - typed, ms(stallClock()->keyWorst));
+        stallClock()->reset(nullptr);
+        editor.setDocument(nullptr);
+        delete document;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    StallClock app(argc, argv);
+    BenchGlossmark bench;
+    return QTest::qExec(&bench, argc, argv);
+}
+
+#include "bench_glossmark.moc"

@@ -1,0 +1,584 @@
+#include "varnel/widgets/scrivane/glossmark.h"
+
+#include "varnel/widgets/scrivane/glossmark_p.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace varnel {
+
+namespace {
+
+const QString kHighlightCall = QStringLiteral("document.syntaxhighlight");
+
+bool sameRange(TSNode a, TSNode b)
+{
+    return ts_node_start_byte(a) == ts_node_start_byte(b) && ts_node_end_byte(a) == ts_node_end_byte(b);
+}
+
+// Whether candidate is an ancestor of node sharing its range.
+bool isEqualRangeAncestor(TSNode candidate, TSNode node)
+{
+    for (TSNode p = ts_node_parent(node); !ts_node_is_null(p) && sameRange(p, node); p = ts_node_parent(p)) {
+        if (ts_node_eq(p, candidate))
+            return true;
+    }
+    return false;
+}
+
+QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
+                                              const QList<QTextLayout::FormatRange> &current)
+{
+    QList<QTextLayout::FormatRange> kept;
+    const int preStart = layout->preeditAreaPosition();
+    const int preLength = int(layout->preeditAreaText().size());
+    if (preLength == 0)
+        return kept;
+    for (const QTextLayout::FormatRange &range : current) {
+        if (preStart <= range.start && range.start < preStart + preLength)
+            kept << range;
+    }
+    return kept;
+}
+
+} // namespace
+
+// --- Node lookup ---
+
+// The first child of the root that ends after point (it may start after it too),
+// or null. A pass walks the children with a cursor; a jump finds the child from
+// the row's byte offset, as positioning the cursor there can take milliseconds in
+// a tree that came out of an incremental parse.
+TSNode QAsyncTreeSitterGlossmark::Private::topLevelAt(TSPoint point, uint32_t rowStartByte)
+{
+    const TSNode root = ts_tree_root_node(tree);
+    if (!topValid || pointLess(point, topPreviousEnd)) {
+        if (point.row != 0) {
+            topValid = false;
+            return ts_node_first_child_for_byte(root, rowStartByte);
+        }
+        ts_tree_cursor_reset(&topCursor, root);
+        topValid = ts_tree_cursor_goto_first_child(&topCursor);
+        topPreviousEnd = TSPoint {0, 0};
+        if (!topValid)
+            return TSNode {};
+    }
+    TSNode current = ts_tree_cursor_current_node(&topCursor);
+    while (pointLessEqual(ts_node_end_point(current), point)) {
+        topPreviousEnd = ts_node_end_point(current);
+        if (!ts_tree_cursor_goto_next_sibling(&topCursor)) {
+            topValid = false;
+            return TSNode {};
+        }
+        current = ts_tree_cursor_current_node(&topCursor);
+    }
+    return current;
+}
+
+// The smallest node spanning the whole row, as the root's descendant_for_point_range
+// finds it. Every node that spans the row lies on the path of that search, so it
+// may start from one: the previous row's node or the node it started from, else
+// the root's child that holds the row, so that a long module is not walked from
+// its root for every row.
+TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(uint32_t row, uint32_t byteLength, int position)
+{
+    const TSPoint from {row, 0};
+    const TSPoint to {row, byteLength};
+    const auto spans = [&](TSNode node) {
+        if (ts_node_is_null(node))
+            return false;
+        const TSPoint end = ts_node_end_point(node);
+        return pointLessEqual(ts_node_start_point(node), from) && pointLess(from, end)
+            && pointLessEqual(to, end);
+    };
+    TSNode start;
+    if (spans(lastRowNode)) {
+        start = lastRowNode;
+    } else if (spans(lastRowStart)) {
+        start = lastRowStart;
+    } else {
+        const bool walking = topValid && !pointLess(from, topPreviousEnd);
+        const uint32_t rowStart
+            = walking || row == 0 ? 0 : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row)))));
+        start = topLevelAt(from, rowStart);
+        if (!spans(start)) {
+            lastRowNode = lastRowStart = TSNode {};
+            return ts_tree_root_node(tree);
+        }
+    }
+    lastRowStart = start;
+    lastRowNode = ts_node_descendant_for_point_range(start, from, to);
+    return lastRowNode;
+}
+
+// --- Text as the parser read it ---
+
+const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row)
+{
+    if (int(row) != textRow) {
+        QTextBlock block;
+        if (textRow >= 0 && int(row) == textRow + 1 && textBlock.isValid())
+            block = textBlock.next();
+        else if (document && row <= uint32_t(INT_MAX))
+            block = document->findBlockByNumber(int(row));
+        textBuffer = block.isValid() ? block.text() : QString();
+        textBlock = block;
+        textRow = block.isValid() ? int(row) : -1;
+        textSupplements = block.isValid() ? supplementsOfBlock(int(row), &block) : 0;
+        lastTextNode = TSNode {};
+    }
+    return textBuffer;
+}
+
+QStringView QAsyncTreeSitterGlossmark::Private::nodeText(TSNode node)
+{
+    // A node's patterns ask for its text one after another.
+    if (!ts_node_is_null(lastTextNode) && ts_node_eq(node, lastTextNode))
+        return lastText;
+    const TSPoint start = ts_node_start_point(node);
+    const TSPoint end = ts_node_end_point(node);
+    const auto slice = [](QStringView row, uint32_t fromByte, uint32_t toByte) {
+        const qsizetype from = std::min<qsizetype>(fromByte / 2, row.size());
+        const qsizetype to = std::clamp<qsizetype>(toByte / 2, from, row.size());
+        return row.mid(from, to - from);
+    };
+    QStringView text;
+    if (start.row == end.row) {
+        const QString &raw = rowText(start.row);
+        if (textSupplements == 0) {
+            // Columns of the text and of its sanitized form agree.
+            text = slice(raw, start.column, end.column);
+            const bool plain = std::all_of(text.begin(), text.end(),
+                                           [](QChar c) { return c.unicode() < 0x80 && c != u'?'; });
+            if (!plain) {
+                nodeTextBuffer = _sanitizeUltraFast(text);
+                text = nodeTextBuffer;
+            }
+        } else {
+            nodeTextBuffer = slice(_sanitizeUltraFast(raw), start.column, end.column).toString();
+            text = nodeTextBuffer;
+        }
+    } else {
+        QString joined;
+        for (uint32_t r = start.row; r <= end.row && r >= start.row; ++r) {
+            const QString row = _sanitizeUltraFast(rowText(r)) + QLatin1Char('\n');
+            joined += slice(row, r == start.row ? start.column : 0, r == end.row ? end.column : UINT32_MAX);
+        }
+        nodeTextBuffer = joined;
+        text = nodeTextBuffer;
+    }
+    lastTextNode = node;
+    lastText = text;
+    return text;
+}
+
+// --- Captures ---
+
+std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TSNode node, bool windowed,
+                                                                              uint32_t rowLo, uint32_t rowHi)
+{
+    auto run = std::make_shared<GlossCaptureRun>();
+    run->anchor = node;
+    run->startByte = ts_node_start_byte(node);
+    run->endByte = ts_node_end_byte(node);
+    run->windowed = windowed;
+    const TSPoint start = ts_node_start_point(node);
+    const TSPoint end = ts_node_end_point(node);
+    if (windowed) {
+        run->rowLo = std::max(rowLo, start.row);
+        run->rowHi = std::min(rowHi, end.row + 1);
+        ts_query_cursor_set_point_range(queryCursor, TSPoint {rowLo, 0}, TSPoint {rowHi, 0});
+    } else {
+        run->rowLo = start.row;
+        run->rowHi = end.row + 1;
+        ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
+    }
+
+    const auto text = [this](TSNode n) { return nodeText(n); };
+    std::unordered_map<uint32_t, bool> verdicts; // of matches with several captures
+    run->captures.reserve((run->endByte - run->startByte) / 24 + 16);
+    ts_query_cursor_exec(queryCursor, query->get(), node);
+    TSQueryMatch match;
+    uint32_t index = 0;
+    uint32_t order = 0;
+    while (ts_query_cursor_next_capture(queryCursor, &match, &index)) {
+        if (query->hasPredicates(match.pattern_index)) {
+            bool accepted;
+            if (match.capture_count == 1) {
+                accepted = query->accepts(match, text);
+            } else {
+                const auto found = verdicts.find(match.id);
+                accepted = found != verdicts.end() ? found->second
+                                                   : (verdicts[match.id] = query->accepts(match, text));
+            }
+            if (!accepted) {
+                ts_query_cursor_remove_match(queryCursor, match.id);
+                continue;
+            }
+        }
+        const TSQueryCapture &capture = match.captures[index];
+        const TSNode n = capture.node;
+        run->captures.push_back(GlossCapture {n, ts_node_start_byte(n), ts_node_end_byte(n),
+                                              ts_node_start_point(n), ts_node_end_point(n), capture.index,
+                                              match.pattern_index, order++});
+    }
+    ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
+
+    run->firstOrder.assign(size_t(query->captureCount()), UINT_MAX);
+    uint32_t lastStart = 0;
+    for (const GlossCapture &c : run->captures) {
+        if (c.startByte < lastStart)
+            run->startSorted = false;
+        lastStart = c.startByte;
+        run->firstOrder[c.id] = std::min(run->firstOrder[c.id], c.order);
+    }
+
+    // Captures touching each row, in report order.
+    const uint32_t rows = run->rowHi > run->rowLo ? run->rowHi - run->rowLo : 0;
+    run->rowOffsets.assign(size_t(rows) + 1, 0);
+    auto rowSpan = [&](const GlossCapture &c) {
+        const uint32_t first = std::max(c.start.row, run->rowLo);
+        const uint32_t last = std::min(c.end.row + 1, run->rowHi);
+        return std::pair {first, last};
+    };
+    for (const GlossCapture &c : run->captures) {
+        const auto [first, last] = rowSpan(c);
+        for (uint32_t r = first; r < last; ++r)
+            ++run->rowOffsets[r - run->rowLo + 1];
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+        run->rowOffsets[r + 1] += run->rowOffsets[r];
+    run->rowEntries.resize(run->rowOffsets[rows]);
+    std::vector<uint32_t> fill(run->rowOffsets.begin(), run->rowOffsets.end() - 1);
+    for (uint32_t i = 0; i < run->captures.size(); ++i) {
+        const auto [first, last] = rowSpan(run->captures[i]);
+        for (uint32_t r = first; r < last; ++r)
+            run->rowEntries[fill[r - run->rowLo]++] = i;
+    }
+
+    runs.insert(runs.begin(), run);
+    if (runs.size() > kKeptRuns)
+        runs.pop_back();
+    return run;
+}
+
+bool QAsyncTreeSitterGlossmark::Private::hasAnyCapture(TSNode node)
+{
+    const auto text = [this](TSNode n) { return nodeText(n); };
+    ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
+    ts_query_cursor_exec(queryCursor, query->get(), node);
+    TSQueryMatch match;
+    uint32_t index = 0;
+    while (ts_query_cursor_next_capture(queryCursor, &match, &index)) {
+        if (!query->hasPredicates(match.pattern_index) || query->accepts(match, text))
+            return true;
+        ts_query_cursor_remove_match(queryCursor, match.id);
+    }
+    return false;
+}
+
+// Whether the node's own query would report the capture, which the run of an
+// enclosing node holds: its match must start inside the node.
+bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view,
+                                              const GlossCapture &capture) const
+{
+    if (view.owner)
+        return true;
+    if (capture.startByte < view.startByte || capture.endByte > view.endByte)
+        return false;
+    const bool same = ts_node_eq(capture.node, view.node);
+    if (!same && capture.startByte == view.startByte && capture.endByte == view.endByte
+        && isEqualRangeAncestor(capture.node, view.node))
+        return false;
+    const GlossQuery::Step &step = query->step(capture.pattern, capture.id);
+    if (step.depth == 0)
+        return true;
+    if (same)
+        return false;
+    if (step.depth == 1)
+        return true;
+    // The node must not stand between the capture and the match's root.
+    const char *type = ts_node_type(view.node);
+    const bool mayStand = std::any_of(step.path.begin(), step.path.end(),
+                                      [type](const QByteArray &t) { return t.isEmpty() || t == type; });
+    if (!mayStand)
+        return true;
+    TSNode above = capture.node;
+    for (int k = 1; k < step.depth; ++k) {
+        above = ts_node_parent(above);
+        if (ts_node_is_null(above))
+            break;
+        if (ts_node_eq(above, view.node))
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesOf(TSNode node, uint32_t row)
+{
+    const GlossNodeKey key {node.id, ts_node_start_byte(node)};
+    std::shared_ptr<GlossNodeCaptures> view;
+    if (auto *hit = nodeCapturesCache.get(key)) {
+        view = *hit;
+    } else {
+        view = std::make_shared<GlossNodeCaptures>();
+        view->node = node;
+        view->startByte = ts_node_start_byte(node);
+        view->endByte = ts_node_end_byte(node);
+        const TSPoint start = ts_node_start_point(node);
+        const TSPoint end = ts_node_end_point(node);
+
+        // A node inside a recent run takes its share of that run's captures.
+        std::shared_ptr<GlossCaptureRun> holder;
+        if (query->stepsKnown()) {
+            for (const auto &run : runs) {
+                const bool inside = run->startByte <= view->startByte && view->endByte <= run->endByte
+                    && (!run->windowed || (run->rowLo <= start.row && end.row < run->rowHi))
+                    && (ts_node_eq(run->anchor, node) || !sameRange(run->anchor, node));
+                if (inside) {
+                    holder = run;
+                    break;
+                }
+            }
+        }
+        if (holder && !(ts_node_eq(holder->anchor, node) && !holder->windowed)) {
+            view->owner = false;
+            view->run = holder;
+            view->nameOrder.assign(size_t(query->captureCount()), UINT_MAX);
+            const auto &captures = holder->captures;
+            size_t first = 0;
+            if (holder->startSorted) {
+                first = size_t(
+                    std::lower_bound(captures.begin(), captures.end(), view->startByte,
+                                     [](const GlossCapture &c, uint32_t b) { return c.startByte < b; })
+                    - captures.begin());
+            }
+            view->ownedFirst = first;
+            for (size_t i = first; i < captures.size(); ++i) {
+                const GlossCapture &c = captures[i];
+                if (c.startByte > view->endByte) {
+                    if (holder->startSorted)
+                        break;
+                    view->owned.push_back(false);
+                    continue;
+                }
+                const bool mine = owns(*view, c);
+                view->owned.push_back(mine);
+                if (mine) {
+                    view->empty = false;
+                    view->nameOrder[c.id] = std::min(view->nameOrder[c.id], c.order);
+                }
+            }
+        } else if (holder) {
+            view->run = holder;
+            view->empty = holder->captures.empty();
+            view->nameOrder = holder->firstOrder;
+        } else if (view->endByte - view->startByte > kGiantNodeBytes) {
+            view->giant = true;
+            view->empty = !hasAnyCapture(node);
+        } else {
+            view->run = runQuery(node, false, 0, 0);
+            view->empty = view->run->captures.empty();
+            view->nameOrder = view->run->firstOrder;
+        }
+        nodeCapturesCache.put(key, view);
+    }
+
+    if (view->giant && !view->empty) {
+        // A window of rows around the row, its report order standing for the node's.
+        const uint32_t window = row / kWindowRows;
+        auto found = std::find_if(view->windows.begin(), view->windows.end(),
+                                  [window](const auto &entry) { return entry.first == window; });
+        if (found == view->windows.end()) {
+            auto run = runQuery(node, true, window * kWindowRows, (window + 1) * kWindowRows);
+            view->windows.insert(view->windows.begin(), {window, run});
+            if (view->windows.size() > 4)
+                view->windows.pop_back();
+            found = view->windows.begin();
+        }
+        view->run = found->second;
+        view->nameOrder = found->second->firstOrder;
+    }
+    return view;
+}
+
+// --- Block highlighting ---
+
+// One format object per capture name: the ranges share it, which keeps their
+// comparison with the present ranges cheap. It equals a format built afresh.
+void QAsyncTreeSitterGlossmark::Private::resolveStyles(const QTokenPriorityMap &priorities,
+                                                       const QTokenFormatMap &formats)
+{
+    stylesPriorities = priorities;
+    stylesFormats = formats;
+    stylesResolved = true;
+    styles.assign(size_t(query->captureCount()), {});
+    for (int id = 0; id < query->captureCount(); ++id) {
+        const QString &name = query->captureName(id);
+        NameStyle &style = styles[size_t(id)];
+        style.priority = priorities.value(name, 0);
+        const auto found = formats.constFind(name);
+        if (found == formats.constEnd())
+            continue;
+        if (const QColor *color = std::get_if<QColor>(&found.value())) {
+            // An invalid colour is never painted as black.
+            if (color->isValid())
+                style.format.setForeground(*color);
+        } else if (const QFont *font = std::get_if<QFont>(&found.value())) {
+            style.format.setFont(*font);
+        } else {
+            style.format = std::get<QTextCharFormat>(found.value());
+        }
+    }
+}
+
+bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
+{
+    if (!isRunning())
+        return false;
+    QTextDocumentEx *document = d->document;
+    if (!block.isValid() || !document || block.document() != document)
+        return false;
+    // A tree still being parsed lags behind the text.
+    if (d->parsePending)
+        return false;
+
+    const int number = d->hintNumber >= 0 && block == d->hintBlock ? d->hintNumber : block.blockNumber();
+    const uint32_t r = uint32_t(number);
+    const int units = block.length() - 1;
+    const int supplements = d->supplementsOfBlock(number, &block);
+    const uint32_t byteLength = uint32_t(2 * (units - supplements));
+
+    const TSNode root = ts_tree_root_node(d->tree);
+    TSNode node = d->nodeForRow(r, byteLength, block.position());
+    if (ts_node_eq(node, root) || isErrorNode(node) || ts_node_is_missing(node)) {
+        clearBlockState(block);
+        return true;
+    }
+    std::shared_ptr<GlossNodeCaptures> captures = d->capturesOf(node, r);
+    if (captures->empty) {
+        if (!captures->parentKnown) {
+            captures->parent = ts_node_parent(node);
+            captures->parentKnown = true;
+        }
+        node = captures->parent;
+        if (ts_node_is_null(node) || ts_node_eq(node, root) || isErrorNode(node)
+            || ts_node_is_missing(node)) {
+            clearBlockState(block);
+            return true;
+        }
+        captures = d->capturesOf(node, r);
+    }
+
+    if (d->perfTracing)
+        d->pacemeter->begin(kHighlightCall);
+
+    // The row's captures in the order of the node's captures map: names by their
+    // first capture, each name's nodes in capture order.
+    std::vector<const GlossCapture *> &rowCaptures = d->rowCaptures;
+    rowCaptures.clear();
+    if (captures->run) {
+        const GlossCaptureRun &run = *captures->run;
+        const auto [begin, end] = run.row(r);
+        const GlossNodeCaptures &view = *captures;
+        for (const uint32_t *i = begin; i != end; ++i) {
+            const bool mine = view.owner
+                || (*i >= view.ownedFirst && *i - view.ownedFirst < view.owned.size()
+                    && view.owned[*i - view.ownedFirst]);
+            if (mine)
+                rowCaptures.push_back(&run.captures[*i]);
+        }
+    }
+    const std::vector<uint32_t> &nameOrder = captures->nameOrder;
+    std::sort(rowCaptures.begin(), rowCaptures.end(),
+              [&nameOrder](const GlossCapture *a, const GlossCapture *b) {
+                  const uint32_t na = nameOrder[a->id];
+                  const uint32_t nb = nameOrder[b->id];
+                  return na != nb ? na < nb : a->order < b->order;
+              });
+
+    const QTokenPriorityMap &priorities = tokenPriority();
+    const QTokenFormatMap &formats = tokenFormats();
+    if (!d->stylesResolved || !d->stylesPriorities.isSharedWith(priorities)
+        || !d->stylesFormats.isSharedWith(formats))
+        d->resolveStyles(priorities, formats);
+    const QString text = supplements > 0 ? block.text() : QString();
+    const auto column = [&](uint32_t sanitizedColumn) {
+        if (supplements > 0)
+            return _blockSanitizedColToOriginalQChar(text, int(std::min<uint32_t>(sanitizedColumn, INT_MAX)));
+        return int(std::min<uint32_t>(sanitizedColumn, uint32_t(units)));
+    };
+
+    QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(qsizetype(rowCaptures.size()));
+    auto &spans = d->spans; // (start, end) -> priority
+    spans.clear();
+    for (const GlossCapture *c : rowCaptures) {
+        const Private::NameStyle &style = d->styles[c->id];
+        const int priority = style.priority;
+        const int sc = r == c->start.row ? column(c->start.column / 2) : 0;
+        const int ec = r == c->end.row ? column(c->end.column / 2) : units;
+        if (ec <= sc)
+            continue;
+        const std::pair<int, int> span {sc, ec};
+        auto seen
+            = std::find_if(spans.begin(), spans.end(), [&span](const auto &e) { return e.first == span; });
+        if (seen != spans.end() ? seen->second > priority : -1 > priority)
+            continue;
+        if (seen != spans.end())
+            seen->second = priority;
+        else
+            spans.emplace_back(span, priority);
+
+        QTextLayout::FormatRange range;
+        range.start = sc;
+        range.length = ec - sc;
+        range.format = style.format;
+        ranges << range;
+    }
+
+    QTextLayout *layout = block.layout();
+    const QList<QTextLayout::FormatRange> current = layout->formats();
+    const QList<QTextLayout::FormatRange> preedit = preeditRanges(layout, current);
+    if (!preedit.isEmpty())
+        ranges = preedit + ranges;
+    const bool changed = ranges != current;
+    if (changed) {
+        layout->setFormats(ranges);
+        document->markContentsDirty(block.position(), block.length());
+    }
+
+    const int newState = int(ts_node_symbol(node));
+    const int oldState = block.userState();
+    if (newState != oldState)
+        QTextBlock(block).setUserState(newState);
+    const bool result = changed || oldState != newState;
+
+    if (d->perfTracing)
+        d->pacemeter->end(kHighlightCall, QVariant::fromValue(std::pair<int, int>(number, number + 1)));
+    return result;
+}
+
+void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
+{
+    if (!block.isValid())
+        return;
+    QTextBlock target = block;
+    target.setUserState(-1);
+    target.clearLayout();
+    // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.
+    if (QTextLayout *layout = target.layout()) {
+        const QList<QTextLayout::FormatRange> current = layout->formats();
+        if (!current.isEmpty()) {
+            const QList<QTextLayout::FormatRange> preedit = preeditRanges(layout, current);
+            if (preedit != current)
+                layout->setFormats(preedit);
+        }
+    }
+    if (d->document)
+        d->document->markContentsDirty(target.position(), target.length());
+}
+
+} // namespace varnel

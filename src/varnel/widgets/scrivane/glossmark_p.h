@@ -1,0 +1,245 @@
+#pragma once
+
+// Internal to the highlighter: its state, shared by the sources of the class.
+
+#include "varnel/widgets/scrivane/glossmark.h"
+#include "varnel/widgets/scrivane/glossquery.h"
+#include "varnel/widgets/scrivane/lrucache.h"
+
+#include <QPointer>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <tree_sitter/api.h>
+
+#include <array>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace varnel {
+
+// One captured node, as the query cursor reported it.
+struct GlossCapture
+{
+    TSNode node;
+    uint32_t startByte;
+    uint32_t endByte;
+    TSPoint start;
+    TSPoint end;
+    uint32_t id; // capture name
+    uint32_t pattern; // pattern of its match
+    uint32_t order; // position in the report order
+};
+
+// The captures of one query run over a node (or over a window of rows of a very
+// large node), with the captures touching each row.
+struct GlossCaptureRun
+{
+    TSNode anchor;
+    uint32_t startByte = 0;
+    uint32_t endByte = 0;
+    bool windowed = false;
+    uint32_t rowLo = 0; // rows [rowLo, rowHi) are indexed
+    uint32_t rowHi = 0;
+    std::vector<GlossCapture> captures; // report order
+    bool startSorted = true; // start bytes never decrease in report order
+    std::vector<uint32_t> rowOffsets;
+    std::vector<uint32_t> rowEntries;
+    std::vector<uint32_t> firstOrder; // per capture id: first report position, or UINT_MAX
+
+    // Indices into captures of those touching row, in report order.
+    std::pair<const uint32_t *, const uint32_t *> row(uint32_t r) const
+    {
+        if (r < rowLo || r >= rowHi)
+            return {nullptr, nullptr};
+        const uint32_t *base = rowEntries.data();
+        return {base + rowOffsets[r - rowLo], base + rowOffsets[r - rowLo + 1]};
+    }
+};
+
+// The captures of the highlight query on one node: the node-captures cache's value.
+struct GlossNodeCaptures
+{
+    TSNode node;
+    uint32_t startByte = 0;
+    uint32_t endByte = 0;
+    bool empty = true;
+    // A node queried itself owns every capture of its run; a node inside another
+    // node's run owns those its own query would report.
+    bool owner = true;
+    std::shared_ptr<const GlossCaptureRun> run;
+    std::vector<uint32_t> nameOrder; // per capture id: first report position within the node
+    // Of another node's run: which of its captures from ownedFirst on are the node's.
+    size_t ownedFirst = 0;
+    std::vector<bool> owned;
+    // The parent, found once for the rows that climb to it.
+    TSNode parent {};
+    bool parentKnown = false;
+    // Very large nodes are queried a window of rows at a time.
+    bool giant = false;
+    std::vector<std::pair<uint32_t, std::shared_ptr<const GlossCaptureRun>>> windows;
+};
+
+struct GlossNodeKey
+{
+    const void *id;
+    uint32_t startByte;
+    bool operator==(const GlossNodeKey &other) const = default;
+};
+
+struct GlossNodeKeyHash
+{
+    size_t operator()(const GlossNodeKey &key) const noexcept
+    {
+        return std::hash<const void *>()(key.id) ^ (size_t(key.startByte) * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
+struct QAsyncTreeSitterGlossmark::Private
+{
+    explicit Private(QAsyncTreeSitterGlossmark *q);
+    ~Private();
+
+    // Parsing.
+    static const char *readInput(void *payload, uint32_t byteIndex, TSPoint position, uint32_t *bytesRead);
+    TSInput input();
+    const char *readChunk(TSPoint position, uint32_t *bytesRead);
+    bool startParse(bool incremental);
+    bool continueParse(bool allAtOnce = false);
+    void replaceTree(TSTree *tree);
+    void retireTree(TSTree *old);
+    void deleteRetiredTree();
+    void forgetCaptures();
+    void finishParse();
+
+    // The per-block counts of supplementary characters.
+    void trackContentsChange(int from, int charsRemoved, int charsAdded);
+    void resetSupplements();
+    int supplementsOfBlock(int number, const QTextBlock *known = nullptr);
+    int supplementsBefore(int number);
+
+    // Block highlighting.
+    TSNode nodeForRow(uint32_t row, uint32_t byteLength, int position);
+    TSNode topLevelAt(TSPoint point, uint32_t rowStartByte);
+    std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
+    std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
+    bool hasAnyCapture(TSNode node);
+    bool owns(const GlossNodeCaptures &view, const GlossCapture &capture) const;
+    const QString &rowText(uint32_t row);
+    QStringView nodeText(TSNode node);
+
+    QAsyncTreeSitterGlossmark *q;
+    QPointer<QTextDocumentEx> document;
+    QCodeSchemePtr scheme;
+    QTimer *timer = nullptr;
+    int startLine = 0;
+    int endLine = 0;
+    int firstBatchLines = 100;
+    const TSLanguage *language = nullptr;
+    std::unique_ptr<GlossQuery> query;
+    std::unique_ptr<GlossQuery> foldQuery;
+    TSParser *parser = nullptr;
+    TSQueryCursor *queryCursor = nullptr;
+    TSQueryCursor *foldQueryCursor = nullptr;
+    TSTree *tree = nullptr;
+    std::vector<TSTree *> retiredTrees;
+    LruCache<GlossNodeKey, std::shared_ptr<GlossNodeCaptures>, GlossNodeKeyHash> nodeCapturesCache {25};
+    PacemeterPtr pacemeter;
+    bool perfTracing = false;
+
+    QMetaObject::Connection editConnection;
+    QMetaObject::Connection contentsConnection;
+
+    // A parse that did not finish within its slice goes on from the timer.
+    bool parsePending = false;
+    bool parseIncremental = false;
+    // The last parse needed more than one slice: ticks then work for a time share.
+    bool sliced = false;
+
+    // The last blocks the parser read, sanitized, each with its line feed: its
+    // lexer steps back and forth across row ends.
+    struct ReadSlot
+    {
+        int row = -1;
+        QTextBlock block;
+        QString text;
+    };
+    std::array<ReadSlot, 4> readSlots;
+    size_t readNext = 0;
+    size_t readLast = 0;
+    void forgetReads();
+
+    // Supplementary characters per block (-1: not counted yet) and their running
+    // sums, valid for the first supplementsValid + 1 entries.
+    std::vector<int> supplements;
+    std::vector<int> supplementPrefix;
+    int supplementsValid = 0;
+
+    // Recent query runs, most recent first; nodes inside one are served from it.
+    std::vector<std::shared_ptr<GlossCaptureRun>> runs;
+    // Text of one row, and of the node last asked for, for predicates.
+    int textRow = -1;
+    QTextBlock textBlock;
+    QString textBuffer;
+    int textSupplements = 0;
+    QString nodeTextBuffer;
+    TSNode lastTextNode {};
+    QStringView lastText;
+
+    // A cursor over the root's children, kept between rows, and the end of the
+    // child before the cursor's (rows between the two lie in no child).
+    TSTreeCursor topCursor;
+    bool topValid = false;
+    TSPoint topPreviousEnd {0, 0};
+    // The last row's node and the node its search started from.
+    TSNode lastRowNode {};
+    TSNode lastRowStart {};
+
+    // Buffers of highlight(), kept to spare allocations.
+    std::vector<const GlossCapture *> rowCaptures;
+    std::vector<std::pair<std::pair<int, int>, int>> spans;
+
+    // The priority and format of each capture id, resolved from the maps that
+    // tokenPriority() and tokenFormats() handed out last; copies of those maps
+    // tell whether they are still the same.
+    struct NameStyle
+    {
+        int priority = 0;
+        QTextCharFormat format;
+    };
+    std::vector<NameStyle> styles;
+    QTokenPriorityMap stylesPriorities;
+    QTokenFormatMap stylesFormats;
+    bool stylesResolved = false;
+    void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
+
+    // The block the slice handler hands to highlight(), with its number.
+    QTextBlock hintBlock;
+    int hintNumber = -1;
+};
+
+inline constexpr QChar kPlaceholder = QChar(0x2588);
+// Parse slices and the time share of a highlighting tick, in microseconds.
+inline constexpr uint64_t kParseSliceMicros = 20000;
+inline constexpr qint64 kTickShareNanos = 12'000'000;
+// Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
+inline constexpr uint32_t kGiantNodeBytes = 512 * 1024;
+inline constexpr uint32_t kWindowRows = 256;
+inline constexpr size_t kKeptRuns = 8;
+
+inline bool pointLess(TSPoint a, TSPoint b)
+{
+    return a.row < b.row || (a.row == b.row && a.column < b.column);
+}
+inline bool pointLessEqual(TSPoint a, TSPoint b)
+{
+    return !pointLess(b, a);
+}
+
+inline bool isErrorNode(TSNode node)
+{
+    return ts_node_symbol(node) == TSSymbol(-1); // ts_builtin_sym_error
+}
+
+} // namespace varnel

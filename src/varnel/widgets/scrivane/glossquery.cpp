@@ -1,0 +1,433 @@
+#include "varnel/widgets/scrivane/glossquery.h"
+
+#include "varnel/errors.h"
+
+#include <algorithm>
+
+namespace varnel {
+
+namespace {
+
+QString errorKind(TSQueryError error)
+{
+    switch (error) {
+    case TSQueryErrorSyntax:
+        return QStringLiteral("syntax error");
+    case TSQueryErrorNodeType:
+        return QStringLiteral("unknown node type");
+    case TSQueryErrorField:
+        return QStringLiteral("unknown field");
+    case TSQueryErrorCapture:
+        return QStringLiteral("unknown capture");
+    case TSQueryErrorStructure:
+        return QStringLiteral("impossible pattern");
+    case TSQueryErrorLanguage:
+        return QStringLiteral("incompatible grammar");
+    case TSQueryErrorNone:
+        break;
+    }
+    return QStringLiteral("error");
+}
+
+// Reads one pattern of a query text and records, for every capture, how deep
+// below the pattern's root it sits and the node types of the steps in between.
+class StepReader
+{
+public:
+    StepReader(const char *begin, const char *end)
+        : _p(begin)
+        , _end(end)
+    { }
+
+    bool read()
+    {
+        pattern(0);
+        return _ok;
+    }
+
+    // capture name, depth, path
+    struct Found
+    {
+        QByteArray name;
+        int depth;
+        std::vector<QByteArray> path;
+    };
+    std::vector<Found> found;
+
+private:
+    bool atEnd() const { return _p >= _end; }
+
+    void space()
+    {
+        while (!atEnd()) {
+            if (*_p == ';') {
+                while (!atEnd() && *_p != '\n')
+                    ++_p;
+            } else if (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r') {
+                ++_p;
+            } else {
+                break;
+            }
+        }
+    }
+
+    static bool isNameChar(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-' || c == '.' || c == '?' || c == '!' || c == '/';
+    }
+
+    QByteArray name()
+    {
+        const char *start = _p;
+        while (!atEnd() && isNameChar(*_p))
+            ++_p;
+        if (_p == start)
+            _ok = false;
+        return QByteArray(start, _p - start);
+    }
+
+    void string()
+    {
+        ++_p; // opening quote
+        while (!atEnd() && *_p != '"') {
+            if (*_p == '\\')
+                ++_p;
+            ++_p;
+        }
+        if (atEnd())
+            _ok = false;
+        else
+            ++_p;
+    }
+
+    void close(char c)
+    {
+        space();
+        if (atEnd() || *_p != c) {
+            _ok = false;
+            return;
+        }
+        ++_p;
+    }
+
+    // Skips the rest of a parenthesized form whose "(" is consumed.
+    void skipForm()
+    {
+        int depth = 1;
+        while (!atEnd() && depth > 0) {
+            if (*_p == '"') {
+                string();
+                continue;
+            }
+            if (*_p == '(')
+                ++depth;
+            else if (*_p == ')')
+                --depth;
+            ++_p;
+        }
+        if (depth != 0)
+            _ok = false;
+    }
+
+    void setType(int depth, const QByteArray &type)
+    {
+        if (int(_types.size()) <= depth)
+            _types.resize(depth + 1);
+        _types[depth] = type;
+    }
+
+    void suffix(int depth)
+    {
+        for (;;) {
+            space();
+            if (atEnd())
+                return;
+            if (*_p == '*' || *_p == '+' || *_p == '?') {
+                ++_p;
+            } else if (*_p == '@') {
+                ++_p;
+                Found f {name(), depth, {}};
+                for (int i = 1; i < depth; ++i)
+                    f.path.push_back(i < int(_types.size()) ? _types[i] : QByteArray());
+                found.push_back(std::move(f));
+            } else {
+                return;
+            }
+        }
+    }
+
+    void pattern(int depth)
+    {
+        if (!_ok || ++_guard > 100000)
+            return void(_ok = false);
+        space();
+        if (atEnd())
+            return void(_ok = false);
+        const char c = *_p;
+        if (c == '[') {
+            ++_p;
+            for (space(); _ok && !atEnd() && *_p != ']'; space())
+                pattern(depth);
+            close(']');
+            setType(depth, QByteArray()); // alternatives: any of several types
+            suffix(depth);
+        } else if (c == '"') {
+            string();
+            setType(depth, QByteArray());
+            suffix(depth);
+        } else if (c == '_') {
+            ++_p;
+            setType(depth, QByteArray());
+            suffix(depth);
+        } else if (c == '(') {
+            ++_p;
+            space();
+            if (atEnd())
+                return void(_ok = false);
+            if (*_p == '#') { // a predicate
+                skipForm();
+                return;
+            }
+            if (*_p == '(' || *_p == '[' || *_p == '"' || *_p == ')') { // a group of siblings
+                for (space(); _ok && !atEnd() && *_p != ')'; space())
+                    pattern(depth);
+                close(')');
+                suffix(depth);
+                return;
+            }
+            QByteArray type = name();
+            if (type == "_")
+                type.clear();
+            setType(depth, type);
+            for (space(); _ok && !atEnd() && *_p != ')'; space()) {
+                if (*_p == '.') {
+                    ++_p;
+                    continue;
+                }
+                if (*_p == '!') {
+                    ++_p;
+                    name();
+                    continue;
+                }
+                if (isNameChar(*_p) && *_p != '_') {
+                    const char *save = _p;
+                    name();
+                    space();
+                    if (!atEnd() && *_p == ':') {
+                        ++_p;
+                        pattern(depth + 1);
+                        setType(depth, type);
+                        continue;
+                    }
+                    _p = save;
+                }
+                pattern(depth + 1);
+                setType(depth, type);
+            }
+            close(')');
+            setType(depth, type);
+            suffix(depth);
+        } else {
+            _ok = false;
+        }
+    }
+
+    const char *_p;
+    const char *_end;
+    bool _ok = true;
+    int _guard = 0;
+    std::vector<QByteArray> _types;
+};
+
+} // namespace
+
+GlossQuery::GlossQuery(const TSLanguage *language, const QString &source)
+{
+    const QByteArray text = source.toUtf8();
+    uint32_t errorOffset = 0;
+    TSQueryError error = TSQueryErrorNone;
+    _query = ts_query_new(language, text.constData(), uint32_t(text.size()), &errorOffset, &error);
+    if (!_query)
+        throw ValueError(
+            QStringLiteral("query rejected at byte %1: %2").arg(errorOffset).arg(errorKind(error)));
+
+    const uint32_t captures = ts_query_capture_count(_query);
+    for (uint32_t id = 0; id < captures; ++id) {
+        uint32_t length = 0;
+        const char *name = ts_query_capture_name_for_id(_query, id, &length);
+        _captureNames << QString::fromUtf8(name, length);
+    }
+    const uint32_t patterns = ts_query_pattern_count(_query);
+    _predicates.resize(patterns);
+    for (uint32_t pattern = 0; pattern < patterns; ++pattern)
+        readPredicates(pattern);
+    readSteps(text);
+}
+
+GlossQuery::~GlossQuery()
+{
+    ts_query_delete(_query);
+}
+
+int GlossQuery::captureId(QStringView name) const
+{
+    for (int id = 0; id < _captureNames.size(); ++id) {
+        if (_captureNames.at(id) == name)
+            return id;
+    }
+    return -1;
+}
+
+void GlossQuery::readPredicates(uint32_t pattern)
+{
+    uint32_t length = 0;
+    const TSQueryPredicateStep *steps = ts_query_predicates_for_pattern(_query, pattern, &length);
+    auto stringAt = [this](uint32_t id) {
+        uint32_t n = 0;
+        const char *s = ts_query_string_value_for_id(_query, id, &n);
+        return QString::fromUtf8(s, n);
+    };
+
+    for (uint32_t i = 0; i < length;) {
+        uint32_t end = i;
+        while (end < length && steps[end].type != TSQueryPredicateStepTypeDone)
+            ++end;
+        const TSQueryPredicateStep *form = steps + i;
+        const uint32_t count = end - i;
+        i = end + 1;
+        if (count == 0 || form[0].type != TSQueryPredicateStepTypeString)
+            continue;
+
+        const QString op = stringAt(form[0].value_id);
+        const bool captureFirst = count >= 2 && form[1].type == TSQueryPredicateStepTypeCapture;
+        Predicate p;
+        bool ok = false;
+        if ((op == u"match?" || op == u"not-match?") && count == 3 && captureFirst
+            && form[2].type == TSQueryPredicateStepTypeString) {
+            p.kind = op == u"match?" ? Kind::Match : Kind::NotMatch;
+            p.regex = QRegularExpression(stringAt(form[2].value_id),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+            ok = p.regex.isValid();
+            if (ok)
+                p.regex.optimize();
+        } else if ((op == u"eq?" || op == u"not-eq?") && count == 3 && captureFirst) {
+            p.kind = op == u"eq?" ? Kind::Eq : Kind::NotEq;
+            if (form[2].type == TSQueryPredicateStepTypeCapture)
+                p.otherCapture = int(form[2].value_id);
+            else
+                p.literal = stringAt(form[2].value_id);
+            ok = true;
+        } else if ((op == u"any-of?" || op == u"not-any-of?") && count >= 2 && captureFirst) {
+            p.kind = op == u"any-of?" ? Kind::AnyOf : Kind::NotAnyOf;
+            ok = true;
+            for (uint32_t k = 2; k < count; ++k) {
+                if (form[k].type != TSQueryPredicateStepTypeString)
+                    ok = false;
+                else
+                    p.values.insert(stringAt(form[k].value_id));
+            }
+        }
+        if (!ok) {
+            const QString noted = QLatin1Char('#') + op;
+            if (!_ignored.contains(noted))
+                _ignored << noted;
+            continue;
+        }
+        p.capture = form[1].value_id;
+        _predicates[pattern].push_back(std::move(p));
+    }
+}
+
+bool GlossQuery::holds(const Predicate &p, QStringView nodeText, QStringView other) const
+{
+    switch (p.kind) {
+    case Kind::Match:
+    case Kind::NotMatch: {
+        constexpr size_t kSlots = 1 << 14;
+        if (p.seen.empty())
+            p.seen.resize(kSlots);
+        const size_t hash = qHash(nodeText);
+        Seen &slot = p.seen[hash & (kSlots - 1)];
+        if (slot.hash != hash || slot.text != nodeText) {
+            slot.hash = hash;
+            slot.text = nodeText.toString();
+            slot.result = p.regex.match(nodeText).hasMatch();
+        }
+        return slot.result == (p.kind == Kind::Match);
+    }
+    case Kind::Eq:
+        return p.otherCapture >= 0 ? nodeText == other : nodeText == p.literal;
+    case Kind::NotEq:
+        return p.otherCapture >= 0 ? nodeText != other : nodeText != p.literal;
+    case Kind::AnyOf:
+        return p.values.contains(nodeText.toString());
+    case Kind::NotAnyOf:
+        return !p.values.contains(nodeText.toString());
+    }
+    return true;
+}
+
+void GlossQuery::readSteps(const QByteArray &source)
+{
+    const uint32_t patterns = ts_query_pattern_count(_query);
+    _steps.resize(patterns);
+    for (uint32_t pattern = 0; pattern < patterns; ++pattern) {
+        const uint32_t begin = ts_query_start_byte_for_pattern(_query, pattern);
+        const uint32_t end = pattern + 1 < patterns ? ts_query_start_byte_for_pattern(_query, pattern + 1)
+                                                    : uint32_t(source.size());
+        if (begin >= end || end > uint32_t(source.size())) {
+            _stepsKnown = false;
+            return;
+        }
+        StepReader reader(source.constData() + begin, source.constData() + end);
+        if (!reader.read()) {
+            _stepsKnown = false;
+            return;
+        }
+        // A pattern of siblings starts at their parent, one level above them.
+        const int lift = ts_query_is_pattern_rooted(_query, pattern) ? 0 : 1;
+        auto &steps = _steps[pattern];
+        for (StepReader::Found &f : reader.found) {
+            const int id = captureId(QString::fromUtf8(f.name));
+            if (id < 0) {
+                _stepsKnown = false;
+                return;
+            }
+            Step step {f.depth + lift, std::move(f.path)};
+            if (lift)
+                step.path.insert(step.path.begin(), QByteArray());
+            const auto same = std::find_if(steps.begin(), steps.end(),
+                                           [id](const auto &entry) { return entry.first == uint32_t(id); });
+            if (same == steps.end()) {
+                steps.emplace_back(uint32_t(id), std::move(step));
+            } else if (same->second.depth != step.depth) {
+                _stepsKnown = false;
+                return;
+            } else {
+                // Same depth through different types: any type may stand between.
+                for (size_t k = 0; k < step.path.size() && k < same->second.path.size(); ++k) {
+                    if (same->second.path[k] != step.path[k])
+                        same->second.path[k].clear();
+                }
+            }
+        }
+    }
+    const size_t captures = size_t(_captureNames.size());
+    _stepTable.assign(size_t(patterns) * captures, nullptr);
+    for (uint32_t pattern = 0; pattern < patterns; ++pattern) {
+        for (const auto &[id, step] : _steps[pattern])
+            _stepTable[size_t(pattern) * captures + id] = &step;
+    }
+}
+
+const GlossQuery::Step &GlossQuery::step(uint32_t pattern, uint32_t captureId) const
+{
+    static const Step unknown {};
+    const size_t index = size_t(pattern) * size_t(_captureNames.size()) + captureId;
+    if (captureId >= uint32_t(_captureNames.size()) || index >= _stepTable.size() || !_stepTable[index])
+        return unknown;
+    return *_stepTable[index];
+}
+
+} // namespace varnel

@@ -1,0 +1,952 @@
+#include "varnel/errors.h"
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/scrivane/glossmark.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTimer>
+
+using namespace varnel;
+
+namespace {
+
+// Runs the highlighter's slices until it is idle.
+void settle(QAsyncTreeSitterGlossmark &glossmark)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (glossmark.isRunning() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents();
+    QVERIFY(!glossmark.isRunning());
+}
+
+// A document highlighted from start to end.
+struct Highlighted
+{
+    explicit Highlighted(const QString &text, const QCodeScheme &scheme = Q_CODE_LIGHT)
+        : glossmark(scheme)
+    {
+        document.setPlainText(text);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+    }
+
+    QTextBlock block(int row) const { return document.findBlockByNumber(row); }
+
+    QTextDocumentEx document;
+    PythonGlossmark glossmark;
+};
+
+// The colour shown at column col of row: the last range over it wins.
+QString colourAt(const QTextDocumentEx &document, int row, int col)
+{
+    QString colour;
+    const QTextBlock block = document.findBlockByNumber(row);
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (range.start <= col && col < range.start + range.length)
+            colour = range.format.hasProperty(QTextFormat::ForegroundBrush)
+                ? range.format.foreground().color().name()
+                : QStringLiteral("none");
+    }
+    return colour;
+}
+
+QString colourOf(const QTextDocumentEx &document, int row, const QString &word)
+{
+    const int col = int(document.findBlockByNumber(row).text().indexOf(word));
+    return col < 0 ? QStringLiteral("missing") : colourAt(document, row, col);
+}
+
+QString hex(const QString &colour)
+{
+    return QColor::fromString(colour).name();
+}
+
+// An edit made through a cursor and announced as the editing control does.
+void replace(QTextDocumentEx &document, int from, int length, const QString &text)
+{
+    auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+    QTextCursor cursor(&document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+// count rows, each a different statement unless line is given.
+QString lines(int count, const QString &line = QString())
+{
+    QStringList all;
+    for (int i = 0; i < count; ++i)
+        all << (line.isNull() ? QStringLiteral("x = %1").arg(i) : line);
+    return all.join(u'\n');
+}
+
+// Block numbers highlighted since tracing was switched on, from the tracer.
+QList<int> traced(const QAsyncTreeSitterGlossmark &glossmark)
+{
+    QList<int> rows;
+    for (const PacemeterRecord &record :
+         glossmark.pacemeter()->calls(QStringLiteral("document.syntaxhighlight")))
+        rows << record.result.value<std::pair<int, int>>().first;
+    return rows;
+}
+
+int highlightedBlocks(const QTextDocumentEx &document)
+{
+    int count = 0;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        count += b.userState() != -1;
+    return count;
+}
+
+// A highlighter with its own priorities and formats over the Python grammar.
+class CustomGlossmark : public QAsyncTreeSitterGlossmark
+{
+public:
+    CustomGlossmark(const QString &query, QTokenPriorityMap priorities, QTokenFormatMap formats)
+        : QAsyncTreeSitterGlossmark(pythonLanguage(), query, QString(), Q_CODE_LIGHT)
+        , priorities(std::move(priorities))
+        , formats(std::move(formats))
+    { }
+
+    const QTokenPriorityMap &tokenPriority() const override { return priorities; }
+    const QTokenFormatMap &tokenFormats() const override { return formats; }
+    void schemeChanged(const QCodeScheme &, const QCodeScheme &) override { ++schemeChanges; }
+
+    QTokenPriorityMap priorities;
+    QTokenFormatMap formats;
+    int schemeChanges = 0;
+};
+
+} // namespace
+
+class TestGlossmark : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // --- Python highlighting on the grammar's own output ---
+
+    void python_keywordStringCommentNumber()
+    {
+        Highlighted h(QStringLiteral("def f(a):\n    return 'text' + 42  # note\n"));
+        const QCodeScheme &s = Q_CODE_LIGHT;
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("def")), hex(s.keywordColor()));
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("f(")), hex(s.definitionColor()));
+        QCOMPARE(colourOf(h.document, 1, QStringLiteral("return")), hex(s.keywordColor()));
+        QCOMPARE(colourOf(h.document, 1, QStringLiteral("'text'")), hex(s.stringColor()));
+        QCOMPARE(colourOf(h.document, 1, QStringLiteral("42")), hex(s.numberColor()));
+        QCOMPARE(colourOf(h.document, 1, QStringLiteral("# note")), hex(s.commentColor()));
+        // The string's range is exactly its characters.
+        const QTextBlock row = h.block(1);
+        bool found = false;
+        for (const auto &range : row.layout()->formats()) {
+            if (range.format.foreground().color().name() == hex(s.stringColor())) {
+                QCOMPARE(row.text().mid(range.start, range.length), QStringLiteral("'text'"));
+                found = true;
+            }
+        }
+        QVERIFY(found);
+    }
+
+    void python_predicatesChooseColours_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("constructor call") << "Foo()"
+                                          << "Foo"
+                                          << "definitionColor";
+        QTest::newRow("class name alone") << "Foo"
+                                          << "Foo"
+                                          << "instanceColor";
+        QTest::newRow("constant") << "FOO_BAR"
+                                  << "FOO_BAR"
+                                  << "instanceColor";
+        QTest::newRow("plain name") << "foo"
+                                    << "foo"
+                                    << "normalColor";
+        QTest::newRow("builtin call") << "len(x)"
+                                      << "len"
+                                      << "builtinColor";
+        QTest::newRow("other call") << "mylen(x)"
+                                    << "mylen"
+                                    << "definitionColor";
+        QTest::newRow("method call") << "a.run()"
+                                     << "run"
+                                     << "definitionColor";
+        QTest::newRow("attribute: the variable outranks the property") << "a.size"
+                                                                       << "size"
+                                                                       << "normalColor";
+        QTest::newRow("none") << "x = None"
+                              << "None"
+                              << "builtinColor";
+    }
+
+    void python_predicatesChooseColours()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, word);
+        QFETCH(QString, field);
+        Highlighted h(line + QLatin1Char('\n'));
+        QCOMPARE(colourOf(h.document, 0, word), hex(Q_CODE_LIGHT.field(field)));
+    }
+
+    void python_multiLineStringRows()
+    {
+        Highlighted h(QStringLiteral("x = 1\ns = \"\"\"first\nmiddle row\nlast\"\"\" + y\n"));
+        const QString string = hex(Q_CODE_LIGHT.stringColor());
+        auto stringRange = [&](int row) {
+            for (const auto &range : h.block(row).layout()->formats()) {
+                if (range.format.foreground().color().name() == string)
+                    return std::pair<int, int>(range.start, range.length);
+            }
+            return std::pair<int, int>(-1, -1);
+        };
+        QCOMPARE(stringRange(1), std::make_pair(4, 8)); // from the string's start to the row's end
+        QCOMPARE(stringRange(2), std::make_pair(0, 10)); // the whole row
+        QCOMPARE(stringRange(3), std::make_pair(0, 7)); // up to the string's end
+        QCOMPARE(colourOf(h.document, 3, QStringLiteral("y")), hex(Q_CODE_LIGHT.normalColor()));
+    }
+
+    void python_supplementaryCharacterShiftsColumns()
+    {
+        const QString apple = QString::fromUtf16(u"\U0001F34E");
+        Highlighted h(QStringLiteral("s = '%1' if a else b\n").arg(apple));
+        const QTextBlock row = h.block(0);
+        const int ifColumn = int(row.text().indexOf(QStringLiteral(" if "))) + 1;
+        QCOMPARE(ifColumn, 9); // the apple counts two UTF-16 units
+        bool found = false;
+        for (const auto &range : row.layout()->formats()) {
+            if (range.start == ifColumn) {
+                QCOMPARE(range.length, 2);
+                QCOMPARE(range.format.foreground().color().name(), hex(Q_CODE_LIGHT.keywordColor()));
+                found = true;
+            }
+        }
+        QVERIFY(found);
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("'")), hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(colourAt(h.document, 0, 6), hex(Q_CODE_LIGHT.stringColor())); // the closing quote
+    }
+
+    void python_blankRowIsCleared()
+    {
+        Highlighted h(QStringLiteral("a = 1\n\nb = 2\n"));
+        const QTextBlock blank = h.block(1);
+        QCOMPARE(blank.userState(), -1);
+        QVERIFY(blank.layout()->formats().isEmpty());
+        QVERIFY(h.block(0).userState() != -1);
+        // Cleared again, the blank row still asks for the next one.
+        h.glossmark.rehighlight();
+        QVERIFY(h.glossmark.highlight(blank));
+        QVERIFY(h.glossmark.highlight(blank));
+        h.glossmark.cancel();
+    }
+
+    void highlight_secondCallChangesNothing()
+    {
+        Highlighted h(QStringLiteral("value = compute(1)\n"));
+        const QTextBlock row = h.block(0);
+        QTextLayout *layout = row.layout();
+        layout->setFormats({});
+        QTextBlock(row).setUserState(-1);
+        h.glossmark.rehighlight();
+        h.glossmark.cancel();
+        QVERIFY(!h.glossmark.highlight(row)); // no pass running: nothing happens
+        QVERIFY(layout->formats().isEmpty());
+
+        h.glossmark.rehighlight();
+        QVERIFY(h.glossmark.highlight(row));
+        const auto formats = layout->formats();
+        QVERIFY(!formats.isEmpty());
+        QSignalSpy updates(h.document.documentLayout(), &QAbstractTextDocumentLayout::updateBlock);
+        QVERIFY(!h.glossmark.highlight(row));
+        QCOMPARE(layout->formats(), formats);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!h.glossmark.highlight(QTextBlock()));
+        h.glossmark.cancel();
+    }
+
+    void highlight_clearedBlockLosesStaleRanges()
+    {
+        Highlighted h(QStringLiteral("a = 1\n\nb = 2\n"));
+        QTextCharFormat red;
+        red.setForeground(Qt::red);
+        h.block(1).layout()->setFormats({QTextLayout::FormatRange {0, 1, red}});
+        h.glossmark.rehighlight();
+        settle(h.glossmark);
+        QVERIFY(h.block(1).layout()->formats().isEmpty());
+    }
+
+    void highlight_keepsPreeditRangesFirst()
+    {
+        Highlighted h(QStringLiteral("value = 1\n"));
+        QTextLayout *layout = h.block(0).layout();
+        layout->setPreeditArea(2, QStringLiteral("xy"));
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        QTextCharFormat other;
+        other.setFontItalic(true);
+        layout->setFormats({{2, 2, underline}, {6, 1, other}});
+        h.glossmark.rehighlight();
+        settle(h.glossmark);
+        const auto formats = layout->formats();
+        QVERIFY(formats.size() > 1);
+        QCOMPARE(formats.first().start, 2);
+        QVERIFY(formats.first().format.fontUnderline());
+        for (qsizetype i = 1; i < formats.size(); ++i)
+            QVERIFY(!formats.at(i).format.fontItalic());
+    }
+
+    void highlight_spanRule_data()
+    {
+        QTest::addColumn<int>("variable");
+        QTest::addColumn<int>("function");
+        QTest::addColumn<int>("ranges");
+        QTest::addColumn<QString>("shown");
+        // "variable" is captured before "function" on the called name.
+        QTest::newRow("lower then higher") << 30 << 50 << 2 << "#0000ff";
+        QTest::newRow("higher then lower") << 50 << 30 << 1 << "#ff0000";
+        QTest::newRow("equal") << 40 << 40 << 2 << "#0000ff";
+        QTest::newRow("below the absent span") << -2 << -2 << 0 << "";
+    }
+
+    void highlight_spanRule()
+    {
+        QFETCH(int, variable);
+        QFETCH(int, function);
+        QFETCH(int, ranges);
+        QFETCH(QString, shown);
+        CustomGlossmark glossmark(
+            QStringLiteral("(identifier) @variable\n(call function: (identifier) @function)\n"),
+            {{QStringLiteral("variable"), variable}, {QStringLiteral("function"), function}},
+            {{QStringLiteral("variable"), QColor(Qt::red)}, {QStringLiteral("function"), QColor(Qt::blue)}});
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("run()\n"));
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(document.firstBlock().layout()->formats().size(), ranges);
+        if (ranges)
+            QCOMPARE(colourAt(document, 0, 0), shown);
+    }
+
+    void highlight_unknownNamesGetEmptyFormatAndPriorityZero()
+    {
+        CustomGlossmark glossmark(QStringLiteral("(identifier) @name\n(call function: (identifier) @call)\n"),
+                                  {{QStringLiteral("call"), -1}},
+                                  {{QStringLiteral("call"), QColor(Qt::blue)}});
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("run()\n"));
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        // "name" (priority 0, no format) claims the span; "call" at -1 loses it.
+        const auto formats = document.firstBlock().layout()->formats();
+        QCOMPARE(formats.size(), 1);
+        QCOMPARE(formats.first().format, QTextCharFormat());
+        QCOMPARE(formats.first().length, 3);
+    }
+
+    void highlight_fontAndFormatValues()
+    {
+        QFont font;
+        font.setBold(true);
+        QTextCharFormat format;
+        format.setFontItalic(true);
+        CustomGlossmark glossmark(QStringLiteral("(identifier) @a\n(integer) @b\n"), {},
+                                  {{QStringLiteral("a"), font}, {QStringLiteral("b"), format}});
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("x = 12\n"));
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        const auto formats = document.firstBlock().layout()->formats();
+        QCOMPARE(formats.size(), 2);
+        QVERIFY(formats.at(0).format.font().bold());
+        QCOMPARE(formats.at(1).format, format);
+    }
+
+    // --- Predicates evaluated on the text ---
+
+    void predicates_data()
+    {
+        QTest::addColumn<QString>("predicate");
+        QTest::addColumn<QString>("matching");
+        QTest::newRow("eq") << "(#eq? @n \"foo\")"
+                            << "foo";
+        QTest::newRow("not-eq") << "(#not-eq? @n \"foo\")"
+                                << "bar baz _q";
+        QTest::newRow("any-of") << "(#any-of? @n \"bar\" \"baz\")"
+                                << "bar baz";
+        QTest::newRow("not-any-of") << "(#not-any-of? @n \"bar\" \"baz\")"
+                                    << "foo _q";
+        QTest::newRow("match") << "(#match? @n \"^_\")"
+                               << "_q";
+        QTest::newRow("not-match") << "(#not-match? @n \"^_\")"
+                                   << "foo bar baz";
+        QTest::newRow("eq two captures") << "(#eq? @n @m)"
+                                         << "";
+    }
+
+    void predicates()
+    {
+        QFETCH(QString, predicate);
+        QFETCH(QString, matching);
+        const QString query = QStringLiteral("((identifier) @n %1)\n").arg(predicate);
+        const QString twoCaptures
+            = QStringLiteral("((keyword_argument name: (identifier) @n value: (identifier) @m) %1)\n")
+                  .arg(predicate);
+        const bool pair = predicate.contains(u"@m");
+        CustomGlossmark glossmark(pair ? twoCaptures : query, {}, {{QStringLiteral("n"), QColor(Qt::red)}});
+        QTextDocumentEx document;
+        document.setPlainText(pair ? QStringLiteral("f(a=a, b=c)\n") : QStringLiteral("foo, bar, baz, _q\n"));
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        if (pair) {
+            QCOMPARE(colourAt(document, 0, 2), QStringLiteral("#ff0000")); // a=a
+            QCOMPARE(colourAt(document, 0, 7), QString()); // b=c
+            return;
+        }
+        const QStringList expected = matching.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &word :
+             {QStringLiteral("foo"), QStringLiteral("bar"), QStringLiteral("baz"), QStringLiteral("_q")}) {
+            QCOMPARE(colourOf(document, 0, word),
+                     expected.contains(word) ? QStringLiteral("#ff0000") : QString());
+        }
+    }
+
+    void predicates_readTheSanitizedText()
+    {
+        // The parser sees "?" and every non-ASCII character as one placeholder.
+        CustomGlossmark glossmark(QStringLiteral("((comment) @c (#match? @c \"^# \u2588\u2588$\"))\n"), {},
+                                  {{QStringLiteral("c"), QColor(Qt::red)}});
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("def f():\n    x = 1  # \u00e9?\n    y = 2  # ab\n"));
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(colourOf(document, 1, QStringLiteral("#")), QStringLiteral("#ff0000"));
+        QCOMPARE(colourOf(document, 2, QStringLiteral("#")), QString());
+    }
+
+    void predicates_unknownOnesAreIgnored()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("#set! is not supported")));
+        CustomGlossmark glossmark(QStringLiteral("((identifier) @n (#set! kind \"x\"))\n"), {},
+                                  {{QStringLiteral("n"), QColor(Qt::red)}});
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("foo\n"));
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(colourAt(document, 0, 0), QStringLiteral("#ff0000"));
+    }
+
+    void construction_refusesBadQueries()
+    {
+        QVERIFY_THROWS_EXCEPTION(ValueError, CustomGlossmark(QStringLiteral("(no_such_node) @x"), {}, {}));
+        QVERIFY_THROWS_EXCEPTION(ValueError, CustomGlossmark(QStringLiteral("((identifier) @x"), {}, {}));
+    }
+
+    // --- Sanitized text and conversions ---
+
+    void sanitize_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("sanitized");
+        QTest::addColumn<int>("supplements");
+        const QString block = QChar(0x2588);
+        QTest::newRow("mixed") << QString::fromUtf16(u"a\U0001F34E?\u00e9")
+                               << QStringLiteral("a") + block + block + block << 1;
+        QTest::newRow("naive") << QStringLiteral("na\u00efve?") << QStringLiteral("na%1ve%1").arg(block) << 0;
+        QTest::newRow("ascii") << QStringLiteral("x = 1") << QStringLiteral("x = 1") << 0;
+        QTest::newRow("one emoji") << QString::fromUtf16(u"\U0001F600") << block << 1;
+        QTest::newRow("lone high surrogate")
+            << QString(QChar(0xD83C)) + QLatin1Char('a') << block + QLatin1Char('a') << 0;
+        QTest::newRow("lone low surrogate")
+            << QLatin1Char('a') + QString(QChar(0xDF4E)) << QLatin1Char('a') + block << 0;
+    }
+
+    void sanitize()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, sanitized);
+        QFETCH(int, supplements);
+        QCOMPARE(QAsyncTreeSitterGlossmark::_sanitizeUltraFast(source), sanitized);
+        QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCount(source), supplements);
+        // The conversions agree with the sanitized text, character by character.
+        QCOMPARE(QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(source, int(sanitized.size())),
+                 int(source.size()));
+    }
+
+    void conversions_table()
+    {
+        const QString block0 = QString::fromUtf16(u"a\U0001F34E?\u00e9");
+        QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCount(block0), 1);
+        const QList<int> upTo {0, 0, 0, 1, 1, 1, 1};
+        for (int k = 0; k < upTo.size(); ++k)
+            QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCountUpTo(block0, k), upTo.at(k));
+        const QList<int> toOriginal {0, 1, 3, 4, 5, 5};
+        for (int s = 0; s < toOriginal.size(); ++s)
+            QCOMPARE(QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(block0, s),
+                     toOriginal.at(s));
+        QCOMPARE(QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(
+                     QString::fromUtf16(u"AB\U0001F34ECD"), 4),
+                 5);
+        QCOMPARE(QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(block0, -1), 0);
+
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        QCOMPARE(glossmark._qcharToSanitizedByte(5), 10); // no document: twice the input
+        QTextDocumentEx document;
+        document.setPlainText(block0 + QStringLiteral("\nx"));
+        glossmark.setDocument(&document);
+        const QList<int> bytes {0, 2, 4, 4, 6, 8, 10, 12};
+        for (int p = 0; p < bytes.size(); ++p)
+            QCOMPARE(glossmark._qcharToSanitizedByte(p), bytes.at(p));
+        QCOMPARE(glossmark._qcharToSanitizedByte(8), 16);
+        QCOMPARE(glossmark._qcharToSanitizedByte(-3), -6);
+        const QList<int> columns {0, 2, 4, 4, 6, 8};
+        for (int c = 0; c < columns.size(); ++c)
+            QCOMPARE(glossmark._lineQcharToSanitizedByteColumn(0, c), columns.at(c));
+        QCOMPARE(glossmark._lineQcharToSanitizedByteColumn(5, 3), 6);
+
+        QCOMPARE(glossmark.read(0, {0, 0}), QByteArray::fromHex("6100882588258825 0a00"));
+        QCOMPARE(glossmark.read(0, {0, 4}), QByteArray::fromHex("882588250a00"));
+        QCOMPARE(glossmark.read(0, {1, 0}), QByteArray::fromHex("78000a00"));
+        QCOMPARE(glossmark.read(0, {2, 0}), QByteArray());
+    }
+
+    void conversions_followEdits()
+    {
+        // Counts kept per block must follow edits above, inside and below a pair.
+        const QString apple = QString::fromUtf16(u"\U0001F34E");
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("a%1\nb\nc%1d\n").arg(apple));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        auto expected = [&](int p) {
+            const QString text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+            return 2 * (p - QAsyncTreeSitterGlossmark::_supplementCountUpTo(text, p));
+        };
+        auto check = [&] {
+            for (int p = 0; p < document.characterCount(); ++p)
+                QCOMPARE(glossmark._qcharToSanitizedByte(p), expected(p));
+        };
+        check();
+        QTextCursor cursor(&document);
+        cursor.setPosition(0);
+        cursor.insertText(apple + QStringLiteral("\n\n"));
+        check();
+        cursor.setPosition(document.characterCount() - 1);
+        cursor.insertText(apple);
+        check();
+        cursor.setPosition(3);
+        cursor.setPosition(9, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        check();
+        document.undo();
+        check();
+    }
+
+    void read_lineOfTwoCharacters()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("ab"));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        QCOMPARE(glossmark.read(0, {0, 0}), QByteArray()); // unbound
+        glossmark.setDocument(&document);
+        QCOMPARE(glossmark.read(0, {0, 0}), QByteArray::fromHex("610062000a00"));
+        QCOMPARE(glossmark.read(0, {0, 6}), QByteArray());
+        QCOMPARE(glossmark.read(0, {1, 0}), QByteArray());
+        QCOMPARE(glossmark.read(0, {-1, 0}), QByteArray());
+    }
+
+    // --- Slices ---
+
+    void ticks_wholeDocument_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<QList<int>>("highlightedAfterTick");
+        QList<int> long250 {100};
+        for (int i = 101; i <= 250; ++i)
+            long250 << i;
+        long250 << 250; // the tick that stops the timer
+        QTest::newRow("250 blocks") << 250 << long250;
+        QTest::newRow("40 blocks") << 40 << QList<int> {40, 40};
+    }
+
+    void ticks_wholeDocument()
+    {
+        QFETCH(int, blocks);
+        QFETCH(QList<int>, highlightedAfterTick);
+        QTextDocumentEx document;
+        document.setPlainText(lines(blocks));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        QCOMPARE(highlightedBlocks(document), 0); // binding highlights nothing
+        QTimer *timer = glossmark.findChild<QTimer *>();
+        QVERIFY(timer);
+        QList<int> afterTick;
+        QList<bool> runningAfterTick;
+        connect(timer, &QTimer::timeout, this, [&] {
+            afterTick << highlightedBlocks(document);
+            runningAfterTick << glossmark.isRunning();
+        });
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(afterTick, highlightedAfterTick);
+        QVERIFY(!runningAfterTick.last());
+        QVERIFY(runningAfterTick.at(runningAfterTick.size() - 2));
+    }
+
+    void ticks_editWhileIdlePullsInChangedBlocks()
+    {
+        Highlighted h(lines(20));
+        // Blocks 7 and 8 lost their formats: each pulls in the one after it.
+        for (int row : {7, 8}) {
+            h.block(row).layout()->setFormats({});
+            QTextBlock(h.block(row)).setUserState(-1);
+        }
+        h.glossmark.setPerfTracing(true);
+        const int from = h.block(5).position();
+        const int to = h.block(7).position() + 5;
+        emit h.document.textEditChanged(QTextEditChange(from, to, to, {5, 0}, {7, 5}, {7, 5}, {}, {}));
+        QVERIFY(h.glossmark.isRunning());
+        settle(h.glossmark);
+        QCOMPARE(traced(h.glossmark), (QList<int> {5, 6, 7, 8, 9}));
+        QVERIFY(h.block(8).userState() != -1);
+    }
+
+    void ticks_editOfAllBlocksIsAWholePass()
+    {
+        Highlighted h(lines(3));
+        for (QTextBlock b = h.document.begin(); b.isValid(); b = b.next())
+            b.setUserState(-1);
+        QTimer *timer = h.glossmark.findChild<QTimer *>();
+        QList<int> afterTick;
+        connect(timer, &QTimer::timeout, this, [&] { afterTick << highlightedBlocks(h.document); });
+        emit h.document.textEditChanged(QTextEditChange(0, 5, 5, {0, 0}, {2, 5}, {2, 5}, {}, {}));
+        settle(h.glossmark);
+        QCOMPARE(afterTick.first(), 3);
+    }
+
+    void ticks_editWhileRunningWidensTheRange()
+    {
+        Highlighted h(lines(50));
+        h.glossmark.setPerfTracing(true);
+        auto change = [&](int firstRow, int lastRow) {
+            const int from = h.block(firstRow).position();
+            const int to = h.block(lastRow).position() + 5;
+            return QTextEditChange(from, to, to, {firstRow, 0}, {lastRow, 5}, {lastRow, 5}, {}, {});
+        };
+        emit h.document.textEditChanged(change(30, 39));
+        emit h.document.textEditChanged(change(10, 12));
+        settle(h.glossmark);
+        QList<int> expected;
+        for (int i = 10; i <= 39; ++i)
+            expected << i;
+        QCOMPARE(traced(h.glossmark), expected);
+    }
+
+    void ticks_deletionWhileRunningClampsToTheBlockCount()
+    {
+        Highlighted h(lines(40));
+        h.glossmark.setPerfTracing(true);
+        const int from30 = h.block(30).position();
+        const int to39 = h.block(39).position() + 5;
+        emit h.document.textEditChanged(
+            QTextEditChange(from30, to39, to39, {30, 0}, {39, 5}, {39, 5}, {}, {}));
+        // Rows 21 to 25 go: 35 blocks are left.
+        replace(h.document, h.block(20).position() + 5,
+                h.block(25).position() + 5 - (h.block(20).position() + 5), QString());
+        QCOMPARE(h.document.blockCount(), 35);
+        settle(h.glossmark);
+        QList<int> expected;
+        for (int i = 20; i <= 34; ++i)
+            expected << i;
+        QCOMPARE(traced(h.glossmark), expected);
+    }
+
+    void cancel_stopsAndAnEditHighlightsOnlyItsRows()
+    {
+        Highlighted h(lines(150));
+        h.glossmark.rehighlight();
+        QVERIFY(h.glossmark.isRunning());
+        h.glossmark.cancel();
+        QVERIFY(!h.glossmark.isRunning());
+        h.glossmark.setPerfTracing(true);
+        replace(h.document, h.block(140).position(), 1, QStringLiteral("y"));
+        settle(h.glossmark);
+        QCOMPARE(traced(h.glossmark), QList<int> {140});
+    }
+
+    void setScheme_stopsThePassAndKeepsColours()
+    {
+        Highlighted h(lines(150, QStringLiteral("x = 'text'")));
+        const QString light = colourOf(h.document, 0, QStringLiteral("'"));
+        QCOMPARE(light, hex(Q_CODE_LIGHT.stringColor()));
+        h.glossmark.rehighlight();
+        h.glossmark.setScheme(Q_CODE_DARK);
+        QVERIFY(!h.glossmark.isRunning());
+        QCOMPARE(h.glossmark.scheme(), Q_CODE_DARK);
+        QCOMPARE(std::get<QColor>(h.glossmark.tokenFormats().value(QStringLiteral("string"))).name(),
+                 hex(Q_CODE_DARK.stringColor()));
+        QCOMPARE(h.glossmark.tokenPriority().value(QStringLiteral("string")), 90);
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("'")), light); // until the next pass
+        h.glossmark.rehighlight();
+        settle(h.glossmark);
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("'")), hex(Q_CODE_DARK.stringColor()));
+    }
+
+    void setScheme_callsTheHookForAnEqualScheme()
+    {
+        CustomGlossmark glossmark(QStringLiteral("(identifier) @n"), {}, {});
+        glossmark.setScheme(Q_CODE_LIGHT);
+        glossmark.setScheme(Q_CODE_LIGHT);
+        QCOMPARE(glossmark.schemeChanges, 2);
+    }
+
+    void perfTracing_switch()
+    {
+        Highlighted h(lines(3));
+        PacemeterPtr tracer = h.glossmark.pacemeter();
+        QVERIFY(!h.glossmark.isPerfTracing());
+        h.glossmark.setPerfTracing(true);
+        h.glossmark.rehighlight();
+        settle(h.glossmark);
+        QCOMPARE(traced(h.glossmark), (QList<int> {0, 1, 2}));
+        h.glossmark.setPerfTracing(true);
+        QCOMPARE(traced(h.glossmark).size(), 3);
+        h.glossmark.setPerfTracing(false);
+        QVERIFY(traced(h.glossmark).isEmpty());
+        h.glossmark.setPerfTracing(false);
+        QCOMPARE(h.glossmark.pacemeter(), tracer);
+    }
+
+    // --- Binding ---
+
+    void binding_needsADocument()
+    {
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, glossmark.rehighlight());
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, glossmark.unsetDocument());
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, glossmark.updateFoldRegions());
+        QVERIFY_THROWS_EXCEPTION(TypeError, glossmark.setDocument(nullptr));
+        QTextDocumentEx document;
+        glossmark.setDocument(&document);
+        QCOMPARE(glossmark.document(), &document);
+        glossmark.unsetDocument();
+        QCOMPARE(glossmark.document(), nullptr);
+    }
+
+    void binding_aSecondDocumentReplacesTheFirst()
+    {
+        QTextDocumentEx first;
+        first.setPlainText(lines(5));
+        QTextDocumentEx second;
+        second.setPlainText(QStringLiteral("def f():\n    return 1\n"));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&first);
+        glossmark.setDocument(&second);
+        replace(first, 0, 1, QStringLiteral("yy"));
+        QVERIFY(!glossmark.isRunning()); // the first one is no longer followed
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(colourOf(second, 0, QStringLiteral("def")), hex(Q_CODE_LIGHT.keywordColor()));
+        replace(second, second.findBlockByNumber(1).position() + 11, 1, QStringLiteral("'s'"));
+        settle(glossmark);
+        QCOMPARE(colourOf(second, 1, QStringLiteral("'s'")), hex(Q_CODE_LIGHT.stringColor()));
+    }
+
+    void binding_unsetKeepsFormats()
+    {
+        Highlighted h(QStringLiteral("x = 'a'\n"));
+        h.glossmark.unsetDocument();
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("'a'")), hex(Q_CODE_LIGHT.stringColor()));
+        replace(h.document, 0, 1, QStringLiteral("y"));
+        QVERIFY(!h.glossmark.isRunning());
+    }
+
+    // --- Following edits ---
+
+    void edits_areReparsedIncrementally()
+    {
+        Highlighted h(QStringLiteral("def f():\n    x = 1\n    return x\ny = '''end'''\n"));
+        const QTextBlock row = h.block(1);
+        replace(h.document, row.position() + 8, 1, QStringLiteral("'one'"));
+        settle(h.glossmark);
+        QCOMPARE(colourOf(h.document, 1, QStringLiteral("'one'")), hex(Q_CODE_LIGHT.stringColor()));
+        // An opened string carries over the rows after it while they change.
+        replace(h.document, h.block(1).position() + 8, 0, QStringLiteral("'''"));
+        settle(h.glossmark);
+        QCOMPARE(colourOf(h.document, 2, QStringLiteral("return")), hex(Q_CODE_LIGHT.stringColor()));
+        {
+            auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&h.document);
+            h.document.undo();
+        }
+        settle(h.glossmark);
+        QCOMPARE(colourOf(h.document, 2, QStringLiteral("return")), hex(Q_CODE_LIGHT.keywordColor()));
+    }
+
+    void edits_ofALargeDocumentCatchUp()
+    {
+        // Large enough to need parse slices on most machines; the outcome is the
+        // same whether or not it does.
+        QStringList text;
+        for (int i = 0; i < 12000; ++i)
+            text << QStringLiteral("def function_%1(argument):\n    return argument + %1  # note\n").arg(i);
+        QTextDocumentEx document;
+        document.setPlainText(text.join(QString()));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        // Edits while the first parse may still run, then while highlighting runs.
+        replace(document, document.findBlockByNumber(2).position(), 0, QStringLiteral("# "));
+        replace(document, document.findBlockByNumber(20001).position() + 11, 0, QStringLiteral("'s' + "));
+        settle(glossmark);
+        QCOMPARE(colourOf(document, 2, QStringLiteral("def")), hex(Q_CODE_LIGHT.commentColor()));
+        QCOMPARE(colourOf(document, 20001, QStringLiteral("'s'")), hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(colourOf(document, 20001, QStringLiteral("# note")), hex(Q_CODE_LIGHT.commentColor()));
+        QCOMPARE(colourOf(document, 23999, QStringLiteral("return")), hex(Q_CODE_LIGHT.keywordColor()));
+    }
+
+    void edits_withMalformedRecordsDoNoHarm()
+    {
+        Highlighted h(lines(5));
+        emit h.document.textEditChanged(QTextEditChange(30, 2, -7, {4, 5}, {0, 0}, {-3, -1}, {}, {}));
+        emit h.document.textEditChanged(
+            QTextEditChange(1 << 30, 1 << 30, 1 << 30, {99, 1 << 30}, {99, 1 << 30}, {99, 1 << 30}, {}, {}));
+        settle(h.glossmark);
+        h.glossmark.rehighlight();
+        settle(h.glossmark);
+        QCOMPARE(colourOf(h.document, 4, QStringLiteral("4")), hex(Q_CODE_LIGHT.numberColor()));
+    }
+
+    // --- Fold regions ---
+
+    void folds_forCompoundStatements()
+    {
+        Highlighted h(QStringLiteral("class A:\n"
+                                     "    def f(self):\n"
+                                     "        if self:\n"
+                                     "            return 1\n"
+                                     "        return 2\n"
+                                     "\n"
+                                     "if True: pass\n"
+                                     "x = 1\n"));
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0)->blockCount, 5);
+        QCOMPARE(h.document.foldRegionAt(1)->blockCount, 4);
+        QCOMPARE(h.document.foldRegionAt(2)->blockCount, 2);
+        QVERIFY(!h.document.foldRegionAt(0)->folded);
+        QCOMPARE(h.document.foldRegionAt(3), nullptr);
+        QCOMPARE(h.document.foldRegionAt(6), nullptr); // a construct on one row
+        QCOMPARE(h.document.foldRegionAt(7), nullptr);
+    }
+
+    void folds_keepTheirRecords()
+    {
+        Highlighted h(QStringLiteral("def f():\n    a = 1\n    b = 2\n"));
+        h.glossmark.updateFoldRegions();
+        QFoldRegion *record = h.document.foldRegionAt(0);
+        QVERIFY(record);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), record);
+        QCOMPARE(record->blockCount, 3);
+        h.document.foldRegion(0);
+        replace(h.document, h.block(2).position() + 9, 0, QStringLiteral("\n    c = 3"));
+        settle(h.glossmark);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), record);
+        QCOMPARE(record->blockCount, 4);
+        QVERIFY(record->folded);
+        QVERIFY(!h.block(1).isVisible()); // nothing is unfolded
+    }
+
+    void folds_updateDerivedRecordsInPlace()
+    {
+        struct OtherRegion : QFoldRegion
+        {
+            using QFoldRegion::QFoldRegion;
+        };
+        Highlighted h(QStringLiteral("for a in b:\n    pass\n    pass\n"));
+        auto other = QSharedPointer<OtherRegion>::create(9);
+        h.document.setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr(other));
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), other.data());
+        QCOMPARE(other->blockCount, 3);
+    }
+
+    void folds_vanishedFoldedConstructIsUnfolded()
+    {
+        Highlighted h(QStringLiteral("while a:\n    b()\n    c()\nd()\n"));
+        h.glossmark.updateFoldRegions();
+        h.document.foldRegion(0);
+        QVERIFY(!h.block(1).isVisible());
+        // The loop becomes a plain statement: its record goes, its rows show again.
+        replace(h.document, 0, 8, QStringLiteral("a"));
+        settle(h.glossmark);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), nullptr);
+        QVERIFY(h.block(1).isVisible());
+        QVERIFY(h.block(2).isVisible());
+    }
+
+    void folds_newRegionOverHiddenRowsStartsFolded()
+    {
+        Highlighted h(QStringLiteral("with a:\n    b()\n    c()\nwith d:\n    e()\n"));
+        h.block(1).setVisible(false);
+        h.block(2).setVisible(false);
+        h.glossmark.updateFoldRegions();
+        QVERIFY(h.document.foldRegionAt(0)->folded);
+        QVERIFY(!h.document.foldRegionAt(3)->folded);
+    }
+
+    void folds_withoutFoldNodesDropEveryRecord()
+    {
+        Highlighted h(QStringLiteral("a = 1\nb = 2\nc = 3\n"));
+        h.document.setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr::create(2));
+        h.document.setBlockUserData(1, QStringLiteral("fold"), QFoldRegionPtr::create(2));
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), nullptr);
+        QCOMPARE(h.document.foldRegionAt(1), nullptr);
+    }
+
+    void folds_query()
+    {
+        QCOMPARE(PY_FOLD_QUERY.size(), 264);
+        QVERIFY(PY_FOLD_QUERY.startsWith(u'\n'));
+        QVERIFY(PY_FOLD_QUERY.endsWith(u'\n'));
+        QCOMPARE(PY_FOLD_QUERY.split(u'\n').size(), 16);
+        QVERIFY(PY_FOLD_QUERY.contains(QStringLiteral("; match / case\uFF08Python 3.10+\uFF09")));
+        Highlighted h(QStringLiteral("try:\n    pass\nexcept E:\n    pass\n"
+                                     "match x:\n    case 1:\n        pass\n"));
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0)->blockCount, 4);
+        QCOMPARE(h.document.foldRegionAt(4)->blockCount, 3);
+        QCOMPARE(h.document.foldRegionAt(5)->blockCount, 2);
+    }
+
+    void document_glossmarkIsTyped()
+    {
+        QTextDocumentEx document;
+        auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
+        document.setGlossmark(glossmark);
+        QGlossmarkInterface *attached = document.glossmark();
+        attached->setPerfTracing(true);
+        QVERIFY(glossmark->isPerfTracing());
+        QCOMPARE(attached->pacemeter(), glossmark->pacemeter());
+        delete glossmark;
+        QCOMPARE(document.glossmark(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestGlossmark)
+#include "tst_glossmark.moc"
