@@ -226,8 +226,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         const QString text = readInput(input);
-        std::vector<double> ours;
-        std::vector<double> raw;
+        std::vector<double> ours, oursParse;
+        std::vector<double> raw, rawParse;
         for (int round = 0; round < 3; ++round) {
             QTextDocumentEx document;
             document.setPlainText(text);
@@ -237,6 +237,9 @@ private Q_SLOTS:
                 QElapsedTimer clock;
                 clock.start();
                 glossmark.setDocument(&document);
+                while (glossmark.isRunning())
+                    QCoreApplication::processEvents();
+                oursParse.push_back(ms(clock.nsecsElapsed()));
                 glossmark.rehighlight();
                 settle(glossmark);
                 ours.push_back(ms(clock.nsecsElapsed()));
@@ -245,13 +248,17 @@ private Q_SLOTS:
             QElapsedTimer clock;
             clock.start();
             TSTree *tree = r.parse(sanitized);
+            rawParse.push_back(ms(clock.nsecsElapsed()));
             const size_t captures = r.captures(tree);
             raw.push_back(ms(clock.nsecsElapsed()));
             ts_tree_delete(tree);
             QVERIFY(captures > 0);
         }
-        qInfo("full highlight %s: ours %.0f ms, raw parse + query %.0f ms, ratio %.2f (medians of 3)",
-              qPrintable(input), median(ours), median(raw), median(ours) / median(raw));
+        qInfo("full highlight %s: ours %.0f ms (parse %.0f), raw parse + query %.0f ms (parse %.0f), ratio "
+              "%.2f "
+              "(medians of 3)",
+              qPrintable(input), median(ours), median(oursParse), median(raw), median(rawParse),
+              median(ours) / median(raw));
     }
 
     void keystroke()

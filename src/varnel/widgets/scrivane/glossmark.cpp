@@ -91,6 +91,16 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     *bytesRead = 0;
     if (!document || position.row > uint32_t(INT_MAX))
         return "";
+    if (!snapshotRows.empty()) {
+        if (size_t(position.row) + 1 >= snapshotRows.size())
+            return "";
+        const uint32_t size = uint32_t(snapshotRows[position.row + 1] - snapshotRows[position.row]) * 2;
+        if (position.column >= size)
+            return "";
+        *bytesRead = size - position.column;
+        return reinterpret_cast<const char *>(snapshot.constData() + snapshotRows[position.row])
+            + position.column;
+    }
     const int row = int(position.row);
     ReadSlot *slot = nullptr;
     for (ReadSlot &candidate : readSlots) {
@@ -143,14 +153,78 @@ void QAsyncTreeSitterGlossmark::Private::forgetReads()
 bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
 {
     ts_parser_reset(parser);
+    dropSnapshot();
     parsePending = true;
     parseIncremental = incremental;
     sliced = false;
     return continueParse();
 }
 
+// A fresh parse that outlasts its first slice reads every block: from a copy of
+// the whole sanitized text, made in one go, rather than block by block.
+void QAsyncTreeSitterGlossmark::Private::takeSnapshot()
+{
+    dropSnapshot();
+    if (!document)
+        return;
+    const QString raw = document->toRawText();
+    snapshot = QString(raw.size() + 1, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(snapshot.data());
+    const char16_t *in = reinterpret_cast<const char16_t *>(raw.utf16());
+    const qsizetype n = raw.size();
+    const int blocks = document->blockCount();
+    if (supplements.size() != size_t(blocks))
+        resetSupplements();
+    snapshotRows.reserve(size_t(blocks) + 1);
+    snapshotRows.push_back(0);
+    qsizetype w = 0;
+    int pairs = 0;
+    const auto endRow = [&] {
+        out[w++] = u'\n';
+        const size_t row = snapshotRows.size() - 1;
+        if (row < supplements.size())
+            supplements[row] = pairs;
+        pairs = 0;
+        snapshotRows.push_back(w);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80 && u != u'?') {
+            out[w++] = u;
+        } else if (u == QChar::ParagraphSeparator) {
+            endRow();
+        } else {
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                ++i;
+                ++pairs;
+            }
+            out[w++] = kPlaceholder.unicode();
+        }
+    }
+    endRow();
+    snapshot.truncate(w);
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+        for (QChar &c : snapshot)
+            c = QChar(qToLittleEndian(c.unicode()));
+    }
+    if (snapshotRows.size() != size_t(blocks) + 1)
+        dropSnapshot();
+}
+
+void QAsyncTreeSitterGlossmark::Private::dropSnapshot()
+{
+    snapshot = QString();
+    snapshotRows = {};
+}
+
 bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
 {
+    if (!parseIncremental && snapshotRows.empty() && sliced && !allAtOnce) {
+        // This tick makes the copy; the next ones parse from it.
+        takeSnapshot();
+        if (!snapshotRows.empty())
+            return false;
+    }
     forgetReads();
     ts_parser_set_timeout_micros(parser, allAtOnce ? 0 : kParseSliceMicros);
     TSTree *result = ts_parser_parse(parser, parseIncremental ? tree : nullptr, input());
@@ -160,6 +234,7 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         return false;
     }
     parsePending = false;
+    dropSnapshot();
     replaceTree(result);
     return true;
 }
@@ -221,6 +296,7 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
 {
+    dropSnapshot();
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -390,6 +466,7 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
     disconnect(d->editConnection);
     disconnect(d->contentsConnection);
     d->document = nullptr;
+    d->dropSnapshot();
     if (d->parsePending) {
         ts_parser_reset(d->parser);
         d->parsePending = false;

@@ -220,9 +220,10 @@ std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TS
         }
         const TSQueryCapture &capture = match.captures[index];
         const TSNode n = capture.node;
+        const uint32_t depth = uint32_t(query->step(match.pattern_index, capture.index).depth);
         run->captures.push_back(GlossCapture {n, ts_node_start_byte(n), ts_node_end_byte(n),
                                               ts_node_start_point(n), ts_node_end_point(n), capture.index,
-                                              match.pattern_index, order++});
+                                              match.pattern_index, order++, depth});
     }
     ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
 
@@ -288,6 +289,11 @@ bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view,
         return true;
     if (capture.startByte < view.startByte || capture.endByte > view.endByte)
         return false;
+    // Strictly inside: a descendant, whose match starts inside unless the node
+    // stands between it and the root.
+    const bool inside = capture.startByte != view.startByte || capture.endByte != view.endByte;
+    if (inside && capture.depth < 2)
+        return true;
     const bool same = ts_node_eq(capture.node, view.node);
     if (!same && capture.startByte == view.startByte && capture.endByte == view.endByte
         && isEqualRangeAncestor(capture.node, view.node))
@@ -566,10 +572,12 @@ void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
     if (!block.isValid())
         return;
     QTextBlock target = block;
+    // Only a block highlighted before holds ranges of ours (and a layout).
+    const bool highlighted = target.userState() != -1;
     target.setUserState(-1);
     target.clearLayout();
     // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.
-    if (QTextLayout *layout = target.layout()) {
+    if (QTextLayout *layout = highlighted ? target.layout() : nullptr) {
         const QList<QTextLayout::FormatRange> current = layout->formats();
         if (!current.isEmpty()) {
             const QList<QTextLayout::FormatRange> preedit = preeditRanges(layout, current);

@@ -30,6 +30,7 @@ struct GlossCapture
     uint32_t id; // capture name
     uint32_t pattern; // pattern of its match
     uint32_t order; // position in the report order
+    uint32_t depth; // levels between the node and its match's root
 };
 
 // The captures of one query run over a node (or over a window of rows of a very
@@ -112,6 +113,8 @@ struct QAsyncTreeSitterGlossmark::Private
     void deleteRetiredTree();
     void forgetCaptures();
     void finishParse();
+    void takeSnapshot();
+    void dropSnapshot();
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
@@ -166,6 +169,10 @@ struct QAsyncTreeSitterGlossmark::Private
         QString text;
     };
     std::array<ReadSlot, 4> readSlots;
+    // The whole sanitized text, each row with its line feed, and where each row
+    // starts in it (one more entry than rows), while a fresh parse reads it.
+    QString snapshot;
+    std::vector<qsizetype> snapshotRows;
     size_t readNext = 0;
     size_t readLast = 0;
     void forgetReads();

@@ -274,12 +274,12 @@ private Q_SLOTS:
 
     void highlight_clearedBlockLosesStaleRanges()
     {
-        Highlighted h(QStringLiteral("a = 1\n\nb = 2\n"));
-        QTextCharFormat red;
-        red.setForeground(Qt::red);
-        h.block(1).layout()->setFormats({QTextLayout::FormatRange {0, 1, red}});
-        h.glossmark.rehighlight();
+        Highlighted h(QStringLiteral("a = 1\nb = 'two'\nc = 3\n"));
+        QVERIFY(!h.block(1).layout()->formats().isEmpty());
+        // The row's text goes; Qt keeps the layout's ranges unless they are cleared.
+        replace(h.document, h.block(1).position(), 9, QString());
         settle(h.glossmark);
+        QCOMPARE(h.block(1).userState(), -1);
         QVERIFY(h.block(1).layout()->formats().isEmpty());
     }
 
@@ -801,7 +801,9 @@ private Q_SLOTS:
         // same whether or not it does.
         QStringList text;
         for (int i = 0; i < 12000; ++i)
-            text << QStringLiteral("def function_%1(argument):\n    return argument + %1  # note\n").arg(i);
+            text << QStringLiteral("def function_%1(argument):\n    return \"\U0001F34E\u00e9?\" if argument "
+                                   "else %1  # note\n")
+                        .arg(i);
         QTextDocumentEx document;
         document.setPlainText(text.join(QString()));
         PythonGlossmark glossmark(Q_CODE_LIGHT);
@@ -814,7 +816,14 @@ private Q_SLOTS:
         QCOMPARE(colourOf(document, 2, QStringLiteral("def")), hex(Q_CODE_LIGHT.commentColor()));
         QCOMPARE(colourOf(document, 20001, QStringLiteral("'s'")), hex(Q_CODE_LIGHT.stringColor()));
         QCOMPARE(colourOf(document, 20001, QStringLiteral("# note")), hex(Q_CODE_LIGHT.commentColor()));
-        QCOMPARE(colourOf(document, 23999, QStringLiteral("return")), hex(Q_CODE_LIGHT.keywordColor()));
+        for (const int row : {3, 20001, 23999}) {
+            QCOMPARE(colourOf(document, row, QStringLiteral("return")), hex(Q_CODE_LIGHT.keywordColor()));
+            QCOMPARE(colourOf(document, row, QStringLiteral(" if ")), QString()); // the space before
+            QCOMPARE(colourOf(document, row, QStringLiteral("if ")), hex(Q_CODE_LIGHT.keywordColor()));
+            QCOMPARE(colourOf(document, row, QStringLiteral("?\"")), hex(Q_CODE_LIGHT.stringColor()));
+            const QTextBlock block = document.findBlockByNumber(row);
+            QCOMPARE(colourAt(document, row, int(block.text().size()) - 1), hex(Q_CODE_LIGHT.commentColor()));
+        }
     }
 
     void edits_withMalformedRecordsDoNoHarm()
