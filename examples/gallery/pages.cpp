@@ -7,5 +7,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Fonts and languages"), createFontsPage},
         {QStringLiteral("Perf displays"), createPerfHudsPage},
         {QStringLiteral("Rounded menu"), createRoundedMenuPage},
+        {QStringLiteral("Highlighter"), createHighlighterPage},
     };
 }

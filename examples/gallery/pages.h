@@ -20,3 +20,4 @@ QWidget *createTextDocumentPage();
 QWidget *createFontsPage();
 QWidget *createPerfHudsPage();
 QWidget *createRoundedMenuPage();
+QWidget *createHighlighterPage();
