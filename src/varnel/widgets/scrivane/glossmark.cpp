@@ -101,53 +101,44 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
         return reinterpret_cast<const char *>(snapshot.constData() + snapshotRows[position.row])
             + position.column;
     }
+    if (rowCache.size() != size_t(document->blockCount()))
+        resetSupplements();
     const int row = int(position.row);
-    ReadSlot *slot = nullptr;
-    for (ReadSlot &candidate : readSlots) {
-        if (candidate.row == row) {
-            slot = &candidate;
-            break;
-        }
-    }
-    if (!slot) {
-        const ReadSlot &last = readSlots[readLast];
-        const QTextBlock block = last.row >= 0 && row == last.row + 1 && last.block.isValid()
-            ? last.block.next()
+    if (size_t(row) >= rowCache.size())
+        return "";
+    QString &text = rowCache[size_t(row)];
+    if (text.isNull()) {
+        const QTextBlock block = lastReadRow >= 0 && row == lastReadRow + 1 && lastReadBlock.isValid()
+            ? lastReadBlock.next()
             : document->findBlockByNumber(row);
         if (!block.isValid())
             return "";
-        slot = &readSlots[readNext];
-        readLast = readNext;
-        readNext = (readNext + 1) % readSlots.size();
-        const QString text = block.text();
-        slot->text.resize(text.size() + 1);
+        const QString raw = block.text();
+        text.resize(raw.size() + 1);
         qsizetype written = 0;
         const int pairs
-            = sanitizeInto(text, kPlaceholder, reinterpret_cast<char16_t *>(slot->text.data()), &written);
-        slot->text[written] = u'\n';
-        slot->text.truncate(written + 1);
+            = sanitizeInto(raw, kPlaceholder, reinterpret_cast<char16_t *>(text.data()), &written);
+        text[written] = u'\n';
+        text.truncate(written + 1);
         if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-            for (QChar &c : slot->text)
+            for (QChar &c : text)
                 c = QChar(qToLittleEndian(c.unicode()));
         }
-        if (size_t(row) < supplements.size() && supplements[size_t(row)] < 0)
-            supplements[size_t(row)] = pairs;
-        slot->row = row;
-        slot->block = block;
+        supplements[size_t(row)] = pairs;
+        lastReadRow = row;
+        lastReadBlock = block;
     }
-    const uint32_t size = uint32_t(slot->text.size()) * 2;
+    const uint32_t size = uint32_t(text.size()) * 2;
     if (position.column >= size)
         return "";
     *bytesRead = size - position.column;
-    return reinterpret_cast<const char *>(slot->text.constData()) + position.column;
+    return reinterpret_cast<const char *>(text.constData()) + position.column;
 }
 
 void QAsyncTreeSitterGlossmark::Private::forgetReads()
 {
-    for (ReadSlot &slot : readSlots) {
-        slot.row = -1;
-        slot.block = QTextBlock();
-    }
+    lastReadRow = -1;
+    lastReadBlock = QTextBlock();
 }
 
 bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
@@ -289,6 +280,8 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
 void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 {
     const int blocks = document ? document->blockCount() : 0;
+    forgetReads();
+    rowCache.assign(size_t(blocks), QString());
     supplements.assign(size_t(blocks), -1);
     supplementPrefix.assign(size_t(blocks) + 1, 0);
     supplementsValid = 0;
@@ -315,12 +308,19 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int 
     const int start = first.blockNumber();
     const int newSpan = last.blockNumber() - start + 1;
     const int oldSpan = newSpan - (newCount - oldCount);
-    if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount) {
+    if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount || rowCache.size() != supplements.size()) {
         resetSupplements();
         return;
     }
     supplements.erase(supplements.begin() + start, supplements.begin() + start + oldSpan);
     supplements.insert(supplements.begin() + start, size_t(newSpan), -1);
+    if (oldSpan == newSpan) {
+        for (int i = start; i < start + newSpan; ++i)
+            rowCache[size_t(i)] = QString();
+    } else {
+        rowCache.erase(rowCache.begin() + start, rowCache.begin() + start + oldSpan);
+        rowCache.insert(rowCache.begin() + start, size_t(newSpan), QString());
+    }
     supplementPrefix.resize(size_t(newCount) + 1);
     supplementsValid = std::min(supplementsValid, start);
 }
@@ -348,12 +348,9 @@ int QAsyncTreeSitterGlossmark::Private::supplementsBefore(int number)
     if (supplements.size() != size_t(document->blockCount()))
         resetSupplements();
     number = std::clamp(number, 0, int(supplements.size()));
-    if (number > supplementsValid) {
-        QTextBlock block = document->findBlockByNumber(supplementsValid);
-        for (int i = supplementsValid; i < number; ++i, block = block.next())
-            supplementPrefix[size_t(i) + 1] = supplementPrefix[size_t(i)] + supplementsOfBlock(i, &block);
-        supplementsValid = number;
-    }
+    for (int i = supplementsValid; i < number; ++i)
+        supplementPrefix[size_t(i) + 1] = supplementPrefix[size_t(i)] + supplementsOfBlock(i);
+    supplementsValid = std::max(supplementsValid, number);
     return supplementPrefix[size_t(number)];
 }
 

@@ -160,25 +160,21 @@ struct QAsyncTreeSitterGlossmark::Private
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
 
-    // The last blocks the parser read, sanitized, each with its line feed: its
-    // lexer steps back and forth across row ends.
-    struct ReadSlot
-    {
-        int row = -1;
-        QTextBlock block;
-        QString text;
-    };
-    std::array<ReadSlot, 4> readSlots;
+    // Blocks the parser read, sanitized, each with its line feed, kept until the
+    // block changes (null when not read): a reparse reads again the rows where the
+    // statements it keeps begin. The last block read leads to the next one.
+    std::vector<QString> rowCache;
+    int lastReadRow = -1;
+    QTextBlock lastReadBlock;
+    void forgetReads();
     // The whole sanitized text, each row with its line feed, and where each row
     // starts in it (one more entry than rows), while a fresh parse reads it.
     QString snapshot;
     std::vector<qsizetype> snapshotRows;
-    size_t readNext = 0;
-    size_t readLast = 0;
-    void forgetReads();
 
     // Supplementary characters per block (-1: not counted yet) and their running
-    // sums, valid for the first supplementsValid + 1 entries.
+    // sums, valid for the first supplementsValid + 1 entries. Like rowCache, they
+    // follow the document's contentsChange.
     std::vector<int> supplements;
     std::vector<int> supplementPrefix;
     int supplementsValid = 0;

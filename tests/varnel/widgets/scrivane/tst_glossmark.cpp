@@ -826,6 +826,35 @@ private Q_SLOTS:
         }
     }
 
+    void edits_endAsAFreshHighlightWould()
+    {
+        // Line counts change, pairs come and go: what is kept per block must follow.
+        const QString apple = QString::fromUtf16(u"\U0001F34E");
+        Highlighted h(
+            QStringLiteral("import os\n\n\ndef first(a, b):\n    total = a + b  # sum\n    return total\n\n\n"
+                           "class Second:\n    def method(self):\n        return 'text'\n"));
+        auto at = [&](int row, int col) { return h.block(row).position() + col; };
+        replace(h.document, at(4, 4), 0, QStringLiteral("count = 0\n    "));
+        replace(h.document, at(1, 0), 0, QStringLiteral("x = '%1'\ny = 2\n").arg(apple));
+        replace(h.document, at(0, 7), 2, QStringLiteral("sys"));
+        replace(h.document, at(3, 0), h.block(4).position() - at(3, 0), QString());
+        replace(h.document, at(9, 8), 0, QStringLiteral("# %1 note\n    ").arg(apple));
+        replace(h.document, at(12, 15), 6, QStringLiteral("None if self else %1").arg(3));
+        {
+            auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&h.document);
+            h.document.undo();
+        }
+        settle(h.glossmark);
+
+        Highlighted fresh(h.document.toPlainText());
+        QCOMPARE(h.document.blockCount(), fresh.document.blockCount());
+        for (int row = 0; row < h.document.blockCount(); ++row) {
+            QCOMPARE(h.block(row).text(), fresh.block(row).text());
+            QCOMPARE(h.block(row).layout()->formats(), fresh.block(row).layout()->formats());
+            QCOMPARE(h.block(row).userState(), fresh.block(row).userState());
+        }
+    }
+
     void edits_withMalformedRecordsDoNoHarm()
     {
         Highlighted h(lines(5));
