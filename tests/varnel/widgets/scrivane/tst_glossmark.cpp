@@ -108,8 +108,9 @@ int highlightedBlocks(const QTextDocumentEx &document)
 class CustomGlossmark : public QAsyncTreeSitterGlossmark
 {
 public:
-    CustomGlossmark(const QString &query, QTokenPriorityMap priorities, QTokenFormatMap formats)
-        : QAsyncTreeSitterGlossmark(pythonLanguage(), query, QString(), Q_CODE_LIGHT)
+    CustomGlossmark(const QString &query, QTokenPriorityMap priorities, QTokenFormatMap formats,
+                    const QString &foldQuery = QString())
+        : QAsyncTreeSitterGlossmark(pythonLanguage(), query, foldQuery, Q_CODE_LIGHT)
         , priorities(std::move(priorities))
         , formats(std::move(formats))
     { }
@@ -521,6 +522,25 @@ private Q_SLOTS:
         QCOMPARE(glossmark.read(0, {0, 4}), QByteArray::fromHex("882588250a00"));
         QCOMPARE(glossmark.read(0, {1, 0}), QByteArray::fromHex("78000a00"));
         QCOMPARE(glossmark.read(0, {2, 0}), QByteArray());
+    }
+
+    void conversions_loneSurrogateIsOneCharacter()
+    {
+        // An unpaired surrogate counts one unit everywhere, as the parser reads it.
+        const QString text = QString(QChar(0xD83C)) + QStringLiteral("ab") + QString(QChar(0xDF4E));
+        QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCount(text), 0);
+        for (int k = 0; k <= 4; ++k) {
+            QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCountUpTo(text, k), 0);
+            QCOMPARE(QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(text, k), k);
+        }
+        QTextDocumentEx document;
+        document.setPlainText(text);
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        for (int p = 0; p <= 5; ++p)
+            QCOMPARE(glossmark._qcharToSanitizedByte(p), 2 * p);
+        QCOMPARE(glossmark._lineQcharToSanitizedByteColumn(0, 3), 6);
+        QCOMPARE(glossmark.read(0, {0, 0}), QByteArray::fromHex("8825 6100 6200 8825 0a00"));
     }
 
     void conversions_followEdits()
@@ -955,6 +975,17 @@ private Q_SLOTS:
         h.glossmark.updateFoldRegions();
         QCOMPARE(h.document.foldRegionAt(0), nullptr);
         QCOMPARE(h.document.foldRegionAt(1), nullptr);
+    }
+
+    void folds_laterNodeOnTheSameRowWins()
+    {
+        // The call starts on the if statement's row and is captured after it.
+        CustomGlossmark glossmark(QString(), {}, {}, QStringLiteral("(if_statement) @fold\n(call) @fold\n"));
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("if f(\n    a):\n    pass\n    pass\n"));
+        glossmark.setDocument(&document);
+        glossmark.updateFoldRegions();
+        QCOMPARE(document.foldRegionAt(0)->blockCount, 2);
     }
 
     void folds_query()
