@@ -875,6 +875,23 @@ private Q_SLOTS:
         }
     }
 
+    void highlight_veryLargeNodeIsQueriedInWindows()
+    {
+        // The class body is the node of its def rows and too large to query whole.
+        QStringList text {QStringLiteral("class Huge:")};
+        for (int i = 0; i < 12000; ++i)
+            text << QStringLiteral("    def method_%1(self):\n        return 'value' + %1").arg(i);
+        Highlighted h(text.join(u'\n'));
+        for (const int row : {1, 2, 12001, 23999, 24000}) {
+            const QString def = row % 2 ? QStringLiteral("def") : QStringLiteral("return");
+            QCOMPARE(colourOf(h.document, row, def), hex(Q_CODE_LIGHT.keywordColor()));
+        }
+        QCOMPARE(colourOf(h.document, 23999, QStringLiteral("method_11999")),
+                 hex(Q_CODE_LIGHT.definitionColor()));
+        QCOMPARE(colourOf(h.document, 24000, QStringLiteral("'value'")), hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("Huge")), hex(Q_CODE_LIGHT.instanceColor()));
+    }
+
     void edits_withMalformedRecordsDoNoHarm()
     {
         Highlighted h(lines(5));
