@@ -270,6 +270,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
 {
     // Entries refer to nodes of the tree they were made from; none may outlive it.
     nodeCapturesCache.clear();
+    lastCaptures.reset();
     runs.clear();
     topValid = false;
     lastRowNode = lastRowStart = TSNode {};
@@ -575,11 +576,19 @@ void QAsyncTreeSitterGlossmark::_timeout()
         // the number of the block it is given.
         QTextBlock block;
         int number = -1;
+        int position = 0;
         const auto highlightAt = [&](int n) {
-            block = block.isValid() && n == number + 1 ? block.next() : document->findBlockByNumber(n);
+            if (block.isValid() && n == number + 1) {
+                position += block.length();
+                block = block.next();
+            } else {
+                block = document->findBlockByNumber(n);
+                position = block.isValid() ? block.position() : 0;
+            }
             number = n;
             d->hintBlock = block;
             d->hintNumber = n;
+            d->hintPosition = position;
             return highlight(block);
         };
         const auto forgetHint = qScopeGuard([this] {

@@ -123,7 +123,7 @@ struct QAsyncTreeSitterGlossmark::Private
     int supplementsBefore(int number);
 
     // Block highlighting.
-    TSNode nodeForRow(uint32_t row, uint32_t byteLength, int position);
+    TSNode nodeForRow(int position, uint32_t row, uint32_t byteLength);
     TSNode topLevelAt(TSPoint point, uint32_t rowStartByte);
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
@@ -220,6 +220,9 @@ struct QAsyncTreeSitterGlossmark::Private
     // The block the slice handler hands to highlight(), with its number.
     QTextBlock hintBlock;
     int hintNumber = -1;
+    int hintPosition = 0;
+    // The entry of the node of the row before, which the next row often shares.
+    std::shared_ptr<GlossNodeCaptures> lastCaptures;
 };
 
 inline constexpr QChar kPlaceholder = QChar(0x2588);
