@@ -195,6 +195,34 @@ QTextEditChange typedChange(const QTextCursor &before, const QString &typed)
                            {row, col + int(typed.size())}, QString(), typed);
 }
 
+// A shown plain-text editor on a document that PythonGlossmark has highlighted.
+struct HighlightedEditor
+{
+    explicit HighlightedEditor(const QString &text)
+        : document(new QTextDocumentEx)
+        , glossmark(Q_CODE_LIGHT)
+    {
+        document->setPlainText(text);
+        editor.setDocument(document);
+        editor.resize(900, 700);
+        editor.show();
+        document->setGlossmark(&glossmark);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+    }
+
+    ~HighlightedEditor()
+    {
+        editor.setDocument(nullptr);
+        delete document;
+    }
+
+    QTextDocumentEx *document;
+    QPlainTextEdit editor;
+    PythonGlossmark glossmark;
+};
+
 } // namespace
 
 class BenchGlossmark : public QObject
@@ -226,8 +254,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         const QString text = readInput(input);
-        std::vector<double> ours;
-        std::vector<double> raw;
+        std::vector<double> ours, oursParse;
+        std::vector<double> raw, rawParse;
         for (int round = 0; round < 3; ++round) {
             QTextDocumentEx document;
             document.setPlainText(text);
@@ -237,6 +265,9 @@ private Q_SLOTS:
                 QElapsedTimer clock;
                 clock.start();
                 glossmark.setDocument(&document);
+                while (glossmark.isRunning())
+                    QCoreApplication::processEvents();
+                oursParse.push_back(ms(clock.nsecsElapsed()));
                 glossmark.rehighlight();
                 settle(glossmark);
                 ours.push_back(ms(clock.nsecsElapsed()));
@@ -245,29 +276,26 @@ private Q_SLOTS:
             QElapsedTimer clock;
             clock.start();
             TSTree *tree = r.parse(sanitized);
+            rawParse.push_back(ms(clock.nsecsElapsed()));
             const size_t captures = r.captures(tree);
             raw.push_back(ms(clock.nsecsElapsed()));
             ts_tree_delete(tree);
             QVERIFY(captures > 0);
         }
-        qInfo("full highlight %s: ours %.0f ms, raw parse + query %.0f ms, ratio %.2f (medians of 3)",
-              qPrintable(input), median(ours), median(raw), median(ours) / median(raw));
+        qInfo("full highlight %s: ours %.0f ms (parse %.0f), raw parse + query %.0f ms (parse %.0f), ratio "
+              "%.2f "
+              "(medians of 3)",
+              qPrintable(input), median(ours), median(oursParse), median(raw), median(rawParse),
+              median(ours) / median(raw));
     }
 
     void keystroke()
     {
         const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
-        auto *document = new QTextDocumentEx;
-        document->setPlainText(text);
-        QPlainTextEdit editor;
-        editor.setDocument(document);
-        editor.resize(900, 700);
-        editor.show();
-        PythonGlossmark glossmark(Q_CODE_LIGHT);
-        document->setGlossmark(&glossmark);
-        glossmark.setDocument(document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        HighlightedEditor highlighted(text);
+        QTextDocumentEx *document = highlighted.document;
+        QPlainTextEdit &editor = highlighted.editor;
+        PythonGlossmark &glossmark = highlighted.glossmark;
 
         QPlainTextEdit bare;
         bare.setPlainText(text);
@@ -337,9 +365,6 @@ private Q_SLOTS:
             "keystroke, 10 MB: ours %.1f ms, raw edit + reparse %.1f ms + bare keystroke %.1f ms, ratio %.2f "
             "(medians of 9)",
             median(ours), median(rawTimes), median(bareTimes), median(ours) / baseline);
-        document->setGlossmark(nullptr);
-        editor.setDocument(nullptr);
-        delete document;
     }
 
     void stallAfterOpening()
@@ -385,16 +410,10 @@ private:
     // Types keys at the start of row, 120 ms apart, then lets highlighting catch up.
     void type(const QString &text, int row, const QString &keys, const QString &what)
     {
-        auto *document = new QTextDocumentEx;
-        document->setPlainText(text);
-        QPlainTextEdit editor;
-        editor.setDocument(document);
-        editor.resize(900, 700);
-        editor.show();
-        PythonGlossmark glossmark(Q_CODE_LIGHT);
-        glossmark.setDocument(document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        HighlightedEditor highlighted(text);
+        QTextDocumentEx *document = highlighted.document;
+        QPlainTextEdit &editor = highlighted.editor;
+        PythonGlossmark &glossmark = highlighted.glossmark;
         editor.setTextCursor(QTextCursor(document->findBlockByNumber(row)));
         QCoreApplication::processEvents();
 
@@ -423,8 +442,6 @@ private:
               qPrintable(what), ms(stallClock()->highlightWorst), stallClock()->highlightOver50,
               stallClock()->ticks, ms(total.nsecsElapsed()) - typed, ms(stallClock()->keyWorst));
         stallClock()->reset(nullptr);
-        editor.setDocument(nullptr);
-        delete document;
     }
 };
 

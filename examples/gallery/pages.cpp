@@ -15,5 +15,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Style sheet"), createStyleSheetPage},
         {QStringLiteral("Tabs"), createFolimarkPage},
         {QStringLiteral("Windows"), createWindowsPage},
+        {QStringLiteral("Highlighter"), createHighlighterPage},
     };
 }

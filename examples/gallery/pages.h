@@ -28,3 +28,4 @@ QWidget *createScrivanePage();
 QWidget *createStyleSheetPage();
 QWidget *createFolimarkPage();
 QWidget *createWindowsPage();
+QWidget *createHighlighterPage();

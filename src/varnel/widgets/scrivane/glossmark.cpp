@@ -91,66 +91,131 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     *bytesRead = 0;
     if (!document || position.row > uint32_t(INT_MAX))
         return "";
-    const int row = int(position.row);
-    ReadSlot *slot = nullptr;
-    for (ReadSlot &candidate : readSlots) {
-        if (candidate.row == row) {
-            slot = &candidate;
-            break;
-        }
+    if (!snapshotRows.empty()) {
+        if (size_t(position.row) + 1 >= snapshotRows.size())
+            return "";
+        const uint32_t size = uint32_t(snapshotRows[position.row + 1] - snapshotRows[position.row]) * 2;
+        if (position.column >= size)
+            return "";
+        *bytesRead = size - position.column;
+        return reinterpret_cast<const char *>(snapshot.constData() + snapshotRows[position.row])
+            + position.column;
     }
-    if (!slot) {
-        const ReadSlot &last = readSlots[readLast];
-        const QTextBlock block = last.row >= 0 && row == last.row + 1 && last.block.isValid()
-            ? last.block.next()
+    if (rowCache.size() != size_t(document->blockCount()))
+        resetSupplements();
+    const int row = int(position.row);
+    if (size_t(row) >= rowCache.size())
+        return "";
+    QString &text = rowCache[size_t(row)];
+    if (text.isNull()) {
+        const QTextBlock block = lastReadRow >= 0 && row == lastReadRow + 1 && lastReadBlock.isValid()
+            ? lastReadBlock.next()
             : document->findBlockByNumber(row);
         if (!block.isValid())
             return "";
-        slot = &readSlots[readNext];
-        readLast = readNext;
-        readNext = (readNext + 1) % readSlots.size();
-        const QString text = block.text();
-        slot->text.resize(text.size() + 1);
+        const QString raw = block.text();
+        text.resize(raw.size() + 1);
         qsizetype written = 0;
         const int pairs
-            = sanitizeInto(text, kPlaceholder, reinterpret_cast<char16_t *>(slot->text.data()), &written);
-        slot->text[written] = u'\n';
-        slot->text.truncate(written + 1);
+            = sanitizeInto(raw, kPlaceholder, reinterpret_cast<char16_t *>(text.data()), &written);
+        text[written] = u'\n';
+        text.truncate(written + 1);
         if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-            for (QChar &c : slot->text)
+            for (QChar &c : text)
                 c = QChar(qToLittleEndian(c.unicode()));
         }
-        if (size_t(row) < supplements.size() && supplements[size_t(row)] < 0)
-            supplements[size_t(row)] = pairs;
-        slot->row = row;
-        slot->block = block;
+        supplements[size_t(row)] = pairs;
+        lastReadRow = row;
+        lastReadBlock = block;
     }
-    const uint32_t size = uint32_t(slot->text.size()) * 2;
+    const uint32_t size = uint32_t(text.size()) * 2;
     if (position.column >= size)
         return "";
     *bytesRead = size - position.column;
-    return reinterpret_cast<const char *>(slot->text.constData()) + position.column;
+    return reinterpret_cast<const char *>(text.constData()) + position.column;
 }
 
 void QAsyncTreeSitterGlossmark::Private::forgetReads()
 {
-    for (ReadSlot &slot : readSlots) {
-        slot.row = -1;
-        slot.block = QTextBlock();
-    }
+    lastReadRow = -1;
+    lastReadBlock = QTextBlock();
 }
 
 bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
 {
     ts_parser_reset(parser);
+    dropSnapshot();
     parsePending = true;
     parseIncremental = incremental;
     sliced = false;
     return continueParse();
 }
 
+// A fresh parse that outlasts its first slice reads every block: from a copy of
+// the whole sanitized text, made in one go, rather than block by block.
+void QAsyncTreeSitterGlossmark::Private::takeSnapshot()
+{
+    dropSnapshot();
+    if (!document)
+        return;
+    const QString raw = document->toRawText();
+    snapshot = QString(raw.size() + 1, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(snapshot.data());
+    const char16_t *in = reinterpret_cast<const char16_t *>(raw.utf16());
+    const qsizetype n = raw.size();
+    const int blocks = document->blockCount();
+    if (supplements.size() != size_t(blocks))
+        resetSupplements();
+    snapshotRows.reserve(size_t(blocks) + 1);
+    snapshotRows.push_back(0);
+    qsizetype w = 0;
+    int pairs = 0;
+    const auto endRow = [&] {
+        out[w++] = u'\n';
+        const size_t row = snapshotRows.size() - 1;
+        if (row < supplements.size())
+            supplements[row] = pairs;
+        pairs = 0;
+        snapshotRows.push_back(w);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80 && u != u'?') {
+            out[w++] = u;
+        } else if (u == QChar::ParagraphSeparator) {
+            endRow();
+        } else {
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                ++i;
+                ++pairs;
+            }
+            out[w++] = kPlaceholder.unicode();
+        }
+    }
+    endRow();
+    snapshot.truncate(w);
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+        for (QChar &c : snapshot)
+            c = QChar(qToLittleEndian(c.unicode()));
+    }
+    if (snapshotRows.size() != size_t(blocks) + 1)
+        dropSnapshot();
+}
+
+void QAsyncTreeSitterGlossmark::Private::dropSnapshot()
+{
+    snapshot = QString();
+    snapshotRows = {};
+}
+
 bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
 {
+    if (!parseIncremental && snapshotRows.empty() && sliced && !allAtOnce) {
+        // This tick makes the copy; the next ones parse from it.
+        takeSnapshot();
+        if (!snapshotRows.empty())
+            return false;
+    }
     forgetReads();
     ts_parser_set_timeout_micros(parser, allAtOnce ? 0 : kParseSliceMicros);
     TSTree *result = ts_parser_parse(parser, parseIncremental ? tree : nullptr, input());
@@ -160,6 +225,7 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         return false;
     }
     parsePending = false;
+    dropSnapshot();
     replaceTree(result);
     return true;
 }
@@ -204,6 +270,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
 {
     // Entries refer to nodes of the tree they were made from; none may outlive it.
     nodeCapturesCache.clear();
+    lastCaptures.reset();
     runs.clear();
     topValid = false;
     lastRowNode = lastRowStart = TSNode {};
@@ -214,6 +281,8 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
 void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 {
     const int blocks = document ? document->blockCount() : 0;
+    forgetReads();
+    rowCache.assign(size_t(blocks), QString());
     supplements.assign(size_t(blocks), -1);
     supplementPrefix.assign(size_t(blocks) + 1, 0);
     supplementsValid = 0;
@@ -221,6 +290,7 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
 {
+    dropSnapshot();
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -239,12 +309,19 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int 
     const int start = first.blockNumber();
     const int newSpan = last.blockNumber() - start + 1;
     const int oldSpan = newSpan - (newCount - oldCount);
-    if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount) {
+    if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount || rowCache.size() != supplements.size()) {
         resetSupplements();
         return;
     }
     supplements.erase(supplements.begin() + start, supplements.begin() + start + oldSpan);
     supplements.insert(supplements.begin() + start, size_t(newSpan), -1);
+    if (oldSpan == newSpan) {
+        for (int i = start; i < start + newSpan; ++i)
+            rowCache[size_t(i)] = QString();
+    } else {
+        rowCache.erase(rowCache.begin() + start, rowCache.begin() + start + oldSpan);
+        rowCache.insert(rowCache.begin() + start, size_t(newSpan), QString());
+    }
     supplementPrefix.resize(size_t(newCount) + 1);
     supplementsValid = std::min(supplementsValid, start);
 }
@@ -272,12 +349,9 @@ int QAsyncTreeSitterGlossmark::Private::supplementsBefore(int number)
     if (supplements.size() != size_t(document->blockCount()))
         resetSupplements();
     number = std::clamp(number, 0, int(supplements.size()));
-    if (number > supplementsValid) {
-        QTextBlock block = document->findBlockByNumber(supplementsValid);
-        for (int i = supplementsValid; i < number; ++i, block = block.next())
-            supplementPrefix[size_t(i) + 1] = supplementPrefix[size_t(i)] + supplementsOfBlock(i, &block);
-        supplementsValid = number;
-    }
+    for (int i = supplementsValid; i < number; ++i)
+        supplementPrefix[size_t(i) + 1] = supplementPrefix[size_t(i)] + supplementsOfBlock(i);
+    supplementsValid = std::max(supplementsValid, number);
     return supplementPrefix[size_t(number)];
 }
 
@@ -390,6 +464,7 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
     disconnect(d->editConnection);
     disconnect(d->contentsConnection);
     d->document = nullptr;
+    d->dropSnapshot();
     if (d->parsePending) {
         ts_parser_reset(d->parser);
         d->parsePending = false;
@@ -501,11 +576,19 @@ void QAsyncTreeSitterGlossmark::_timeout()
         // the number of the block it is given.
         QTextBlock block;
         int number = -1;
+        int position = 0;
         const auto highlightAt = [&](int n) {
-            block = block.isValid() && n == number + 1 ? block.next() : document->findBlockByNumber(n);
+            if (block.isValid() && n == number + 1) {
+                position += block.length();
+                block = block.next();
+            } else {
+                block = document->findBlockByNumber(n);
+                position = block.isValid() ? block.position() : 0;
+            }
             number = n;
             d->hintBlock = block;
             d->hintNumber = n;
+            d->hintPosition = position;
             return highlight(block);
         };
         const auto forgetHint = qScopeGuard([this] {

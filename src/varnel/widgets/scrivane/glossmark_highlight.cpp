@@ -82,7 +82,7 @@ TSNode QAsyncTreeSitterGlossmark::Private::topLevelAt(TSPoint point, uint32_t ro
 // may start from one: the previous row's node or the node it started from, else
 // the root's child that holds the row, so that a long module is not walked from
 // its root for every row.
-TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(uint32_t row, uint32_t byteLength, int position)
+TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(int position, uint32_t row, uint32_t byteLength)
 {
     const TSPoint from {row, 0};
     const TSPoint to {row, byteLength};
@@ -198,7 +198,8 @@ std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TS
 
     const auto text = [this](TSNode n) { return nodeText(n); };
     std::unordered_map<uint32_t, bool> verdicts; // of matches with several captures
-    run->captures.reserve((run->endByte - run->startByte) / 24 + 16);
+    run->captures.reserve(windowed ? size_t(run->rowHi - run->rowLo) * 8
+                                   : (run->endByte - run->startByte) / 12 + 16);
     ts_query_cursor_exec(queryCursor, query->get(), node);
     TSQueryMatch match;
     uint32_t index = 0;
@@ -220,9 +221,10 @@ std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TS
         }
         const TSQueryCapture &capture = match.captures[index];
         const TSNode n = capture.node;
+        const uint32_t depth = uint32_t(query->step(match.pattern_index, capture.index).depth);
         run->captures.push_back(GlossCapture {n, ts_node_start_byte(n), ts_node_end_byte(n),
                                               ts_node_start_point(n), ts_node_end_point(n), capture.index,
-                                              match.pattern_index, order++});
+                                              match.pattern_index, order++, depth});
     }
     ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
 
@@ -288,6 +290,11 @@ bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view,
         return true;
     if (capture.startByte < view.startByte || capture.endByte > view.endByte)
         return false;
+    // Strictly inside: a descendant, whose match starts inside unless the node
+    // stands between it and the root.
+    const bool inside = capture.startByte != view.startByte || capture.endByte != view.endByte;
+    if (inside && capture.depth < 2)
+        return true;
     const bool same = ts_node_eq(capture.node, view.node);
     if (!same && capture.startByte == view.startByte && capture.endByte == view.endByte
         && isEqualRangeAncestor(capture.node, view.node))
@@ -320,7 +327,9 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
 {
     const GlossNodeKey key {node.id, ts_node_start_byte(node)};
     std::shared_ptr<GlossNodeCaptures> view;
-    if (auto *hit = nodeCapturesCache.get(key)) {
+    if (lastCaptures && ts_node_eq(lastCaptures->node, node)) {
+        view = lastCaptures;
+    } else if (auto *hit = nodeCapturesCache.get(key)) {
         view = *hit;
     } else {
         view = std::make_shared<GlossNodeCaptures>();
@@ -385,6 +394,7 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
         }
         nodeCapturesCache.put(key, view);
     }
+    lastCaptures = view;
 
     if (view->giant && !view->empty) {
         // A window of rows around the row, its report order standing for the node's.
@@ -445,14 +455,16 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (d->parsePending)
         return false;
 
-    const int number = d->hintNumber >= 0 && block == d->hintBlock ? d->hintNumber : block.blockNumber();
+    const bool hinted = d->hintNumber >= 0 && block == d->hintBlock;
+    const int number = hinted ? d->hintNumber : block.blockNumber();
+    const int position = hinted ? d->hintPosition : block.position();
     const uint32_t r = uint32_t(number);
     const int units = block.length() - 1;
     const int supplements = d->supplementsOfBlock(number, &block);
     const uint32_t byteLength = uint32_t(2 * (units - supplements));
 
     const TSNode root = ts_tree_root_node(d->tree);
-    TSNode node = d->nodeForRow(r, byteLength, block.position());
+    TSNode node = d->nodeForRow(position, r, byteLength);
     if (ts_node_eq(node, root) || isErrorNode(node) || ts_node_is_missing(node)) {
         clearBlockState(block);
         return true;
@@ -532,11 +544,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         else
             spans.emplace_back(span, priority);
 
-        QTextLayout::FormatRange range;
-        range.start = sc;
-        range.length = ec - sc;
-        range.format = style.format;
-        ranges << range;
+        ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
     }
 
     QTextLayout *layout = block.layout();
@@ -547,7 +555,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     const bool changed = ranges != current;
     if (changed) {
         layout->setFormats(ranges);
-        document->markContentsDirty(block.position(), block.length());
+        document->markContentsDirty(position, block.length());
     }
 
     const int newState = int(ts_node_symbol(node));
@@ -566,10 +574,12 @@ void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
     if (!block.isValid())
         return;
     QTextBlock target = block;
+    // Only a block highlighted before holds ranges of ours (and a layout).
+    const bool highlighted = target.userState() != -1;
     target.setUserState(-1);
     target.clearLayout();
     // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.
-    if (QTextLayout *layout = target.layout()) {
+    if (QTextLayout *layout = highlighted ? target.layout() : nullptr) {
         const QList<QTextLayout::FormatRange> current = layout->formats();
         if (!current.isEmpty()) {
             const QList<QTextLayout::FormatRange> preedit = preeditRanges(layout, current);

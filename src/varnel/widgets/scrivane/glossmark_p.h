@@ -30,6 +30,7 @@ struct GlossCapture
     uint32_t id; // capture name
     uint32_t pattern; // pattern of its match
     uint32_t order; // position in the report order
+    uint32_t depth; // levels between the node and its match's root
 };
 
 // The captures of one query run over a node (or over a window of rows of a very
@@ -112,6 +113,8 @@ struct QAsyncTreeSitterGlossmark::Private
     void deleteRetiredTree();
     void forgetCaptures();
     void finishParse();
+    void takeSnapshot();
+    void dropSnapshot();
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
@@ -120,7 +123,7 @@ struct QAsyncTreeSitterGlossmark::Private
     int supplementsBefore(int number);
 
     // Block highlighting.
-    TSNode nodeForRow(uint32_t row, uint32_t byteLength, int position);
+    TSNode nodeForRow(int position, uint32_t row, uint32_t byteLength);
     TSNode topLevelAt(TSPoint point, uint32_t rowStartByte);
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
@@ -157,21 +160,21 @@ struct QAsyncTreeSitterGlossmark::Private
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
 
-    // The last blocks the parser read, sanitized, each with its line feed: its
-    // lexer steps back and forth across row ends.
-    struct ReadSlot
-    {
-        int row = -1;
-        QTextBlock block;
-        QString text;
-    };
-    std::array<ReadSlot, 4> readSlots;
-    size_t readNext = 0;
-    size_t readLast = 0;
+    // Blocks the parser read, sanitized, each with its line feed, kept until the
+    // block changes (null when not read): a reparse reads again the rows where the
+    // statements it keeps begin. The last block read leads to the next one.
+    std::vector<QString> rowCache;
+    int lastReadRow = -1;
+    QTextBlock lastReadBlock;
     void forgetReads();
+    // The whole sanitized text, each row with its line feed, and where each row
+    // starts in it (one more entry than rows), while a fresh parse reads it.
+    QString snapshot;
+    std::vector<qsizetype> snapshotRows;
 
     // Supplementary characters per block (-1: not counted yet) and their running
-    // sums, valid for the first supplementsValid + 1 entries.
+    // sums, valid for the first supplementsValid + 1 entries. Like rowCache, they
+    // follow the document's contentsChange.
     std::vector<int> supplements;
     std::vector<int> supplementPrefix;
     int supplementsValid = 0;
@@ -217,6 +220,9 @@ struct QAsyncTreeSitterGlossmark::Private
     // The block the slice handler hands to highlight(), with its number.
     QTextBlock hintBlock;
     int hintNumber = -1;
+    int hintPosition = 0;
+    // The entry of the node of the row before, which the next row often shares.
+    std::shared_ptr<GlossNodeCaptures> lastCaptures;
 };
 
 inline constexpr QChar kPlaceholder = QChar(0x2588);

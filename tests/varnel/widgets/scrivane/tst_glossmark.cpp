@@ -108,8 +108,9 @@ int highlightedBlocks(const QTextDocumentEx &document)
 class CustomGlossmark : public QAsyncTreeSitterGlossmark
 {
 public:
-    CustomGlossmark(const QString &query, QTokenPriorityMap priorities, QTokenFormatMap formats)
-        : QAsyncTreeSitterGlossmark(pythonLanguage(), query, QString(), Q_CODE_LIGHT)
+    CustomGlossmark(const QString &query, QTokenPriorityMap priorities, QTokenFormatMap formats,
+                    const QString &foldQuery = QString())
+        : QAsyncTreeSitterGlossmark(pythonLanguage(), query, foldQuery, Q_CODE_LIGHT)
         , priorities(std::move(priorities))
         , formats(std::move(formats))
     { }
@@ -274,12 +275,12 @@ private Q_SLOTS:
 
     void highlight_clearedBlockLosesStaleRanges()
     {
-        Highlighted h(QStringLiteral("a = 1\n\nb = 2\n"));
-        QTextCharFormat red;
-        red.setForeground(Qt::red);
-        h.block(1).layout()->setFormats({QTextLayout::FormatRange {0, 1, red}});
-        h.glossmark.rehighlight();
+        Highlighted h(QStringLiteral("a = 1\nb = 'two'\nc = 3\n"));
+        QVERIFY(!h.block(1).layout()->formats().isEmpty());
+        // The row's text goes; Qt keeps the layout's ranges unless they are cleared.
+        replace(h.document, h.block(1).position(), 9, QString());
         settle(h.glossmark);
+        QCOMPARE(h.block(1).userState(), -1);
         QVERIFY(h.block(1).layout()->formats().isEmpty());
     }
 
@@ -521,6 +522,25 @@ private Q_SLOTS:
         QCOMPARE(glossmark.read(0, {0, 4}), QByteArray::fromHex("882588250a00"));
         QCOMPARE(glossmark.read(0, {1, 0}), QByteArray::fromHex("78000a00"));
         QCOMPARE(glossmark.read(0, {2, 0}), QByteArray());
+    }
+
+    void conversions_loneSurrogateIsOneCharacter()
+    {
+        // An unpaired surrogate counts one unit everywhere, as the parser reads it.
+        const QString text = QString(QChar(0xD83C)) + QStringLiteral("ab") + QString(QChar(0xDF4E));
+        QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCount(text), 0);
+        for (int k = 0; k <= 4; ++k) {
+            QCOMPARE(QAsyncTreeSitterGlossmark::_supplementCountUpTo(text, k), 0);
+            QCOMPARE(QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(text, k), k);
+        }
+        QTextDocumentEx document;
+        document.setPlainText(text);
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        for (int p = 0; p <= 5; ++p)
+            QCOMPARE(glossmark._qcharToSanitizedByte(p), 2 * p);
+        QCOMPARE(glossmark._lineQcharToSanitizedByteColumn(0, 3), 6);
+        QCOMPARE(glossmark.read(0, {0, 0}), QByteArray::fromHex("8825 6100 6200 8825 0a00"));
     }
 
     void conversions_followEdits()
@@ -801,7 +821,9 @@ private Q_SLOTS:
         // same whether or not it does.
         QStringList text;
         for (int i = 0; i < 12000; ++i)
-            text << QStringLiteral("def function_%1(argument):\n    return argument + %1  # note\n").arg(i);
+            text << QStringLiteral("def function_%1(argument):\n    return \"\U0001F34E\u00e9?\" if argument "
+                                   "else %1  # note\n")
+                        .arg(i);
         QTextDocumentEx document;
         document.setPlainText(text.join(QString()));
         PythonGlossmark glossmark(Q_CODE_LIGHT);
@@ -814,7 +836,60 @@ private Q_SLOTS:
         QCOMPARE(colourOf(document, 2, QStringLiteral("def")), hex(Q_CODE_LIGHT.commentColor()));
         QCOMPARE(colourOf(document, 20001, QStringLiteral("'s'")), hex(Q_CODE_LIGHT.stringColor()));
         QCOMPARE(colourOf(document, 20001, QStringLiteral("# note")), hex(Q_CODE_LIGHT.commentColor()));
-        QCOMPARE(colourOf(document, 23999, QStringLiteral("return")), hex(Q_CODE_LIGHT.keywordColor()));
+        for (const int row : {3, 20001, 23999}) {
+            QCOMPARE(colourOf(document, row, QStringLiteral("return")), hex(Q_CODE_LIGHT.keywordColor()));
+            QCOMPARE(colourOf(document, row, QStringLiteral(" if ")), QString()); // the space before
+            QCOMPARE(colourOf(document, row, QStringLiteral("if ")), hex(Q_CODE_LIGHT.keywordColor()));
+            QCOMPARE(colourOf(document, row, QStringLiteral("?\"")), hex(Q_CODE_LIGHT.stringColor()));
+            const QTextBlock block = document.findBlockByNumber(row);
+            QCOMPARE(colourAt(document, row, int(block.text().size()) - 1), hex(Q_CODE_LIGHT.commentColor()));
+        }
+    }
+
+    void edits_endAsAFreshHighlightWould()
+    {
+        // Line counts change, pairs come and go: what is kept per block must follow.
+        const QString apple = QString::fromUtf16(u"\U0001F34E");
+        Highlighted h(
+            QStringLiteral("import os\n\n\ndef first(a, b):\n    total = a + b  # sum\n    return total\n\n\n"
+                           "class Second:\n    def method(self):\n        return 'text'\n"));
+        auto at = [&](int row, int col) { return h.block(row).position() + col; };
+        replace(h.document, at(4, 4), 0, QStringLiteral("count = 0\n    "));
+        replace(h.document, at(1, 0), 0, QStringLiteral("x = '%1'\ny = 2\n").arg(apple));
+        replace(h.document, at(0, 7), 2, QStringLiteral("sys"));
+        replace(h.document, at(3, 0), h.block(4).position() - at(3, 0), QString());
+        replace(h.document, at(9, 8), 0, QStringLiteral("# %1 note\n    ").arg(apple));
+        replace(h.document, at(12, 15), 6, QStringLiteral("None if self else %1").arg(3));
+        {
+            auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&h.document);
+            h.document.undo();
+        }
+        settle(h.glossmark);
+
+        Highlighted fresh(h.document.toPlainText());
+        QCOMPARE(h.document.blockCount(), fresh.document.blockCount());
+        for (int row = 0; row < h.document.blockCount(); ++row) {
+            QCOMPARE(h.block(row).text(), fresh.block(row).text());
+            QCOMPARE(h.block(row).layout()->formats(), fresh.block(row).layout()->formats());
+            QCOMPARE(h.block(row).userState(), fresh.block(row).userState());
+        }
+    }
+
+    void highlight_veryLargeNodeIsQueriedInWindows()
+    {
+        // The class body is the node of its def rows and too large to query whole.
+        QStringList text {QStringLiteral("class Huge:")};
+        for (int i = 0; i < 12000; ++i)
+            text << QStringLiteral("    def method_%1(self):\n        return 'value' + %1").arg(i);
+        Highlighted h(text.join(u'\n'));
+        for (const int row : {1, 2, 12001, 23999, 24000}) {
+            const QString def = row % 2 ? QStringLiteral("def") : QStringLiteral("return");
+            QCOMPARE(colourOf(h.document, row, def), hex(Q_CODE_LIGHT.keywordColor()));
+        }
+        QCOMPARE(colourOf(h.document, 23999, QStringLiteral("method_11999")),
+                 hex(Q_CODE_LIGHT.definitionColor()));
+        QCOMPARE(colourOf(h.document, 24000, QStringLiteral("'value'")), hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(colourOf(h.document, 0, QStringLiteral("Huge")), hex(Q_CODE_LIGHT.instanceColor()));
     }
 
     void edits_withMalformedRecordsDoNoHarm()
@@ -917,6 +992,17 @@ private Q_SLOTS:
         h.glossmark.updateFoldRegions();
         QCOMPARE(h.document.foldRegionAt(0), nullptr);
         QCOMPARE(h.document.foldRegionAt(1), nullptr);
+    }
+
+    void folds_laterNodeOnTheSameRowWins()
+    {
+        // The call starts on the if statement's row and is captured after it.
+        CustomGlossmark glossmark(QString(), {}, {}, QStringLiteral("(if_statement) @fold\n(call) @fold\n"));
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("if f(\n    a):\n    pass\n    pass\n"));
+        glossmark.setDocument(&document);
+        glossmark.updateFoldRegions();
+        QCOMPARE(document.foldRegionAt(0)->blockCount, 2);
     }
 
     void folds_query()
