@@ -2,16 +2,20 @@
 #include "varnel/gui/lingua_setup.h"
 #include "varnel/gui/penpoint.h"
 #include "varnel/gui/textdocument.h"
+#include "varnel/widgets/scrivane/glossmark.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLocale>
+#include <QTextLayout>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     int failures = 0;
     const auto check = [&failures](bool ok, const char *what) {
         if (!ok) {
@@ -40,6 +44,24 @@ int main(int argc, char *argv[])
     varnel::QPenpoint cursor(&document);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     check(cursor.selectedText() == QStringLiteral("a\nb\nc"), "selected text has line feeds");
+
+    // The README's host: an editor with its default extensions, highlighted.
+    auto *editor = new varnel::QScrivane();
+    editor->setPlainText(QStringLiteral("def f(x):\n    return x  # done\n"));
+    editor->setScheme(varnel::Q_CODE_DARK);
+    auto *highlighter = new varnel::PythonGlossmark(varnel::Q_CODE_DARK);
+    highlighter->setParent(editor);
+    highlighter->setDocument(editor->document());
+    highlighter->rehighlight();
+    check(editor->extension(QStringLiteral("line-numbers")) != nullptr,
+          "the default extensions are installed");
+    QElapsedTimer waited;
+    waited.start();
+    while (editor->document()->firstBlock().layout()->formats().isEmpty() && waited.elapsed() < 5000)
+        app.processEvents();
+    check(!editor->document()->firstBlock().layout()->formats().isEmpty(),
+          "the highlighter colours the text");
+    delete editor;
 
     std::printf("%lld fonts, translation %s\n", static_cast<long long>(fonts.size()),
                 translator->isEmpty() ? "missing" : "found");
