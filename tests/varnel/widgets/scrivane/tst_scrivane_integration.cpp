@@ -296,6 +296,45 @@ private slots:
         QVERIFY(foldMismatches(document).isEmpty());
     }
 
+    // Keys typed in the find bar's fields are the bar's: those a field does not use
+    // neither edit the text nor move the caret, while the bar's own keys work there.
+    void findBar_keysInItsFieldsStayThere()
+    {
+        auto editor = shownEditor(QStringLiteral("alpha beta\nAlpha gamma\nalphabet"));
+        QSignalSpy announced(editor->document(), &QTextDocumentEx::textEditChanged);
+        QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
+        auto *bar = editor->extension<FindReplacePanel>();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar->_searchEdit);
+        QTest::keyClicks(bar->_searchEdit, QStringLiteral("alpha"));
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+
+        for (QLineEdit *field : {bar->_searchEdit, bar->_replaceEdit}) {
+            field->setFocus();
+            pressKey(field, Qt::Key_Slash, Qt::ControlModifier); // comment toggling
+            pressKey(field, Qt::Key_Minus, Qt::ControlModifier); // folding
+            pressKey(field, Qt::Key_Down);
+            pressKey(field, Qt::Key_PageDown);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("alpha beta\nAlpha gamma\nalphabet"));
+            QCOMPARE(announced.count(), 0);
+            QCOMPARE(editor->textCursor().selectionStart(), 0);
+            QCOMPARE(editor->textCursor().selectionEnd(), 5);
+        }
+
+        bar->_searchEdit->setFocus();
+        pressKey(bar->_searchEdit, Qt::Key_F3);
+        QCOMPARE(editor->textCursor().selectionStart(), 11);
+        pressKey(bar->_searchEdit, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+        pressKey(bar->_replaceEdit, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor.get());
+
+        // Back in the editor the same keys act on the text.
+        pressKey(editor.get(), Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("# alpha beta\nAlpha gamma\nalphabet"));
+    }
+
 };
 
 QTEST_MAIN(TestScrivaneIntegration)

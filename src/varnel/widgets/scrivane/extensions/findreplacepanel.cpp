@@ -281,11 +281,16 @@ bool FindReplacePanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QCodePanel::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
+    auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Escape) {
         closeSearch();
         return true;
     }
+    // Ctrl+F, F3 and Shift+F3 work in the fields too: the editor does not see the keys
+    // typed there.
+    if (key->matches(QKeySequence::Find) || key->matches(QKeySequence::FindNext)
+        || key->matches(QKeySequence::FindPrevious))
+        return beforeEditorKeyPressEvent(key);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if (watched == _replaceEdit) {
