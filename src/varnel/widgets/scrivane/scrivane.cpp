@@ -158,8 +158,14 @@ void QScrivane::installExtension(const QCodeExtensionProvider &provider)
         delete extension; // never listed: nobody else would delete it
         throw;
     }
-    if (auto *panel = qobject_cast<QCodePanel *>(extension))
+    if (auto *panel = qobject_cast<QCodePanel *>(extension)) {
         _panelsLayoutManager->add(panel);
+        // Qt shows the children of an editor when the editor is shown; one made later
+        // stays hidden, and the layout never places it, unless it is shown here. A
+        // panel that hid itself (the find bar) stays hidden.
+        if (isVisible() && !panel->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            panel->show();
+    }
     _extensionsInRZOrder.append(extension);
     std::stable_sort(
         _extensionsInRZOrder.begin(), _extensionsInRZOrder.end(),

@@ -335,6 +335,36 @@ private slots:
         QCOMPARE(editor->toPlainText(), QStringLiteral("# alpha beta\nAlpha gamma\nalphabet"));
     }
 
+    // Panels installed into an editor already on screen show up and take their room,
+    // as those installed before it was shown do; the find bar stays closed.
+    void reinstall_panelsOfAShownEditorAppear()
+    {
+        auto editor = shownEditor(QStringLiteral("alpha\nbeta"));
+        const int leftMargin = editor->viewportMargins().left();
+        QVERIFY(leftMargin > 0);
+        const QStringList names
+            = {QStringLiteral("line-numbers"), QStringLiteral("fold-panel"), QStringLiteral("fold-ellipsis"),
+               QStringLiteral("find-replace"), QStringLiteral("line-timestamp")};
+        for (const QString &name : names)
+            editor->uninstallExtension(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QCodeExtensionProvider &provider : defaultCodeExtensions()) {
+            try {
+                editor->installExtension(provider);
+            } catch (const RuntimeError &) {
+                // still installed
+            }
+        }
+        for (const QString &name : names) {
+            auto *panel = qobject_cast<QCodePanel *>(editor->extension(name));
+            QVERIFY(panel);
+            QCOMPARE(panel->isVisible(), name != QStringLiteral("find-replace"));
+        }
+        QCOMPARE(editor->viewportMargins().left(), leftMargin);
+        QCOMPARE(editor->extension<LineNumbersPanel>()->geometry().left(),
+                 editor->extension<Datemargin>()->geometry().right() + 1);
+    }
+
 };
 
 QTEST_MAIN(TestScrivaneIntegration)
