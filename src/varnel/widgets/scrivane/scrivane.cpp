@@ -281,6 +281,10 @@ void QScrivane::setDocument(QTextDocument *document)
     _lastCaretBlock = QTextBlock();
     _lastCaretPlace = QTextCursor();
     QPlainTextEdit::setDocument(extended);
+    // Qt keeps drawing the decorations of the former document, at their positions, over
+    // the new text.
+    if (CodeDecorator *decorator = extension<CodeDecorator>())
+        decorator->decorate();
 }
 
 QTextDocumentEx *QScrivane::document() const

@@ -365,6 +365,27 @@ private slots:
                  editor->extension<Datemargin>()->geometry().right() + 1);
     }
 
+    // Decorations are drawn on the document they belong to, and come back with it.
+    void setDocument_drawsTheShownDocumentsDecorations()
+    {
+        auto editor = shownEditor(QStringLiteral("alpha beta"));
+        QTextDocumentEx *first = editor->document();
+        QTextCharFormat red;
+        red.setBackground(Qt::red);
+        editor->setDecorations(QStringLiteral("marks"), {QTextDecoration(first, 0, 5, red)});
+        QCOMPARE(editor->extraSelections().size(), 1);
+
+        auto *second = new QTextDocumentEx(editor.get());
+        second->setPlainText(QStringLiteral("0123456789"));
+        editor->setDocument(second);
+        QCOMPARE(editor->extraSelections().size(), 0);
+        QCOMPARE(editor->decorations(QStringLiteral("marks")).size(), 1);
+
+        editor->setDocument(first);
+        QCOMPARE(editor->extraSelections().size(), 1);
+        QCOMPARE(editor->extraSelections().first().cursor.document(), first);
+    }
+
 };
 
 QTEST_MAIN(TestScrivaneIntegration)
