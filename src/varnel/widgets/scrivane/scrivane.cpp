@@ -21,10 +21,8 @@ Jump::~Jump() = default;
 
 const QList<QCodeExtensionProvider> &defaultCodeExtensions()
 {
-    // The editor's extensions in installation order. Those whose subsystems have not
-    // landed yet join in their places as they do: the line numbers after the
-    // decorator, then after the fold panel the fold ellipses, hover, symbol links,
-    // completion and last the timestamps.
+    // The editor's extensions in installation order. The completer, which does not
+    // exist yet, joins between the symbol links and the timestamps.
     // One provider a line, so that the list grows line by line.
     // clang-format off
     static const QList<QCodeExtensionProvider> providers = {

@@ -386,6 +386,42 @@ private slots:
         QCOMPARE(editor->extraSelections().first().cursor.document(), first);
     }
 
+    // The editor goes while its hover pop-over and its menus show; nothing of it is
+    // reached afterwards.
+    void lifetimes_editorGoesWithHoverAndMenusOpen()
+    {
+        auto editor = shownEditor(QStringLiteral("hello world\nsecond line"));
+        QScrivane *e = editor.get();
+        connect(e, &QScrivane::hoverActivated, e, [e](const QPenpoint &, const QPoint &at) {
+            e->hoverPopover()->setMarkdown(QStringLiteral("**hello**"));
+            e->hoverPopover()->move(at);
+            e->hoverPopover()->show();
+        });
+        const QPoint word = editor->cursorRect(editor->textCursor(2)).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(word), QPointF(editor->viewport()->mapToGlobal(word)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &move);
+        QTRY_VERIFY(editor->hoverPopover()->isVisible());
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, word, editor->viewport()->mapToGlobal(word));
+        QCoreApplication::sendEvent(editor->viewport(), &menu);
+        QVERIFY(editor->_contextMenu->isVisible());
+        auto *margin = editor->extension<Datemargin>();
+        QContextMenuEvent marginMenu(QContextMenuEvent::Mouse, QPoint(1, 5),
+                                     margin->mapToGlobal(QPoint(1, 5)));
+        QCoreApplication::sendEvent(margin, &marginMenu);
+
+        const QPointer<QCodeHoverPopover> popover = editor->hoverPopover();
+        editor.reset();
+        QVERIFY(!popover);
+        // The application's events after it: the dismiss filter is gone with it.
+        QEvent state(QEvent::ApplicationStateChange);
+        QCoreApplication::sendEvent(qApp, &state);
+        QWidget other;
+        other.show();
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QTest::qWait(20);
+    }
 };
 
 QTEST_MAIN(TestScrivaneIntegration)
