@@ -226,7 +226,9 @@ void FindReplacePanel::replace()
     if (!editor || searchText().isEmpty())
         return;
     QPenpoint selection = editor->textCursor();
-    if (selection.hasSelection()) {
+    // The editor's replacements work while it is read-only, for its host; the bar is
+    // the user's.
+    if (selection.hasSelection() && !editor->isReadOnly()) {
         detail::OccurrenceMatcher matcher(editor->document(), searchText(), matchCase(), matchWords(),
                                           isRegex());
         if (const std::optional<QStringList> groups
@@ -243,7 +245,7 @@ void FindReplacePanel::replace()
 void FindReplacePanel::replaceAll()
 {
     QScrivane *editor = this->editor();
-    if (!editor)
+    if (!editor || editor->isReadOnly())
         return;
     editor->replaceTextAll(searchText(), replaceText(), matchCase(), matchWords(), isRegex());
     refreshStatus();
