@@ -21,10 +21,8 @@ Jump::~Jump() = default;
 
 const QList<QCodeExtensionProvider> &defaultCodeExtensions()
 {
-    // The editor's extensions in installation order. Those whose subsystems have not
-    // landed yet join in their places as they do: the line numbers after the
-    // decorator, then after the fold panel the fold ellipses, hover, symbol links,
-    // completion and last the timestamps.
+    // The editor's extensions in installation order. The completer, which does not
+    // exist yet, joins between the symbol links and the timestamps.
     // One provider a line, so that the list grows line by line.
     // clang-format off
     static const QList<QCodeExtensionProvider> providers = {
@@ -158,8 +156,14 @@ void QScrivane::installExtension(const QCodeExtensionProvider &provider)
         delete extension; // never listed: nobody else would delete it
         throw;
     }
-    if (auto *panel = qobject_cast<QCodePanel *>(extension))
+    if (auto *panel = qobject_cast<QCodePanel *>(extension)) {
         _panelsLayoutManager->add(panel);
+        // Qt shows the children of an editor when the editor is shown; one made later
+        // stays hidden, and the layout never places it, unless it is shown here. A
+        // panel that hid itself (the find bar) stays hidden.
+        if (isVisible() && !panel->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            panel->show();
+    }
     _extensionsInRZOrder.append(extension);
     std::stable_sort(
         _extensionsInRZOrder.begin(), _extensionsInRZOrder.end(),
@@ -275,6 +279,10 @@ void QScrivane::setDocument(QTextDocument *document)
     _lastCaretBlock = QTextBlock();
     _lastCaretPlace = QTextCursor();
     QPlainTextEdit::setDocument(extended);
+    // Qt keeps drawing the decorations of the former document, at their positions, over
+    // the new text.
+    if (CodeDecorator *decorator = extension<CodeDecorator>())
+        decorator->decorate();
 }
 
 QTextDocumentEx *QScrivane::document() const

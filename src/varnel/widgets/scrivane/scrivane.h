@@ -75,8 +75,9 @@ struct QCursorPositions
 /// point with the column in UTF-16 units, or a point of the viewport.
 using QCursorPlace = std::variant<int, QTextPoint, QPoint>;
 
-/// The editor's default extension providers, in installation order. Built once; the
-/// list grows as the editor's subsystems land.
+/// The editor's default extension providers, in installation order: the code
+/// decorator, line numbers, edge lines, the find bar, the fold panel, the fold
+/// ellipses, hover, symbol links and the timestamps. Built once.
 VARNEL_EXPORT const QList<QCodeExtensionProvider> &defaultCodeExtensions();
 
 /// The number of non-overlapping matches of pattern in sourceText: literal text

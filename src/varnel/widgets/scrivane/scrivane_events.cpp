@@ -5,6 +5,7 @@
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrollbar.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,10 +41,26 @@ void offer(const QList<QCodeExtension *> &extensions, Event *e, bool (QCodeExten
     }
 }
 
+// Whether a key event reached the editor from one of its child widgets that has the
+// focus, such as a field of the find bar, which left it unused.
+bool comesFromAChild(const QScrivane *editor, const QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && focus != editor && focus != editor->viewport() && editor->isAncestorOf(focus);
+}
+
 } // namespace
 
 bool QScrivane::event(QEvent *e)
 {
+    // Qt hands a key that a panel's field did not use on to the field's parents. It
+    // was not typed into the text: it goes past the editor, as past any container.
+    if (comesFromAChild(this, e)) {
+        e->ignore();
+        return false;
+    }
     offer(_extensionsInRZOrder, e, &QCodeExtension::editorEvent);
     const bool result = QPlainTextEdit::event(e);
     // The keys of the editor's actions come to keyPressEvent, where the extensions

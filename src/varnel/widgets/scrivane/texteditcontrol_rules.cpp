@@ -2,6 +2,7 @@
 
 #include "varnel/errors.h"
 #include "varnel/gui/blank.h"
+#include "varnel/widgets/scrivane/cursormoves.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 #include "varnel/widgets/scrivane/scrivane_p.h"
 
@@ -400,7 +401,8 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
             uncomment(line.blockNumber(), text);
         else
             comment(line.blockNumber(), text, editor->indentationOfBlock(line.blockNumber()));
-        cursor.movePosition(QTextCursor::Down);
+        // The next line shown: below a folded header the hidden lines are passed over.
+        movePositionOverHiddenBlocks(cursor, QTextCursor::Down);
         editor->setTextCursor(cursor);
         return;
     }

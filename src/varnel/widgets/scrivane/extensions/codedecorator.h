@@ -55,9 +55,12 @@ public:
 
     void deactivate() override;
 
-private:
+    /// One decoration pass: draws the decorations that lie in the document the editor
+    /// shows, in place of those drawn before. The editor runs one when it shows
+    /// another document.
     void decorate();
 
+private:
     QList<std::pair<QDecorationType, QList<QTextDecoration>>> _decorations;
     PacemeterPtr _pacemeter;
     bool _perfTracing = false;

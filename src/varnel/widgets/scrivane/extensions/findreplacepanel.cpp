@@ -226,7 +226,9 @@ void FindReplacePanel::replace()
     if (!editor || searchText().isEmpty())
         return;
     QPenpoint selection = editor->textCursor();
-    if (selection.hasSelection()) {
+    // The editor's replacements work while it is read-only, for its host; the bar is
+    // the user's.
+    if (selection.hasSelection() && !editor->isReadOnly()) {
         detail::OccurrenceMatcher matcher(editor->document(), searchText(), matchCase(), matchWords(),
                                           isRegex());
         if (const std::optional<QStringList> groups
@@ -243,7 +245,7 @@ void FindReplacePanel::replace()
 void FindReplacePanel::replaceAll()
 {
     QScrivane *editor = this->editor();
-    if (!editor)
+    if (!editor || editor->isReadOnly())
         return;
     editor->replaceTextAll(searchText(), replaceText(), matchCase(), matchWords(), isRegex());
     refreshStatus();
@@ -281,11 +283,16 @@ bool FindReplacePanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QCodePanel::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
+    auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Escape) {
         closeSearch();
         return true;
     }
+    // Ctrl+F, F3 and Shift+F3 work in the fields too: the editor does not see the keys
+    // typed there.
+    if (key->matches(QKeySequence::Find) || key->matches(QKeySequence::FindNext)
+        || key->matches(QKeySequence::FindPrevious))
+        return beforeEditorKeyPressEvent(key);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if (watched == _replaceEdit) {

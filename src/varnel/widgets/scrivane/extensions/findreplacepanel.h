@@ -57,7 +57,7 @@ public:
     /// Replaces the selection when it is a match and selects the next match.
     void replace();
     /// Replaces every match as one undo step. A bad replacement template throws
-    /// ValueError.
+    /// ValueError. Neither replaces anything while the editor is read-only.
     void replaceAll();
 
     /// What the bar says about the matches: "3 of 12", "12 matches", "No results",

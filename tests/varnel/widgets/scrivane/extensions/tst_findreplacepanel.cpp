@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace varnel;
@@ -139,6 +140,27 @@ private Q_SLOTS:
         f.panel->replace();
         QCOMPARE(f.editor.toPlainText(), QStringLiteral("bar1 bar2 Foo3"));
         QCOMPARE(f.selection(), std::pair(10, 14));
+    }
+
+    // The bar is the user's: in a read-only editor it searches and replaces nothing.
+    void readOnly_findsButReplacesNothing()
+    {
+        Fixture f(QStringLiteral("foo bar foo"));
+        f.editor.setReadOnly(true);
+        QSignalSpy announced(f.editor.document(), &QTextDocumentEx::textEditChanged);
+        f.panel->openSearch();
+        f.panel->setSearchText(QStringLiteral("foo"));
+        f.panel->setReplaceText(QStringLiteral("baz"));
+        QCOMPARE(f.selection(), std::pair(0, 3));
+        f.panel->_replaceButton->click();
+        QCOMPARE(f.selection(), std::pair(8, 11)); // on to the next match
+        QTest::keyClick(f.panel->_replaceEdit, Qt::Key_Return);
+        f.panel->_replaceAllButton->click();
+        f.panel->replaceAll();
+        QCOMPARE(f.editor.toPlainText(), QStringLiteral("foo bar foo"));
+        QCOMPARE(announced.count(), 0);
+        QVERIFY(!f.editor.document()->isUndoAvailable());
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 2"));
     }
 
     void badTemplate_isShownFromTheButtons()

@@ -1,0 +1,428 @@
+// The code editor used as a host and a user use it: keys and mouse on a shown editor
+// with its default extensions, every announced change followed on a copy of the text.
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace varnel;
+
+namespace {
+
+// Follows every announcement of a document on a copy of its text, and notes each
+// one that does not fit the text as it was (removed text, points) or after.
+class Shadow : public QObject
+{
+public:
+    explicit Shadow(QTextDocumentEx *document)
+        : document(document)
+        , text(document->rawPlainText())
+    {
+        connect(document, &QTextDocumentEx::textEditChanged, this, &Shadow::follow);
+    }
+
+    // Whether the copy is the document's text and every announcement fitted.
+    bool inStep() const { return errors.isEmpty() && text == document->rawPlainText(); }
+    QByteArray report() const { return (errors.join(u'\n') + u'\n' + text).toUtf8(); }
+
+    QTextDocumentEx *document;
+    QString text;
+    int count = 0;
+    QStringList errors;
+
+private:
+    static QTextPoint pointIn(const QString &text, int position)
+    {
+        const QString head = text.left(position);
+        return {int(head.count(u'\n')), int(position - (head.lastIndexOf(u'\n') + 1))};
+    }
+
+    void follow(const QTextEditChange &change)
+    {
+        ++count;
+        const int start = change.startCharacter;
+        if (text.mid(start, change.oldEndCharacter - start) != change.removedText)
+            errors << QStringLiteral("removed text %1 is not the text there").arg(change.removedText);
+        if (pointIn(text, start) != change.startPoint
+            || pointIn(text, change.oldEndCharacter) != change.oldEndPoint)
+            errors << QStringLiteral("start or old end point of the change at %1").arg(start);
+        text.replace(start, change.oldEndCharacter - start, change.addedText);
+        if (change.newEndCharacter != start + change.addedText.size()
+            || pointIn(text, change.newEndCharacter) != change.newEndPoint)
+            errors << QStringLiteral("new end of the change at %1").arg(start);
+    }
+};
+
+// Blocks hidden that no folded region covers, and blocks shown that one does.
+QList<int> foldMismatches(const QTextDocumentEx *document)
+{
+    QList<int> wrong;
+    int coveredUntil = 0;
+    int n = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++n) {
+        if (block.isVisible() == (n < coveredUntil))
+            wrong << n;
+        if (const QFoldRegion *region = document->foldRegionAt(block); region && region->folded)
+            coveredUntil = std::max(coveredUntil, n + region->blockCount);
+    }
+    return wrong;
+}
+
+QLanguageFeaturesPtr pythonFeatures()
+{
+    auto python = std::make_shared<QLanguageFeatures>(*PLAIN_TEXT_FEATURES);
+    python->comments.lineComment = QStringLiteral("#");
+    python->onEnterRules = {{QRegularExpression(QStringLiteral("^\\s*(def|class|if|for|while)\\b.*:\\s*$")),
+                             {QStringLiteral("indent")}}};
+    return python;
+}
+
+// An editor with the default extensions, shown and focused, its undo history empty.
+std::unique_ptr<QScrivane> shownEditor(const QString &text = QString())
+{
+    auto editor = std::make_unique<QScrivane>(nullptr, pythonFeatures());
+    editor->setPlainText(text);
+    editor->resize(600, 400);
+    editor->show();
+    editor->activateWindow();
+    editor->setFocus();
+    if (!QTest::qWaitForWindowExposed(editor.get()))
+        qWarning("the editor was not exposed");
+    return editor;
+}
+
+// A key as the window system delivers it: the shortcut check first, then the press.
+void pressKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString &text = QString())
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+    QCoreApplication::sendEvent(receiver, &override);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(receiver, &release);
+}
+
+} // namespace
+
+class TestScrivaneIntegration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typing_pairsAndEnterAnnouncedAndUndoneByStep()
+    {
+        auto editor = shownEditor();
+        Shadow shadow(editor->document());
+        QScrivane *e = editor.get();
+        const QList<std::pair<std::function<void()>, QString>> steps = {
+            {[e] { QTest::keyClicks(e, QStringLiteral("def f(")); }, "def f()"},
+            {[e] { QTest::keyClick(e, Qt::Key_ParenRight); }, "def f()"}, // steps over
+            {[e] { QTest::keyClick(e, Qt::Key_Colon, Qt::ShiftModifier); }, "def f():"},
+            {[e] { QTest::keyClick(e, Qt::Key_Return); }, "def f():\n    "},
+            {[e] { QTest::keyClicks(e, QStringLiteral("return [")); }, "def f():\n    return []"},
+            {[e] { QTest::keyClick(e, Qt::Key_Return); }, "def f():\n    return [\n        \n    ]"},
+            {[e] { QTest::keyClick(e, Qt::Key_Backspace); }, "def f():\n    return [\n    \n    ]"},
+        };
+        for (const auto &[act, expected] : steps) {
+            act();
+            QCOMPARE(editor->toPlainText(), expected);
+            QVERIFY2(shadow.inStep(), shadow.report());
+        }
+        // Enter between the brackets made two lines in one undo step.
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("def f():\n    return [\n        \n    ]"));
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("def f():\n    return []"));
+        QVERIFY2(shadow.inStep(), shadow.report());
+    }
+
+    // Keys, commands, folds and the host's edits in a random order: after each one the
+    // announcements still describe the text, and exactly the blocks that folded
+    // regions cover are hidden.
+    void mixedUse_announcementsAndFoldsStayTrue()
+    {
+        auto editor = shownEditor(QStringLiteral("def f(x):\n    return [x,\n\t\ty]\n\n# done\n"));
+        QTextDocumentEx *document = editor->document();
+        QStringList stamps;
+        for (int line = 1; line <= 40; ++line)
+            stamps << QStringLiteral("%1;2024-01-02T10:00").arg(line);
+        editor->extension<Datemargin>()->setTimestamps(stamps.join(u'\n'));
+        editor->extension<Datemargin>()->setTimestampVisible(true);
+        Shadow shadow(document);
+        QRandomGenerator random(7);
+        const QStringList typed = {"a", " ", "(", ")", "[", "]", "{", "\"", ":", "#", "\u00e9", "\U0001F600"};
+        QStringList done;
+        for (int step = 0; step < 1200; ++step) {
+            QScrivane *e = editor.get();
+            auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString &text = QString()) {
+                done << QKeySequence(QKeyCombination(m, Qt::Key(k))).toString() + u' ' + text;
+                pressKey(e, k, m, text);
+            };
+            const bool shift = random.bounded(2);
+            switch (random.bounded(28)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                key(Qt::Key_A, Qt::NoModifier, typed.at(random.bounded(int(typed.size()))));
+                break;
+            case 4:
+                key(Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+                break;
+            case 5:
+                key(Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case 6:
+                key(Qt::Key_Backspace);
+                break;
+            case 7:
+                key(Qt::Key_Backspace, Qt::ControlModifier);
+                break;
+            case 8:
+                key(Qt::Key_Delete);
+                break;
+            case 9:
+                key(Qt::Key_Tab);
+                break;
+            case 10:
+                key(Qt::Key_Backtab, Qt::ShiftModifier);
+                break;
+            case 11:
+                key(Qt::Key_Home, shift ? Qt::ShiftModifier : Qt::NoModifier);
+                break;
+            case 12:
+            case 13:
+                key(Qt::Key_Left + random.bounded(4), shift ? Qt::ShiftModifier : Qt::NoModifier);
+                break;
+            case 14:
+                key(Qt::Key_Slash, Qt::ControlModifier);
+                break;
+            case 15:
+            case 16:
+                key(Qt::Key_Z, Qt::ControlModifier);
+                break;
+            case 17:
+                key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case 18:
+                key(Qt::Key_Minus, Qt::ControlModifier);
+                break;
+            case 19:
+                key(Qt::Key_Equal, Qt::ControlModifier);
+                break;
+            case 20:
+                key(Qt::Key_X, Qt::ControlModifier);
+                break;
+            case 21:
+                key(Qt::Key_V, Qt::ControlModifier);
+                break;
+            case 22: {
+                const int count = editor->characterCount();
+                const int anchor = random.bounded(count + 1);
+                const int position = random.bounded(count + 1);
+                done << QStringLiteral("select %1 to %2").arg(anchor).arg(position);
+                editor->setTextCursor(editor->textCursor(anchor, position));
+                break;
+            }
+            case 23: {
+                const int blocks = document->blockCount();
+                const int first = random.bounded(blocks);
+                const int size = 1 + random.bounded(blocks - first);
+                done << QStringLiteral("fold %1 blocks from %2").arg(size).arg(first);
+                document->setBlockUserData(first, QStringLiteral("fold"), QFoldRegionPtr::create(size));
+                document->foldRegion(first);
+                break;
+            }
+            case 24:
+                done << QStringLiteral("unfold all");
+                document->unfoldAllRegions();
+                break;
+            case 25:
+                done << QStringLiteral("replace all");
+                editor->replaceTextAll(QStringLiteral("a"), QStringLiteral("\n("));
+                break;
+            case 26: {
+                done << QStringLiteral("input method");
+                QInputMethodEvent commit(QString(), {});
+                commit.setCommitString(QStringLiteral("\u4e2d"));
+                QCoreApplication::sendEvent(e, &commit);
+                break;
+            }
+            default:
+                done << QStringLiteral("cut");
+                editor->cut();
+                break;
+            }
+            const QList<int> mismatches = foldMismatches(document);
+            if (!shadow.inStep() || !mismatches.isEmpty()) {
+                qWarning() << "last steps:" << done.mid(std::max<qsizetype>(0, done.size() - 6));
+                qWarning() << "blocks wrongly hidden or shown:" << mismatches;
+                QFAIL(shadow.report().constData());
+            }
+        }
+        QVERIFY(shadow.count > 500);
+    }
+
+    // Under a folded header the comment toggle walks on to the next line shown, not
+    // into the folded text.
+    void toggleComment_walksPastAFold()
+    {
+        auto editor = shownEditor(QStringLiteral("def f():\n    a = 1\n    b = 2\nx = 3"));
+        QTextDocumentEx *document = editor->document();
+        document->setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr::create(3));
+        document->foldRegion(0);
+        editor->setTextCursor(editor->textCursor(QTextPoint {0, 3}));
+        QTest::keyClick(editor.get(), Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("# def f():\n    a = 1\n    b = 2\nx = 3"));
+        QCOMPARE(editor->textCursor().blockNumber(), 3);
+
+        // The folded region last in the text: the caret stays on the header.
+        editor->setPlainText(QStringLiteral("x = 3\ndef f():\n    a = 1"));
+        document->setBlockUserData(1, QStringLiteral("fold"), QFoldRegionPtr::create(2));
+        document->foldRegion(1);
+        editor->setTextCursor(editor->textCursor(QTextPoint {1, 0}));
+        QTest::keyClick(editor.get(), Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("x = 3\n# def f():\n    a = 1"));
+        QCOMPARE(editor->textCursor().blockNumber(), 1);
+        QVERIFY(foldMismatches(document).isEmpty());
+    }
+
+    // Keys typed in the find bar's fields are the bar's: those a field does not use
+    // neither edit the text nor move the caret, while the bar's own keys work there.
+    void findBar_keysInItsFieldsStayThere()
+    {
+        auto editor = shownEditor(QStringLiteral("alpha beta\nAlpha gamma\nalphabet"));
+        QSignalSpy announced(editor->document(), &QTextDocumentEx::textEditChanged);
+        QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
+        auto *bar = editor->extension<FindReplacePanel>();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar->_searchEdit);
+        QTest::keyClicks(bar->_searchEdit, QStringLiteral("alpha"));
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+
+        for (QLineEdit *field : {bar->_searchEdit, bar->_replaceEdit}) {
+            field->setFocus();
+            pressKey(field, Qt::Key_Slash, Qt::ControlModifier); // comment toggling
+            pressKey(field, Qt::Key_Minus, Qt::ControlModifier); // folding
+            pressKey(field, Qt::Key_Down);
+            pressKey(field, Qt::Key_PageDown);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("alpha beta\nAlpha gamma\nalphabet"));
+            QCOMPARE(announced.count(), 0);
+            QCOMPARE(editor->textCursor().selectionStart(), 0);
+            QCOMPARE(editor->textCursor().selectionEnd(), 5);
+        }
+
+        bar->_searchEdit->setFocus();
+        pressKey(bar->_searchEdit, Qt::Key_F3);
+        QCOMPARE(editor->textCursor().selectionStart(), 11);
+        pressKey(bar->_searchEdit, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+        pressKey(bar->_replaceEdit, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor.get());
+
+        // Back in the editor the same keys act on the text.
+        pressKey(editor.get(), Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("# alpha beta\nAlpha gamma\nalphabet"));
+    }
+
+    // Panels installed into an editor already on screen show up and take their room,
+    // as those installed before it was shown do; the find bar stays closed.
+    void reinstall_panelsOfAShownEditorAppear()
+    {
+        auto editor = shownEditor(QStringLiteral("alpha\nbeta"));
+        const int leftMargin = editor->viewportMargins().left();
+        QVERIFY(leftMargin > 0);
+        const QStringList names
+            = {QStringLiteral("line-numbers"), QStringLiteral("fold-panel"), QStringLiteral("fold-ellipsis"),
+               QStringLiteral("find-replace"), QStringLiteral("line-timestamp")};
+        for (const QString &name : names)
+            editor->uninstallExtension(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QCodeExtensionProvider &provider : defaultCodeExtensions()) {
+            try {
+                editor->installExtension(provider);
+            } catch (const RuntimeError &) {
+                // still installed
+            }
+        }
+        for (const QString &name : names) {
+            auto *panel = qobject_cast<QCodePanel *>(editor->extension(name));
+            QVERIFY(panel);
+            QCOMPARE(panel->isVisible(), name != QStringLiteral("find-replace"));
+        }
+        QCOMPARE(editor->viewportMargins().left(), leftMargin);
+        QCOMPARE(editor->extension<LineNumbersPanel>()->geometry().left(),
+                 editor->extension<Datemargin>()->geometry().right() + 1);
+    }
+
+    // Decorations are drawn on the document they belong to, and come back with it.
+    void setDocument_drawsTheShownDocumentsDecorations()
+    {
+        auto editor = shownEditor(QStringLiteral("alpha beta"));
+        QTextDocumentEx *first = editor->document();
+        QTextCharFormat red;
+        red.setBackground(Qt::red);
+        editor->setDecorations(QStringLiteral("marks"), {QTextDecoration(first, 0, 5, red)});
+        QCOMPARE(editor->extraSelections().size(), 1);
+
+        auto *second = new QTextDocumentEx(editor.get());
+        second->setPlainText(QStringLiteral("0123456789"));
+        editor->setDocument(second);
+        QCOMPARE(editor->extraSelections().size(), 0);
+        QCOMPARE(editor->decorations(QStringLiteral("marks")).size(), 1);
+
+        editor->setDocument(first);
+        QCOMPARE(editor->extraSelections().size(), 1);
+        QCOMPARE(editor->extraSelections().first().cursor.document(), first);
+    }
+
+    // The editor goes while its hover pop-over and its menus show; nothing of it is
+    // reached afterwards.
+    void lifetimes_editorGoesWithHoverAndMenusOpen()
+    {
+        auto editor = shownEditor(QStringLiteral("hello world\nsecond line"));
+        QScrivane *e = editor.get();
+        connect(e, &QScrivane::hoverActivated, e, [e](const QPenpoint &, const QPoint &at) {
+            e->hoverPopover()->setMarkdown(QStringLiteral("**hello**"));
+            e->hoverPopover()->move(at);
+            e->hoverPopover()->show();
+        });
+        const QPoint word = editor->cursorRect(editor->textCursor(2)).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(word), QPointF(editor->viewport()->mapToGlobal(word)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &move);
+        QTRY_VERIFY(editor->hoverPopover()->isVisible());
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, word, editor->viewport()->mapToGlobal(word));
+        QCoreApplication::sendEvent(editor->viewport(), &menu);
+        QVERIFY(editor->_contextMenu->isVisible());
+        auto *margin = editor->extension<Datemargin>();
+        QContextMenuEvent marginMenu(QContextMenuEvent::Mouse, QPoint(1, 5),
+                                     margin->mapToGlobal(QPoint(1, 5)));
+        QCoreApplication::sendEvent(margin, &marginMenu);
+
+        const QPointer<QCodeHoverPopover> popover = editor->hoverPopover();
+        editor.reset();
+        QVERIFY(!popover);
+        // The application's events after it: the dismiss filter is gone with it.
+        QEvent state(QEvent::ApplicationStateChange);
+        QCoreApplication::sendEvent(qApp, &state);
+        QWidget other;
+        other.show();
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QTest::qWait(20);
+    }
+};
+
+QTEST_MAIN(TestScrivaneIntegration)
+#include "tst_scrivane_integration.moc"
