@@ -8,6 +8,7 @@
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -178,6 +179,8 @@ private Q_SLOTS:
     void ignoredDrops();
 
     void liveDragBetweenWindows();
+    void sourceDeletedDuringTheDrag_data();
+    void sourceDeletedDuringTheDrag();
 };
 
 // ---------------------------------------------------------------------------
@@ -775,6 +778,67 @@ void TestFolimarkDrag::liveDragBetweenWindows()
     // The dragged tab went only after its own mouse event had returned.
     QVERIFY(!deletedInsideTabEvent);
     QTRY_VERIFY(!dragged);
+}
+
+// The drag's event loop runs the host's code too: a timer deletes the source tab
+// widget (the strip, the dragged tab and the drag object's parent with it) while the
+// tab is being dragged, after closing the dragged tab or not. The drag ends there,
+// nothing is dropped, nothing dangles and nothing is left over.
+void TestFolimarkDrag::sourceDeletedDuringTheDrag_data()
+{
+    QTest::addColumn<bool>("closeTheTabFirst");
+    QTest::newRow("tab widget deleted") << false;
+    QTest::newRow("dragged tab closed, then tab widget deleted") << true;
+}
+
+void TestFolimarkDrag::sourceDeletedDuringTheDrag()
+{
+    QFETCH(bool, closeTheTabFirst);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the xcb platform (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+
+    auto *source = new QFolimark;
+    QFolimark target;
+    addPages(source, 3);
+    addPages(&target, 3, QStringLiteral("T"));
+    source->setGeometry(40, 40, 400, 160);
+    target.setGeometry(520, 40, 400, 160);
+    QVERIFY(showLaidOut(source));
+    QVERIFY(showLaidOut(&target));
+    QWindow *sourceWindow = source->windowHandle();
+    QWindow *targetWindow = target.windowHandle();
+    const QPointer<QFolimark> sourceAlive(source);
+    QPointer<Tab> dragged = tabAt(barOf(source), 1);
+    const QPoint grab = dragged->mapTo(source, QPoint(10, 10));
+    const QPoint dropAt = stripOf(barOf(&target))->mapTo(&target, pastTheLastTab(barOf(&target)));
+
+    bool deletedDuringDrag = false;
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
+        QTest::mouseMove(targetWindow, dropAt);
+        QTest::qWait(50);
+        deletedDuringDrag = !qApp->property(RECORD).isNull();
+        if (closeTheTabFirst)
+            source->removeTab(1);
+        delete source;
+        QTest::qWait(50);
+        // Over the other strip, where a drop would be taken.
+        QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier, dropAt);
+    });
+    QTest::mousePress(sourceWindow, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(sourceWindow, grab + QPoint(0, 14));
+    {
+        const QPoint at(10, 40);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(dragged->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dragged, &move);
+    }
+    QVERIFY(deletedDuringDrag);
+    QVERIFY(!sourceAlive);
+    QVERIFY(qApp->property(RECORD).isNull());
+    QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "V"}));
+    QTRY_VERIFY(!dragged);
+    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
 }
 
 QTEST_MAIN(TestFolimarkDrag)
