@@ -181,6 +181,7 @@ private Q_SLOTS:
     void liveDragBetweenWindows();
     void sourceDeletedDuringTheDrag_data();
     void sourceDeletedDuringTheDrag();
+    void emptiedSourceClosedByItsHost();
 };
 
 // ---------------------------------------------------------------------------
@@ -838,6 +839,54 @@ void TestFolimarkDrag::sourceDeletedDuringTheDrag()
     QVERIFY(qApp->property(RECORD).isNull());
     QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "V"}));
     QTRY_VERIFY(!dragged);
+    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
+}
+
+// The host closes a tab widget once its last tab has left it, as a detached window
+// would. The deletion it asks for runs while the drag's own event loop still does.
+void TestFolimarkDrag::emptiedSourceClosedByItsHost()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the xcb platform (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+
+    auto *source = new QFolimark;
+    QFolimark target;
+    addPages(source, 1);
+    addPages(&target, 3, QStringLiteral("T"));
+    connect(source, &QFolimark::currentChanged, source, [source](int index) {
+        if (index < 0)
+            source->deleteLater();
+    });
+    source->setGeometry(40, 40, 400, 160);
+    target.setGeometry(520, 40, 400, 160);
+    QVERIFY(showLaidOut(source));
+    QVERIFY(showLaidOut(&target));
+    QWindow *sourceWindow = source->windowHandle();
+    QWindow *targetWindow = target.windowHandle();
+    const QPointer<QFolimark> sourceAlive(source);
+    QPointer<QWidget> page = source->widget(0);
+    Tab *dragged = tabAt(barOf(source), 0);
+    const QPoint grab = dragged->mapTo(source, QPoint(10, 10));
+    const QPoint dropAt = stripOf(barOf(&target))->mapTo(&target, pastTheLastTab(barOf(&target)));
+
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
+        QTest::mouseMove(targetWindow, dropAt);
+        QTest::qWait(50);
+        QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier, dropAt);
+    });
+    QTest::mousePress(sourceWindow, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(sourceWindow, grab + QPoint(0, 14));
+    {
+        const QPoint at(10, 40);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(dragged->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dragged, &move);
+    }
+    QTRY_VERIFY(!sourceAlive);
+    QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "V", "A"}));
+    QCOMPARE(target.widget(3), page.data());
+    QVERIFY(qApp->property(RECORD).isNull());
     QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
 }
 
