@@ -194,6 +194,18 @@ void TestHallframeHosting::userSession()
     }
     applyTheme(false);
 
+    // The completer goes while its matches show; the menu still answers the keys.
+    QFieldrix *edit = panels[0].edit;
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("b"));
+    QTRY_VERIFY(shownCompletion());
+    QTest::keyClick(edit, Qt::Key_Down);
+    delete edit->completer();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("beta"));
+    QVERIFY(!shownCompletion());
+
     // The rounded menu and its sub-menu by keys, the theme switching under them.
     QTest::mouseClick(menuButton, Qt::LeftButton);
     QTRY_VERIFY(menu->isVisible());
