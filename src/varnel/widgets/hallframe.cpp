@@ -27,6 +27,15 @@ QString panelKey(const QWidget *widget)
              QString::number(quintptr(widget), 16));
 }
 
+// The docks' empty title bar. Its size hint is empty rather than a plain widget's
+// invalid one, which Qt would add to a dock's minimum height as -1: a shown dock
+// whose page stack has no page left would then get a negative minimum size.
+class NoTitleBar : public QWidget
+{
+public:
+    QSize sizeHint() const override { return QSize(0, 0); }
+};
+
 bool anyChecked(const QList<QGadgetkey *> &buttons)
 {
     return std::any_of(buttons.cbegin(), buttons.cend(), [](const QGadgetkey *b) { return b->isChecked(); });
@@ -76,7 +85,7 @@ QDockWidget *QHallframe::_makeDock(Qt::DockWidgetArea area, QWidget *content)
 {
     auto *dock = new QDockWidget(this);
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    dock->setTitleBarWidget(new QWidget);
+    dock->setTitleBarWidget(new NoTitleBar);
     QMainWindow::addDockWidget(area, dock);
     dock->setWidget(content);
     dock->hide();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,7 +44,16 @@ int Noticard::exec()
     setWindowButtonVisible(WindowButton::Minimize, false);
     setWindowButtonVisible(WindowButton::Maximize, false);
     setWindowButtonVisible(WindowButton::Close, false);
+    // Also read when the dialog finishes: Qt's exec() deletes a dialog that deletes
+    // itself on close before it returns, and a parent may take the dialog along.
+    const QPointer<Noticard> self(this);
+    int result = int(clicked);
+    const QMetaObject::Connection finished
+        = connect(this, &QDialog::finished, this, [this, &result] { result = int(clicked); });
     QModernDialog::exec();
+    if (!self)
+        return result;
+    disconnect(finished);
     return int(clicked);
 }
 

@@ -6,10 +6,13 @@
 #include "varnel/widgets/tab.h"
 #include "varnel/widgets/tabbarex.h"
 
+#include <QCoreApplication>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
 #include <exception>
+#include <utility>
 
 namespace varnel {
 
@@ -34,7 +37,22 @@ TabStrip::TabStrip(QTabBarEx *parent)
     setAcceptDrops(true);
 }
 
-TabStrip::~TabStrip() = default;
+TabStrip::~TabStrip()
+{
+    if (!_runningDrag)
+        return;
+    // Deleted from inside its own drag, whose event loop runs the host's code too. The
+    // drag object, a child of the strip, must outlive it until its exec() returns;
+    // the application keeps it, and the tabs that wait for the drag's end, until
+    // then. The drag ends here: nothing of the strip is left to drop.
+    _runningDrag->setParent(QCoreApplication::instance());
+    const QList<QPointer<Tab>> dropped = std::exchange(_droppedTabs, {});
+    connect(_runningDrag, &QObject::destroyed, QCoreApplication::instance(), [dropped] {
+        for (const QPointer<Tab> &tab : dropped)
+            delete tab.data();
+    });
+    QDrag::cancel();
+}
 
 int TabStrip::currentIndex() const
 {
@@ -223,7 +241,11 @@ bool TabStrip::_filterMouseEvent(Tab *tab, QEvent *event)
         } else if (_dragDirection == DragDirection::Horizontal) {
             _reorder(tab, pos);
         } else if (_dragDirection == DragDirection::Vertical) {
-            if (_startDrag())
+            const QPointer<TabStrip> self(this);
+            const bool moved = _startDrag();
+            if (!self)
+                return true;
+            if (moved)
                 adjustSize();
             _resetPressState();
         }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QDrag;
 class QHBoxLayout;
 
 namespace varnel {
@@ -121,7 +122,8 @@ private:
     int _currentIndex = -1;
     QHBoxLayout *_layout = nullptr;
 
-    bool _dragRunning = false;
+    // The drag of this strip while its exec() runs, else null.
+    QDrag *_runningDrag = nullptr;
     QList<QPointer<Tab>> _droppedTabs;
 };
 

@@ -70,11 +70,15 @@ bool TabStrip::_startDrag()
     drag->setPixmap(tab->grab());
     drag->setHotSpot(_pressedPosInTab);
 
-    _dragRunning = true;
+    const QPointer<TabStrip> self(this);
+    _runningDrag = drag;
     const Qt::DropAction action = drag->exec(Qt::MoveAction);
-    _dragRunning = false;
 
     app->setProperty(DRAG_RECORD_PROPERTY, QVariant());
+    // The host may have deleted the strip's tab widget meanwhile (see ~TabStrip).
+    if (!self)
+        return false;
+    _runningDrag = nullptr;
     // The drop may have taken the dragged tab away; its mouse event has still to
     // return, so it goes only once control is back in the event loop.
     for (const QPointer<Tab> &dropped : std::exchange(_droppedTabs, {})) {
@@ -88,7 +92,7 @@ void TabStrip::_disposeTab(Tab *tab)
 {
     if (!tab)
         return;
-    if (_dragRunning)
+    if (_runningDrag)
         _droppedTabs << tab;
     else
         tab->deleteLater();

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QPixmap>
+#include <QPointer>
 
 namespace varnel {
 
@@ -31,7 +32,19 @@ void QTintselect::setColor(const QColor &color)
 
 void QTintselect::openDialog()
 {
-    const QColor chosen = QColorDialog::getColor(_color, this, QString(), QColorDialog::ShowAlphaChannel);
+    // What QColorDialog::getColor() does, with the dialog on the heap: getColor()'s
+    // dialog lives on its stack as this button's child, so a host deleting the button
+    // while the dialog runs would have it freed twice.
+    const QPointer<QTintselect> self(this);
+    const QPointer<QColorDialog> dialog = new QColorDialog(this);
+    dialog->setOptions(QColorDialog::ShowAlphaChannel);
+    dialog->setCurrentColor(_color);
+    dialog->exec();
+    if (!self || !dialog)
+        return;
+    // Invalid unless the dialog was accepted.
+    const QColor chosen = dialog->selectedColor();
+    delete dialog.data();
     if (chosen.isValid())
         setColor(chosen);
 }

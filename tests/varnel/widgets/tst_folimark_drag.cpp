@@ -8,6 +8,7 @@
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -178,6 +179,9 @@ private Q_SLOTS:
     void ignoredDrops();
 
     void liveDragBetweenWindows();
+    void sourceDeletedDuringTheDrag_data();
+    void sourceDeletedDuringTheDrag();
+    void emptiedSourceClosedByItsHost();
 };
 
 // ---------------------------------------------------------------------------
@@ -775,6 +779,120 @@ void TestFolimarkDrag::liveDragBetweenWindows()
     // The dragged tab went only after its own mouse event had returned.
     QVERIFY(!deletedInsideTabEvent);
     QTRY_VERIFY(!dragged);
+}
+
+namespace {
+
+// A live drag out of a source tab widget, on the heap so that the host's code may
+// delete it while the drag runs, towards a target tab widget beside it.
+struct LiveDrag
+{
+    explicit LiveDrag(int sourceTabs)
+        : source(new QFolimark)
+    {
+        addPages(source, sourceTabs);
+        addPages(&target, 3, QStringLiteral("T"));
+        source->setGeometry(40, 40, 400, 160);
+        target.setGeometry(520, 40, 400, 160);
+    }
+    ~LiveDrag() { delete source.data(); }
+
+    bool shown() { return showLaidOut(source) && showLaidOut(&target); }
+
+    // Past the target's last tab, in the target window.
+    QPoint dropPoint() { return stripOf(barOf(&target))->mapTo(&target, pastTheLastTab(barOf(&target))); }
+
+    // Presses the tab and pulls it down out of its row; the drag runs, and ends,
+    // inside this call.
+    void dragOut(Tab *tab)
+    {
+        QWindow *window = source->windowHandle();
+        const QPoint grab = tab->mapTo(source, QPoint(10, 10));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grab);
+        QTest::mouseMove(window, grab + QPoint(0, 14));
+        const QPoint at(10, 40);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(tab->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tab, &move);
+    }
+
+    QPointer<QFolimark> source;
+    QFolimark target;
+};
+
+} // namespace
+
+// The drag's event loop runs the host's code too: a timer deletes the source tab
+// widget (the strip, the dragged tab and the drag object's parent with it) while the
+// tab is being dragged, after closing the dragged tab or not. The drag ends there,
+// nothing is dropped, nothing dangles and nothing is left over.
+void TestFolimarkDrag::sourceDeletedDuringTheDrag_data()
+{
+    QTest::addColumn<bool>("closeTheTabFirst");
+    QTest::newRow("tab widget deleted") << false;
+    QTest::newRow("dragged tab closed, then tab widget deleted") << true;
+}
+
+void TestFolimarkDrag::sourceDeletedDuringTheDrag()
+{
+    QFETCH(bool, closeTheTabFirst);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the xcb platform (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+
+    LiveDrag drag(3);
+    QVERIFY(drag.shown());
+    QPointer<Tab> dragged = tabAt(barOf(drag.source), 1);
+    bool deletedDuringDrag = false;
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
+        QWindow *targetWindow = drag.target.windowHandle();
+        QTest::mouseMove(targetWindow, drag.dropPoint());
+        QTest::qWait(50);
+        deletedDuringDrag = !qApp->property(RECORD).isNull();
+        if (closeTheTabFirst)
+            drag.source->removeTab(1);
+        delete drag.source.data();
+        QTest::qWait(50);
+        // Over the other strip, where a drop would be taken.
+        QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier, drag.dropPoint());
+    });
+    drag.dragOut(dragged);
+    QVERIFY(deletedDuringDrag);
+    QVERIFY(!drag.source);
+    QVERIFY(qApp->property(RECORD).isNull());
+    QCOMPARE(rowTexts(barOf(&drag.target)), (QStringList {"T", "U", "V"}));
+    QTRY_VERIFY(!dragged);
+    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
+}
+
+// The host closes a tab widget once its last tab has left it, as a detached window
+// would. The deletion it asks for runs while the drag's own event loop still does.
+void TestFolimarkDrag::emptiedSourceClosedByItsHost()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs the xcb platform (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+
+    LiveDrag drag(1);
+    QFolimark *source = drag.source;
+    connect(source, &QFolimark::currentChanged, source, [source](int index) {
+        if (index < 0)
+            source->deleteLater();
+    });
+    QVERIFY(drag.shown());
+    QPointer<QWidget> page = source->widget(0);
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
+        QWindow *targetWindow = drag.target.windowHandle();
+        QTest::mouseMove(targetWindow, drag.dropPoint());
+        QTest::qWait(50);
+        QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier, drag.dropPoint());
+    });
+    drag.dragOut(tabAt(barOf(source), 0));
+    QTRY_VERIFY(!drag.source);
+    QCOMPARE(rowTexts(barOf(&drag.target)), (QStringList {"T", "U", "V", "A"}));
+    QCOMPARE(drag.target.widget(3), page.data());
+    QVERIFY(qApp->property(RECORD).isNull());
+    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
 }
 
 QTEST_MAIN(TestFolimarkDrag)

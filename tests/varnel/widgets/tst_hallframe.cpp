@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -519,6 +520,38 @@ private Q_SLOTS:
         delete f.panels.take(QStringLiteral("a")).data();
         QCOMPARE(f.bar(f.window._leftToolBar), QStringLiteral("c |"));
         QVERIFY(f.pairingHolds());
+    }
+
+    void emptiedDock_staysQuiet_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<bool>("deletePanel");
+        for (const char *area : {"L", "R", "BL", "BR"}) {
+            QTest::addRow("%s removed", area) << QString::fromLatin1(area) << false;
+            QTest::addRow("%s deleted", area) << QString::fromLatin1(area) << true;
+        }
+    }
+
+    // A shown dock whose last panel goes is laid out with nothing in it; Qt has no
+    // complaint about the dock's size.
+    void emptiedDock_staysQuiet()
+    {
+        QFETCH(QString, area);
+        QFETCH(bool, deletePanel);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QDockWidget")));
+        Frame f;
+        f.add(area + QStringLiteral(" a"));
+        f.window.resize(600, 400);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.window.showDockWidget(f.panel(QStringLiteral("a")));
+        QApplication::processEvents();
+        if (deletePanel)
+            delete f.panels.take(QStringLiteral("a")).data();
+        else
+            f.window.removeDockWidget(f.panel(QStringLiteral("a")));
+        f.window.resize(610, 410);
+        QApplication::processEvents();
     }
 
     void close_emitsClosedOnce()

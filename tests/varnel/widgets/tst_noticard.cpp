@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
@@ -208,6 +209,32 @@ private Q_SLOTS:
         QCOMPARE(Button(dialog.exec()), QDialogButtonBox::Yes);
         whenModal<Noticard>(answer(&seen, {}, true));
         QCOMPARE(Button(dialog.exec()), QDialogButtonBox::Yes);
+    }
+
+    // Qt's exec() deletes a dialog that deletes itself on close before it returns;
+    // one whose parent goes while it runs is gone too. The answer still comes back.
+    void deletedWhileRunning_data()
+    {
+        QTest::addColumn<bool>("deleteOnClose");
+        QTest::newRow("deletes itself on close") << true;
+        QTest::newRow("taken along by its parent") << false;
+    }
+
+    void deletedWhileRunning()
+    {
+        QFETCH(bool, deleteOnClose);
+        auto parent = std::make_unique<QWidget>();
+        auto *dialog = new Noticard;
+        dialog->setParent(parent.get(), dialog->windowFlags());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+        const QPointer<Noticard> alive(dialog);
+        whenModal<Noticard>([&](Noticard *running) {
+            running->buttonBox->button(QDialogButtonBox::Yes)->click();
+            if (!deleteOnClose)
+                parent.reset();
+        });
+        QCOMPARE(Button(dialog->exec()), QDialogButtonBox::Yes);
+        QVERIFY(!alive);
     }
 
     void icon_isPaintedBesideTheMessage()

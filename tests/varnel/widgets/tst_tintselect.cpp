@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void dialogCancelChangesNothing();
     void dialogAcceptWithAlpha();
     void dialogChoosingTheCurrentColourEmitsNothing();
+    void buttonDeletedWhileTheDialogRuns();
 };
 
 void TestTintselect::startsWithoutColour()
@@ -167,6 +169,23 @@ void TestTintselect::dialogChoosingTheCurrentColourEmitsNothing()
     button.openDialog();
     QVERIFY(driver.opened);
     QCOMPARE(spy.size(), 0);
+}
+
+void TestTintselect::buttonDeletedWhileTheDialogRuns()
+{
+    // The host closes the window holding the button while the user is still choosing.
+    auto *button = new QTintselect;
+    const QPointer<QTintselect> buttonAlive(button);
+    QPointer<QColorDialog> dialogAlive;
+    QTimer::singleShot(0, button, [&] {
+        dialogAlive = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        if (dialogAlive)
+            dialogAlive->setCurrentColor(Qt::red);
+        delete button;
+    });
+    button->openDialog();
+    QVERIFY(!buttonAlive);
+    QVERIFY(!dialogAlive);
 }
 
 QTEST_MAIN(TestTintselect)
