@@ -273,7 +273,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     lastCaptures.reset();
     runs.clear();
     topValid = false;
-    lastRowNode = lastRowStart = TSNode {};
+    lastRowNode = lastRowStart = rowTop = TSNode {};
     textRow = -1;
     lastTextNode = TSNode {};
 }

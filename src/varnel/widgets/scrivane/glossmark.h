@@ -94,9 +94,9 @@ public:
     /// Follows one edit of the bound document: edits and reparses the tree, then
     /// highlights the edit's blocks (widening a running pass).
     void rehighlightPartial(const varnel::QTextEditChange &change);
-    /// Formats block from the current tree while a pass runs; whether the next
-    /// block must be highlighted as well. False, and nothing done, while the tree
-    /// is still being parsed after an edit.
+    /// Formats block from the current tree while a pass runs, with every capture
+    /// that lies on its row; whether the next block must be highlighted as well.
+    /// False, and nothing done, while the tree is still being parsed after an edit.
     bool highlight(const QTextBlock &block);
     /// Whether a pass, or a parse still going on, is waiting for timer ticks.
     bool isRunning() const;
