@@ -104,9 +104,9 @@ public:
     void cancel();
     /// Brings the "fold" records of the document in line with the tree (finishing a
     /// parse still going on): one record per foldable construct of two rows or
-    /// more, kept and updated in place where one exists; a folded record whose
-    /// construct is gone is unfolded before it is dropped. RuntimeError when no
-    /// document is bound.
+    /// more, kept and updated in place where one exists, a folded one hiding just
+    /// the rows it covers now; a folded record whose construct is gone is unfolded
+    /// before it is dropped. RuntimeError when no document is bound.
     void updateFoldRegions();
 
     /// Capture name to priority; read for every capture name of every block, so it

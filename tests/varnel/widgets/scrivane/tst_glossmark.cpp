@@ -1067,6 +1067,39 @@ last""" + y
         QVERIFY(!h.block(1).isVisible()); // nothing is unfolded
     }
 
+    // A folded region hides exactly the rows of its construct as it shrinks or grows.
+    void folds_foldedRegionFollowsItsConstruct()
+    {
+        Highlighted h(QStringLiteral("def f():\n    a = 1\n    b = 2\n    c = 3\nd = 4\n"));
+        h.glossmark.updateFoldRegions();
+        QFoldRegion *record = h.document.foldRegionAt(0);
+        h.document.foldRegion(0);
+        auto visibility = [&] {
+            QString flags;
+            for (QTextBlock b = h.document.begin(); b.isValid(); b = b.next())
+                flags += b.isVisible() ? u'v' : u'-';
+            return flags;
+        };
+        QCOMPARE(visibility(), QStringLiteral("v---vv"));
+
+        // The last row of the body goes: the row after the function shows.
+        replace(h.document, h.block(3).position(), h.block(4).position() - h.block(3).position(), QString());
+        settle(h.glossmark);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), record);
+        QCOMPARE(record->blockCount, 3);
+        QVERIFY(record->folded);
+        QCOMPARE(visibility(), QStringLiteral("v--vv"));
+
+        // Two rows join the body: they hide with it.
+        replace(h.document, h.block(3).position(), 0, QStringLiteral("    e = 5\n    g = 6\n"));
+        settle(h.glossmark);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(record->blockCount, 5);
+        QCOMPARE(visibility(), QStringLiteral("v----vv"));
+        QCOMPARE(h.block(5).text(), QStringLiteral("d = 4"));
+    }
+
     void folds_updateDerivedRecordsInPlace()
     {
         struct OtherRegion : QFoldRegion
