@@ -16,7 +16,10 @@ using namespace varnel;
 
 namespace {
 
-const char *kSample = R"PY("""A small module to show the highlighter."""
+const char *kSample = R"PY("""A small module to show the highlighter.
+
+Every row of a string keeps its colour, around an escape (\t) too.
+"""
 
 import dataclasses
 from pathlib import Path

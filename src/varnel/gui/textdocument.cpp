@@ -334,6 +334,16 @@ void QTextDocumentEx::unfoldAllRegions()
         Q_EMIT foldPerformed(QTextFoldOp(QTextFoldOp::Type::UnfoldAll));
 }
 
+void QTextDocumentEx::updateFoldVisibility(const QTextBlock &block, int formerBlockCount)
+{
+    if (!block.isValid() || block.document() != this)
+        return;
+    const QFoldRegion *region = foldRegionAt(block);
+    const int span = std::max({1, formerBlockCount, region ? region->blockCount : 1});
+    const int first = block.blockNumber();
+    syncVisibility(first, first + std::min(span - 1, blockCount() - 1 - first));
+}
+
 bool QTextDocumentEx::setAllFolded(bool folded)
 {
     bool changed = false;

@@ -104,8 +104,7 @@ private:
 /// A block is hidden exactly when a folded region covers it (the region's blocks
 /// after its first one). The document keeps it so after every fold operation, every
 /// change of a "fold" record through setBlockUserData() and every change of its
-/// contents; a caller that changes a record in place brings the blocks in line with
-/// a fold operation, foldAllRegions() or unfoldAllRegions().
+/// contents; a caller that changes a record in place calls updateFoldVisibility().
 class VARNEL_EXPORT QTextDocumentEx : public QTextDocument
 {
     Q_OBJECT
@@ -143,6 +142,10 @@ public:
     /// records again, even when no record changed (which emits nothing).
     void foldAllRegions();
     void unfoldAllRegions();
+    /// Makes the visibility of the blocks follow the fold record on block again
+    /// after a caller changed the record in place; formerBlockCount is the block
+    /// count it had before. Emits nothing.
+    void updateFoldVisibility(const QTextBlock &block, int formerBlockCount);
 
     /// The attached syntax highlighter, or null.
     QGlossmarkInterface *glossmark() const;

@@ -366,6 +366,30 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 0);
     }
 
+    // The count of a folded record changed in place: the blocks it no longer covers
+    // show, those it now covers hide, nested records still count.
+    void updateFoldVisibility_followsARecordChangedInPlace()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(lines(8));
+        setUpFolds(document, {{1, 5, true}, {6, 2, true}});
+        QCOMPARE(visibility(document), QStringLiteral("vv----v-"));
+        QFoldRegion *region = document.foldRegionAt(1);
+        QSignalSpy spy(&document, &QTextDocumentEx::foldPerformed);
+
+        region->blockCount = 3;
+        document.updateFoldVisibility(document.findBlockByNumber(1), 5);
+        QCOMPARE(visibility(document), QStringLiteral("vv--vvv-"));
+        region->blockCount = 7;
+        document.updateFoldVisibility(document.findBlockByNumber(1), 3);
+        QCOMPARE(visibility(document), QStringLiteral("vv------"));
+        region->blockCount = 2;
+        document.updateFoldVisibility(document.findBlockByNumber(1), 7);
+        QCOMPARE(visibility(document), QStringLiteral("vv-vvvv-"));
+        document.updateFoldVisibility(QTextBlock(), 3); // no block: nothing
+        QCOMPARE(spy.size(), 0);
+    }
+
     void setBlockUserData_newRecordDecidesVisibility()
     {
         QTextDocumentEx document;

@@ -273,7 +273,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     lastCaptures.reset();
     runs.clear();
     topValid = false;
-    lastRowNode = lastRowStart = TSNode {};
+    lastRowNode = lastRowStart = rowTop = TSNode {};
     textRow = -1;
     lastTextNode = TSNode {};
 }
@@ -658,7 +658,11 @@ void QAsyncTreeSitterGlossmark::updateFoldRegions()
         const auto found = regions.find(row);
         if (region) {
             if (found != regions.end()) {
+                const int former = region->blockCount;
                 region->blockCount = found->second;
+                // A folded region hides exactly the rows it now covers.
+                if (region->folded && former != found->second)
+                    document->updateFoldVisibility(block, former);
             } else {
                 // Its lines would stay hidden with nothing left to show them.
                 if (region->folded)

@@ -94,9 +94,9 @@ public:
     /// Follows one edit of the bound document: edits and reparses the tree, then
     /// highlights the edit's blocks (widening a running pass).
     void rehighlightPartial(const varnel::QTextEditChange &change);
-    /// Formats block from the current tree while a pass runs; whether the next
-    /// block must be highlighted as well. False, and nothing done, while the tree
-    /// is still being parsed after an edit.
+    /// Formats block from the current tree while a pass runs, with every capture
+    /// that lies on its row; whether the next block must be highlighted as well.
+    /// False, and nothing done, while the tree is still being parsed after an edit.
     bool highlight(const QTextBlock &block);
     /// Whether a pass, or a parse still going on, is waiting for timer ticks.
     bool isRunning() const;
@@ -104,9 +104,9 @@ public:
     void cancel();
     /// Brings the "fold" records of the document in line with the tree (finishing a
     /// parse still going on): one record per foldable construct of two rows or
-    /// more, kept and updated in place where one exists; a folded record whose
-    /// construct is gone is unfolded before it is dropped. RuntimeError when no
-    /// document is bound.
+    /// more, kept and updated in place where one exists, a folded one hiding just
+    /// the rows it covers now; a folded record whose construct is gone is unfolded
+    /// before it is dropped. RuntimeError when no document is bound.
     void updateFoldRegions();
 
     /// Capture name to priority; read for every capture name of every block, so it

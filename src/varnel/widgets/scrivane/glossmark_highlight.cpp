@@ -2,6 +2,7 @@
 
 #include "varnel/widgets/scrivane/glossmark_p.h"
 
+#include <QScopeGuard>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -103,6 +104,7 @@ TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(int position, uint32_t row
         const uint32_t rowStart
             = walking || row == 0 ? 0 : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row)))));
         start = topLevelAt(from, rowStart);
+        rowTop = start;
         if (!spans(start)) {
             lastRowNode = lastRowStart = TSNode {};
             return ts_tree_root_node(tree);
@@ -414,6 +416,143 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
     return view;
 }
 
+// --- The captures on a row ---
+
+// The highest ancestor of anchor, below the root, at which a match may start that
+// captures something on the rows anchor spans beyond what anchor's own captures
+// hold (the anchor, an ancestor below the match's start, or something inside the
+// anchor), or null. Found from the top-level node that holds the row, down.
+TSNode QAsyncTreeSitterGlossmark::Private::matchRootAbove(TSNode anchor)
+{
+    const TSNode top = rowTop;
+    if (ts_node_is_null(top) || ts_node_eq(top, anchor))
+        return TSNode {};
+    const uint32_t start = ts_node_start_byte(anchor);
+    const uint32_t end = ts_node_end_byte(anchor);
+    if (ts_node_start_byte(top) > start || ts_node_end_byte(top) < end)
+        return TSNode {};
+    std::vector<TSNode> chain {top};
+    for (TSNode x = top; !ts_node_eq(x, anchor);) {
+        const TSNode child = ts_node_first_child_for_byte(x, start);
+        if (ts_node_is_null(child) || ts_node_start_byte(child) > start || ts_node_end_byte(child) < end
+            || chain.size() > 100000)
+            return top; // no way down: any match in the top-level node may count
+        chain.push_back(child);
+        x = child;
+    }
+    std::vector<const char *> types; // nearest first
+    types.reserve(chain.size());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        types.push_back(ts_node_type(*it));
+    const int index = query->highestRootAbove(types);
+    return index < 0 ? TSNode {} : chain[chain.size() - 1 - size_t(index)];
+}
+
+// Appends the captures of view's node that touch row to rowCaptures, in the order
+// of the node's captures map; with outer, those of matches that start above the
+// node go to outerCaptures, outer ones first.
+void QAsyncTreeSitterGlossmark::Private::gatherRow(const std::shared_ptr<GlossNodeCaptures> &view,
+                                                   uint32_t row, bool outer)
+{
+    rowViews.push_back(view);
+    const size_t first = rowCaptures.size();
+    const GlossCaptureRun *run = view->run.get();
+    if (run) {
+        const auto [begin, end] = run->row(row);
+        for (const uint32_t *i = begin; i != end; ++i) {
+            const bool mine = view->owner
+                || (*i >= view->ownedFirst && *i - view->ownedFirst < view->owned.size()
+                    && view->owned[*i - view->ownedFirst]);
+            if (mine)
+                rowCaptures.push_back(&run->captures[*i]);
+            else if (outer)
+                outerCaptures.push_back(&run->captures[*i]);
+        }
+    }
+    const std::vector<uint32_t> &nameOrder = view->nameOrder;
+    std::sort(rowCaptures.begin() + qsizetype(first), rowCaptures.end(),
+              [&nameOrder](const GlossCapture *a, const GlossCapture *b) {
+                  const uint32_t na = nameOrder[a->id];
+                  const uint32_t nb = nameOrder[b->id];
+                  return na != nb ? na < nb : a->order < b->order;
+              });
+    if (!outer)
+        return;
+
+    // The run serving the node holds the matches that start below its anchor; one
+    // starting higher up needs the captures of the node where it may start.
+    TSNode above;
+    if (run && run->aboveKnown) {
+        above = run->above;
+    } else {
+        above = matchRootAbove(run ? run->anchor : view->node);
+        if (run) {
+            run->aboveKnown = true;
+            run->above = above;
+        }
+    }
+    if (!ts_node_is_null(above)) {
+        const std::shared_ptr<GlossNodeCaptures> wide = capturesOf(above, row);
+        rowViews.push_back(wide);
+        if (wide->run && wide->run.get() != run) {
+            outerCaptures.clear();
+            GlossNodeCaptures inner;
+            inner.node = view->node;
+            inner.startByte = view->startByte;
+            inner.endByte = view->endByte;
+            inner.owner = false;
+            const GlossCaptureRun &wideRun = *wide->run;
+            const auto [begin, end] = wideRun.row(row);
+            for (const uint32_t *i = begin; i != end; ++i) {
+                if (!owns(inner, wideRun.captures[*i]))
+                    outerCaptures.push_back(&wideRun.captures[*i]);
+            }
+        }
+    }
+    std::sort(outerCaptures.begin(), outerCaptures.end(), [](const GlossCapture *a, const GlossCapture *b) {
+        if (a->startByte != b->startByte)
+            return a->startByte < b->startByte;
+        if (a->endByte != b->endByte)
+            return a->endByte > b->endByte;
+        return a->order < b->order;
+    });
+}
+
+// The captures on a row that no node of the root spans: those of each top-level
+// node on the row, in turn.
+void QAsyncTreeSitterGlossmark::Private::gatherTopLevelRow(uint32_t row, uint32_t byteLength)
+{
+    TSNode child = rowTop;
+    if (ts_node_is_null(child))
+        return;
+    const TSPoint rowStart {row, 0};
+    const TSPoint rowEnd {row, byteLength};
+    const TSNode root = ts_tree_root_node(tree);
+    // The walk over the root's children stands on the first of them.
+    const bool walking = topValid && ts_node_eq(ts_tree_cursor_current_node(&topCursor), child);
+    TSTreeCursor cursor;
+    if (walking)
+        cursor = ts_tree_cursor_copy(&topCursor);
+    const auto done = qScopeGuard([&] {
+        if (walking)
+            ts_tree_cursor_delete(&cursor);
+    });
+    while (!ts_node_is_null(child) && pointLess(ts_node_start_point(child), rowEnd)) {
+        if (pointLess(rowStart, ts_node_end_point(child)))
+            gatherRow(capturesOf(child, row), row, false);
+        if (walking) {
+            child = ts_tree_cursor_goto_next_sibling(&cursor) ? ts_tree_cursor_current_node(&cursor)
+                                                              : TSNode {};
+        } else {
+            const uint32_t after = ts_node_end_byte(child);
+            const TSNode next = ts_node_first_child_for_byte(root, after);
+            if (ts_node_is_null(next) || ts_node_end_byte(next) <= after)
+                break;
+            child = next;
+        }
+    }
+}
+
 // --- Block highlighting ---
 
 // One format object per capture name: the ranges share it, which keeps their
@@ -465,51 +604,51 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
 
     const TSNode root = ts_tree_root_node(d->tree);
     TSNode node = d->nodeForRow(position, r, byteLength);
-    if (ts_node_eq(node, root) || isErrorNode(node) || ts_node_is_missing(node)) {
-        clearBlockState(block);
-        return true;
-    }
-    std::shared_ptr<GlossNodeCaptures> captures = d->capturesOf(node, r);
-    if (captures->empty) {
-        if (!captures->parentKnown) {
-            captures->parent = ts_node_parent(node);
-            captures->parentKnown = true;
-        }
-        node = captures->parent;
-        if (ts_node_is_null(node) || ts_node_eq(node, root) || isErrorNode(node)
-            || ts_node_is_missing(node)) {
-            clearBlockState(block);
-            return true;
-        }
+    // Where the row has no node of its own (the root, an error, a missing node
+    // covers it), it is cleared unless captures lie on it all the same.
+    bool uncovered = false;
+    std::shared_ptr<GlossNodeCaptures> captures;
+    if (ts_node_eq(node, root)) {
+        uncovered = true;
+    } else {
+        uncovered = isErrorNode(node) || ts_node_is_missing(node);
         captures = d->capturesOf(node, r);
+        if (!uncovered && captures->empty) {
+            if (!captures->parentKnown) {
+                captures->parent = ts_node_parent(node);
+                captures->parentKnown = true;
+            }
+            const TSNode parent = captures->parent;
+            if (ts_node_is_null(parent) || ts_node_eq(parent, root) || isErrorNode(parent)
+                || ts_node_is_missing(parent)) {
+                uncovered = true;
+            } else {
+                node = parent;
+                captures = d->capturesOf(node, r);
+            }
+        }
     }
 
     if (d->perfTracing)
         d->pacemeter->begin(kHighlightCall);
 
-    // The row's captures in the order of the node's captures map: names by their
-    // first capture, each name's nodes in capture order.
+    // The row's captures: of the node, in the order of its captures map (names by
+    // their first capture, each name's nodes in capture order), after those of
+    // matches that start above it, outer ones first. A row of the root takes
+    // those of each top-level node on it in turn.
     std::vector<const GlossCapture *> &rowCaptures = d->rowCaptures;
+    std::vector<const GlossCapture *> &outerCaptures = d->outerCaptures;
     rowCaptures.clear();
-    if (captures->run) {
-        const GlossCaptureRun &run = *captures->run;
-        const auto [begin, end] = run.row(r);
-        const GlossNodeCaptures &view = *captures;
-        for (const uint32_t *i = begin; i != end; ++i) {
-            const bool mine = view.owner
-                || (*i >= view.ownedFirst && *i - view.ownedFirst < view.owned.size()
-                    && view.owned[*i - view.ownedFirst]);
-            if (mine)
-                rowCaptures.push_back(&run.captures[*i]);
-        }
+    outerCaptures.clear();
+    d->rowViews.clear();
+    const auto release = qScopeGuard([this] { d->rowViews.clear(); });
+    if (captures) {
+        d->gatherRow(captures, r);
+        if (!outerCaptures.empty())
+            rowCaptures.insert(rowCaptures.begin(), outerCaptures.begin(), outerCaptures.end());
+    } else if (byteLength > 0) {
+        d->gatherTopLevelRow(r, byteLength);
     }
-    const std::vector<uint32_t> &nameOrder = captures->nameOrder;
-    std::sort(rowCaptures.begin(), rowCaptures.end(),
-              [&nameOrder](const GlossCapture *a, const GlossCapture *b) {
-                  const uint32_t na = nameOrder[a->id];
-                  const uint32_t nb = nameOrder[b->id];
-                  return na != nb ? na < nb : a->order < b->order;
-              });
 
     const QTokenPriorityMap &priorities = tokenPriority();
     const QTokenFormatMap &formats = tokenFormats();
@@ -545,6 +684,11 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
             spans.emplace_back(span, priority);
 
         ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
+    }
+
+    if (uncovered && ranges.isEmpty()) {
+        clearBlockState(block);
+        return true;
     }
 
     QTextLayout *layout = block.layout();

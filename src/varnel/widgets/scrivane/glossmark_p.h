@@ -48,6 +48,10 @@ struct GlossCaptureRun
     std::vector<uint32_t> rowOffsets;
     std::vector<uint32_t> rowEntries;
     std::vector<uint32_t> firstOrder; // per capture id: first report position, or UINT_MAX
+    // The highest ancestor of the anchor, below the top-level node, at which a match
+    // may start that captures something on the anchor's rows (null: none), once known.
+    mutable bool aboveKnown = false;
+    mutable TSNode above {};
 
     // Indices into captures of those touching row, in report order.
     std::pair<const uint32_t *, const uint32_t *> row(uint32_t r) const
@@ -129,6 +133,9 @@ struct QAsyncTreeSitterGlossmark::Private
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
     bool hasAnyCapture(TSNode node);
     bool owns(const GlossNodeCaptures &view, const GlossCapture &capture) const;
+    TSNode matchRootAbove(TSNode anchor);
+    void gatherRow(const std::shared_ptr<GlossNodeCaptures> &view, uint32_t row, bool outer = true);
+    void gatherTopLevelRow(uint32_t row, uint32_t byteLength);
     const QString &rowText(uint32_t row);
     QStringView nodeText(TSNode node);
 
@@ -198,9 +205,16 @@ struct QAsyncTreeSitterGlossmark::Private
     // The last row's node and the node its search started from.
     TSNode lastRowNode {};
     TSNode lastRowStart {};
+    // The root's child that holds the last row's node, or for a row that no child
+    // holds, the first child that ends after the row's start (null: none).
+    TSNode rowTop {};
 
-    // Buffers of highlight(), kept to spare allocations.
+    // Buffers of highlight(), kept to spare allocations: the row's captures, those
+    // of matches that start above the row's node first, and the entries they
+    // come from, held while the row is formatted.
     std::vector<const GlossCapture *> rowCaptures;
+    std::vector<const GlossCapture *> outerCaptures;
+    std::vector<std::shared_ptr<GlossNodeCaptures>> rowViews;
     std::vector<std::pair<std::pair<int, int>, int>> spans;
 
     // The priority and format of each capture id, resolved from the maps that

@@ -45,12 +45,14 @@ public:
         return _ok;
     }
 
-    // capture name, depth, path
+    // capture name, depth, path, and the types a node may have at each depth from
+    // the root down to the capture (an empty list: any type)
     struct Found
     {
         QByteArray name;
         int depth;
         std::vector<QByteArray> path;
+        std::vector<std::vector<QByteArray>> types;
     };
     std::vector<Found> found;
 
@@ -87,18 +89,29 @@ private:
         return QByteArray(start, _p - start);
     }
 
-    void string()
+    // Skips a string literal and returns its text; an escape other than of a quote
+    // or a backslash makes it null, standing for a text not read.
+    QByteArray string()
     {
         ++_p; // opening quote
+        QByteArray text("");
         while (!atEnd() && *_p != '"') {
-            if (*_p == '\\')
+            if (*_p == '\\') {
                 ++_p;
+                if (atEnd())
+                    break;
+                if (*_p != '"' && *_p != '\\')
+                    text = QByteArray();
+            }
+            if (!text.isNull())
+                text += *_p;
             ++_p;
         }
         if (atEnd())
             _ok = false;
         else
             ++_p;
+        return text;
     }
 
     void close(char c)
@@ -137,6 +150,39 @@ private:
         _types[depth] = type;
     }
 
+    void setAlternatives(int depth, std::vector<QByteArray> types)
+    {
+        if (int(_alternatives.size()) <= depth)
+            _alternatives.resize(depth + 1);
+        _alternatives[depth] = std::move(types);
+    }
+
+    std::vector<QByteArray> alternativesAt(int depth) const
+    {
+        return depth < int(_alternatives.size()) ? _alternatives[depth] : std::vector<QByteArray>();
+    }
+
+    // Reads the patterns of a list ("[...]") or of a group of siblings at depth up
+    // to close; what each may stand for is gathered into the depth's types.
+    void members(int depth, char close)
+    {
+        std::vector<QByteArray> all;
+        bool any = false;
+        for (space(); _ok && !atEnd() && *_p != close; space()) {
+            if (*_p == '(' && _p + 1 < _end && _p[1] == '#') { // a predicate stands for no node
+                pattern(depth);
+                continue;
+            }
+            pattern(depth);
+            const std::vector<QByteArray> one = alternativesAt(depth);
+            if (one.empty())
+                any = true;
+            else
+                all.insert(all.end(), one.begin(), one.end());
+        }
+        setAlternatives(depth, any ? std::vector<QByteArray>() : std::move(all));
+    }
+
     void suffix(int depth)
     {
         for (;;) {
@@ -147,9 +193,11 @@ private:
                 ++_p;
             } else if (*_p == '@') {
                 ++_p;
-                Found f {name(), depth, {}};
+                Found f {name(), depth, {}, {}};
                 for (int i = 1; i < depth; ++i)
                     f.path.push_back(i < int(_types.size()) ? _types[i] : QByteArray());
+                for (int i = 0; i <= depth; ++i)
+                    f.types.push_back(alternativesAt(i));
                 found.push_back(std::move(f));
             } else {
                 return;
@@ -167,18 +215,20 @@ private:
         const char c = *_p;
         if (c == '[') {
             ++_p;
-            for (space(); _ok && !atEnd() && *_p != ']'; space())
-                pattern(depth);
+            members(depth, ']');
             close(']');
             setType(depth, QByteArray()); // alternatives: any of several types
             suffix(depth);
         } else if (c == '"') {
-            string();
+            const QByteArray text = string();
             setType(depth, QByteArray());
+            setAlternatives(depth,
+                            text.isEmpty() ? std::vector<QByteArray>() : std::vector<QByteArray> {text});
             suffix(depth);
         } else if (c == '_') {
             ++_p;
             setType(depth, QByteArray());
+            setAlternatives(depth, {});
             suffix(depth);
         } else if (c == '(') {
             ++_p;
@@ -190,8 +240,7 @@ private:
                 return;
             }
             if (*_p == '(' || *_p == '[' || *_p == '"' || *_p == ')') { // a group of siblings
-                for (space(); _ok && !atEnd() && *_p != ')'; space())
-                    pattern(depth);
+                members(depth, ')');
                 close(')');
                 suffix(depth);
                 return;
@@ -199,7 +248,10 @@ private:
             QByteArray type = name();
             if (type == "_")
                 type.clear();
+            const std::vector<QByteArray> types
+                = type.isEmpty() ? std::vector<QByteArray>() : std::vector<QByteArray> {type};
             setType(depth, type);
+            setAlternatives(depth, types);
             for (space(); _ok && !atEnd() && *_p != ')'; space()) {
                 if (*_p == '.') {
                     ++_p;
@@ -218,15 +270,18 @@ private:
                         ++_p;
                         pattern(depth + 1);
                         setType(depth, type);
+                        setAlternatives(depth, types);
                         continue;
                     }
                     _p = save;
                 }
                 pattern(depth + 1);
                 setType(depth, type);
+                setAlternatives(depth, types);
             }
             close(')');
             setType(depth, type);
+            setAlternatives(depth, types);
             suffix(depth);
         } else {
             _ok = false;
@@ -238,6 +293,7 @@ private:
     bool _ok = true;
     int _guard = 0;
     std::vector<QByteArray> _types;
+    std::vector<std::vector<QByteArray>> _alternatives;
 };
 
 } // namespace
@@ -394,6 +450,17 @@ void GlossQuery::readSteps(const QByteArray &source)
                 _stepsKnown = false;
                 return;
             }
+            // A pattern of siblings starts at a parent of any type.
+            if (lift)
+                f.types.insert(f.types.begin(), std::vector<QByteArray>());
+            const uint32_t shape = uint32_t(_shapes.size());
+            if (f.types.front().empty()) {
+                _shapesAnyRoot.push_back(shape);
+            } else {
+                for (const QByteArray &root : f.types.front())
+                    _shapesByRoot[root].push_back(shape);
+            }
+            _shapes.push_back(Shape {f.depth + lift, std::move(f.types)});
             Step step {f.depth + lift, std::move(f.path)};
             if (lift)
                 step.path.insert(step.path.begin(), QByteArray());
@@ -419,6 +486,38 @@ void GlossQuery::readSteps(const QByteArray &source)
         for (const auto &[id, step] : _steps[pattern])
             _stepTable[size_t(pattern) * captures + id] = &step;
     }
+}
+
+int GlossQuery::highestRootAbove(const std::vector<const char *> &chain) const
+{
+    const int top = int(chain.size()) - 1;
+    if (top < 1)
+        return -1;
+    if (!_stepsKnown)
+        return top;
+    const auto fits = [](const std::vector<QByteArray> &types, const char *type) {
+        return types.empty() || std::find(types.begin(), types.end(), type) != types.end();
+    };
+    for (int j = top; j >= 1; --j) {
+        // The shape, rooted at chain[j], follows the chain down to the node, or
+        // down to its capture above the node.
+        const auto reaches = [&](uint32_t index) {
+            const Shape &shape = _shapes[index];
+            const int steps = std::min(shape.depth, j);
+            for (int s = 1; s <= steps; ++s) {
+                if (!fits(shape.types[size_t(s)], chain[size_t(j - s)]))
+                    return false;
+            }
+            return true;
+        };
+        if (std::any_of(_shapesAnyRoot.begin(), _shapesAnyRoot.end(), reaches))
+            return j;
+        const auto found = _shapesByRoot.constFind(
+            QByteArray::fromRawData(chain[size_t(j)], qsizetype(qstrlen(chain[size_t(j)]))));
+        if (found != _shapesByRoot.constEnd() && std::any_of(found->begin(), found->end(), reaches))
+            return j;
+    }
+    return -1;
 }
 
 const GlossQuery::Step &GlossQuery::step(uint32_t pattern, uint32_t captureId) const

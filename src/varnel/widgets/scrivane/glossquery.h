@@ -5,6 +5,7 @@
 // patterns say about where a match starts relative to its captured nodes.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
@@ -63,6 +64,12 @@ public:
     /// depths of one pattern: callers then cannot tell roots from captures.
     bool stepsKnown() const { return _stepsKnown; }
     const Step &step(uint32_t pattern, uint32_t captureId) const;
+
+    /// chain holds the types of a node and of its ancestors, nearest first. Of the
+    /// ancestors, the index of the highest at which a match could start and capture
+    /// the node, an ancestor below the match's start, or something inside the node
+    /// (judged by node types alone); -1 when none could.
+    int highestRootAbove(const std::vector<const char *> &chain) const;
 
 private:
     enum class Kind { Match, NotMatch, Eq, NotEq, AnyOf, NotAnyOf };
@@ -125,6 +132,17 @@ private:
     std::vector<std::vector<std::pair<uint32_t, Step>>> _steps;
     // The step of pattern p and capture id c at p * captureCount() + c.
     std::vector<const Step *> _stepTable;
+    // Every capture of every pattern with the types a node may have at each depth
+    // from the pattern's root (index 0) down to the captured node (an empty list:
+    // any), found by the root's type.
+    struct Shape
+    {
+        int depth = 0;
+        std::vector<std::vector<QByteArray>> types;
+    };
+    std::vector<Shape> _shapes;
+    QHash<QByteArray, std::vector<uint32_t>> _shapesByRoot;
+    std::vector<uint32_t> _shapesAnyRoot;
     bool _stepsKnown = true;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -213,6 +214,127 @@ private Q_SLOTS:
         QCOMPARE(stringRange(2), std::make_pair(0, 10)); // the whole row
         QCOMPARE(stringRange(3), std::make_pair(0, 7)); // up to the string's end
         QCOMPARE(colourOf(h.document, 3, QStringLiteral("y")), hex(Q_CODE_LIGHT.normalColor()));
+    }
+
+    // Rows that no node spans whole (several top-level nodes, trailing blanks, a
+    // callee alone on its row) still show every capture on them.
+    void python_rowsWithoutANodeOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("field");
+        const QString constant = QStringLiteral("MAX = 10  # c\n");
+        QTest::newRow("constant") << constant << 0 << "MAX"
+                                  << "instanceColor";
+        QTest::newRow("number before a comment") << constant << 0 << "10"
+                                                 << "numberColor";
+        QTest::newRow("comment after a statement") << constant << 0 << "# c"
+                                                   << "commentColor";
+        const QString import = QStringLiteral("import os  # noqa\n");
+        QTest::newRow("import") << import << 0 << "import"
+                                << "keywordColor";
+        QTest::newRow("comment after an import") << import << 0 << "# noqa"
+                                                 << "commentColor";
+        const QString two = QStringLiteral("a = 1; b = 2\n");
+        QTest::newRow("first of two statements") << two << 0 << "1"
+                                                 << "numberColor";
+        QTest::newRow("second of two statements") << two << 0 << "2"
+                                                  << "numberColor";
+        QTest::newRow("trailing blanks") << "x = 'a'   \nif x:\n    pass  \n"
+                                         << 0 << "'a'"
+                                         << "stringColor";
+        QTest::newRow("indented comment of the module") << "x = 1\n    # note\ny = 2\n"
+                                                        << 1 << "# note"
+                                                        << "commentColor";
+        QTest::newRow("callee alone on its row") << "x = [\nlen\n(y)]\n"
+                                                 << 1 << "len"
+                                                 << "builtinColor";
+        QTest::newRow("inside an error") << "if x\n    y = 's'\n"
+                                         << 1 << "'s'"
+                                         << "stringColor";
+        QTest::newRow("under a root that is an error") << "a = [1, 2\nb = 'c'  # d\n"
+                                                       << 1 << "# d"
+                                                       << "commentColor";
+    }
+
+    void python_rowsWithoutANodeOfTheirOwn()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        QFETCH(QString, word);
+        QFETCH(QString, field);
+        Highlighted h(text);
+        QCOMPARE(colourOf(h.document, row, word), hex(Q_CODE_LIGHT.field(field)));
+        // A coloured row is not a cleared one: a second call finds nothing to change.
+        h.glossmark.rehighlight();
+        QVERIFY(h.block(row).userState() != -1);
+        QVERIFY(!h.glossmark.highlight(h.block(row)));
+        h.glossmark.cancel();
+    }
+
+    // Every row of a string that holds an escape shows the string's colour, the
+    // escape its own, whichever node spans the row.
+    void highlight_multiLineStringWithAnEscape_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("escape on a middle row") << R"(s = """first
+mid \n row
+plain
+last""" + y
+)";
+        QTest::newRow("escape on the first row") << R"(s = """fi\trst
+mid row
+plain
+last""" + y
+)";
+        QTest::newRow("escape on the last row") << R"(s = '''first
+mid row
+plain
+la\ast''' + y
+)";
+        QTest::newRow("inside a function") << R"(def f():
+    return """a\x41
+  mid row
+plain
+last""" + y
+)";
+    }
+
+    void highlight_multiLineStringWithAnEscape()
+    {
+        QFETCH(QString, text);
+        const QString string = QColor(Qt::red).name();
+        const QString escape = QColor(Qt::blue).name();
+        CustomGlossmark glossmark(
+            pythonHighlightsQuery(), {{QStringLiteral("string"), 90}, {QStringLiteral("escape"), 5}},
+            {{QStringLiteral("string"), QColor(string)}, {QStringLiteral("escape"), QColor(escape)}});
+        QTextDocumentEx document;
+        document.setPlainText(text);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        // The string runs from its opening quotes to its closing ones.
+        const QRegularExpression quotes(QStringLiteral("\"\"\"|'''"));
+        int first = 0;
+        while (first < document.blockCount() && !document.findBlockByNumber(first).text().contains(quotes))
+            ++first;
+        for (int row = first; row < document.blockCount(); ++row) {
+            const QString line = document.findBlockByNumber(row).text();
+            const qsizetype from = row == first ? line.indexOf(quotes) : 0;
+            const bool last = line.startsWith(QStringLiteral("la"));
+            const qsizetype to = last ? line.indexOf(QStringLiteral(" +")) : line.size();
+            for (qsizetype col = from; col < to; ++col) {
+                const bool inEscape = line.at(col) == u'\\' || (col > 0 && line.at(col - 1) == u'\\')
+                    || (col > 1 && line.mid(col - 2, 2) == QStringLiteral("\\x"))
+                    || (col > 2 && line.mid(col - 3, 2) == QStringLiteral("\\x"));
+                QVERIFY2(
+                    colourAt(document, row, int(col)) == (inEscape ? escape : string),
+                    qPrintable(QStringLiteral("row %1, column %2 of \"%3\"").arg(row).arg(col).arg(line)));
+            }
+            if (last)
+                break;
+        }
     }
 
     void python_supplementaryCharacterShiftsColumns()
@@ -943,6 +1065,39 @@ private Q_SLOTS:
         QCOMPARE(record->blockCount, 4);
         QVERIFY(record->folded);
         QVERIFY(!h.block(1).isVisible()); // nothing is unfolded
+    }
+
+    // A folded region hides exactly the rows of its construct as it shrinks or grows.
+    void folds_foldedRegionFollowsItsConstruct()
+    {
+        Highlighted h(QStringLiteral("def f():\n    a = 1\n    b = 2\n    c = 3\nd = 4\n"));
+        h.glossmark.updateFoldRegions();
+        QFoldRegion *record = h.document.foldRegionAt(0);
+        h.document.foldRegion(0);
+        auto visibility = [&] {
+            QString flags;
+            for (QTextBlock b = h.document.begin(); b.isValid(); b = b.next())
+                flags += b.isVisible() ? u'v' : u'-';
+            return flags;
+        };
+        QCOMPARE(visibility(), QStringLiteral("v---vv"));
+
+        // The last row of the body goes: the row after the function shows.
+        replace(h.document, h.block(3).position(), h.block(4).position() - h.block(3).position(), QString());
+        settle(h.glossmark);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(h.document.foldRegionAt(0), record);
+        QCOMPARE(record->blockCount, 3);
+        QVERIFY(record->folded);
+        QCOMPARE(visibility(), QStringLiteral("v--vv"));
+
+        // Two rows join the body: they hide with it.
+        replace(h.document, h.block(3).position(), 0, QStringLiteral("    e = 5\n    g = 6\n"));
+        settle(h.glossmark);
+        h.glossmark.updateFoldRegions();
+        QCOMPARE(record->blockCount, 5);
+        QCOMPARE(visibility(), QStringLiteral("v----vv"));
+        QCOMPARE(h.block(5).text(), QStringLiteral("d = 4"));
     }
 
     void folds_updateDerivedRecordsInPlace()

@@ -1,7 +1,9 @@
 // The highlighter serves a node inside a recently queried node from that node's
-// captures instead of querying it again. This test highlights each row the plain
-// way, querying the row's node on its own through the tree-sitter C API, and
-// compares every block's format ranges and state with the highlighter's.
+// captures instead of querying it again, and looks for captures of matches that
+// start above a row's node only where the query's patterns allow them. This test
+// highlights each row the plain way, querying the row's node and its top-level
+// node on their own through the tree-sitter C API, and compares every block's
+// format ranges and state with the highlighter's.
 
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
@@ -204,57 +206,139 @@ public:
         const TSNode root = ts_tree_root_node(_tree);
         const QTextBlock block = _document.findBlockByNumber(row);
         const uint32_t n = uint32_t(block.length() - 1);
-        TSNode node = ts_node_descendant_for_point_range(root, {uint32_t(row), 0}, {uint32_t(row), 2 * n});
-        auto cleared = [&](TSNode x) {
+        const uint32_t r = uint32_t(row);
+        TSNode node = ts_node_descendant_for_point_range(root, {r, 0}, {r, 2 * n});
+        auto uncoveredBy = [&](TSNode x) {
             return ts_node_is_null(ts_node_parent(x)) || ts_node_symbol(x) == TSSymbol(-1)
                 || ts_node_is_missing(x);
         };
-        if (cleared(node))
-            return {{}, -1};
-        auto captures = capturesOf(node);
-        if (captures.empty()) {
-            node = ts_node_parent(node);
-            if (cleared(node))
-                return {{}, -1};
-            captures = capturesOf(node);
+        // The row's captures: outer ones first, then the node's in the order of
+        // its captures map; on a row of the root, each top-level node's in turn.
+        std::vector<std::pair<QString, TSNode>> list;
+        bool uncovered = false;
+        if (ts_node_eq(node, root)) {
+            uncovered = true;
+            for (uint32_t i = 0; n > 0 && i < ts_node_child_count(root); ++i) {
+                const TSNode child = ts_node_child(root, i);
+                if (ts_node_start_point(child).row <= r && r <= ts_node_end_point(child).row)
+                    appendInMapOrder(list, capturesOf(child));
+            }
+        } else {
+            uncovered = uncoveredBy(node);
+            auto own = capturesOf(node);
+            if (!uncovered && own.empty()) {
+                const TSNode parent = ts_node_parent(node);
+                if (uncoveredBy(parent)) {
+                    uncovered = true;
+                } else {
+                    node = parent;
+                    own = capturesOf(node);
+                }
+            }
+            for (const Capture &c : outerCaptures(node, own, r))
+                list.push_back({c.name, c.node});
+            appendInMapOrder(list, own);
         }
+
         QList<RangeValue> ranges;
         std::vector<std::pair<std::pair<int, int>, int>> spans;
-        for (const auto &[name, nodes] : captures) {
+        for (const auto &[name, c] : list) {
             const int priority = _glossmark.tokenPriority().value(name, 0);
             const auto format = _glossmark.tokenFormats().constFind(name);
             const QString colour = format == _glossmark.tokenFormats().constEnd()
                 ? QStringLiteral("none")
                 : std::get<QColor>(format.value()).name();
-            for (const TSNode &c : nodes) {
-                const TSPoint s = ts_node_start_point(c);
-                const TSPoint e = ts_node_end_point(c);
-                if (uint32_t(row) < s.row || uint32_t(row) > e.row)
-                    continue;
-                const int sc = uint32_t(row) == s.row ? int(s.column / 2) : 0;
-                const int ec = uint32_t(row) == e.row ? int(std::min(e.column / 2, n)) : int(n);
-                if (ec <= sc)
-                    continue;
-                auto seen = std::find_if(spans.begin(), spans.end(),
-                                         [&](const auto &x) { return x.first == std::make_pair(sc, ec); });
-                if (seen != spans.end() ? seen->second > priority : -1 > priority)
-                    continue;
-                if (seen != spans.end())
-                    seen->second = priority;
-                else
-                    spans.push_back({{sc, ec}, priority});
-                ranges << RangeValue {sc, ec - sc, colour};
-            }
+            const TSPoint s = ts_node_start_point(c);
+            const TSPoint e = ts_node_end_point(c);
+            if (r < s.row || r > e.row)
+                continue;
+            const int sc = r == s.row ? int(s.column / 2) : 0;
+            const int ec = r == e.row ? int(std::min(e.column / 2, n)) : int(n);
+            if (ec <= sc)
+                continue;
+            auto seen = std::find_if(spans.begin(), spans.end(),
+                                     [&](const auto &x) { return x.first == std::make_pair(sc, ec); });
+            if (seen != spans.end() ? seen->second > priority : -1 > priority)
+                continue;
+            if (seen != spans.end())
+                seen->second = priority;
+            else
+                spans.push_back({{sc, ec}, priority});
+            ranges << RangeValue {sc, ec - sc, colour};
         }
+        if (uncovered && ranges.isEmpty())
+            return {{}, -1};
         return {ranges, int(ts_node_symbol(node))};
     }
 
 private:
-    // The highlight query's captures on node: names in the order of their first
-    // capture, each name's nodes in capture order.
-    std::vector<std::pair<QString, std::vector<TSNode>>> capturesOf(TSNode node)
+    struct Capture
     {
-        std::vector<std::pair<QString, std::vector<TSNode>>> captures;
+        QString name;
+        TSNode node;
+        uint32_t id;
+        uint32_t pattern;
+    };
+
+    static bool same(const Capture &a, const Capture &b)
+    {
+        return ts_node_eq(a.node, b.node) && a.id == b.id && a.pattern == b.pattern;
+    }
+
+    // Names in the order of their first capture, each name's nodes in capture order.
+    static void appendInMapOrder(std::vector<std::pair<QString, TSNode>> &list,
+                                 const std::vector<Capture> &captures)
+    {
+        QStringList names;
+        for (const Capture &c : captures) {
+            if (!names.contains(c.name))
+                names << c.name;
+        }
+        for (const QString &name : names) {
+            for (const Capture &c : captures) {
+                if (c.name == name)
+                    list.push_back({name, c.node});
+            }
+        }
+    }
+
+    // Captures on row of the matches that start above node inside its top-level
+    // node: the top-level node's, less node's own; outer ones first.
+    std::vector<Capture> outerCaptures(TSNode node, const std::vector<Capture> &own, uint32_t row)
+    {
+        TSNode top = node;
+        for (TSNode p = ts_node_parent(top); !ts_node_is_null(p) && !ts_node_is_null(ts_node_parent(p));
+             p = ts_node_parent(p))
+            top = p;
+        if (ts_node_eq(top, node))
+            return {};
+        std::vector<Capture> left = own;
+        std::vector<Capture> outer;
+        auto cached = _topCaptures.find(top.id);
+        if (cached == _topCaptures.end())
+            cached = _topCaptures.emplace(top.id, capturesOf(top)).first;
+        for (const Capture &c : cached->second) {
+            if (ts_node_start_point(c.node).row > row || ts_node_end_point(c.node).row < row)
+                continue;
+            const auto mine
+                = std::find_if(left.begin(), left.end(), [&](const Capture &o) { return same(o, c); });
+            if (mine != left.end())
+                left.erase(mine);
+            else
+                outer.push_back(c);
+        }
+        std::stable_sort(outer.begin(), outer.end(), [](const Capture &a, const Capture &b) {
+            if (ts_node_start_byte(a.node) != ts_node_start_byte(b.node))
+                return ts_node_start_byte(a.node) < ts_node_start_byte(b.node);
+            return ts_node_end_byte(a.node) > ts_node_end_byte(b.node);
+        });
+        return outer;
+    }
+
+    // The highlight query's captures on node, in capture order.
+    std::vector<Capture> capturesOf(TSNode node)
+    {
+        std::vector<Capture> captures;
         ts_query_cursor_exec(_cursor, _query, node);
         TSQueryMatch match;
         uint32_t index = 0;
@@ -264,15 +348,10 @@ private:
                 continue;
             }
             uint32_t length = 0;
-            const char *name = ts_query_capture_name_for_id(_query, match.captures[index].index, &length);
-            const QString key = QString::fromUtf8(name, length);
-            auto entry = std::find_if(captures.begin(), captures.end(),
-                                      [&](const auto &e) { return e.first == key; });
-            if (entry == captures.end()) {
-                captures.push_back({key, {}});
-                entry = captures.end() - 1;
-            }
-            entry->second.push_back(match.captures[index].node);
+            const TSQueryCapture &capture = match.captures[index];
+            const char *name = ts_query_capture_name_for_id(_query, capture.index, &length);
+            captures.push_back(
+                {QString::fromUtf8(name, length), capture.node, capture.index, match.pattern_index});
         }
         return captures;
     }
@@ -318,6 +397,7 @@ private:
     TSParser *_parser = nullptr;
     TSTree *_tree = nullptr;
     QStringList _rows;
+    std::map<const void *, std::vector<Capture>> _topCaptures;
 };
 
 } // namespace
