@@ -123,6 +123,10 @@ QScrivane::~QScrivane()
     // layout must not react to that with the editor half gone.
     _panelsLayoutManager->destroy();
     _deleteOwnExtensions();
+    // A replaced scroll delegate still waiting for its deletion goes with the editor's
+    // children: its end must not reach the editor, half gone by then.
+    for (QScrollDelegate *delegate : findChildren<QScrollDelegate *>(Qt::FindDirectChildrenOnly))
+        disconnect(delegate, &QObject::destroyed, this, nullptr);
 }
 
 void QScrivane::_deleteOwnExtensions()

@@ -734,6 +734,18 @@ private Q_SLOTS:
                  Qt::ScrollBarAlwaysOff); // the old delegate's end keeps it hidden
     }
 
+    void scrollEdges_replacedDelegateOutlivedByNothing()
+    {
+        // Deleted before the replaced delegate's deferred deletion runs.
+        QWidget window;
+        auto *editor = new QScrivane(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        editor->setScrollEdges(Qt::LeftEdge, Qt::BottomEdge);
+        delete editor;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void readOnly_propertyReachesTheSetter()
     {
         auto editor = editorWith();

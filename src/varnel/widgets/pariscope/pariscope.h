@@ -1,0 +1,180 @@
+#pragma once
+
+#include "varnel/global.h"
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/pariscope/divider.h"
+#include "varnel/widgets/pariscope/scheme.h"
+#include "varnel/widgets/pariscope/varimodel.h"
+#include "varnel/widgets/scrivane/extension.h"
+#include "varnel/widgets/scrivane/features.h"
+
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QHBoxLayout;
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+
+namespace varnel {
+
+class QAction;
+class QDropchoiceEx;
+class QScrivane;
+class QViewToolBar;
+class DiffDecoratorBase;
+class DiffDecoratorTarget;
+class DiffLineNumbersBasePanel;
+class DiffLineNumbersTargetPanel;
+class DiffFoldBasePanel;
+class DiffFoldTargetPanel;
+class DiffFoldWaveLines;
+class DiffPatchBasePanel;
+
+/// The side-by-side diff viewer: the base (old) text in a read-only code editor on
+/// the left, the target (new) text in an editable one on the right, the Divider
+/// between them and a tool bar above (previous and next difference, "Collapse
+/// Unchanged", "Sync Scroll", the highlight mode).
+///
+/// The comparison (comparison()) is recomputed by refresh(), which runs 40 ms after
+/// the last text change of either editor or when the host calls it. A refresh marks
+/// every long unchanged stretch as a fold region in both documents; folding one side
+/// folds its partner on the other. Scrolling either side scrolls the other, anchored
+/// on the difference block nearest the middle of the view. patch() copies a block
+/// from the base into the target text.
+///
+/// Every diff extension of the two editors is constructed with (editor, viewer)
+/// while its editor is being built, before the viewer holds that editor: it keeps
+/// the viewer then and reads it only later.
+class VARNEL_EXPORT QPariscope : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// A null document gives the editor a new empty one; a given document is shown
+    /// as it is and compared at the first refresh. Null features throw TypeError.
+    explicit QPariscope(QTextDocumentEx *baseDocument = nullptr,
+                        QLanguageFeaturesPtr baseFeatures = PLAIN_TEXT_FEATURES,
+                        QTextDocumentEx *targetDocument = nullptr,
+                        QLanguageFeaturesPtr targetFeatures = PLAIN_TEXT_FEATURES, QWidget *parent = nullptr);
+    ~QPariscope() override;
+
+    /// @{ Accessors.
+    /// The difference blocks in text order; empty before the first refresh.
+    const QList<QDiffBulk> &comparison() const;
+    /// The data of the highlight-mode combo box's current item.
+    QDiffHighlightMode highlightMode() const;
+    QTextDocumentEx *baseDocument() const;
+    QTextDocumentEx *targetDocument() const;
+    /// The scheme last given to setScheme(), not read back from the editors.
+    const QCodeDiffScheme &scheme() const;
+    /// The font last given to setFont(); hides QWidget::font().
+    QFont font() const;
+    QString toBasePlainText() const;
+    QString toTargetPlainText() const;
+    /// @}
+
+    /// @{ Settings.
+    /// Selects the mode's combo item and emits highlightModeChanged() once; the mode
+    /// already shown changes nothing. A value outside the enumeration throws
+    /// ValueError.
+    void setHighlightMode(QDiffHighlightMode mode);
+    void setBaseLabel(const QString &text);
+    void setTargetLabel(const QString &text);
+    void setBasePlainText(const QString &text);
+    void setTargetPlainText(const QString &text);
+    /// Shows document in the editor, nothing else: the fold mirroring of the
+    /// editor's own fold commands stays with the document it held at construction.
+    void setBaseDocument(QTextDocumentEx *document);
+    void setTargetDocument(QTextDocumentEx *document);
+    /// Keeps scheme and gives it to both editors, where the diff painting reads it.
+    void setScheme(const QCodeDiffScheme &scheme);
+    /// Sets the editors' font; hides QWidget::setFont(), so the captions and the tool
+    /// bar keep theirs.
+    void setFont(const QFont &font);
+    /// @}
+
+    /// Compares the two texts, marks the unchanged stretches of three lines or more
+    /// as fold regions on both sides, emits comparisonChanged() when the difference
+    /// blocks changed, and folds or unfolds every region as "Collapse Unchanged"
+    /// says.
+    virtual void refresh();
+
+    /// Copies bulk from the base into the target text as one undo step. A pending
+    /// refresh runs first; a bulk that is not one of the comparison then, or whose
+    /// target text is no longer where it says, changes nothing. Returns whether it
+    /// patched.
+    bool patch(const QDiffBulk &bulk);
+    /// Puts each editor's caret on the first line of bulk on its side and centres it;
+    /// an editor whose document has no such line is left as it is.
+    void gotoDiff(const QDiffBulk &bulk);
+    /// Goes to the next (or previous) block after the target caret's line, wrapping
+    /// around; nothing with an empty comparison.
+    void navigateDiff(bool forward);
+
+Q_SIGNALS:
+    /// The comparison was replaced by a different one.
+    void comparisonChanged();
+    void highlightModeChanged(varnel::QDiffHighlightMode mode);
+
+public:
+    // Internal: shared with the Divider, the diff extensions and tests.
+
+    void _syncFoldStateOfPartner(QScrivane *editor, bool fold, int blockNumber);
+    void _onEditorFoldPerformed(QScrivane *editor, const varnel::QTextFoldOp &foldOp);
+    void _onFoldAllActionToggled(bool foldAll);
+    void _onHScroll(int value, bool isBase);
+    void _onVScroll(int value, bool isBase);
+
+    QList<QDiffBulk> _comparison;
+    QLabel *_baseLabel = nullptr;
+    QScrivane *_baseScrivane = nullptr;
+    QPointer<DiffDecoratorBase> _baseDecorator;
+    QPointer<DiffLineNumbersBasePanel> _baseLineNumbers;
+    /// @{ The diff panels; null until they join the extension lists, and every use
+    /// skips a missing one.
+    QPointer<DiffPatchBasePanel> _baseApplyPanel;
+    QPointer<DiffFoldBasePanel> _basePleatbar;
+    QPointer<DiffFoldWaveLines> _baseFoldWaveLines;
+    QPointer<DiffFoldTargetPanel> _targetPleatbar;
+    QPointer<DiffFoldWaveLines> _targetFoldWaveLines;
+    /// @}
+    QLabel *_targetLabel = nullptr;
+    QScrivane *_targetScrivane = nullptr;
+    QPointer<DiffDecoratorTarget> _targetDecorator;
+    QPointer<DiffLineNumbersTargetPanel> _targetLineNumbers;
+    Divider *_divider = nullptr;
+    QHBoxLayout *_editorLayout = nullptr;
+    QFont _font;
+    std::shared_ptr<const QCodeDiffScheme> _scheme;
+    QTimer *_throttleTimer = nullptr;
+    bool _syncingScroll = false;
+    QViewToolBar *_toolBar = nullptr;
+    QAction *_prevAction = nullptr;
+    QAction *_nextAction = nullptr;
+    QAction *_foldAllAction = nullptr;
+    QAction *_syncScrollAction = nullptr;
+    QDropchoiceEx *_highlightModeCombo = nullptr;
+    QVBoxLayout *_leftBox = nullptr;
+    QVBoxLayout *_rightBox = nullptr;
+
+private:
+    QList<QCodeExtensionProvider> _baseExtensions();
+    QList<QCodeExtensionProvider> _targetExtensions();
+    void _createToolBar();
+    void _applyThemeIcons();
+    /// Folds or unfolds every diff region through the target fold panel.
+    void _setAllRegionsFolded(bool fold);
+    /// Writes the fold records of one side from the stretches found by refresh().
+    void _writeFoldRecords(QTextDocumentEx *document, const QMap<int, std::pair<int, int>> &folds);
+
+    QList<QMetaObject::Connection> _documentConnections;
+};
+
+} // namespace varnel

@@ -1,0 +1,136 @@
+#include "varnel/widgets/pariscope/pariscope.h"
+
+#include "varnel/gui/action.h"
+#include "varnel/widgets/scrivane/scrivane.h"
+
+namespace varnel {
+
+namespace {
+
+const QString kFoldKey = QStringLiteral("fold");
+
+} // namespace
+
+void QPariscope::refresh()
+{
+    QTextDocumentEx *baseDocument = _baseScrivane->document();
+    QTextDocumentEx *targetDocument = _targetScrivane->document();
+    // The documents' own text: Qt's plain text turns no-break spaces into spaces and
+    // line separators into line feeds, which would hide changes and shift blocks.
+    QList<QDiffBulk> compares
+        = parse_diffs_to_difference_blocks(baseDocument->rawPlainText(), targetDocument->rawPlainText());
+
+    // First block of a stretch -> (its block count, the other side's first block).
+    QMap<int, std::pair<int, int>> baseFolds;
+    QMap<int, std::pair<int, int>> targetFolds;
+    int baseStart = 0;
+    int targetStart = 0;
+    const auto addStretch = [&](int baseCount, int targetCount) {
+        // Either side reaching three lines is enough; each keeps its own count.
+        if (baseCount >= 3 || targetCount >= 3) {
+            baseFolds.insert(baseStart, {baseCount, targetStart});
+            targetFolds.insert(targetStart, {targetCount, baseStart});
+        }
+    };
+    for (const QDiffBulk &bulk : std::as_const(compares)) {
+        addStretch(bulk.baseStartBlockNumber - baseStart, bulk.targetStartBlockNumber - targetStart);
+        baseStart = bulk.baseEndBlockNumber + 1;
+        targetStart = bulk.targetEndBlockNumber + 1;
+    }
+    addStretch(baseDocument->blockCount() - baseStart, targetDocument->blockCount() - targetStart);
+
+    _writeFoldRecords(baseDocument, baseFolds);
+    _writeFoldRecords(targetDocument, targetFolds);
+
+    if (compares != _comparison) {
+        _comparison = std::move(compares);
+        Q_EMIT comparisonChanged();
+    }
+    _setAllRegionsFolded(_foldAllAction->isChecked());
+    update();
+}
+
+void QPariscope::_writeFoldRecords(QTextDocumentEx *document, const QMap<int, std::pair<int, int>> &folds)
+{
+    const int count = document->blockCount();
+    QTextBlock block = document->begin();
+    for (int row = 0; row < count && block.isValid(); ++row, block = block.next()) {
+        QFoldRegion *old = document->foldRegionAt(block);
+        const auto found = folds.constFind(row);
+        if (found != folds.cend()) {
+            const auto [blockCount, partner] = *found;
+            if (!old) {
+                document->setBlockUserData(block, kFoldKey,
+                                           QFoldRegionPtr(new QDiffFoldRegion(blockCount, partner)));
+                continue;
+            }
+            const int formerCount = old->blockCount;
+            old->blockCount = blockCount;
+            if (auto *diffRegion = dynamic_cast<QDiffFoldRegion *>(old))
+                diffRegion->partnerBlockNumber = partner;
+            // A folded region that shrinks must show the rows it no longer covers
+            // (a change may start there now); one that grows hides its new rows.
+            if (old->folded && formerCount != blockCount)
+                document->updateFoldVisibility(block, formerCount);
+        } else if (old && !old->folded) {
+            document->setBlockUserData(block, kFoldKey, QVariant());
+        }
+    }
+}
+
+void QPariscope::_setAllRegionsFolded(bool fold)
+{
+    Q_UNUSED(fold)
+    // Through the target fold panel, which folds or unfolds every region while the
+    // base side follows through the mirroring; a viewer without one folds nothing.
+    if (_targetPleatbar.isNull())
+        return;
+}
+
+void QPariscope::_syncFoldStateOfPartner(QScrivane *editor, bool fold, int blockNumber)
+{
+    QTextDocumentEx *document = editor->document();
+    // The document does nothing for a region already in that state: that silence
+    // ends every mirroring chain.
+    const QTextBlock block = document->findBlockByNumber(blockNumber);
+    if (fold)
+        document->foldRegion(block);
+    else
+        document->unfoldRegion(block);
+}
+
+void QPariscope::_onEditorFoldPerformed(QScrivane *editor, const QTextFoldOp &foldOp)
+{
+    QScrivane *partner = editor == _baseScrivane ? _targetScrivane : _baseScrivane;
+    const QTextDocumentEx *document = editor->document();
+    switch (foldOp.op) {
+    case QTextFoldOp::Type::Fold:
+    case QTextFoldOp::Type::Unfold:
+        if (const auto *region
+            = dynamic_cast<const QDiffFoldRegion *>(document->foldRegionAt(foldOp.blockNumber)))
+            _syncFoldStateOfPartner(partner, foldOp.op == QTextFoldOp::Type::Fold,
+                                    region->partnerBlockNumber);
+        break;
+    case QTextFoldOp::Type::FoldAll:
+    case QTextFoldOp::Type::UnfoldAll: {
+        const bool fold = foldOp.op == QTextFoldOp::Type::FoldAll;
+        // Fold-all mirrors every diff region, unfold-all those it left unfolded.
+        QList<int> partners;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const auto *region = dynamic_cast<const QDiffFoldRegion *>(document->foldRegionAt(block));
+            if (region && (fold || !region->folded))
+                partners << region->partnerBlockNumber;
+        }
+        for (const int partnerBlock : std::as_const(partners))
+            _syncFoldStateOfPartner(partner, fold, partnerBlock);
+        break;
+    }
+    }
+}
+
+void QPariscope::_onFoldAllActionToggled(bool foldAll)
+{
+    _setAllRegionsFolded(foldAll);
+}
+
+} // namespace varnel

@@ -1,0 +1,311 @@
+#include "varnel/widgets/pariscope/pariscope.h"
+
+#include "pariscopetesting.h"
+#include "varnel/errors.h"
+#include "varnel/gui/action.h"
+#include "varnel/widgets/dropchoice.h"
+#include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/pariscope/extensions/countgutter.h"
+#include "varnel/widgets/pariscope/extensions/decorator.h"
+#include "varnel/widgets/scrollbar.h"
+#include "varnel/widgets/toolbar.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidgetAction>
+
+using namespace varnel;
+using namespace pariscopetesting;
+
+namespace {
+
+// Counts the refreshes the viewer runs, whoever starts them.
+class CountingViewer : public QPariscope
+{
+public:
+    using QPariscope::QPariscope;
+    void refresh() override
+    {
+        ++refreshes;
+        QPariscope::refresh();
+    }
+    int refreshes = 0;
+};
+
+QStringList extensionNames(const QScrivane *editor)
+{
+    QStringList names;
+    for (const QCodeExtension *extension : editor->extensions())
+        names << extension->extensionName();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestPariscope : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void construction_state()
+    {
+        QPariscope viewer;
+        QSignalSpy compared(&viewer, &QPariscope::comparisonChanged);
+        QSignalSpy moded(&viewer, &QPariscope::highlightModeChanged);
+        QVERIFY(viewer.comparison().isEmpty());
+        QCOMPARE(viewer.highlightMode(), QDiffHighlightMode::LineOnly);
+        QVERIFY(!viewer._foldAllAction->isChecked());
+        QVERIFY(viewer._foldAllAction->isCheckable());
+        QVERIFY(viewer._syncScrollAction->isChecked());
+        QVERIFY(!viewer._prevAction->isCheckable());
+        QVERIFY(viewer._baseLabel->text().isEmpty());
+        QVERIFY(viewer._targetLabel->text().isEmpty());
+        QVERIFY(viewer.baseDocument() != viewer.targetDocument());
+        QVERIFY(viewer.toBasePlainText().isEmpty());
+        QCOMPARE(viewer.scheme(), Q_DIFF_CODE_LIGHT);
+        QCOMPARE(viewer._baseScrivane->scheme(), Q_DIFF_CODE_LIGHT);
+        QCOMPARE(viewer._targetScrivane->scheme(), Q_DIFF_CODE_LIGHT);
+        QCOMPARE(viewer.font(), viewer._baseScrivane->font());
+        QVERIFY(!viewer._throttleTimer->isActive());
+        QVERIFY(viewer._throttleTimer->isSingleShot());
+        QCOMPARE(viewer._throttleTimer->interval(), 40);
+        QVERIFY(!viewer._syncingScroll);
+        QCOMPARE(viewer._divider->parentWidget(), &viewer);
+        QCOMPARE(viewer._divider->sizeHint(), QSize(40, -1));
+        QCOMPARE(viewer._editorLayout->indexOf(viewer._divider), 1);
+
+        // Documents holding different texts: compared only once asked.
+        QTextDocumentEx base;
+        QTextDocumentEx target;
+        base.setPlainText(QStringLiteral("one\ntwo"));
+        target.setPlainText(QStringLiteral("one\nthree"));
+        QPariscope given(&base, PLAIN_TEXT_FEATURES, &target);
+        QCOMPARE(given.baseDocument(), &base);
+        QCOMPARE(given.targetDocument(), &target);
+        QVERIFY(!given._throttleTimer->isActive());
+        QCoreApplication::processEvents();
+        QVERIFY(given.comparison().isEmpty());
+        given.refresh();
+        QCOMPARE(given.comparison().size(), 1);
+        QCOMPARE(compared.count(), 0);
+        QCOMPARE(moded.count(), 0);
+
+        QVERIFY_THROWS_EXCEPTION(TypeError, QPariscope(nullptr, nullptr));
+    }
+
+    void extensionLists()
+    {
+        QPariscope viewer;
+        const QStringList general {QStringLiteral("code-decorator"), QStringLiteral("edge-lines"),
+                                   QStringLiteral("hover"), QStringLiteral("symbol-link")};
+        QStringList base
+            = general + QStringList {DiffDecoratorBase::A_NAME, DiffLineNumbersBasePanel::A_NAME};
+        QStringList target
+            = general + QStringList {DiffDecoratorTarget::A_NAME, DiffLineNumbersTargetPanel::A_NAME};
+        base.sort();
+        target.sort();
+        QCOMPARE(extensionNames(viewer._baseScrivane), base);
+        QCOMPARE(extensionNames(viewer._targetScrivane), target);
+        QVERIFY(viewer._baseDecorator);
+        QCOMPARE(viewer._baseDecorator->editor(), viewer._baseScrivane);
+        QVERIFY(viewer._targetDecorator);
+        QCOMPARE(viewer._targetDecorator->editor(), viewer._targetScrivane);
+        QVERIFY(viewer._baseLineNumbers);
+        QVERIFY(viewer._targetLineNumbers);
+        // The editor's own margins are not in the lists.
+        QVERIFY(!viewer._baseScrivane->extension(LineNumbersPanel::A_NAME));
+        QVERIFY(!viewer._targetScrivane->extension(QStringLiteral("fold-panel")));
+    }
+
+    void toolBar()
+    {
+        QPariscope viewer;
+        const QList<::QAction *> actions = viewer._toolBar->actions();
+        QCOMPARE(actions.size(), 5);
+        QCOMPARE(actions.at(0), viewer._prevAction);
+        QCOMPARE(actions.at(1), viewer._nextAction);
+        QCOMPARE(actions.at(2), viewer._foldAllAction);
+        QCOMPARE(actions.at(3), viewer._syncScrollAction);
+        auto *comboAction = qobject_cast<QWidgetAction *>(actions.at(4));
+        QVERIFY(comboAction);
+        QCOMPARE(comboAction->defaultWidget(), viewer._highlightModeCombo);
+        QStringList texts;
+        for (int i = 0; i < 4; ++i)
+            texts << actions.at(i)->text() + u'|' + actions.at(i)->toolTip();
+        QCOMPARE(texts,
+                 QStringList({QStringLiteral("Previous|Previous Difference"),
+                              QStringLiteral("Next|Next Difference"),
+                              QStringLiteral("Collapse Unchanged|Collapse Unchanged Fragments"),
+                              QStringLiteral("Sync Scroll|Synchronize Scrolling")}));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!actions.at(i)->icon().isNull());
+        QCOMPARE(viewer._highlightModeCombo->count(), 3);
+        QCOMPARE(viewer._highlightModeCombo->itemText(1), QStringLiteral("Highlight Characters"));
+        QCOMPARE(viewer._highlightModeCombo->itemData(2).value<QDiffHighlightMode>(),
+                 QDiffHighlightMode::NONE);
+    }
+
+    void readOnlyBaseAndScrollBars()
+    {
+        const auto viewer = shownViewer(QStringLiteral("base"), QStringLiteral("target"));
+        QVERIFY(viewer);
+        QTest::keyClicks(viewer->_baseScrivane, QStringLiteral("xy"));
+        QCOMPARE(viewer->toBasePlainText(), QStringLiteral("base"));
+        QTest::keyClicks(viewer->_targetScrivane, QStringLiteral("xy"));
+        QCOMPARE(viewer->toTargetPlainText(), QStringLiteral("xytarget"));
+        QCOMPARE(viewer->_baseScrivane->_scrollDelegate->verticalEdge(), Qt::LeftEdge);
+        QCOMPARE(viewer->_baseScrivane->_scrollDelegate->horizontalEdge(), Qt::BottomEdge);
+        QCOMPARE(viewer->_targetScrivane->_scrollDelegate->verticalEdge(), Qt::RightEdge);
+        QVERIFY(viewer->_baseScrivane->_scrollDelegate->isAutoHide());
+    }
+
+    // Each change pushes the refresh back: a burst gives one, 40 ms after it. A gap of
+    // 40 ms or more (a stalled machine) may let one more through.
+    void burstOfKeystrokes_oneRefresh()
+    {
+        CountingViewer viewer;
+        viewer.setBasePlainText(QStringLiteral("alpha\nbeta"));
+        viewer.resize(600, 300);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTRY_VERIFY(!viewer._throttleTimer->isActive());
+        viewer.refreshes = 0;
+        QSignalSpy compared(&viewer, &QPariscope::comparisonChanged);
+
+        int longGaps = 0;
+        QElapsedTimer gap;
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0) {
+                QTest::qWait(10);
+                if (gap.elapsed() >= 40)
+                    ++longGaps;
+            }
+            QTest::keyClick(viewer._targetScrivane, Qt::Key_A);
+            gap.start();
+            QVERIFY(viewer._throttleTimer->isActive());
+        }
+        QTRY_VERIFY(viewer.refreshes >= 1);
+        QTest::qWait(60);
+        QVERIFY2(viewer.refreshes <= 1 + longGaps, qPrintable(QString::number(viewer.refreshes)));
+        QCOMPARE(viewer.toTargetPlainText(), QStringLiteral("aaaaa"));
+        QCOMPARE(viewer.comparison().size(), 1);
+        QVERIFY(compared.count() >= 1);
+    }
+
+    void highlightMode_announcedOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("emits");
+        QTest::newRow("menu: no highlight") << "menu" << 0 << 2 << 1;
+        QTest::newRow("menu: the current item") << "menu" << 1 << 1 << 0;
+        QTest::newRow("key down") << "key" << 0 << 1 << 1;
+        QTest::newRow("setter: another mode") << "setter" << 0 << 2 << 1;
+        QTest::newRow("setter: the mode shown") << "setter" << 1 << 1 << 0;
+    }
+
+    void highlightMode_announcedOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, emits);
+        const auto viewer = shownViewer(QStringLiteral("a"), QStringLiteral("b"));
+        QVERIFY(viewer);
+        QDropchoiceEx *combo = viewer->_highlightModeCombo;
+        combo->setCurrentIndex(from);
+        QSignalSpy spy(viewer.get(), &QPariscope::highlightModeChanged);
+        const auto mode = [combo](int index) { return combo->itemData(index).value<QDiffHighlightMode>(); };
+        if (how == "menu") {
+            combo->showPopup();
+            static_cast<QMenu *>(combo->popupMenu())->actions().at(to)->trigger();
+        } else if (how == "key") {
+            QTest::keyClick(combo, Qt::Key_Down);
+        } else {
+            viewer->setHighlightMode(mode(to));
+        }
+        QCOMPARE(combo->currentIndex(), to);
+        QCOMPARE(viewer->highlightMode(), mode(to));
+        QCOMPARE(spy.count(), emits);
+        if (emits)
+            QCOMPARE(spy.at(0).at(0).value<QDiffHighlightMode>(), mode(to));
+    }
+
+    void highlightMode_unknownValueRefused()
+    {
+        QPariscope viewer;
+        QSignalSpy spy(&viewer, &QPariscope::highlightModeChanged);
+        QVERIFY_THROWS_EXCEPTION(ValueError, viewer.setHighlightMode(QDiffHighlightMode(7)));
+        QCOMPARE(viewer.highlightMode(), QDiffHighlightMode::LineOnly);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void actions_reachTheirHandlers()
+    {
+        const auto viewer
+            = shownViewer(numbered(10).join(u'\n'),
+                          QStringLiteral("new\n") + numbered(10).join(u'\n') + QStringLiteral("\nend"));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->comparison().size(), 2);
+        viewer->_nextAction->trigger();
+        QCOMPARE(viewer->_targetScrivane->textCursor().blockNumber(),
+                 10); // the addition starts at the end of line 10
+        viewer->_nextAction->trigger();
+        QCOMPARE(viewer->_targetScrivane->textCursor().blockNumber(), 0);
+        viewer->_prevAction->trigger();
+        QCOMPARE(viewer->_targetScrivane->textCursor().blockNumber(),
+                 10); // the addition starts at the end of line 10
+        viewer->_syncScrollAction->toggle(); // reaches nothing but the state
+        QVERIFY(!viewer->_syncScrollAction->isChecked());
+    }
+
+    void settings()
+    {
+        const auto viewer = shownViewer(QStringLiteral("a"), QStringLiteral("a"));
+        QVERIFY(viewer);
+        viewer->setBaseLabel(QStringLiteral("old.py"));
+        viewer->setTargetLabel(QStringLiteral("new.py"));
+        QCOMPARE(viewer->_baseLabel->text(), QStringLiteral("old.py"));
+        QCOMPARE(viewer->_targetLabel->text(), QStringLiteral("new.py"));
+
+        viewer->setScheme(Q_DIFF_CODE_DARK);
+        QCOMPARE(viewer->scheme(), Q_DIFF_CODE_DARK);
+        QCOMPARE(viewer->_baseScrivane->scheme(), Q_DIFF_CODE_DARK);
+        QCOMPARE(viewer->_targetScrivane->scheme(), Q_DIFF_CODE_DARK);
+
+        const QFont captionFont = viewer->_baseLabel->font();
+        QFont font = viewer->font();
+        font.setPointSize(font.pointSize() + 5);
+        viewer->setFont(font);
+        QCOMPARE(viewer->font(), font);
+        QCOMPARE(viewer->_baseScrivane->font(), font);
+        QCOMPARE(viewer->_targetScrivane->font(), font);
+        QCOMPARE(viewer->_baseLabel->font(), captionFont);
+
+        // The read-only base takes a new text, compared after the timer.
+        QSignalSpy compared(viewer.get(), &QPariscope::comparisonChanged);
+        viewer->setBasePlainText(QStringLiteral("b"));
+        QCOMPARE(viewer->toBasePlainText(), QStringLiteral("b"));
+        QVERIFY(viewer->_throttleTimer->isActive());
+        QTRY_COMPARE(compared.count(), 1);
+        QCOMPARE(viewer->comparison().size(), 1);
+
+        // A new document is shown and nothing else moves until the next refresh.
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("a"));
+        viewer->setBaseDocument(&document);
+        QCOMPARE(viewer->baseDocument(), &document);
+        QCOMPARE(viewer->comparison().size(), 1);
+        viewer->refresh();
+        QVERIFY(viewer->comparison().isEmpty());
+        viewer->setBaseDocument(new QTextDocumentEx(viewer->_baseScrivane));
+    }
+};
+
+QTEST_MAIN(TestPariscope)
+#include "tst_pariscope.moc"
