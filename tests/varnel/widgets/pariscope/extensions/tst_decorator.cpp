@@ -1,0 +1,157 @@
+#include "varnel/widgets/pariscope/extensions/decorator.h"
+
+#include "../pariscopetesting.h"
+#include "varnel/widgets/pariscope/extensions/countgutter.h"
+
+#include <QImage>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace varnel;
+using namespace pariscopetesting;
+
+namespace {
+
+struct Decoration
+{
+    int start = 0;
+    int end = 0;
+    QColor color;
+    bool fullWidth = false;
+
+    bool operator==(const Decoration &) const = default;
+};
+
+char *toString(const Decoration &d)
+{
+    return qstrdup(QStringLiteral("{%1-%2 %3%4}")
+                       .arg(d.start)
+                       .arg(d.end)
+                       .arg(d.color.name(QColor::HexArgb), d.fullWidth ? QStringLiteral(" full") : QString())
+                       .toUtf8()
+                       .constData());
+}
+
+QList<Decoration> diffDecorations(const QScrivane *editor)
+{
+    QList<Decoration> result;
+    for (const QTextDecoration &decoration : editor->decorations(DiffDecorator::DECORATION_TYPE)) {
+        result.append({decoration.cursor.selectionStart(), decoration.cursor.selectionEnd(),
+                       decoration.format.background().color(),
+                       decoration.format.boolProperty(QTextFormat::FullWidthSelection)});
+    }
+    return result;
+}
+
+QColor color(const QString &text)
+{
+    return QColor::fromString(text);
+}
+
+// "aa\nbb\ncc\ndd" against the target "aa\nbX\ncc\ndd\nee": a modification on
+// line 1 and an addition after the last line.
+const QString kBase = QStringLiteral("aa\nbb\ncc\ndd");
+const QString kTarget = QStringLiteral("aa\nbX\ncc\ndd\nee");
+
+} // namespace
+
+class TestDecorator : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decorations_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<Decoration>>("base");
+        QTest::addColumn<QList<Decoration>>("target");
+        const QColor modified = color(Q_DIFF_CODE_LIGHT.modifiedBackground());
+        const QColor added = color(Q_DIFF_CODE_LIGHT.addedBackground());
+        const QColor modifiedText = color(Q_DIFF_CODE_LIGHT.modifiedText());
+        const QColor addedText = color(Q_DIFF_CODE_LIGHT.addedText());
+        // Lines from their start to the next line's start (or the text's end); the
+        // addition starts at the end of "dd", so it takes that line on both sides.
+        const QList<Decoration> baseLines {{3, 6, modified, true}, {9, 11, added, true}};
+        const QList<Decoration> targetLines {{3, 6, modified, true}, {9, 14, added, true}};
+        QTest::newRow("lines") << int(QDiffHighlightMode::LineOnly) << baseLines << targetLines;
+        QTest::newRow("characters")
+            << int(QDiffHighlightMode::CharAndLine)
+            << (baseLines + QList<Decoration> {{4, 5, modifiedText, false}})
+            << (targetLines + QList<Decoration> {{4, 5, modifiedText, false}, {11, 14, addedText, false}});
+        QTest::newRow("no highlight")
+            << int(QDiffHighlightMode::NONE) << QList<Decoration> {} << QList<Decoration> {};
+    }
+
+    void decorations()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<Decoration>, base);
+        QFETCH(QList<Decoration>, target);
+        const auto viewer = shownViewer(kBase, kTarget);
+        QVERIFY(viewer);
+        viewer->setHighlightMode(QDiffHighlightMode(mode));
+        QCOMPARE(diffDecorations(viewer->_baseScrivane), base);
+        QCOMPARE(diffDecorations(viewer->_targetScrivane), target);
+    }
+
+    // Drawn across the whole width of the changed line, not on the others.
+    void paintedAcrossTheText()
+    {
+        const auto viewer = shownViewer(kBase, kTarget);
+        QVERIFY(viewer);
+        QScrivane *editor = viewer->_targetScrivane;
+        const QImage image = editor->viewport()->grab().toImage();
+        const QRectF line = editor->blockBoundingGeometry(editor->document()->findBlockByNumber(1))
+                                .translated(editor->contentOffset());
+        const int y = int(line.center().y());
+        const QColor modified = color(Q_DIFF_CODE_LIGHT.modifiedBackground());
+        QCOMPARE(image.pixelColor(image.width() - 30, y), modified);
+        const int below = int(line.bottom()) + 5; // line 2, unchanged
+        QCOMPARE(image.pixelColor(image.width() - 30, below), color(Q_DIFF_CODE_LIGHT.backgroundColor()));
+    }
+
+    // Rebuilt for a new comparison, a new mode and a new scheme; a scheme without
+    // the diff colours colours nothing.
+    void rebuilt()
+    {
+        const auto viewer = shownViewer(kBase, kBase);
+        QVERIFY(viewer);
+        QScrivane *target = viewer->_targetScrivane;
+        QVERIFY(diffDecorations(target).isEmpty());
+        viewer->setTargetPlainText(kTarget);
+        QTRY_COMPARE(diffDecorations(target).size(), 2);
+
+        target->setScheme(Q_CODE_LIGHT);
+        QVERIFY(diffDecorations(target).isEmpty());
+        viewer->setScheme(
+            QCodeDiffScheme(Q_CODE_LIGHT.colors(), {.addedBackground = QStringLiteral("#102030")}));
+        QCOMPARE(diffDecorations(target),
+                 QList<Decoration>({{9, 14, color(QStringLiteral("#102030")), true}}));
+        viewer->setScheme(Q_DIFF_CODE_DARK);
+        QCOMPARE(diffDecorations(target).last().color, color(Q_DIFF_CODE_DARK.addedBackground()));
+
+        // Uninstalled, it takes its colours away.
+        target->uninstallExtension(DiffDecoratorTarget::A_NAME);
+        QVERIFY(diffDecorations(target).isEmpty());
+        viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
+        QVERIFY(diffDecorations(target).isEmpty());
+    }
+
+    void lineNumbers()
+    {
+        const auto viewer = shownViewer(kBase, kTarget);
+        QVERIFY(viewer);
+        for (QCodePanel *panel : {static_cast<QCodePanel *>(viewer->_baseLineNumbers.data()),
+                                  static_cast<QCodePanel *>(viewer->_targetLineNumbers.data())}) {
+            QVERIFY(panel);
+            QCOMPARE(panel->area(), QCodePanel::Area::Left);
+            QVERIFY(panel->isVisible());
+            QVERIFY(panel->width() > 0);
+        }
+        QCOMPARE(viewer->_baseLineNumbers->extensionName(), QStringLiteral("diff-line-numbers-base"));
+        QCOMPARE(viewer->_targetLineNumbers->extensionName(), QStringLiteral("diff-line-numbers-target"));
+    }
+};
+
+QTEST_MAIN(TestDecorator)
+#include "tst_decorator.moc"
