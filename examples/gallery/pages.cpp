@@ -16,5 +16,6 @@ QList<GalleryPage> galleryPages()
         {QStringLiteral("Tabs"), createFolimarkPage},
         {QStringLiteral("Windows"), createWindowsPage},
         {QStringLiteral("Highlighter"), createHighlighterPage},
+        {QStringLiteral("Diff viewer"), createPariscopePage},
     };
 }

@@ -29,3 +29,4 @@ QWidget *createStyleSheetPage();
 QWidget *createFolimarkPage();
 QWidget *createWindowsPage();
 QWidget *createHighlighterPage();
+QWidget *createPariscopePage();
