@@ -5,6 +5,8 @@
 // development dependencies that scripts/setup.sh installs.
 #include "varnel/widgets/pariscope/chardiff.h"
 
+#include "diffinputs.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,76 +22,10 @@
 #include <vector>
 
 using namespace varnel;
+using namespace diffinputs;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString identifier(QRandomGenerator &random, const QStringList &words)
-{
-    return words.at(random.bounded(int(words.size()))) + u'_' + QString::number(random.bounded(500));
-}
-
-// One line of made-up Python, indented.
-QString pythonLine(QRandomGenerator &random, const QStringList &words)
-{
-    const QString indent(4 * random.bounded(4), u' ');
-    switch (random.bounded(9)) {
-    case 0:
-        return QStringLiteral("def %1(self, %2, %3):")
-            .arg(identifier(random, words), identifier(random, words), identifier(random, words));
-    case 1:
-        return indent
-            + QStringLiteral("if %1 > %2:").arg(identifier(random, words), identifier(random, words));
-    case 2:
-        return indent
-            + QStringLiteral("return %1 + %2").arg(identifier(random, words)).arg(random.bounded(100));
-    case 3:
-        return indent
-            + QStringLiteral("# %1 %2 %3")
-                  .arg(words.at(random.bounded(int(words.size()))),
-                       words.at(random.bounded(int(words.size()))), identifier(random, words));
-    case 4:
-        return QString();
-    case 5:
-        return indent
-            + QStringLiteral("for %1 in range(%2):").arg(identifier(random, words)).arg(random.bounded(64));
-    default:
-        return indent
-            + QStringLiteral("%1 = %2(%3, %4)")
-                  .arg(identifier(random, words), identifier(random, words), identifier(random, words))
-                  .arg(random.bounded(1000));
-    }
-}
-
-QStringList pythonLines(quint32 seed, int count, const QStringList &words)
-{
-    QRandomGenerator random(seed);
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << pythonLine(random, words);
-    return lines;
-}
-
-const QStringList kWords {QStringLiteral("value"),  QStringLiteral("index"),  QStringLiteral("node"),
-                          QStringLiteral("buffer"), QStringLiteral("result"), QStringLiteral("item"),
-                          QStringLiteral("count"),  QStringLiteral("parent"), QStringLiteral("offset")};
-const QStringList kOtherWords {QStringLiteral("alpha"), QStringLiteral("beta"),  QStringLiteral("gamma"),
-                               QStringLiteral("delta"), QStringLiteral("omega"), QStringLiteral("sigma")};
-
-double medianMs(int warmup, int runs, const std::function<void()> &work)
-{
-    for (int i = 0; i < warmup; ++i)
-        work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
 
 bool rebuilds(const QString &text1, const QString &text2, const QList<DiffPiece> &script)
 {
@@ -133,29 +69,7 @@ private Q_SLOTS:
         if (script.isEmpty() || !probe.waitForFinished(10000) || probe.exitCode() != 0)
             QSKIP("node or the reference script is missing");
 
-        QStringList lines = pythonLines(1, 20000, kWords);
-        const QString text1 = lines.join(u'\n') + u'\n';
-        QRandomGenerator random(2);
-        QList<int> places;
-        while (places.size() < 200) {
-            const int at = random.bounded(int(lines.size()));
-            if (!places.contains(at))
-                places << at;
-        }
-        std::sort(places.begin(), places.end(), std::greater<int>());
-        for (const int at : places) {
-            switch (random.bounded(3)) {
-            case 0:
-                lines[at] += QStringLiteral("  # changed");
-                break;
-            case 1:
-                lines.insert(at, pythonLine(random, kWords));
-                break;
-            default:
-                lines.removeAt(at);
-            }
-        }
-        const QString text2 = lines.join(u'\n') + u'\n';
+        const auto [text1, text2] = diffinputs::scatteredLineEdits();
 
         QList<DiffPiece> result;
         const double ours
@@ -196,15 +110,8 @@ private Q_SLOTS:
     // complete script.
     void unrelatedTexts()
     {
-        const auto build = [](quint32 seed, const QStringList &words) {
-            QRandomGenerator random(seed);
-            QString text;
-            while (text.size() < 700 * 1024)
-                text += pythonLine(random, words) + u'\n';
-            return text;
-        };
-        const QString text1 = build(3, kWords);
-        const QString text2 = build(4, kOtherWords);
+        const QString text1 = pythonText(3, kWords, 700 * 1024);
+        const QString text2 = pythonText(4, kOtherWords, 700 * 1024);
         for (int run = 0; run < 3; ++run) {
             QElapsedTimer timer;
             timer.start();

@@ -36,6 +36,27 @@ QRectF viewportRect(const QScrivane *editor, const QTextBlock &block)
     return editor->blockBoundingGeometry(block).translated(editor->contentOffset());
 }
 
+// The blocks of an editor that can reach into its viewport: from the first in view
+// to the one after the last in view (which may show in the frame below it).
+// Everything before lies above the viewport, where the Divider's clip hides it;
+// Qt's geometry of blocks far out of view is costly and only approximate.
+struct BlockWindow
+{
+    int first = 0;
+    int last = -1;
+
+    explicit BlockWindow(const QScrivane *editor)
+    {
+        const QList<QVisibleBlock> blocks = editor->visibleBlocks();
+        if (blocks.isEmpty())
+            return;
+        first = blocks.first().block.blockNumber();
+        last = blocks.last().block.blockNumber() + 1;
+    }
+    bool above(int end) const { return end < first - 1; }
+    bool below(int start) const { return start > last; }
+};
+
 } // namespace
 
 Divider::Divider(QPariscope *parent)
@@ -107,9 +128,16 @@ void Divider::paintEvent(QPaintEvent *)
             = {patchColor(scheme, QDiffType::Addition), patchColor(scheme, QDiffType::Deletion),
                patchColor(scheme, QDiffType::Modification)};
         const auto local = [this](int globalY) { return mapFromGlobal(QPoint(0, globalY)).y(); };
+        const BlockWindow baseWindow(base);
+        const BlockWindow targetWindow(target);
         for (const QDiffBulk &bulk : viewer->comparison()) {
             const QColor &color = colors[int(bulk.type)];
             if (!color.isValid())
+                continue;
+            // Wholly out of view on both sides, in the same direction: nothing shows.
+            if ((baseWindow.above(bulk.baseEndBlockNumber) && targetWindow.above(bulk.targetEndBlockNumber))
+                || (baseWindow.below(bulk.baseStartBlockNumber)
+                    && targetWindow.below(bulk.targetStartBlockNumber)))
                 continue;
             const auto [baseTop, baseBottom]
                 = _bulkScreenY(base, bulk.baseStartBlockNumber, bulk.baseEndBlockNumber);
@@ -136,11 +164,21 @@ void Divider::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor::fromString(WAVE_COLOR), WAVE_LINE_WIDTH));
     const QTextDocumentEx *baseDocument = base->document();
     const QTextDocumentEx *targetDocument = target->document();
+    const BlockWindow baseWindow(base);
+    const BlockWindow targetWindow(target);
     for (QTextBlock block = baseDocument->begin(); block.isValid(); block = block.next()) {
+        // Most blocks hold no data at all; this runs on every paint.
+        if (!block.userData())
+            continue;
         const auto *fold = dynamic_cast<const QDiffFoldRegion *>(baseDocument->foldRegionAt(block));
         if (!fold || !fold->folded)
             continue;
         const int targetBlock = fold->partnerBlockNumber;
+        // A partner past the end is measured at the last block.
+        const int measured = std::min(targetBlock, targetDocument->blockCount() - 1);
+        if ((baseWindow.above(block.blockNumber()) && targetWindow.above(measured))
+            || (baseWindow.below(block.blockNumber()) && targetWindow.below(measured)))
+            continue;
         // Qt reports the invalid block past the end as visible: such a stale partner
         // is joined to the target's last block.
         if (!block.isVisible() || !targetDocument->findBlockByNumber(targetBlock).isVisible())

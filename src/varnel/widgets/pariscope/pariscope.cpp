@@ -120,6 +120,14 @@ QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseF
             [this](int value) { _onHScroll(value, true); });
     connect(_targetScrivane->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { _onHScroll(value, false); });
+    // The editor scrolls itself to follow its caret (and centerCursor) with its
+    // vertical bar's signals blocked: only the repaint request tells of it.
+    for (QScrivane *editor : {_baseScrivane, _targetScrivane}) {
+        connect(editor, &QPlainTextEdit::updateRequest, this, [this, editor](const QRect &, int dy) {
+            if (dy != 0)
+                _onVScroll(editor->verticalScrollBar()->value(), editor == _baseScrivane);
+        });
+    }
 
     _createToolBar();
 
@@ -132,10 +140,15 @@ QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseF
 
 QPariscope::~QPariscope()
 {
-    // The editors go first, while the viewer is whole: signals they send on the way
-    // (the documents they own, their scroll bars) still find it complete.
+    // The editors go first, while the viewer is whole, and nothing they announce on
+    // the way reaches it.
     for (const QMetaObject::Connection &connection : std::as_const(_documentConnections))
         disconnect(connection);
+    for (QScrivane *editor : {_baseScrivane, _targetScrivane}) {
+        editor->disconnect(this);
+        editor->verticalScrollBar()->disconnect(this);
+        editor->horizontalScrollBar()->disconnect(this);
+    }
     _throttleTimer->stop();
     delete _divider;
     _divider = nullptr;

@@ -1,11 +1,13 @@
 #include "varnel/widgets/pariscope/divider.h"
 
 #include "pariscopetesting.h"
+#include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/painting.h"
 
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -113,6 +115,16 @@ private Q_SLOTS:
         const int rightBottom = dividerY(*viewer, target, addition.targetEndBlockNumber, true);
         QVERIFY(std::abs(right.first() - rightTop) <= 1);
         QVERIFY(std::abs(right.last() - rightBottom) <= 2); // the slanted lower edge, smoothed
+
+        // In view on the base side only: drawn, its other corners out of the strip.
+        viewer->_syncScrollAction->setChecked(false);
+        viewer->_targetScrivane->verticalScrollBar()->setValue(30);
+        QVERIFY(viewer->_baseScrivane->verticalScrollBar()->value() == 0);
+        image = viewer->_divider->grab().toImage();
+        QVERIFY(rowsAt(image, 0, modified).contains(top + 2));
+        QCOMPARE(rowsAt(image, image.width() - 1, modified), QList<int> {});
+        viewer->_targetScrivane->verticalScrollBar()->setValue(0);
+        viewer->_syncScrollAction->setChecked(true);
 
         viewer->setHighlightMode(QDiffHighlightMode::NONE);
         image = viewer->_divider->grab().toImage();

@@ -238,6 +238,30 @@ private Q_SLOTS:
         }
     }
 
+    // The editor scrolls itself to follow its caret without its scroll bar's signal:
+    // the other side follows all the same.
+    void vScroll_followsTheEditorsOwnScrolls()
+    {
+        QStringList target = numbered(200);
+        target.insert(100, QStringLiteral("added"));
+        const auto viewer = shownViewer(numbered(200).join(u'\n'), target.join(u'\n'));
+        QVERIFY(viewer);
+        QScrivane *targetEditor = viewer->_targetScrivane;
+        targetEditor->setTextCursor(targetEditor->textCursor(QTextPoint {150, 0}));
+        const int value = targetEditor->verticalScrollBar()->value();
+        QVERIFY(value > 100);
+        // Anchored on the added line, which starts on row 100 on both sides.
+        QCOMPARE(viewer->_baseScrivane->verticalScrollBar()->value(), value);
+        targetEditor->setTextCursor(targetEditor->textCursor(QTextPoint {40, 0}));
+        QVERIFY(targetEditor->verticalScrollBar()->value() < value);
+        QCOMPARE(viewer->_baseScrivane->verticalScrollBar()->value(),
+                 targetEditor->verticalScrollBar()->value());
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(targetEditor, Qt::Key_Up);
+        QCOMPARE(targetEditor->verticalScrollBar()->value(), 0);
+        QCOMPARE(viewer->_baseScrivane->verticalScrollBar()->value(), 0);
+    }
+
     void vScroll_data()
     {
         QTest::addColumn<QString>("base");

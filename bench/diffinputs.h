@@ -1,0 +1,127 @@
+// The inputs of the diff benchmarks: made-up Python, and two 20,000-line files
+// that differ by 200 scattered line edits. One generator, so that every benchmark
+// compares the same texts.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace diffinputs {
+
+inline const QStringList kWords {
+    QStringLiteral("value"),  QStringLiteral("index"),  QStringLiteral("node"),
+    QStringLiteral("buffer"), QStringLiteral("result"), QStringLiteral("item"),
+    QStringLiteral("count"),  QStringLiteral("parent"), QStringLiteral("offset")};
+inline const QStringList kOtherWords {QStringLiteral("alpha"), QStringLiteral("beta"),
+                                      QStringLiteral("gamma"), QStringLiteral("delta"),
+                                      QStringLiteral("omega"), QStringLiteral("sigma")};
+
+inline QString identifier(QRandomGenerator &random, const QStringList &words)
+{
+    return words.at(random.bounded(int(words.size()))) + u'_' + QString::number(random.bounded(500));
+}
+
+// One line of made-up Python, indented.
+inline QString pythonLine(QRandomGenerator &random, const QStringList &words)
+{
+    const QString indent(4 * random.bounded(4), u' ');
+    switch (random.bounded(9)) {
+    case 0:
+        return QStringLiteral("def %1(self, %2, %3):")
+            .arg(identifier(random, words), identifier(random, words), identifier(random, words));
+    case 1:
+        return indent
+            + QStringLiteral("if %1 > %2:").arg(identifier(random, words), identifier(random, words));
+    case 2:
+        return indent
+            + QStringLiteral("return %1 + %2").arg(identifier(random, words)).arg(random.bounded(100));
+    case 3:
+        return indent
+            + QStringLiteral("# %1 %2 %3")
+                  .arg(words.at(random.bounded(int(words.size()))),
+                       words.at(random.bounded(int(words.size()))), identifier(random, words));
+    case 4:
+        return QString();
+    case 5:
+        return indent
+            + QStringLiteral("for %1 in range(%2):").arg(identifier(random, words)).arg(random.bounded(64));
+    default:
+        return indent
+            + QStringLiteral("%1 = %2(%3, %4)")
+                  .arg(identifier(random, words), identifier(random, words), identifier(random, words))
+                  .arg(random.bounded(1000));
+    }
+}
+
+inline QStringList pythonLines(quint32 seed, int count, const QStringList &words)
+{
+    QRandomGenerator random(seed);
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << pythonLine(random, words);
+    return lines;
+}
+
+/// Two 20,000-line Python files (base, target) that differ by 200 scattered line
+/// edits: a line changed, one inserted or one removed.
+inline std::pair<QString, QString> scatteredLineEdits()
+{
+    QStringList lines = pythonLines(1, 20000, kWords);
+    const QString base = lines.join(u'\n') + u'\n';
+    QRandomGenerator random(2);
+    QList<int> places;
+    while (places.size() < 200) {
+        const int at = random.bounded(int(lines.size()));
+        if (!places.contains(at))
+            places << at;
+    }
+    std::sort(places.begin(), places.end(), std::greater<int>());
+    for (const int at : places) {
+        switch (random.bounded(3)) {
+        case 0:
+            lines[at] += QStringLiteral("  # changed");
+            break;
+        case 1:
+            lines.insert(at, pythonLine(random, kWords));
+            break;
+        default:
+            lines.removeAt(at);
+        }
+    }
+    return {base, lines.join(u'\n') + u'\n'};
+}
+
+/// Unrelated made-up Python of at least size UTF-16 units.
+inline QString pythonText(quint32 seed, const QStringList &words, qsizetype size)
+{
+    QRandomGenerator random(seed);
+    QString text;
+    while (text.size() < size)
+        text += pythonLine(random, words) + u'\n';
+    return text;
+}
+
+/// The median time of runs calls of work in milliseconds, after warmup calls.
+inline double medianMs(int warmup, int runs, const std::function<void()> &work)
+{
+    for (int i = 0; i < warmup; ++i)
+        work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+} // namespace diffinputs
