@@ -3,6 +3,7 @@
 #include "pariscopetesting.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
+#include "varnel/gui/lingua_setup.h"
 #include "varnel/widgets/dropchoice.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QWidgetAction>
 
 using namespace varnel;
@@ -147,6 +149,18 @@ private Q_SLOTS:
         QCOMPARE(viewer._highlightModeCombo->itemText(1), QStringLiteral("Highlight Characters"));
         QCOMPARE(viewer._highlightModeCombo->itemData(2).value<QDiffHighlightMode>(),
                  QDiffHighlightMode::NONE);
+    }
+
+    void texts_translatedInTheViewersContext()
+    {
+        const std::unique_ptr<QTranslator> translator = varnelTranslator(QLocale(QStringLiteral("zh_CN")));
+        QVERIFY(translator && !translator->isEmpty());
+        QCoreApplication::installTranslator(translator.get());
+        QPariscope viewer;
+        QCoreApplication::removeTranslator(translator.get());
+        QCOMPARE(viewer._prevAction->text(), QStringLiteral("上一个"));
+        QCOMPARE(viewer._syncScrollAction->toolTip(), QStringLiteral("同步滚动"));
+        QCOMPARE(viewer._highlightModeCombo->itemText(2), QStringLiteral("不高亮"));
     }
 
     void readOnlyBaseAndScrollBars()
