@@ -17,20 +17,6 @@ namespace varnel {
 
 namespace {
 
-// The colour of a bulk's patch; invalid when the scheme has none for its type.
-QColor patchColor(const QCodeDiffScheme &scheme, QDiffType type)
-{
-    switch (type) {
-    case QDiffType::Addition:
-        return diffSchemeColor(scheme, &QCodeDiffScheme::addedBackground);
-    case QDiffType::Deletion:
-        return diffSchemeColor(scheme, &QCodeDiffScheme::deletedBackground);
-    case QDiffType::Modification:
-        return diffSchemeColor(scheme, &QCodeDiffScheme::modifiedBackground);
-    }
-    return {};
-}
-
 QRectF viewportRect(const QScrivane *editor, const QTextBlock &block)
 {
     return editor->blockBoundingGeometry(block).translated(editor->contentOffset());
@@ -124,9 +110,10 @@ void Divider::paintEvent(QPaintEvent *)
     painter.save();
     if (viewer->highlightMode() != QDiffHighlightMode::NONE) {
         painter.setPen(Qt::NoPen);
-        const QColor colors[]
-            = {patchColor(scheme, QDiffType::Addition), patchColor(scheme, QDiffType::Deletion),
-               patchColor(scheme, QDiffType::Modification)};
+        // Invalid where the scheme has no colour for a type: such bulks are left out.
+        const QColor colors[] = {diffBackgroundColor(scheme, QDiffType::Addition),
+                                 diffBackgroundColor(scheme, QDiffType::Deletion),
+                                 diffBackgroundColor(scheme, QDiffType::Modification)};
         const auto local = [this](int globalY) { return mapFromGlobal(QPoint(0, globalY)).y(); };
         const BlockWindow baseWindow(base);
         const BlockWindow targetWindow(target);

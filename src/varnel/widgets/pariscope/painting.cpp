@@ -78,4 +78,17 @@ QColor diffSchemeColor(const QCodeScheme &scheme, const QString &(QCodeDiffSchem
     return text.isEmpty() ? QColor() : QColor::fromString(text);
 }
 
+QColor diffBackgroundColor(const QCodeScheme &scheme, QDiffType type)
+{
+    switch (type) {
+    case QDiffType::Addition:
+        return diffSchemeColor(scheme, &QCodeDiffScheme::addedBackground);
+    case QDiffType::Deletion:
+        return diffSchemeColor(scheme, &QCodeDiffScheme::deletedBackground);
+    case QDiffType::Modification:
+        break;
+    }
+    return diffSchemeColor(scheme, &QCodeDiffScheme::modifiedBackground);
+}
+
 } // namespace varnel

@@ -53,4 +53,8 @@ VARNEL_EXPORT void paintDividingLines(QPainter &painter, const QScrivane &editor
 VARNEL_EXPORT QColor diffSchemeColor(const QCodeScheme &scheme,
                                      const QString &(QCodeDiffScheme::*field)() const);
 
+/// Internal: the background of the lines of a bulk of that type (addedBackground,
+/// deletedBackground or modifiedBackground) in scheme, checked as diffSchemeColor().
+VARNEL_EXPORT QColor diffBackgroundColor(const QCodeScheme &scheme, QDiffType type);
+
 } // namespace varnel

@@ -22,6 +22,15 @@ inline QStringList numbered(int count, const QString &prefix = QStringLiteral("l
     return lines;
 }
 
+/// Lines 1 to count, those at the given (0-based) rows replaced by "changed <row>".
+inline QString changedAt(int count, const QList<int> &rows)
+{
+    QStringList lines = numbered(count);
+    for (const int row : rows)
+        lines[row] = QStringLiteral("changed %1").arg(row);
+    return lines.join(u'\n');
+}
+
 /// A viewer showing both texts, shown at size and compared, its refresh timer idle.
 inline std::unique_ptr<varnel::QPariscope> shownViewer(const QString &base, const QString &target,
                                                        const QSize &size = QSize(900, 400))

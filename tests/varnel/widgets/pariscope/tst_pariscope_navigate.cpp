@@ -12,14 +12,6 @@ using namespace pariscopetesting;
 
 namespace {
 
-QString withChanges(int count, const QList<int> &rows)
-{
-    QStringList lines = numbered(count);
-    for (const int row : rows)
-        lines[row] = QStringLiteral("changed %1").arg(row);
-    return lines.join(u'\n');
-}
-
 void putCaret(QScrivane *editor, int blockNumber)
 {
     QPenpoint cursor = editor->textCursor();
@@ -73,7 +65,7 @@ private Q_SLOTS:
         QFETCH(int, caret);
         QFETCH(bool, forward);
         QFETCH(int, expected);
-        const auto viewer = shownViewer(numbered(30).join(u'\n'), withChanges(30, changes));
+        const auto viewer = shownViewer(numbered(30).join(u'\n'), changedAt(30, changes));
         QVERIFY(viewer);
         putCaret(viewer->_targetScrivane, caret);
         putCaret(viewer->_baseScrivane, 29); // never consulted
@@ -167,7 +159,7 @@ private Q_SLOTS:
     void patch_staleBulk()
     {
         QFETCH(QString, how);
-        const auto viewer = shownViewer(withChanges(10, {}), withChanges(10, {5}));
+        const auto viewer = shownViewer(changedAt(10, {}), changedAt(10, {5}));
         QVERIFY(viewer);
         const QDiffBulk bulk = viewer->comparison().first();
         QScrivane *target = viewer->_targetScrivane;
@@ -187,7 +179,7 @@ private Q_SLOTS:
             QVERIFY(!viewer->comparison().contains(bulk));
         } else {
             // Qt shows another document without a text change: the comparison stays.
-            replacement.setPlainText(withChanges(10, {1, 2}));
+            replacement.setPlainText(changedAt(10, {1, 2}));
             viewer->setTargetDocument(&replacement);
             viewer->_throttleTimer->stop();
             QVERIFY(viewer->comparison().contains(bulk));

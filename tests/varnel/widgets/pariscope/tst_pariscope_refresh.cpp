@@ -14,15 +14,6 @@ namespace {
 
 const QString kFold = QStringLiteral("fold");
 
-// Lines 1 to count, those at the given (0-based) rows replaced by "changed".
-QString changedAt(int count, const QList<int> &rows)
-{
-    QStringList lines = numbered(count);
-    for (const int row : rows)
-        lines[row] = QStringLiteral("changed %1").arg(row);
-    return lines.join(u'\n');
-}
-
 // Replaces the whole of block row of the editor's text, as a host's replace does.
 void replaceLine(QScrivane *editor, int row, const QString &text)
 {

@@ -12,19 +12,7 @@ namespace {
 
 using SchemeField = const QString &(QCodeDiffScheme::*)() const;
 
-SchemeField lineField(QDiffType type)
-{
-    switch (type) {
-    case QDiffType::Addition:
-        return &QCodeDiffScheme::addedBackground;
-    case QDiffType::Deletion:
-        return &QCodeDiffScheme::deletedBackground;
-    case QDiffType::Modification:
-        break;
-    }
-    return &QCodeDiffScheme::modifiedBackground;
-}
-
+// The stronger tint of a type's characters.
 SchemeField characterField(QDiffType type)
 {
     switch (type) {
@@ -116,7 +104,7 @@ void DiffDecorator::rebuild()
     for (const QDiffBulk &bulk : viewer->comparison()) {
         const int first = _isBase ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
         const int last = _isBase ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
-        const QColor lineColor = diffSchemeColor(scheme, lineField(bulk.type));
+        const QColor lineColor = diffBackgroundColor(scheme, bulk.type);
         if (first <= last && lineColor.isValid())
             appendLines(lines, document, first, last, lineColor);
         if (!withCharacters)
