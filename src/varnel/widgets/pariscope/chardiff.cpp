@@ -940,9 +940,9 @@ Edits diffSequences(const T *a, qsizetype n, const T *b, qsizetype m, const Dead
     return edits;
 }
 
-// The first place where x and y differ, comparing four units at a time; limit
-// when they do not.
-qsizetype mismatch16(const char16_t *x, const char16_t *y, qsizetype limit)
+// How many units x and y share at their start, at most limit, comparing four
+// units at a time.
+qsizetype sharedPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
 {
     qsizetype i = 0;
     for (; i + 4 <= limit; i += 4) {
@@ -963,7 +963,7 @@ qsizetype mismatch16(const char16_t *x, const char16_t *y, qsizetype limit)
 }
 
 // How many units x[0, n) and y[0, m) share at their ends, at most limit.
-qsizetype mismatchFromEnd16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
+qsizetype sharedSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
 {
     qsizetype i = 0;
     for (; i + 4 <= limit; i += 4) {
@@ -1007,7 +1007,7 @@ CommonEnd commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
         if (!surrogates)
             surrogates = hasSurrogates(x + i, kScanBlock);
     }
-    const qsizetype length = i + mismatch16(x + i, y + i, std::min(limit - i, kScanBlock));
+    const qsizetype length = i + sharedPrefix16(x + i, y + i, std::min(limit - i, kScanBlock));
     return {length, surrogates || hasSurrogates(x + i, length - i)};
 }
 
@@ -1023,7 +1023,7 @@ CommonEnd commonSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsiz
         if (!surrogates)
             surrogates = hasSurrogates(block, kScanBlock);
     }
-    const qsizetype length = i + mismatchFromEnd16(x, n - i, y, m - i, std::min(limit - i, kScanBlock));
+    const qsizetype length = i + sharedSuffix16(x, n - i, y, m - i, std::min(limit - i, kScanBlock));
     return {length, surrogates || hasSurrogates(x + n - length, length - i)};
 }
 
