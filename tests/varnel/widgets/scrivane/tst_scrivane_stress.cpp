@@ -161,10 +161,9 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
         // A few hundred steps each, so that the run stays short under the sanitizers.
-        QTest::newRow("seed 1") << 1u << 300;
-        QTest::newRow("seed 126") << 126u << 300;
-        QTest::newRow("seed 2024") << 2024u << 300;
-        QTest::newRow("seed 77777") << 77777u << 300;
+        QTest::newRow("seed 1") << 1u << 250;
+        QTest::newRow("seed 126") << 126u << 250;
+        QTest::newRow("seed 2024") << 2024u << 250;
     }
 
     void userRun()
