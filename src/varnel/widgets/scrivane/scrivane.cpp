@@ -175,8 +175,14 @@ void QScrivane::uninstallExtension(const QString &name)
     if (!extension)
         return;
     extension->deactivate();
-    if (auto *panel = qobject_cast<QCodePanel *>(extension))
+    if (auto *panel = qobject_cast<QCodePanel *>(extension)) {
         _panelsLayoutManager->remove(panel);
+        // Until it is deleted the panel would cover the text, and its room would stay
+        // until something else lays the panels out.
+        panel->hide();
+        _panelsLayoutManager->layout();
+        _panelsLayoutManager->update();
+    }
     _extensionsInRZOrder.removeOne(extension);
     extension->deleteLater();
 }

@@ -120,7 +120,8 @@ public:
     /// "Extension already installed", activates it, hands a panel to the layout and
     /// lists it by A_Z_ORDER (highest first, equal values in installation order).
     void installExtension(const QCodeExtensionProvider &provider);
-    /// Deactivates, unlists and deletes later the extension of that name, if any.
+    /// Deactivates, unlists and deletes later the extension of that name, if any; a
+    /// panel is hidden at once and the others take its room.
     void uninstallExtension(const QString &name);
     /// The installed extension of that name, or null.
     QCodeExtension *extension(const QString &name) const;
