@@ -35,23 +35,14 @@ template<typename T> QCodeExtensionProvider diffExtensionProvider(QPariscope *vi
     return [viewer](QScrivane *editor) -> QCodeExtension * { return new T(editor, viewer); };
 }
 
-// The fifth entry of both lists: the completion extension, once the library has one.
-QList<QCodeExtensionProvider> completerProviders()
-{
-    return {};
-}
-
 // The general extensions that both editors install first, in this order.
 QList<QCodeExtensionProvider> generalExtensions()
 {
-    QList<QCodeExtensionProvider> providers {
-        codeExtensionProvider<CodeDecorator>(),
-        codeExtensionProvider<EdgeLines>(),
-        codeExtensionProvider<HoverExtension>(),
-        codeExtensionProvider<SignjumpExtension>(),
+    return {
+        codeExtensionProvider<CodeDecorator>(),      codeExtensionProvider<EdgeLines>(),
+        codeExtensionProvider<HoverExtension>(),     codeExtensionProvider<SignjumpExtension>(),
+        codeExtensionProvider<CompleterExtension>(),
     };
-    providers << completerProviders();
-    return providers;
 }
 
 } // namespace

@@ -103,7 +103,8 @@ private Q_SLOTS:
     {
         QPariscope viewer;
         const QStringList general {QStringLiteral("code-decorator"), QStringLiteral("edge-lines"),
-                                   QStringLiteral("hover"), QStringLiteral("symbol-link")};
+                                   QStringLiteral("hover"), QStringLiteral("symbol-link"),
+                                   QStringLiteral("completer")};
         QStringList base
             = general + QStringList {DiffDecoratorBase::A_NAME, DiffLineNumbersBasePanel::A_NAME};
         QStringList target
@@ -121,6 +122,33 @@ private Q_SLOTS:
         // The editor's own margins are not in the lists.
         QVERIFY(!viewer._baseScrivane->extension(LineNumbersPanel::A_NAME));
         QVERIFY(!viewer._targetScrivane->extension(QStringLiteral("fold-panel")));
+    }
+
+    // Typing in the target asks the host for proposals, and the host's answer shows;
+    // the read-only base asks nothing.
+    void completer()
+    {
+        const auto viewer = shownViewer(QStringLiteral("alpha\n"), QStringLiteral("alpha\n"));
+        QVERIFY(viewer);
+        QScrivane *target = viewer->_targetScrivane;
+        QScrivane *base = viewer->_baseScrivane;
+        QVERIFY(target->extension<CompleterExtension>());
+        QVERIFY(base->extension<CompleterExtension>());
+        QSignalSpy targetAsks(target, &QScrivane::completionRequested);
+        QSignalSpy baseAsks(base, &QScrivane::completionRequested);
+        connect(target, &QScrivane::completionRequested, target, [target] {
+            target->setCompletionItems(
+                {QCodeCompletionItemPtr::create(QStringLiteral("alphabet"), std::nullopt)});
+        });
+        target->setTextCursor(target->textCursor(QTextPoint {1, 0}));
+        QTest::keyClicks(target, QStringLiteral("al"));
+        QVERIFY(targetAsks.count() >= 1);
+        CompleterPopover *popover = target->extension<CompleterExtension>()->_popover;
+        QVERIFY(popover && popover->isVisible());
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(viewer->toTargetPlainText(), QStringLiteral("alpha\nalphabet"));
+        QTest::keyClicks(base, QStringLiteral("al"));
+        QCOMPARE(baseAsks.count(), 0);
     }
 
     void toolBar()
