@@ -160,7 +160,7 @@ struct Raw
     TSTree *parse(const QString &text, TSTree *old = nullptr)
     {
         return ts_parser_parse_string_encoding(parser, old, reinterpret_cast<const char *>(text.utf16()),
-                                               uint32_t(text.size() * 2), TSInputEncodingUTF16);
+                                               uint32_t(text.size() * 2), TSInputEncodingUTF16LE);
     }
 
     size_t captures(TSTree *tree)

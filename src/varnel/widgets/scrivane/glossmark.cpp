@@ -83,7 +83,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readInput(void *payload, uint32_
 
 TSInput QAsyncTreeSitterGlossmark::Private::input()
 {
-    return TSInput {this, &Private::readInput, TSInputEncodingUTF16};
+    return TSInput {this, &Private::readInput, TSInputEncodingUTF16LE, nullptr};
 }
 
 const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint32_t *bytesRead)
@@ -375,7 +375,7 @@ QAsyncTreeSitterGlossmark::QAsyncTreeSitterGlossmark(const TSLanguage *language,
     d->parser = ts_parser_new();
     if (!ts_parser_set_language(d->parser, language))
         throw ValueError(QStringLiteral("this tree-sitter cannot load a grammar of language version %1")
-                             .arg(ts_language_version(language)));
+                             .arg(ts_language_abi_version(language)));
     d->queryCursor = ts_query_cursor_new();
     d->foldQueryCursor = ts_query_cursor_new();
     for (const GlossQuery *query : {d->query.get(), d->foldQuery.get()}) {

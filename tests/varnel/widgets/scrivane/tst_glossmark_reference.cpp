@@ -187,7 +187,7 @@ public:
         _rows = text.split(u'\n');
         _tree
             = ts_parser_parse_string_encoding(_parser, nullptr, reinterpret_cast<const char *>(text.utf16()),
-                                              uint32_t(text.size() * 2), TSInputEncodingUTF16);
+                                              uint32_t(text.size() * 2), TSInputEncodingUTF16LE);
     }
 
     ~Reference()
