@@ -91,7 +91,18 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     *bytesRead = 0;
     if (!document || position.row > uint32_t(INT_MAX))
         return "";
-    if (!snapshotRows.empty()) {
+    if (previewing) {
+        // Blank rows stand for those above the window, which ends the text.
+        if (position.row < uint32_t(previewStart)) {
+            const uint32_t size = uint32_t(previewStart - int(position.row)) * 2;
+            if (position.column >= 2)
+                return "";
+            *bytesRead = size - position.column;
+            return reinterpret_cast<const char *>(previewPadding.constData()) + position.column;
+        }
+        if (position.row >= uint32_t(previewEnd))
+            return "";
+    } else if (!snapshotRows.empty()) {
         if (size_t(position.row) + 1 >= snapshotRows.size())
             return "";
         const uint32_t size = uint32_t(snapshotRows[position.row + 1] - snapshotRows[position.row]) * 2;
@@ -141,14 +152,26 @@ void QAsyncTreeSitterGlossmark::Private::forgetReads()
     lastReadBlock = QTextBlock();
 }
 
-bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
+bool QAsyncTreeSitterGlossmark::Private::parseProgress(TSParseState *state)
 {
-    ts_parser_reset(parser);
-    dropSnapshot();
-    parsePending = true;
-    parseIncremental = incremental;
-    sliced = false;
-    return continueParse();
+    const Private *self = static_cast<const Private *>(state->payload);
+    return self->sliceNanos > 0 && self->sliceClock.nsecsElapsed() > self->sliceNanos;
+}
+
+// Starts the parse of the recorded edits, or goes on with one cut off by its last
+// slice; whether it ended.
+bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
+{
+    if (!parsePending) {
+        ts_parser_reset(parser);
+        dropSnapshot();
+        parsePending = true;
+        reparseNeeded = false;
+        parseIncremental = treeValid;
+        sliced = false;
+        previewServed = false;
+    }
+    return continueParse(allAtOnce);
 }
 
 // A fresh parse that outlasts its first slice reads every block: from a copy of
@@ -217,23 +240,54 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
             return false;
     }
     forgetReads();
-    ts_parser_set_timeout_micros(parser, allAtOnce ? 0 : kParseSliceMicros);
-    TSTree *result = ts_parser_parse(parser, parseIncremental ? tree : nullptr, input());
-    ts_parser_set_timeout_micros(parser, 0);
+    sliceClock.start();
+    const TSParseOptions options {this, allAtOnce ? nullptr : &Private::parseProgress};
+    TSTree *result
+        = ts_parser_parse_with_options(parser, parseIncremental ? tree : nullptr, input(), options);
     if (!result) {
         sliced = true;
         return false;
     }
     parsePending = false;
     dropSnapshot();
+    if (parseIncremental && tree) {
+        // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
+        uint32_t count = 0;
+        TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            queueRows(saturated(changed[i].start_point.row), saturated(changed[i].end_point.row) + 1);
+        free(changed);
+        const TSNode root = ts_tree_root_node(result);
+        for (const auto &[from, to] : edited) {
+            // The smallest node of several rows around the edit, and those above
+            // it while they stay small.
+            TSNode around = ts_node_descendant_for_point_range(root, from, to);
+            while (!ts_node_is_null(around)
+                   && ts_node_start_point(around).row == ts_node_end_point(around).row)
+                around = ts_node_parent(around);
+            for (TSNode up = around; !ts_node_is_null(up) && !ts_node_eq(up, root); up = ts_node_parent(up)) {
+                if (ts_node_end_point(up).row - ts_node_start_point(up).row > uint32_t(kRowsAroundAnEdit))
+                    break;
+                around = up;
+            }
+            if (ts_node_is_null(around) || ts_node_eq(around, root)
+                || ts_node_end_point(around).row - ts_node_start_point(around).row
+                    > uint32_t(kRowsAroundAnEdit))
+                continue;
+            queueRows(saturated(ts_node_start_point(around).row),
+                      saturated(ts_node_end_point(around).row) + 1);
+        }
+    }
+    edited.clear();
+    treeValid = true;
     replaceTree(result);
     return true;
 }
 
 void QAsyncTreeSitterGlossmark::Private::finishParse()
 {
-    if (parsePending)
-        continueParse(true);
+    if (reparseNeeded || parsePending)
+        parseSlice(true);
 }
 
 void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
@@ -355,6 +409,322 @@ int QAsyncTreeSitterGlossmark::Private::supplementsBefore(int number)
     return supplementPrefix[size_t(number)];
 }
 
+// --- Following edits ---
+
+namespace {
+
+// Sanitized units of text: one per character, a surrogate pair counting one.
+uint32_t sanitizedUnits(QStringView text)
+{
+    return uint32_t(text.size() - QAsyncTreeSitterGlossmark::_supplementCount(text));
+}
+
+// The place and byte offset reached from (byte, point) by text.
+void advance(uint32_t byte, TSPoint point, QStringView text, uint32_t *endByte, TSPoint *endPoint)
+{
+    *endByte = byte + 2 * sanitizedUnits(text);
+    const qsizetype lastBreak = text.lastIndexOf(u'\n');
+    if (lastBreak < 0) {
+        *endPoint = TSPoint {point.row, point.column + 2 * sanitizedUnits(text)};
+        return;
+    }
+    *endPoint
+        = TSPoint {point.row + uint32_t(text.count(u'\n')), 2 * sanitizedUnits(text.mid(lastBreak + 1))};
+}
+
+} // namespace
+
+// The tree edit of a change. A change that carries its texts is measured on them:
+// the old end from the removed text, as the text before the edit held it, and a
+// surrogate pair that the edit splits at either end taken in whole on both sides.
+// Other records are converted on the document as it is now.
+TSInputEdit QAsyncTreeSitterGlossmark::Private::editFor(const QTextEditChange &change)
+{
+    TSInputEdit edit {};
+    const int characters = document->characterCount();
+    const bool measured = change.startCharacter >= 0 && change.oldEndCharacter >= change.startCharacter
+        && change.newEndCharacter >= change.startCharacter && change.newEndCharacter < characters
+        && change.removedText.size() == change.oldEndCharacter - change.startCharacter
+        && change.addedText.size() == change.newEndCharacter - change.startCharacter;
+    if (measured) {
+        int start = change.startCharacter;
+        QString removed = change.removedText;
+        QString added = change.addedText;
+        const QChar before = start > 0 ? document->characterAt(start - 1) : QChar();
+        const QChar after = document->characterAt(change.newEndCharacter);
+        if (before.isHighSurrogate()) {
+            --start;
+            removed.prepend(before);
+            added.prepend(before);
+        }
+        if (after.isLowSurrogate()) {
+            removed.append(after);
+            added.append(after);
+        }
+        const QTextBlock block = document->findBlock(start);
+        const int row = block.blockNumber();
+        edit.start_byte = unsignedByte(q->_qcharToSanitizedByte(start));
+        edit.start_point
+            = TSPoint {unsignedByte(row),
+                       unsignedByte(q->_lineQcharToSanitizedByteColumn(row, start - block.position()))};
+        advance(edit.start_byte, edit.start_point, removed, &edit.old_end_byte, &edit.old_end_point);
+        advance(edit.start_byte, edit.start_point, added, &edit.new_end_byte, &edit.new_end_point);
+        return edit;
+    }
+    edit.start_byte = unsignedByte(q->_qcharToSanitizedByte(change.startCharacter));
+    edit.old_end_byte = unsignedByte(q->_qcharToSanitizedByte(change.oldEndCharacter));
+    edit.new_end_byte = unsignedByte(q->_qcharToSanitizedByte(change.newEndCharacter));
+    const auto point = [this](QTextPoint p) {
+        return TSPoint {unsignedByte(p.first),
+                        unsignedByte(q->_lineQcharToSanitizedByteColumn(p.first, p.second))};
+    };
+    edit.start_point = point(change.startPoint);
+    edit.old_end_point = point(change.oldEndPoint);
+    edit.new_end_point = point(change.newEndPoint);
+    // A record that ends before it starts would corrupt the tree's lengths.
+    if (edit.old_end_byte < edit.start_byte || pointLess(edit.old_end_point, edit.start_point)) {
+        edit.old_end_byte = edit.start_byte;
+        edit.old_end_point = edit.start_point;
+    }
+    if (edit.new_end_byte < edit.start_byte || pointLess(edit.new_end_point, edit.start_point)) {
+        edit.new_end_byte = edit.start_byte;
+        edit.new_end_point = edit.start_point;
+    }
+    return edit;
+}
+
+// Brings the per-block copies and counts in line with an announced edit. Qt tells
+// contentsChange only when the outermost edit block closes, while the editing
+// control announces each edit at once: whichever comes first moves the rows, the
+// other finds the block count matched and only forgets the rows it names.
+void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow, int newEndRow)
+{
+    dropSnapshot();
+    forgetReads();
+    textRow = -1;
+    lastTextNode = TSNode {};
+    const int blocks = document->blockCount();
+    const int size = int(supplements.size());
+    if (startRow < 0 || oldEndRow < startRow || newEndRow < startRow
+        || rowCache.size() != supplements.size()) {
+        resetSupplements();
+        return;
+    }
+    const int delta = newEndRow - oldEndRow;
+    if (delta != 0 && size + delta == blocks && oldEndRow < size) {
+        const int oldSpan = oldEndRow - startRow + 1;
+        const int newSpan = newEndRow - startRow + 1;
+        supplements.erase(supplements.begin() + startRow, supplements.begin() + startRow + oldSpan);
+        supplements.insert(supplements.begin() + startRow, size_t(newSpan), -1);
+        rowCache.erase(rowCache.begin() + startRow, rowCache.begin() + startRow + oldSpan);
+        rowCache.insert(rowCache.begin() + startRow, size_t(newSpan), QString());
+    } else if (size == blocks && newEndRow < size) {
+        for (int i = startRow; i <= newEndRow; ++i) {
+            supplements[size_t(i)] = -1;
+            rowCache[size_t(i)] = QString();
+        }
+    } else {
+        resetSupplements();
+        return;
+    }
+    supplementPrefix.resize(size_t(blocks) + 1);
+    supplementsValid = std::min(supplementsValid, startRow);
+}
+
+// Moves the pending rows with an edit that replaced rows startRow to oldEndRow by
+// rows startRow to newEndRow.
+void QAsyncTreeSitterGlossmark::Private::shiftPending(int startRow, int oldEndRow, int newEndRow)
+{
+    const int delta = newEndRow - oldEndRow;
+    if (delta == 0)
+        return;
+    const auto move = [&](int row) {
+        if (row <= startRow)
+            return row;
+        return row > oldEndRow ? row + delta : std::min(row, newEndRow);
+    };
+    const auto moveRange = [&](std::pair<int, int> &range) {
+        if (range.first >= range.second)
+            return;
+        range = {move(range.first), move(range.second - 1) + 1};
+    };
+    for (auto &[from, to] : edited) {
+        from.row = uint32_t(move(int(from.row)));
+        to.row = uint32_t(move(int(to.row)));
+    }
+    if (startLine < endLine && startLine != INT_MAX) {
+        std::pair<int, int> current {startLine, endLine};
+        moveRange(current);
+        startLine = current.first;
+        endLine = current.second;
+    }
+    for (auto &range : queued)
+        moveRange(range);
+}
+
+// Adds rows [first, end) to those waiting, less the pending range.
+void QAsyncTreeSitterGlossmark::Private::queueRows(int first, int end)
+{
+    if (!document)
+        return;
+    first = std::max(first, 0);
+    end = std::min(end, document->blockCount());
+    if (first >= end)
+        return;
+    std::vector<std::pair<int, int>> pieces;
+    if (timer->isActive() && startLine < endLine) {
+        if (first < startLine)
+            pieces.emplace_back(first, std::min(end, startLine));
+        if (end > endLine)
+            pieces.emplace_back(std::max(first, endLine), end);
+    } else {
+        pieces.emplace_back(first, end);
+    }
+    for (const auto &piece : pieces)
+        queued.push_back(piece);
+    std::sort(queued.begin(), queued.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto &range : queued) {
+        if (range.first >= range.second)
+            continue;
+        if (!merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    queued = std::move(merged);
+}
+
+// Makes the next waiting rows the pending range; false when none wait.
+bool QAsyncTreeSitterGlossmark::Private::takeQueued()
+{
+    const int blocks = document ? document->blockCount() : 0;
+    while (!queued.empty()) {
+        const auto range = queued.front();
+        queued.erase(queued.begin());
+        startLine = std::max(range.first, 0);
+        endLine = std::min(range.second, blocks);
+        if (startLine < endLine)
+            return true;
+    }
+    return false;
+}
+
+// --- The rows in view first ---
+
+// Colours the rows in view that wait for highlighting from a parse of the text
+// around them, while the parse of the whole text goes on: from a row before them
+// where a top-level statement seems to start to a little past them. The rows stay
+// queued, so that the whole tree corrects them.
+void QAsyncTreeSitterGlossmark::Private::servePreview()
+{
+    if (previewServed || viewFirst < 0 || !document)
+        return;
+    previewServed = true;
+    const int blocks = document->blockCount();
+    const int first = std::min(viewFirst, blocks);
+    const int end = std::min(viewEnd, blocks);
+    if (first >= end)
+        return;
+    // Only rows that wait for highlighting are coloured.
+    const bool waiting = (startLine < endLine && startLine < end && first < endLine)
+        || std::any_of(queued.begin(), queued.end(),
+                       [&](const auto &range) { return range.first < end && first < range.second; });
+    if (!waiting)
+        return;
+    int from = first;
+    QTextBlock block = document->findBlockByNumber(first);
+    for (int back = 0; from > 0 && back < kPreviewRowsBefore; ++back) {
+        const QString text = block.text();
+        const QChar c = text.isEmpty() ? QChar() : text.at(0);
+        if (c.isLetter() || c == u'_' || c == u'@')
+            break;
+        block = block.previous();
+        --from;
+    }
+    if (from > 0 && from == first - kPreviewRowsBefore) {
+        from = first;
+        block = document->findBlockByNumber(first);
+    }
+
+    previewStart = from;
+    previewEnd = std::min(blocks, end + kPreviewRowsAfter);
+    if (previewPadding.size() < from)
+        previewPadding = QString(from, u'\n');
+    // The window's bytes start at 2 per blank row above it.
+    const uint32_t windowByte = unsignedByte(q->_qcharToSanitizedByte(block.position()));
+    previewShift = windowByte - uint32_t(2 * from);
+
+    TSParser *previewParser = ts_parser_new();
+    ts_parser_set_language(previewParser, language);
+    previewing = true;
+    forgetReads();
+    TSTree *preview = ts_parser_parse(previewParser, nullptr, input());
+    ts_parser_delete(previewParser);
+    forgetReads();
+    if (!preview) {
+        previewing = false;
+        return;
+    }
+
+    // Highlight the view from the window's tree, then put the whole one back.
+    TSTree *whole = tree;
+    ts_tree_cursor_delete(&topCursor);
+    tree = preview;
+    topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+    forgetCaptures();
+    const auto restore = qScopeGuard([&] {
+        ts_tree_cursor_delete(&topCursor);
+        tree = whole;
+        topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+        forgetCaptures();
+        previewing = false;
+        previewShift = 0;
+        ts_tree_delete(preview);
+    });
+    QTextBlock row = document->findBlockByNumber(first);
+    int position = row.position();
+    for (int n = first; n < end && row.isValid(); ++n) {
+        hintBlock = row;
+        hintNumber = n;
+        hintPosition = position;
+        q->highlight(row);
+        position += row.length();
+        row = row.next();
+    }
+    hintBlock = QTextBlock();
+    hintNumber = -1;
+    queueRows(first, end);
+}
+
+// Highlights the rows in view that wait, from the current tree, ahead of the pass.
+void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
+{
+    viewPending = false;
+    if (viewFirst < 0 || !document)
+        return;
+    const int blocks = document->blockCount();
+    const int first = std::min(viewFirst, blocks);
+    const int end = std::min(viewEnd, blocks);
+    QTextBlock row = document->findBlockByNumber(first);
+    int position = row.isValid() ? row.position() : 0;
+    for (int n = first; n < end && row.isValid(); ++n) {
+        const bool waits = (startLine <= n && n < endLine)
+            || std::any_of(queued.begin(), queued.end(),
+                           [n](const auto &range) { return range.first <= n && n < range.second; });
+        if (waits) {
+            hintBlock = row;
+            hintNumber = n;
+            hintPosition = position;
+            q->highlight(row);
+        }
+        position += row.length();
+        row = row.next();
+    }
+    hintBlock = QTextBlock();
+    hintNumber = -1;
+}
+
 // --- QAsyncTreeSitterGlossmark ---
 
 QAsyncTreeSitterGlossmark::QAsyncTreeSitterGlossmark(const TSLanguage *language,
@@ -382,7 +752,7 @@ QAsyncTreeSitterGlossmark::QAsyncTreeSitterGlossmark(const TSLanguage *language,
         for (const QString &predicate : query->ignoredPredicates())
             qWarning("varnel: the query predicate %s is not supported and is ignored", qPrintable(predicate));
     }
-    d->startParse(false);
+    d->parseSlice(true);
     d->pacemeter = std::make_shared<Pacemeter>();
     d->perfTracing = false;
 }
@@ -447,7 +817,15 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
                   [p](int from, int removed, int added) { p->trackContentsChange(from, removed, added); });
     d->resetSupplements();
     d->forgetCaptures();
-    if (!d->startParse(false)) {
+    d->queued.clear();
+    d->edited.clear();
+    if (d->parsePending) {
+        ts_parser_reset(d->parser);
+        d->parsePending = false;
+    }
+    d->treeValid = false;
+    d->reparseNeeded = true;
+    if (!d->parseSlice()) {
         // Nothing to highlight yet; the ticks finish the parse.
         d->startLine = INT_MAX;
         d->endLine = 0;
@@ -498,6 +876,8 @@ void QAsyncTreeSitterGlossmark::rehighlight()
         throw RuntimeError(QStringLiteral("no document is bound"));
     d->startLine = 0;
     d->endLine = d->document->blockCount();
+    d->queued.clear();
+    d->viewPending = true;
     d->timer->start();
 }
 
@@ -505,40 +885,28 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
 {
     if (!d->document)
         return;
-    if (d->parsePending && !d->parseIncremental) {
-        // The tree in hand belongs to no text of this document yet: parse afresh.
-        d->startParse(false);
-    } else {
-        // Converted on the document as it is after the edit.
-        TSInputEdit edit;
-        edit.start_byte = unsignedByte(_qcharToSanitizedByte(change.startCharacter));
-        edit.old_end_byte = unsignedByte(_qcharToSanitizedByte(change.oldEndCharacter));
-        edit.new_end_byte = unsignedByte(_qcharToSanitizedByte(change.newEndCharacter));
-        const auto point = [this](QTextPoint p) {
-            return TSPoint {unsignedByte(p.first),
-                            unsignedByte(_lineQcharToSanitizedByteColumn(p.first, p.second))};
-        };
-        edit.start_point = point(change.startPoint);
-        edit.old_end_point = point(change.oldEndPoint);
-        edit.new_end_point = point(change.newEndPoint);
-        // A record that ends before it starts would corrupt the tree's lengths.
-        if (edit.old_end_byte < edit.start_byte || pointLess(edit.old_end_point, edit.start_point)) {
-            edit.old_end_byte = edit.start_byte;
-            edit.old_end_point = edit.start_point;
-        }
-        if (edit.new_end_byte < edit.start_byte || pointLess(edit.new_end_point, edit.start_point)) {
-            edit.new_end_byte = edit.start_byte;
-            edit.new_end_point = edit.start_point;
-        }
+    const int startRow = change.startPoint.first;
+    const int oldEndRow = change.oldEndPoint.first;
+    const int newEndRow = change.newEndPoint.first;
+    // The per-block copies first: the conversions read them.
+    d->followRows(startRow, oldEndRow, newEndRow);
+    if (d->parsePending) {
         ts_parser_reset(d->parser);
+        d->parsePending = false;
+    }
+    const bool running = d->timer->isActive();
+    if (running)
+        d->shiftPending(startRow, oldEndRow, newEndRow);
+    if (d->treeValid) {
+        const TSInputEdit edit = d->editFor(change);
         d->forgetCaptures();
         ts_tree_edit(d->tree, &edit);
-        d->startParse(true);
+        d->edited.emplace_back(edit.start_point, edit.new_end_point);
     }
+    // The parse waits for the timer: the edit block around the edit may go on.
+    d->reparseNeeded = true;
 
-    const int startRow = change.startPoint.first;
-    const int newEndRow = change.newEndPoint.first;
-    if (d->timer->isActive()) {
+    if (running && d->startLine < d->endLine) {
         d->startLine = std::min(startRow, d->startLine);
         d->endLine = std::min(d->document->blockCount(), std::max(newEndRow + 1, d->endLine));
     } else {
@@ -558,16 +926,51 @@ void QAsyncTreeSitterGlossmark::cancel()
     d->timer->stop();
 }
 
+void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
+{
+    if (first == d->viewFirst && end == d->viewEnd)
+        return;
+    d->viewFirst = first < 0 || end <= first ? -1 : first;
+    d->viewEnd = d->viewFirst < 0 ? -1 : end;
+    // A long pass colours the new view ahead of the rest, or from a parse of the
+    // text around it while the whole text is still being parsed.
+    if (isRunning()) {
+        d->viewPending = true;
+        d->previewServed = false;
+    }
+}
+
+void QAsyncTreeSitterGlossmark::_setSliceBudget(qint64 micros)
+{
+    d->sliceNanos = std::max<qint64>(micros, 0) * 1000;
+    d->shareNanos = d->sliceNanos * 3 / 5;
+}
+
 void QAsyncTreeSitterGlossmark::_timeout()
 {
     try {
         QElapsedTimer clock;
         clock.start();
-        if (d->parsePending) {
-            d->continueParse();
+        if (!d->document) {
+            d->timer->stop();
             return;
         }
-        if (d->startLine >= d->endLine || !d->document) {
+        if (d->reparseNeeded || d->parsePending) {
+            if (!d->parseSlice()) {
+                d->servePreview();
+                return;
+            }
+            d->viewPending = d->viewPending || d->sliced;
+        }
+        const bool shared = d->sliced && d->shareNanos > 0;
+        if (d->viewPending) {
+            if (d->sliced)
+                d->highlightViewRows();
+            d->viewPending = false;
+            if (shared && clock.nsecsElapsed() >= d->shareNanos)
+                return;
+        }
+        if (d->startLine >= d->endLine && !d->takeQueued()) {
             d->timer->stop();
             return;
         }
@@ -600,17 +1003,21 @@ void QAsyncTreeSitterGlossmark::_timeout()
             for (int i = d->startLine; i < batchEnd; ++i)
                 highlightAt(i);
             d->startLine = batchEnd;
-            if (!d->sliced)
+            if (!shared)
                 return;
         }
         do {
-            if (d->startLine >= d->endLine)
+            if (d->startLine >= d->endLine && (!shared || !d->takeQueued()))
                 return;
+            d->nodeLastRow = -1;
             const bool propagate = highlightAt(d->startLine);
             d->startLine += 1;
             if (propagate && d->startLine >= d->endLine)
                 d->endLine = std::min(document->blockCount(), d->startLine + 1);
-        } while (d->sliced && clock.nsecsElapsed() < kTickShareNanos);
+            // The rest of the row's node follows: its names may have changed order.
+            if (d->nodeLastRow >= d->endLine)
+                d->endLine = std::min(document->blockCount(), d->nodeLastRow + 1);
+        } while (shared && clock.nsecsElapsed() < d->shareNanos);
     } catch (const std::exception &error) {
         qWarning("varnel: highlighting stopped: %s", error.what());
         d->timer->stop();

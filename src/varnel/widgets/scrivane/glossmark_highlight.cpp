@@ -101,8 +101,9 @@ TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(int position, uint32_t row
         start = lastRowStart;
     } else {
         const bool walking = topValid && !pointLess(from, topPreviousEnd);
-        const uint32_t rowStart
-            = walking || row == 0 ? 0 : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row)))));
+        const uint32_t rowStart = walking || row == 0
+            ? 0
+            : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row))))) - previewShift;
         start = topLevelAt(from, rowStart);
         rowTop = start;
         if (!spans(start)) {
@@ -538,8 +539,11 @@ void QAsyncTreeSitterGlossmark::Private::gatherTopLevelRow(uint32_t row, uint32_
             ts_tree_cursor_delete(&cursor);
     });
     while (!ts_node_is_null(child) && pointLess(ts_node_start_point(child), rowEnd)) {
-        if (pointLess(rowStart, ts_node_end_point(child)))
+        if (pointLess(rowStart, ts_node_end_point(child))) {
             gatherRow(capturesOf(child, row), row, false);
+            nodeLastRow
+                = std::max(nodeLastRow, int(std::min<uint32_t>(ts_node_end_point(child).row, INT_MAX)));
+        }
         if (walking) {
             child = ts_tree_cursor_goto_next_sibling(&cursor) ? ts_tree_cursor_current_node(&cursor)
                                                               : TSNode {};
@@ -591,7 +595,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (!block.isValid() || !document || block.document() != document)
         return false;
     // A tree still being parsed lags behind the text.
-    if (d->parsePending)
+    if ((d->parsePending || d->reparseNeeded) && !d->previewing)
         return false;
 
     const bool hinted = d->hintNumber >= 0 && block == d->hintBlock;
@@ -611,7 +615,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (ts_node_eq(node, root)) {
         uncovered = true;
     } else {
-        uncovered = isErrorNode(node) || ts_node_is_missing(node);
+        uncovered = ts_node_is_error(node) || ts_node_is_missing(node);
         captures = d->capturesOf(node, r);
         if (!uncovered && captures->empty) {
             if (!captures->parentKnown) {
@@ -619,7 +623,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
                 captures->parentKnown = true;
             }
             const TSNode parent = captures->parent;
-            if (ts_node_is_null(parent) || ts_node_eq(parent, root) || isErrorNode(parent)
+            if (ts_node_is_null(parent) || ts_node_eq(parent, root) || ts_node_is_error(parent)
                 || ts_node_is_missing(parent)) {
                 uncovered = true;
             } else {
@@ -641,6 +645,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     rowCaptures.clear();
     outerCaptures.clear();
     d->rowViews.clear();
+    d->nodeLastRow = -1;
     const auto release = qScopeGuard([this] { d->rowViews.clear(); });
     if (captures) {
         d->gatherRow(captures, r);
@@ -686,6 +691,10 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
     }
 
+    // The order of a node's capture names holds for all its rows: a change on one
+    // row can reorder the ranges of the rows after it.
+    if (captures)
+        d->nodeLastRow = int(std::min<uint32_t>(ts_node_end_point(node).row, INT_MAX));
     if (uncovered && ranges.isEmpty()) {
         clearBlockState(block);
         return true;
@@ -702,7 +711,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         document->markContentsDirty(position, block.length());
     }
 
-    const int newState = int(ts_node_symbol(node));
+    const int newState = int(ts_node_grammar_symbol(node));
     const int oldState = block.userState();
     if (newState != oldState)
         QTextBlock(block).setUserState(newState);
@@ -718,8 +727,9 @@ void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
     if (!block.isValid())
         return;
     QTextBlock target = block;
-    // Only a block highlighted before holds ranges of ours (and a layout).
-    const bool highlighted = target.userState() != -1;
+    // Only a block highlighted before holds ranges of ours (and a layout), or one
+    // that Qt made of such a block by splitting it or joining it to another.
+    const bool highlighted = target.userState() != -1 || target.length() > 1;
     target.setUserState(-1);
     target.clearLayout();
     // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.

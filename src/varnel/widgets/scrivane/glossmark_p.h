@@ -6,6 +6,7 @@
 #include "varnel/widgets/scrivane/glossquery.h"
 #include "varnel/widgets/scrivane/lrucache.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
@@ -108,9 +109,10 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Parsing.
     static const char *readInput(void *payload, uint32_t byteIndex, TSPoint position, uint32_t *bytesRead);
+    static bool parseProgress(TSParseState *state);
     TSInput input();
     const char *readChunk(TSPoint position, uint32_t *bytesRead);
-    bool startParse(bool incremental);
+    bool parseSlice(bool allAtOnce = false);
     bool continueParse(bool allAtOnce = false);
     void replaceTree(TSTree *tree);
     void retireTree(TSTree *old);
@@ -119,6 +121,17 @@ struct QAsyncTreeSitterGlossmark::Private
     void finishParse();
     void takeSnapshot();
     void dropSnapshot();
+
+    // Following edits: the tree edit of an announced change, and the rows it moves.
+    TSInputEdit editFor(const QTextEditChange &change);
+    void followRows(int startRow, int oldEndRow, int newEndRow);
+    void shiftPending(int startRow, int oldEndRow, int newEndRow);
+    void queueRows(int first, int end);
+    bool takeQueued();
+
+    // The rows in view, coloured first while a long parse or pass runs.
+    void servePreview();
+    void highlightViewRows();
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
@@ -161,11 +174,43 @@ struct QAsyncTreeSitterGlossmark::Private
     QMetaObject::Connection editConnection;
     QMetaObject::Connection contentsConnection;
 
+    // Edits recorded since the last parse; the timer parses them.
+    bool reparseNeeded = false;
     // A parse that did not finish within its slice goes on from the timer.
     bool parsePending = false;
     bool parseIncremental = false;
+    // The tree belongs to a text of the bound document (false until a fresh parse
+    // of it ends): only then do edits carry over to it.
+    bool treeValid = false;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
+    // How long a parse slice and a tick's highlighting may take; 0: no limit.
+    qint64 sliceNanos = 20'000'000;
+    qint64 shareNanos = 12'000'000;
+    QElapsedTimer sliceClock;
+
+    // Rows waiting beyond the pending range, sorted and apart: rows that a
+    // reparse changed, rows of further edits.
+    std::vector<std::pair<int, int>> queued;
+    // Where the edits since the last parse lie in the text now, start and new end:
+    // after the parse, the rows of the node around each are highlighted again,
+    // since which node spans a row there may change with the edit.
+    std::vector<std::pair<TSPoint, TSPoint>> edited;
+
+    // The rows the editor shows, [viewFirst, viewEnd), or -1 when not told.
+    int viewFirst = -1;
+    int viewEnd = -1;
+    // The view is to be highlighted ahead of the pass.
+    bool viewPending = false;
+    // The view was coloured from a parse of the text around it, for this parse.
+    bool previewServed = false;
+    // While the view is coloured from that parse: its first row, and what its
+    // byte offsets lag behind the document's.
+    bool previewing = false;
+    int previewStart = 0;
+    int previewEnd = 0;
+    uint32_t previewShift = 0;
+    QString previewPadding;
 
     // Blocks the parser read, sanitized, each with its line feed, kept until the
     // block changes (null when not read): a reparse reads again the rows where the
@@ -235,14 +280,19 @@ struct QAsyncTreeSitterGlossmark::Private
     QTextBlock hintBlock;
     int hintNumber = -1;
     int hintPosition = 0;
+    // The last row of the node whose captures the last highlighted row took, or -1.
+    int nodeLastRow = -1;
     // The entry of the node of the row before, which the next row often shares.
     std::shared_ptr<GlossNodeCaptures> lastCaptures;
 };
 
 inline constexpr QChar kPlaceholder = QChar(0x2588);
-// Parse slices and the time share of a highlighting tick, in microseconds.
-inline constexpr uint64_t kParseSliceMicros = 20000;
-inline constexpr qint64 kTickShareNanos = 12'000'000;
+// The rows parsed past the view's end, and at most before its start, to colour it
+// ahead of a long parse.
+inline constexpr int kPreviewRowsAfter = 60;
+inline constexpr int kPreviewRowsBefore = 400;
+// The most rows of the nodes around an edit that are highlighted again for it.
+inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
 inline constexpr uint32_t kGiantNodeBytes = 512 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
@@ -255,11 +305,6 @@ inline bool pointLess(TSPoint a, TSPoint b)
 inline bool pointLessEqual(TSPoint a, TSPoint b)
 {
     return !pointLess(b, a);
-}
-
-inline bool isErrorNode(TSNode node)
-{
-    return ts_node_symbol(node) == TSSymbol(-1); // ts_builtin_sym_error
 }
 
 } // namespace varnel
