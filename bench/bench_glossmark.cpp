@@ -6,12 +6,17 @@
 //    (each side frees the tree it replaced);
 //  - the longest stall of the GUI thread caused by highlighting: after opening a
 //    large file, while a triple quote is typed at its top, and while typing in a
-//    file of 100,000 flat statements.
+//    file of 100,000 flat statements;
+//  - the first coloured screen: from QScrivane::setPlainText of the large file
+//    returning to the rows in view carrying their colours, at the top and with a
+//    jump to the middle, beside a bare QPlainTextEdit loading the same text; and
+//    after a triple quote typed at the top, until the view shows its new colours.
 // Inputs come from make_glossmark_inputs.py (run on demand), from the installed
 // Python's standard library. Build with -DVARNEL_BUILD_BENCHMARKS=ON, Release.
 
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +24,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -223,6 +229,29 @@ struct HighlightedEditor
     PythonGlossmark glossmark;
 };
 
+// Whether every row in view with text carries highlight ranges.
+bool viewColoured(const QPlainTextEdit &editor, int first, int rows)
+{
+    QTextBlock block = editor.document()->findBlockByNumber(first);
+    for (int i = 0; i < rows && block.isValid(); ++i, block = block.next()) {
+        if (!block.text().trimmed().isEmpty() && block.layout()->formats().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Runs the event loop until the rows in view carry colours; the time it took.
+double untilColoured(QScrivane &editor, const QElapsedTimer &since, double limitMs = 60000)
+{
+    const int rows = editor.viewport()->height() / editor.fontMetrics().lineSpacing();
+    while (ms(since.nsecsElapsed()) < limitMs) {
+        if (viewColoured(editor, editor.firstVisibleBlock().blockNumber(), rows))
+            return ms(since.nsecsElapsed());
+        QCoreApplication::processEvents();
+    }
+    return -1;
+}
+
 } // namespace
 
 class BenchGlossmark : public QObject
@@ -365,6 +394,78 @@ private Q_SLOTS:
             "keystroke, 10 MB: ours %.1f ms, raw edit + reparse %.1f ms + bare keystroke %.1f ms, ratio %.2f "
             "(medians of 9)",
             median(ours), median(rawTimes), median(bareTimes), median(ours) / baseline);
+    }
+
+    void firstScreen()
+    {
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
+        QPlainTextEdit bare;
+        bare.resize(900, 700);
+        bare.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        bare.setPlainText(text);
+        const double bareLoad = ms(clock.nsecsElapsed());
+        bare.repaint();
+        const double bareShown = ms(clock.nsecsElapsed());
+
+        auto *editor = new QScrivane;
+        editor->resize(900, 700);
+        editor->show();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCoreApplication::processEvents();
+
+        clock.start();
+        editor->setPlainText(text);
+        const double load = ms(clock.nsecsElapsed());
+        QElapsedTimer after;
+        after.start();
+        const double top = untilColoured(*editor, after);
+        const double total = ms(clock.nsecsElapsed());
+
+        // The same load, with a jump to the middle as soon as it returns.
+        settle(glossmark);
+        editor->setPlainText(QString());
+        settle(glossmark);
+        QCoreApplication::processEvents();
+        editor->setPlainText(text);
+        after.start();
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 2);
+        const double middle = untilColoured(*editor, after);
+        settle(glossmark);
+
+        // A triple quote typed at the top makes the whole text parse again.
+        editor->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        QTextCursor cursor(editor->document());
+        editor->setTextCursor(cursor);
+        after.start();
+        QTest::keyClicks(editor, QStringLiteral("\"\"\""));
+        const QList<QTextLayout::FormatRange> old
+            = editor->document()->findBlockByNumber(5).layout()->formats();
+        double quote = -1;
+        while (ms(after.nsecsElapsed()) < 60000) {
+            if (editor->document()->findBlockByNumber(5).layout()->formats() != old) {
+                quote = ms(after.nsecsElapsed());
+                break;
+            }
+            QCoreApplication::processEvents();
+        }
+        settle(glossmark);
+        editor->document()->setGlossmark(nullptr);
+        delete editor;
+
+        qInfo(
+            "first screen, 10 MB: QScrivane::setPlainText %.0f ms, then the view at the top coloured %.1f ms "
+            "after it returned (total %.0f ms from the start of setPlainText); a jump to the middle right "
+            "after the load coloured %.1f ms after it; bare QPlainTextEdit setPlainText %.0f ms, shown %.0f "
+            "ms; a triple quote typed at the top recoloured the view %.1f ms after the first key",
+            load, top, total, middle, bareLoad, bareShown, quote);
     }
 
     void stallAfterOpening()

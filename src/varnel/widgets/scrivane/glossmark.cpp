@@ -169,7 +169,7 @@ bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
         reparseNeeded = false;
         parseIncremental = treeValid;
         sliced = false;
-        previewServed = false;
+        editedUnits = 0;
     }
     return continueParse(allAtOnce);
 }
@@ -825,6 +825,7 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
     }
     d->treeValid = false;
     d->reparseNeeded = true;
+    d->previewServed = false;
     if (!d->parseSlice()) {
         // Nothing to highlight yet; the ticks finish the parse.
         d->startLine = INT_MAX;
@@ -905,6 +906,9 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     }
     // The parse waits for the timer: the edit block around the edit may go on.
     d->reparseNeeded = true;
+    d->previewServed = false;
+    d->editedUnits += qint64(change.oldEndCharacter) - change.startCharacter + change.newEndCharacter
+        - change.startCharacter;
 
     if (running && d->startLine < d->endLine) {
         d->startLine = std::min(startRow, d->startLine);
@@ -956,6 +960,8 @@ void QAsyncTreeSitterGlossmark::_timeout()
             return;
         }
         if (d->reparseNeeded || d->parsePending) {
+            if (!d->parsePending && (!d->treeValid || d->editedUnits > kLargeEditUnits))
+                d->servePreview();
             if (!d->parseSlice()) {
                 d->servePreview();
                 return;

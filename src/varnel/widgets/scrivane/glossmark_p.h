@@ -200,6 +200,8 @@ struct QAsyncTreeSitterGlossmark::Private
     // The rows the editor shows, [viewFirst, viewEnd), or -1 when not told.
     int viewFirst = -1;
     int viewEnd = -1;
+    // Characters the edits since the last parse removed and added.
+    qint64 editedUnits = 0;
     // The view is to be highlighted ahead of the pass.
     bool viewPending = false;
     // The view was coloured from a parse of the text around it, for this parse.
@@ -291,6 +293,9 @@ inline constexpr QChar kPlaceholder = QChar(0x2588);
 // ahead of a long parse.
 inline constexpr int kPreviewRowsAfter = 60;
 inline constexpr int kPreviewRowsBefore = 400;
+// Edits this large make a parse that outlasts its first slice: the view is
+// coloured before it starts.
+inline constexpr qint64 kLargeEditUnits = 1 << 16;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
