@@ -682,34 +682,17 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
         previewShift = 0;
         ts_tree_delete(preview);
     });
-    QTextBlock row = document->findBlockByNumber(first);
-    int position = row.position();
-    for (int n = first; n < end && row.isValid(); ++n) {
-        hintBlock = row;
-        hintNumber = n;
-        hintPosition = position;
-        q->highlight(row);
-        position += row.length();
-        row = row.next();
-    }
-    hintBlock = QTextBlock();
-    hintNumber = -1;
+    highlightRows(first, end, false);
     queueRows(first, end);
 }
 
-// Highlights the rows in view that wait, from the current tree, ahead of the pass.
-void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
+// Highlights rows [first, end), or only those of them that wait.
+void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool waitingOnly)
 {
-    viewPending = false;
-    if (viewFirst < 0 || !document)
-        return;
-    const int blocks = document->blockCount();
-    const int first = std::min(viewFirst, blocks);
-    const int end = std::min(viewEnd, blocks);
     QTextBlock row = document->findBlockByNumber(first);
     int position = row.isValid() ? row.position() : 0;
     for (int n = first; n < end && row.isValid(); ++n) {
-        const bool waits = (startLine <= n && n < endLine)
+        const bool waits = !waitingOnly || (startLine <= n && n < endLine)
             || std::any_of(queued.begin(), queued.end(),
                            [n](const auto &range) { return range.first <= n && n < range.second; });
         if (waits) {
@@ -723,6 +706,18 @@ void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
     }
     hintBlock = QTextBlock();
     hintNumber = -1;
+}
+
+// Highlights the rows in view that wait, from the current tree, ahead of the pass.
+void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
+{
+    viewPending = false;
+    if (viewFirst < 0 || !document)
+        return;
+    const int blocks = document->blockCount();
+    const int first = std::min(viewFirst, blocks);
+    const int end = std::min(viewEnd, blocks);
+    highlightRows(first, end, true);
 }
 
 // --- QAsyncTreeSitterGlossmark ---

@@ -132,6 +132,7 @@ struct QAsyncTreeSitterGlossmark::Private
     // The rows in view, coloured first while a long parse or pass runs.
     void servePreview();
     void highlightViewRows();
+    void highlightRows(int first, int end, bool waitingOnly);
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);

@@ -3,6 +3,7 @@
 #include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "glossmarktesting.h"
 #include "scrivanetesting.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 using namespace varnel;
+using glossmarktesting::differenceFromFresh;
 
 namespace {
 
@@ -109,37 +111,6 @@ int highlightedBlocks(const QTextDocumentEx &document)
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
         count += b.userState() != -1;
     return count;
-}
-
-// Where the blocks of document differ from a fresh highlight of the same text in
-// a new document; empty when every block's formats and user state agree.
-QString differenceFromFresh(const QTextDocumentEx &document)
-{
-    QTextDocumentEx fresh;
-    fresh.setPlainText(document.rawPlainText());
-    PythonGlossmark glossmark(Q_CODE_LIGHT);
-    glossmark.setDocument(&fresh);
-    glossmark.rehighlight();
-    settle(glossmark);
-    if (fresh.blockCount() != document.blockCount())
-        return QStringLiteral("%1 blocks, fresh %2").arg(document.blockCount()).arg(fresh.blockCount());
-    const auto describe = [](const QTextBlock &block) {
-        QStringList ranges;
-        for (const QTextLayout::FormatRange &range : block.layout()->formats())
-            ranges << QStringLiteral("%1+%2 %3")
-                          .arg(range.start)
-                          .arg(range.length)
-                          .arg(range.format.foreground().color().name());
-        return QStringLiteral("state %1 [%2]").arg(block.userState()).arg(ranges.join(QStringLiteral(", ")));
-    };
-    QTextBlock mine = document.begin();
-    for (QTextBlock theirs = fresh.begin(); theirs.isValid(); theirs = theirs.next(), mine = mine.next()) {
-        if (mine.layout()->formats() != theirs.layout()->formats() || mine.userState() != theirs.userState())
-            return QStringLiteral("row %1 \"%2\": %3, fresh %4")
-                .arg(mine.blockNumber())
-                .arg(mine.text(), describe(mine), describe(theirs));
-    }
-    return QString();
 }
 
 // The (start, length) of the range shown in colour on row, or (-1, -1).

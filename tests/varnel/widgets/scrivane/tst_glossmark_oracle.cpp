@@ -6,6 +6,8 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
 
+#include "glossmarktesting.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -14,6 +16,8 @@
 #include <QTextLayout>
 
 using namespace varnel;
+using glossmarktesting::differenceFromFresh;
+using glossmarktesting::visible;
 
 namespace {
 
@@ -70,47 +74,6 @@ const QList<QString> &pieces()
         QStringLiteral("42"),
     };
     return all;
-}
-
-QString visible(QString text)
-{
-    text.replace(u'\n', QStringLiteral("\\n"));
-    QString out;
-    for (const QChar c : text)
-        out += c.isSurrogate() ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                               : QString(c);
-    return out;
-}
-
-// What differs between the blocks of document and a fresh highlight of its text;
-// empty when nothing does.
-QString differenceFromFresh(const QTextDocumentEx &document, PythonGlossmark &fresh)
-{
-    QTextDocumentEx copy;
-    copy.setPlainText(document.rawPlainText());
-    fresh.setDocument(&copy);
-    fresh.rehighlight();
-    settle(fresh);
-    fresh.unsetDocument();
-    if (copy.blockCount() != document.blockCount())
-        return QStringLiteral("%1 blocks, fresh %2").arg(document.blockCount()).arg(copy.blockCount());
-    const auto describe = [](const QTextBlock &block) {
-        QStringList ranges;
-        for (const QTextLayout::FormatRange &range : block.layout()->formats())
-            ranges << QStringLiteral("%1+%2 %3")
-                          .arg(range.start)
-                          .arg(range.length)
-                          .arg(range.format.foreground().color().name());
-        return QStringLiteral("state %1 [%2]").arg(block.userState()).arg(ranges.join(QStringLiteral(", ")));
-    };
-    QTextBlock mine = document.begin();
-    for (QTextBlock theirs = copy.begin(); theirs.isValid(); theirs = theirs.next(), mine = mine.next()) {
-        if (mine.layout()->formats() != theirs.layout()->formats() || mine.userState() != theirs.userState())
-            return QStringLiteral("row %1 \"%2\": %3; fresh: %4")
-                .arg(mine.blockNumber())
-                .arg(visible(mine.text()), describe(mine), describe(theirs));
-    }
-    return QString();
 }
 
 } // namespace
@@ -198,7 +161,7 @@ private Q_SLOTS:
             settle(glossmark);
             if (glossmark.isRunning())
                 QFAIL(qPrintable(report(QStringLiteral("the highlighter does not settle"))));
-            const QString difference = differenceFromFresh(document, fresh);
+            const QString difference = differenceFromFresh(document, &fresh);
             if (!difference.isEmpty())
                 QFAIL(qPrintable(report(difference)));
         }
