@@ -65,6 +65,10 @@ public:
         if (keyPress) {
             keyWorst = std::max(keyWorst, spent);
         } else if (measuring) {
+            if (spent > highlightWorst)
+                worstEvent = QStringLiteral("%1 to %2")
+                                 .arg(int(event->type()))
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()));
             highlightWorst = std::max(highlightWorst, spent);
             highlightOver50 += spent > 50'000'000;
             ticks += receiver == watched;
@@ -77,17 +81,21 @@ public:
         watched = timer;
         measuring = timer != nullptr;
         highlightWorst = keyWorst = 0;
+        worstEvent.clear();
         highlightOver50 = ticks = 0;
     }
 
     // Work of the highlighter outside its timer (binding, an edit's first slice).
     void addHighlightWork(qint64 spent)
     {
+        if (spent > highlightWorst)
+            worstEvent = QStringLiteral("highlighter call");
         highlightWorst = std::max(highlightWorst, spent);
         highlightOver50 += spent > 50'000'000;
     }
 
     QObject *watched = nullptr;
+    QString worstEvent;
     bool measuring = false;
     bool keyPress = false;
     qint64 highlightWorst = 0;
@@ -480,6 +488,7 @@ private Q_SLOTS:
         stallClock()->reset(timerOf(glossmark));
         clock.start();
         glossmark.setDocument(&document);
+        const double binding = ms(clock.nsecsElapsed());
         stallClock()->addHighlightWork(clock.nsecsElapsed());
         clock.start();
         glossmark.rehighlight();
@@ -487,11 +496,11 @@ private Q_SLOTS:
         clock.start();
         settle(glossmark);
         const double catchUp = ms(clock.nsecsElapsed());
-        qInfo("stall after opening 10 MB: longest %.1f ms, %d stalls over 50 ms, %d ticks, highlighted in "
-              "%.0f ms "
-              "(setPlainText %.0f ms, not counted)",
-              ms(stallClock()->highlightWorst), stallClock()->highlightOver50, stallClock()->ticks, catchUp,
-              qtMs);
+        qInfo(
+            "stall after opening 10 MB: longest %.1f ms (%s), %d stalls over 50 ms, %d ticks, highlighted in "
+            "%.0f ms (setDocument %.1f ms; setPlainText %.0f ms, not counted)",
+            ms(stallClock()->highlightWorst), qPrintable(stallClock()->worstEvent),
+            stallClock()->highlightOver50, stallClock()->ticks, catchUp, binding, qtMs);
     }
 
     void stallTripleQuoteAtTop()
@@ -537,11 +546,12 @@ private:
         }
         const double typed = ms(total.nsecsElapsed());
         settle(glossmark);
-        qInfo("stall while %s: longest %.1f ms, %d stalls over 50 ms, %d ticks, caught up %.0f ms after the "
-              "last key "
-              "(longest key press itself %.1f ms)",
-              qPrintable(what), ms(stallClock()->highlightWorst), stallClock()->highlightOver50,
-              stallClock()->ticks, ms(total.nsecsElapsed()) - typed, ms(stallClock()->keyWorst));
+        qInfo("stall while %s: longest %.1f ms (%s), %d stalls over 50 ms, %d ticks, caught up %.0f ms after "
+              "the "
+              "last key (longest key press itself %.1f ms)",
+              qPrintable(what), ms(stallClock()->highlightWorst), qPrintable(stallClock()->worstEvent),
+              stallClock()->highlightOver50, stallClock()->ticks, ms(total.nsecsElapsed()) - typed,
+              ms(stallClock()->keyWorst));
         stallClock()->reset(nullptr);
     }
 };

@@ -102,22 +102,18 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
         }
         if (position.row >= uint32_t(previewEnd))
             return "";
-    } else if (!snapshotRows.empty()) {
-        if (size_t(position.row) + 1 >= snapshotRows.size())
-            return "";
-        const uint32_t size = uint32_t(snapshotRows[position.row + 1] - snapshotRows[position.row]) * 2;
-        if (position.column >= size)
-            return "";
-        *bytesRead = size - position.column;
-        return reinterpret_cast<const char *>(snapshot.constData() + snapshotRows[position.row])
-            + position.column;
     }
     if (rowCache.size() != size_t(document->blockCount()))
         resetSupplements();
     const int row = int(position.row);
     if (size_t(row) >= rowCache.size())
         return "";
-    QString &text = rowCache[size_t(row)];
+    // A reparse reads again the rows where the statements it keeps begin: those
+    // are kept. A whole parse reads each row about once and keeps none.
+    const bool keep = parseIncremental && !previewing;
+    QString &text = keep ? rowCache[size_t(row)] : scratchRow;
+    if (!keep && scratchNumber != row)
+        text = QString();
     if (text.isNull()) {
         const QTextBlock block = lastReadRow >= 0 && row == lastReadRow + 1 && lastReadBlock.isValid()
             ? lastReadBlock.next()
@@ -138,6 +134,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
         supplements[size_t(row)] = pairs;
         lastReadRow = row;
         lastReadBlock = block;
+        scratchNumber = keep ? -1 : row;
     }
     const uint32_t size = uint32_t(text.size()) * 2;
     if (position.column >= size)
@@ -150,6 +147,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetReads()
 {
     lastReadRow = -1;
     lastReadBlock = QTextBlock();
+    scratchNumber = -1;
 }
 
 bool QAsyncTreeSitterGlossmark::Private::parseProgress(TSParseState *state)
@@ -164,7 +162,6 @@ bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
 {
     if (!parsePending) {
         ts_parser_reset(parser);
-        dropSnapshot();
         parsePending = true;
         reparseNeeded = false;
         parseIncremental = treeValid;
@@ -174,71 +171,8 @@ bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
     return continueParse(allAtOnce);
 }
 
-// A fresh parse that outlasts its first slice reads every block: from a copy of
-// the whole sanitized text, made in one go, rather than block by block.
-void QAsyncTreeSitterGlossmark::Private::takeSnapshot()
-{
-    dropSnapshot();
-    if (!document)
-        return;
-    const QString raw = document->toRawText();
-    snapshot = QString(raw.size() + 1, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(snapshot.data());
-    const char16_t *in = reinterpret_cast<const char16_t *>(raw.utf16());
-    const qsizetype n = raw.size();
-    const int blocks = document->blockCount();
-    if (supplements.size() != size_t(blocks))
-        resetSupplements();
-    snapshotRows.reserve(size_t(blocks) + 1);
-    snapshotRows.push_back(0);
-    qsizetype w = 0;
-    int pairs = 0;
-    const auto endRow = [&] {
-        out[w++] = u'\n';
-        const size_t row = snapshotRows.size() - 1;
-        if (row < supplements.size())
-            supplements[row] = pairs;
-        pairs = 0;
-        snapshotRows.push_back(w);
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        if (u < 0x80 && u != u'?') {
-            out[w++] = u;
-        } else if (u == QChar::ParagraphSeparator) {
-            endRow();
-        } else {
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
-                ++i;
-                ++pairs;
-            }
-            out[w++] = kPlaceholder.unicode();
-        }
-    }
-    endRow();
-    snapshot.truncate(w);
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        for (QChar &c : snapshot)
-            c = QChar(qToLittleEndian(c.unicode()));
-    }
-    if (snapshotRows.size() != size_t(blocks) + 1)
-        dropSnapshot();
-}
-
-void QAsyncTreeSitterGlossmark::Private::dropSnapshot()
-{
-    snapshot = QString();
-    snapshotRows = {};
-}
-
 bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
 {
-    if (!parseIncremental && snapshotRows.empty() && sliced && !allAtOnce) {
-        // This tick makes the copy; the next ones parse from it.
-        takeSnapshot();
-        if (!snapshotRows.empty())
-            return false;
-    }
     forgetReads();
     sliceClock.start();
     const TSParseOptions options {this, allAtOnce ? nullptr : &Private::parseProgress};
@@ -249,7 +183,6 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         return false;
     }
     parsePending = false;
-    dropSnapshot();
     if (parseIncremental && tree) {
         // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
         uint32_t count = 0;
@@ -344,7 +277,6 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
 {
-    dropSnapshot();
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -499,7 +431,6 @@ TSInputEdit QAsyncTreeSitterGlossmark::Private::editFor(const QTextEditChange &c
 // other finds the block count matched and only forgets the rows it names.
 void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow, int newEndRow)
 {
-    dropSnapshot();
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -838,7 +769,6 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
     disconnect(d->editConnection);
     disconnect(d->contentsConnection);
     d->document = nullptr;
-    d->dropSnapshot();
     if (d->parsePending) {
         ts_parser_reset(d->parser);
         d->parsePending = false;
@@ -955,7 +885,9 @@ void QAsyncTreeSitterGlossmark::_timeout()
             return;
         }
         if (d->reparseNeeded || d->parsePending) {
-            if (!d->parsePending && (!d->treeValid || d->editedUnits > kLargeEditUnits))
+            // A parse known to be long, or going on while the view moved: the view
+            // is coloured before the slice.
+            if (d->parsePending || !d->treeValid || d->editedUnits > kLargeEditUnits)
                 d->servePreview();
             if (!d->parseSlice()) {
                 d->servePreview();

@@ -119,8 +119,6 @@ struct QAsyncTreeSitterGlossmark::Private
     void deleteRetiredTree();
     void forgetCaptures();
     void finishParse();
-    void takeSnapshot();
-    void dropSnapshot();
 
     // Following edits: the tree edit of an announced change, and the rows it moves.
     TSInputEdit editFor(const QTextEditChange &change);
@@ -221,11 +219,10 @@ struct QAsyncTreeSitterGlossmark::Private
     std::vector<QString> rowCache;
     int lastReadRow = -1;
     QTextBlock lastReadBlock;
+    // The row a whole parse read last, and its number (-1: none).
+    QString scratchRow;
+    int scratchNumber = -1;
     void forgetReads();
-    // The whole sanitized text, each row with its line feed, and where each row
-    // starts in it (one more entry than rows), while a fresh parse reads it.
-    QString snapshot;
-    std::vector<qsizetype> snapshotRows;
 
     // Supplementary characters per block (-1: not counted yet) and their running
     // sums, valid for the first supplementsValid + 1 entries. Like rowCache, they
