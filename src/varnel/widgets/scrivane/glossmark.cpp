@@ -69,8 +69,6 @@ QAsyncTreeSitterGlossmark::Private::~Private()
         ts_query_cursor_delete(foldQueryCursor);
     if (tree)
         ts_tree_delete(tree);
-    for (TSTree *old : retiredTrees)
-        ts_tree_delete(old);
     if (parser)
         ts_parser_delete(parser);
 }
@@ -166,6 +164,7 @@ bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
         reparseNeeded = false;
         parseIncremental = treeValid;
         sliced = false;
+        parseSlices = 0;
         editedUnits = 0;
     }
     return continueParse(allAtOnce);
@@ -180,16 +179,31 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         = ts_parser_parse_with_options(parser, parseIncremental ? tree : nullptr, input(), options);
     if (!result) {
         sliced = true;
+        ++parseSlices;
         return false;
     }
     parsePending = false;
     if (parseIncremental && tree) {
         // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
-        uint32_t count = 0;
-        TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
-        for (uint32_t i = 0; i < count; ++i)
-            queueRows(saturated(changed[i].start_point.row), saturated(changed[i].end_point.row) + 1);
-        free(changed);
+        // Tree-sitter finds them by walking the top-level statements of both
+        // trees, which in a long text takes longer than a slice: there, a reparse
+        // that re-read much of the text counts every row from its first edit on
+        // as changed, and a short one only the nodes around its edits.
+        std::vector<std::pair<int, int>> rows;
+        if (document->blockCount() <= kChangedRangesRows) {
+            uint32_t count = 0;
+            TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
+            rows.reserve(count + edited.size());
+            for (uint32_t i = 0; i < count; ++i)
+                rows.emplace_back(saturated(changed[i].start_point.row),
+                                  saturated(changed[i].end_point.row) + 1);
+            free(changed);
+        } else if (parseSlices >= kReshapingSlices && !edited.empty()) {
+            uint32_t first = UINT32_MAX;
+            for (const auto &range : edited)
+                first = std::min(first, range.first.row);
+            rows.emplace_back(saturated(first), document->blockCount());
+        }
         const TSNode root = ts_tree_root_node(result);
         for (const auto &[from, to] : edited) {
             // The smallest node of several rows around the edit, and those above
@@ -207,9 +221,10 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
                 || ts_node_end_point(around).row - ts_node_start_point(around).row
                     > uint32_t(kRowsAroundAnEdit))
                 continue;
-            queueRows(saturated(ts_node_start_point(around).row),
-                      saturated(ts_node_end_point(around).row) + 1);
+            rows.emplace_back(saturated(ts_node_start_point(around).row),
+                              saturated(ts_node_end_point(around).row) + 1);
         }
+        queueRows(std::move(rows));
     }
     edited.clear();
     treeValid = true;
@@ -227,30 +242,80 @@ void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
 {
     if (tree)
         ts_tree_cursor_delete(&topCursor);
+    // Freeing a large tree takes longer than a slice.
     if (tree && tree != newTree)
-        retireTree(tree);
+        releaser.release(tree);
     tree = newTree;
     topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
     forgetCaptures();
 }
 
-// Freeing a tree that a reparse replaced can take as long as the reparse's last
-// step, so it happens in an event of its own, one tree per event.
-void QAsyncTreeSitterGlossmark::Private::retireTree(TSTree *old)
+// --- GlossReleaser ---
+
+GlossReleaser::~GlossReleaser()
 {
-    retiredTrees.push_back(old);
-    if (retiredTrees.size() == 1)
-        QTimer::singleShot(0, q, [this] { deleteRetiredTree(); });
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    if (_worker.joinable())
+        _worker.join();
 }
 
-void QAsyncTreeSitterGlossmark::Private::deleteRetiredTree()
+void GlossReleaser::release(TSTree *tree)
 {
-    if (retiredTrees.empty())
+    if (tree)
+        push(tree);
+}
+
+void GlossReleaser::release(TSParser *parser)
+{
+    if (parser)
+        push(parser);
+}
+
+void GlossReleaser::push(std::variant<TSTree *, TSParser *> item)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _items.push_back(item);
+        if (!_worker.joinable())
+            _worker = std::thread([this] { run(); });
+    }
+    _wake.notify_one();
+}
+
+void GlossReleaser::run()
+{
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stopping || !_items.empty(); });
+        if (_items.empty())
+            return; // stopping, and everything freed
+        const auto item = _items.front();
+        _items.pop_front();
+        lock.unlock();
+        if (TSTree *const *tree = std::get_if<TSTree *>(&item))
+            ts_tree_delete(*tree);
+        else
+            ts_parser_delete(std::get<TSParser *>(item));
+        lock.lock();
+    }
+}
+
+// --- Private ---
+
+// A parse cut off by an edit is dropped with its parser, whose partial tree can
+// take long to free: a new parser takes over.
+void QAsyncTreeSitterGlossmark::Private::dropParse()
+{
+    if (!parsePending)
         return;
-    ts_tree_delete(retiredTrees.front());
-    retiredTrees.erase(retiredTrees.begin());
-    if (!retiredTrees.empty())
-        QTimer::singleShot(0, q, [this] { deleteRetiredTree(); });
+    releaser.release(parser);
+    parser = ts_parser_new();
+    ts_parser_set_language(parser, language);
+    parsePending = false;
 }
 
 void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
@@ -259,6 +324,8 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     lastCaptures.reset();
     runs.clear();
+    childLists.clear();
+    childLookups.clear();
     topValid = false;
     lastRowNode = lastRowStart = rowTop = TSNode {};
     textRow = -1;
@@ -496,25 +563,33 @@ void QAsyncTreeSitterGlossmark::Private::shiftPending(int startRow, int oldEndRo
 // Adds rows [first, end) to those waiting, less the pending range.
 void QAsyncTreeSitterGlossmark::Private::queueRows(int first, int end)
 {
-    if (!document)
+    queueRows(std::vector<std::pair<int, int>> {{first, end}});
+}
+
+void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, int>> ranges)
+{
+    if (!document || ranges.empty())
         return;
-    first = std::max(first, 0);
-    end = std::min(end, document->blockCount());
-    if (first >= end)
-        return;
-    std::vector<std::pair<int, int>> pieces;
-    if (timer->isActive() && startLine < endLine) {
-        if (first < startLine)
-            pieces.emplace_back(first, std::min(end, startLine));
-        if (end > endLine)
-            pieces.emplace_back(std::max(first, endLine), end);
-    } else {
-        pieces.emplace_back(first, end);
+    const int blocks = document->blockCount();
+    const bool pending = timer->isActive() && startLine < endLine;
+    queued.reserve(queued.size() + ranges.size());
+    for (auto [first, end] : ranges) {
+        first = std::max(first, 0);
+        end = std::min(end, blocks);
+        if (first >= end)
+            continue;
+        if (pending && first < endLine && startLine < end) {
+            if (first < startLine)
+                queued.emplace_back(first, startLine);
+            if (end > endLine)
+                queued.emplace_back(endLine, end);
+        } else {
+            queued.emplace_back(first, end);
+        }
     }
-    for (const auto &piece : pieces)
-        queued.push_back(piece);
     std::sort(queued.begin(), queued.end());
     std::vector<std::pair<int, int>> merged;
+    merged.reserve(queued.size());
     for (const auto &range : queued) {
         if (range.first >= range.second)
             continue;
@@ -558,9 +633,10 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
     if (first >= end)
         return;
     // Only rows that wait for highlighting are coloured.
+    const auto next = std::lower_bound(queued.begin(), queued.end(), std::pair<int, int> {first, INT_MIN},
+                                       [](const auto &a, const auto &b) { return a.second <= b.first; });
     const bool waiting = (startLine < endLine && startLine < end && first < endLine)
-        || std::any_of(queued.begin(), queued.end(),
-                       [&](const auto &range) { return range.first < end && first < range.second; });
+        || (next != queued.end() && next->first < end);
     if (!waiting)
         return;
     int from = first;
@@ -617,15 +693,23 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
     queueRows(first, end);
 }
 
+// Whether row n is pending or queued.
+bool QAsyncTreeSitterGlossmark::Private::rowWaits(int n) const
+{
+    if (startLine <= n && n < endLine)
+        return true;
+    const auto after = std::upper_bound(queued.begin(), queued.end(), n,
+                                        [](int row, const auto &range) { return row < range.first; });
+    return after != queued.begin() && n < std::prev(after)->second;
+}
+
 // Highlights rows [first, end), or only those of them that wait.
 void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool waitingOnly)
 {
     QTextBlock row = document->findBlockByNumber(first);
     int position = row.isValid() ? row.position() : 0;
     for (int n = first; n < end && row.isValid(); ++n) {
-        const bool waits = !waitingOnly || (startLine <= n && n < endLine)
-            || std::any_of(queued.begin(), queued.end(),
-                           [n](const auto &range) { return range.first <= n && n < range.second; });
+        const bool waits = !waitingOnly || rowWaits(n);
         if (waits) {
             hintBlock = row;
             hintNumber = n;
@@ -745,10 +829,7 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
     d->forgetCaptures();
     d->queued.clear();
     d->edited.clear();
-    if (d->parsePending) {
-        ts_parser_reset(d->parser);
-        d->parsePending = false;
-    }
+    d->dropParse();
     d->treeValid = false;
     d->reparseNeeded = true;
     d->previewServed = false;
@@ -769,10 +850,7 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
     disconnect(d->editConnection);
     disconnect(d->contentsConnection);
     d->document = nullptr;
-    if (d->parsePending) {
-        ts_parser_reset(d->parser);
-        d->parsePending = false;
-    }
+    d->dropParse();
     d->forgetReads();
     d->textRow = -1;
     d->lastTextNode = TSNode {};
@@ -816,10 +894,7 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     const int newEndRow = change.newEndPoint.first;
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
-    if (d->parsePending) {
-        ts_parser_reset(d->parser);
-        d->parsePending = false;
-    }
+    d->dropParse();
     const bool running = d->timer->isActive();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);

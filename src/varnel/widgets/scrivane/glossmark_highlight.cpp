@@ -2,6 +2,7 @@
 
 #include "varnel/widgets/scrivane/glossmark_p.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTextLayout>
 
@@ -48,6 +49,45 @@ QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
 
 // --- Node lookup ---
 
+// The first child of parent that ends after byte, as ts_node_first_child_for_byte
+// finds it. That can walk the children one by one: a node with many of them whose
+// walks took long has their list kept, searched by halves.
+TSNode QAsyncTreeSitterGlossmark::Private::childForByte(TSNode parent, uint32_t byte)
+{
+    if (ts_node_child_count(parent) < kListedChildren)
+        return ts_node_first_child_for_byte(parent, byte);
+    // Where hidden nodes group the children the walk is short; where it takes
+    // long, listing the children pays.
+    const GlossNodeKey key {parent.id, ts_node_start_byte(parent)};
+    auto found = childLists.find(key);
+    if (found == childLists.end()) {
+        qint64 &walked = childLookups[key];
+        if (walked < kWalkedNanos) {
+            QElapsedTimer clock;
+            clock.start();
+            const TSNode child = ts_node_first_child_for_byte(parent, byte);
+            walked += clock.nsecsElapsed();
+            return child;
+        }
+    }
+    if (found == childLists.end()) {
+        std::vector<std::pair<uint32_t, TSNode>> children;
+        children.reserve(ts_node_child_count(parent));
+        TSTreeCursor cursor = ts_tree_cursor_new(parent);
+        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            children.emplace_back(ts_node_end_byte(child), child);
+        }
+        ts_tree_cursor_delete(&cursor);
+        found = childLists.emplace(key, std::move(children)).first;
+    }
+    const auto &children = found->second;
+    const auto next = std::upper_bound(children.begin(), children.end(), byte,
+                                       [](uint32_t b, const auto &entry) { return b < entry.first; });
+    return next == children.end() ? TSNode {} : next->second;
+}
+
 // The first child of the root that ends after point (it may start after it too),
 // or null. A pass walks the children with a cursor; a jump finds the child from
 // the row's byte offset, as positioning the cursor there can take milliseconds in
@@ -58,7 +98,7 @@ TSNode QAsyncTreeSitterGlossmark::Private::topLevelAt(TSPoint point, uint32_t ro
     if (!topValid || pointLess(point, topPreviousEnd)) {
         if (point.row != 0) {
             topValid = false;
-            return ts_node_first_child_for_byte(root, rowStartByte);
+            return childForByte(root, rowStartByte);
         }
         ts_tree_cursor_reset(&topCursor, root);
         topValid = ts_tree_cursor_goto_first_child(&topCursor);
@@ -434,7 +474,7 @@ TSNode QAsyncTreeSitterGlossmark::Private::matchRootAbove(TSNode anchor)
         return TSNode {};
     std::vector<TSNode> chain {top};
     for (TSNode x = top; !ts_node_eq(x, anchor);) {
-        const TSNode child = ts_node_first_child_for_byte(x, start);
+        const TSNode child = childForByte(x, start);
         if (ts_node_is_null(child) || ts_node_start_byte(child) > start || ts_node_end_byte(child) < end
             || chain.size() > 100000)
             return top; // no way down: any match in the top-level node may count
@@ -549,7 +589,7 @@ void QAsyncTreeSitterGlossmark::Private::gatherTopLevelRow(uint32_t row, uint32_
                                                               : TSNode {};
         } else {
             const uint32_t after = ts_node_end_byte(child);
-            const TSNode next = ts_node_first_child_for_byte(root, after);
+            const TSNode next = childForByte(root, after);
             if (ts_node_is_null(next) || ts_node_end_byte(next) <= after)
                 break;
             child = next;

@@ -15,7 +15,13 @@
 
 #include <array>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace varnel {
@@ -102,6 +108,32 @@ struct GlossNodeKeyHash
     }
 };
 
+// Frees replaced trees, and parsers dropped in the middle of a parse, on a thread
+// of its own, started on first use: freeing a large tree takes longer than a
+// slice. Trees are immutable once built and tree-sitter counts the references to
+// their shared parts atomically; nothing else crosses between the threads.
+class GlossReleaser
+{
+public:
+    GlossReleaser() = default;
+    GlossReleaser(const GlossReleaser &) = delete;
+    GlossReleaser &operator=(const GlossReleaser &) = delete;
+    ~GlossReleaser();
+
+    void release(TSTree *tree);
+    void release(TSParser *parser);
+
+private:
+    void push(std::variant<TSTree *, TSParser *> item);
+    void run();
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::variant<TSTree *, TSParser *>> _items;
+    bool _stopping = false;
+    std::thread _worker;
+};
+
 struct QAsyncTreeSitterGlossmark::Private
 {
     explicit Private(QAsyncTreeSitterGlossmark *q);
@@ -115,8 +147,7 @@ struct QAsyncTreeSitterGlossmark::Private
     bool parseSlice(bool allAtOnce = false);
     bool continueParse(bool allAtOnce = false);
     void replaceTree(TSTree *tree);
-    void retireTree(TSTree *old);
-    void deleteRetiredTree();
+    void dropParse();
     void forgetCaptures();
     void finishParse();
 
@@ -125,12 +156,14 @@ struct QAsyncTreeSitterGlossmark::Private
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
+    void queueRows(std::vector<std::pair<int, int>> ranges);
     bool takeQueued();
 
     // The rows in view, coloured first while a long parse or pass runs.
     void servePreview();
     void highlightViewRows();
     void highlightRows(int first, int end, bool waitingOnly);
+    bool rowWaits(int n) const;
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
@@ -141,6 +174,7 @@ struct QAsyncTreeSitterGlossmark::Private
     // Block highlighting.
     TSNode nodeForRow(int position, uint32_t row, uint32_t byteLength);
     TSNode topLevelAt(TSPoint point, uint32_t rowStartByte);
+    TSNode childForByte(TSNode parent, uint32_t byte);
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
     bool hasAnyCapture(TSNode node);
@@ -165,7 +199,7 @@ struct QAsyncTreeSitterGlossmark::Private
     TSQueryCursor *queryCursor = nullptr;
     TSQueryCursor *foldQueryCursor = nullptr;
     TSTree *tree = nullptr;
-    std::vector<TSTree *> retiredTrees;
+    GlossReleaser releaser;
     LruCache<GlossNodeKey, std::shared_ptr<GlossNodeCaptures>, GlossNodeKeyHash> nodeCapturesCache {25};
     PacemeterPtr pacemeter;
     bool perfTracing = false;
@@ -183,6 +217,7 @@ struct QAsyncTreeSitterGlossmark::Private
     bool treeValid = false;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
+    int parseSlices = 0;
     // How long a parse slice and a tick's highlighting may take; 0: no limit.
     qint64 sliceNanos = 20'000'000;
     qint64 shareNanos = 12'000'000;
@@ -231,6 +266,9 @@ struct QAsyncTreeSitterGlossmark::Private
     std::vector<int> supplementPrefix;
     int supplementsValid = 0;
 
+    // The children of nodes with many, by end byte, for childForByte().
+    std::unordered_map<GlossNodeKey, std::vector<std::pair<uint32_t, TSNode>>, GlossNodeKeyHash> childLists;
+    std::unordered_map<GlossNodeKey, qint64, GlossNodeKeyHash> childLookups; // nanoseconds walked
     // Recent query runs, most recent first; nodes inside one are served from it.
     std::vector<std::shared_ptr<GlossCaptureRun>> runs;
     // Text of one row, and of the node last asked for, for predicates.
@@ -294,12 +332,19 @@ inline constexpr int kPreviewRowsBefore = 400;
 // Edits this large make a parse that outlasts its first slice: the view is
 // coloured before it starts.
 inline constexpr qint64 kLargeEditUnits = 1 << 16;
+// Up to this many rows, every reparse asks tree-sitter which rows it changed;
+// past them, a reparse of this many slices counts the rows after its edits.
+inline constexpr int kChangedRangesRows = 20000;
+inline constexpr int kReshapingSlices = 8;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
-inline constexpr uint32_t kGiantNodeBytes = 512 * 1024;
+inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
+// Nodes with this many children or more have their list kept for lookups by byte.
+inline constexpr uint32_t kListedChildren = 64;
+inline constexpr qint64 kWalkedNanos = 5'000'000;
 
 inline bool pointLess(TSPoint a, TSPoint b)
 {
