@@ -435,6 +435,8 @@ private Q_SLOTS:
         else
             highlighter = std::make_unique<PythonGlossmark>(Q_CODE_LIGHT);
         QAsyncTreeSitterGlossmark &glossmark = *highlighter;
+        // The whole parse in one go, so that no outcome depends on the machine.
+        glossmark._setSliceBudget(0);
         glossmark.setDocument(&document);
         glossmark.rehighlight();
         QElapsedTimer clock;
