@@ -44,6 +44,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_scale
 
+#include "bench_support.h"
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -952,9 +953,9 @@ private Q_SLOTS:
                     case 1: {
                         QPlainTextEdit &e = bare.edit;
                         int count = 0;
-                        replaceBare.push_back(
-                            untilSettled([&] { count = replaceInOneBlock(*e.document(), expression, with); },
-                                         e.viewport()));
+                        replaceBare.push_back(untilSettled(
+                            [&] { count = bench::replaceByHand(*e.document(), expression, with); },
+                            e.viewport()));
                         QCOMPARE(count, r.occurrences);
                         undoBare.push_back(untilSettled([&] { e.undo(); }, e.viewport()));
                         QVERIFY(e.toPlainText() == bareBefore);
@@ -1106,28 +1107,6 @@ private:
         return spent;
     }
 #endif
-
-    // --- Replace-all by hand ---
-
-    // Every match replaced from the start in one edit block; the search moves on
-    // from each replacement.
-    static int replaceInOneBlock(QTextDocument &document, const QRegularExpression &expression,
-                                 const QString &with)
-    {
-        int count = 0;
-        QTextCursor step(&document);
-        step.beginEditBlock();
-        QTextCursor found(&document);
-        while (true) {
-            found = document.find(expression, found, QTextDocument::FindCaseSensitively);
-            if (found.isNull())
-                break;
-            found.insertText(with);
-            ++count;
-        }
-        step.endEditBlock();
-        return count;
-    }
 
     // --- Memory ---
 
@@ -1344,6 +1323,9 @@ int main(int argc, char **argv)
 {
     // Before tree-sitter allocates anything, so every block it frees was counted.
     ts_set_allocator(tsMalloc, tsCalloc, tsRealloc, tsFree);
+    // A full run takes most of an hour; Qt Test would stop a function after five minutes.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
     // No caret blinking in Qt's editors or QScintilla: it would add paints.
     QApplication::setCursorFlashTime(0);
     ScaleApp app(argc, argv);
