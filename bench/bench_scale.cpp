@@ -40,6 +40,9 @@
 //   VARNEL_BENCH_REPLACE_LIMIT  occurrences replaced at most (default 10000); the
 //                               later ones are renamed in the text beforehand, and
 //                               the table extrapolates, labelled so
+//   VARNEL_BENCH_SCALE_SCI_REPLACE_MB  QScintilla's replace-all only on inputs of at
+//                               most this many MB (default 2): each of its
+//                               replacements costs time in proportion to the file
 //   VARNEL_BENCH_INPUTS         folder of the inputs (default: beside the binary)
 //
 //   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_scale
@@ -933,6 +936,12 @@ private Q_SLOTS:
 #endif
             const QRegularExpression expression(u"\\b"_s + r.word + u"\\b"_s);
 
+            const int sciReplaceMb = intSwitch("VARNEL_BENCH_SCALE_SCI_REPLACE_MB", 2);
+            const bool sciReplaces = r.bytes <= qsizetype(sciReplaceMb) * 1'000'000;
+            if (kHaveQScintilla && !sciReplaces)
+                r.replaceNote = u"QScintilla's replace-all is left out above %1 MB "
+                                "(VARNEL_BENCH_SCALE_SCI_REPLACE_MB): each of its replacements takes time in "
+                                "proportion to the file"_s.arg(sciReplaceMb);
             std::vector<double> replaceOurs, replaceBare, replaceSci, reparse, undoOurs, undoBare, undoSci;
             Phases replacePhases, undoPhases;
             for (int round = 0; round < rounds(); ++round) {
@@ -963,6 +972,8 @@ private Q_SLOTS:
                     }
                     case 2: {
 #ifdef VARNEL_BENCH_HAVE_QSCINTILLA
+                        if (!sciReplaces)
+                            break;
                         int count = 0;
                         replaceSci.push_back(
                             untilSettled([&] { count = sci.replaceAll(r.word, with); }, sci.sci.viewport()));
