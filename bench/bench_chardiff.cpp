@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace varnel;
@@ -116,6 +117,54 @@ qsizetype plainCommonEnds(const QString &a, const QString &b)
     return prefix + suffix;
 }
 
+// The reference JavaScript diff's median time on the same two texts, under node,
+// with its number of pieces; nothing when node or the reference cannot run.
+struct Reference
+{
+    double medianMs = 0;
+    int pieces = 0;
+};
+
+std::optional<Reference> runReference(const QString &text1, const QString &text2, int warmup, int runs,
+                                      QString *why)
+{
+    const QString script = QFINDTESTDATA("reference_diff.js");
+    QProcess probe;
+    probe.start(QStringLiteral("node"), {QStringLiteral("--version")});
+    if (script.isEmpty() || !probe.waitForFinished(10000) || probe.exitCode() != 0) {
+        *why = QStringLiteral("node or the reference script is missing");
+        return std::nullopt;
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        *why = QStringLiteral("no temporary directory");
+        return std::nullopt;
+    }
+    for (const auto &[name, text] :
+         {std::pair {QStringLiteral("1.py"), text1}, {QStringLiteral("2.py"), text2}}) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+            *why = QStringLiteral("cannot write ") + file.fileName();
+            return std::nullopt;
+        }
+    }
+    QProcess node;
+    node.start(QStringLiteral("node"),
+               {script, dir.filePath(QStringLiteral("1.py")), dir.filePath(QStringLiteral("2.py")),
+                QString::number(warmup), QString::number(runs)});
+    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
+        *why = QStringLiteral("reference diff failed: ") + QString::fromUtf8(node.readAllStandardError());
+        return std::nullopt;
+    }
+    const QJsonObject reference = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+    const double medianMs = reference.value(QStringLiteral("medianMs")).toDouble();
+    if (medianMs <= 0) {
+        *why = QStringLiteral("the reference diff printed no time");
+        return std::nullopt;
+    }
+    return Reference {medianMs, reference.value(QStringLiteral("pieces")).toInt()};
+}
+
 } // namespace
 
 class BenchCharDiff : public QObject
@@ -127,12 +176,6 @@ private Q_SLOTS:
     // the reference JavaScript implementation of the same algorithm under node.
     void scatteredLineEdits()
     {
-        const QString script = QFINDTESTDATA("reference_diff.js");
-        QProcess probe;
-        probe.start(QStringLiteral("node"), {QStringLiteral("--version")});
-        if (script.isEmpty() || !probe.waitForFinished(10000) || probe.exitCode() != 0)
-            QSKIP("node or the reference script is missing");
-
         QStringList lines = pythonLines(1, 20000, kWords);
         const QString text1 = lines.join(u'\n') + u'\n';
         QRandomGenerator random(2);
@@ -162,34 +205,19 @@ private Q_SLOTS:
             = medianMs(2, 11, [&] { result = diffCharacters(text1, text2, QDeadlineTimer(2s)); });
         QVERIFY(rebuilds(text1, text2, result));
 
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        for (const auto &[name, text] :
-             {std::pair {QStringLiteral("1.py"), text1}, {QStringLiteral("2.py"), text2}}) {
-            QFile file(dir.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(text.toUtf8());
-        }
-        QProcess node;
-        node.start(QStringLiteral("node"),
-                   {script, dir.filePath(QStringLiteral("1.py")), dir.filePath(QStringLiteral("2.py")),
-                    QStringLiteral("2"), QStringLiteral("11")});
-        QVERIFY(node.waitForFinished(300000));
-        const QByteArray output = node.readAllStandardOutput();
-        if (node.exitCode() != 0)
-            QSKIP(qPrintable(QStringLiteral("reference diff failed: ") + node.readAllStandardError()));
-        const QJsonObject reference = QJsonDocument::fromJson(output).object();
-        const double theirs = reference.value(QStringLiteral("medianMs")).toDouble();
-        QVERIFY(theirs > 0);
+        QString why;
+        const std::optional<Reference> reference = runReference(text1, text2, 2, 11, &why);
+        if (!reference)
+            QSKIP(qPrintable(why));
 
         qInfo().noquote() << QStringLiteral(
                                  "20,000 lines, 200 line edits: ours %1 ms (%2 pieces), reference %3 ms "
                                  "(%4 pieces); reference/ours = %5x")
                                  .arg(ours, 0, 'f', 2)
                                  .arg(result.size())
-                                 .arg(theirs, 0, 'f', 2)
-                                 .arg(reference.value(QStringLiteral("pieces")).toInt())
-                                 .arg(theirs / ours, 0, 'f', 1);
+                                 .arg(reference->medianMs, 0, 'f', 2)
+                                 .arg(reference->pieces)
+                                 .arg(reference->medianMs / ours, 0, 'f', 1);
     }
 
     // Two unrelated texts of 700 KB: the limit of 2 seconds must hold, with a
@@ -218,8 +246,8 @@ private Q_SLOTS:
         }
     }
 
-    // One character changed in a 20,000-line file: the diff against a plain scan of
-    // the common prefix and suffix of the two texts.
+    // One character changed in a 20,000-line file: the diff against the reference
+    // on the same texts, and against a plain scan of their common prefix and suffix.
     void singleCharacterEdit()
     {
         const QString text1 = pythonLines(5, 20000, kWords).join(u'\n') + u'\n';
@@ -240,6 +268,16 @@ private Q_SLOTS:
                                  .arg(diff, 0, 'f', 3)
                                  .arg(scan, 0, 'f', 3)
                                  .arg(diff / scan, 0, 'f', 2);
+
+        QString why;
+        const std::optional<Reference> reference = runReference(text1, text2, 20, 301, &why);
+        if (!reference)
+            QSKIP(qPrintable(why));
+        qInfo().noquote() << QStringLiteral("one character in 20,000 lines: ours %1 ms, reference %2 ms; "
+                                            "ours/reference = %3x")
+                                 .arg(diff, 0, 'f', 3)
+                                 .arg(reference->medianMs, 0, 'f', 3)
+                                 .arg(diff / reference->medianMs, 0, 'f', 2);
     }
 };
 

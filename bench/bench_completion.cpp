@@ -1,7 +1,8 @@
+#include "completionlabels.h"
+
 #include "varnel/widgets/scrivane/extensions/completer.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QTest>
 
@@ -17,37 +18,6 @@ namespace {
 
 constexpr int LabelCount = 10000;
 constexpr int Rounds = 15;
-
-// Identifier-like labels built from common parts, in snake and camel case.
-QList<QCodeCompletionItemPtr> labels()
-{
-    static const QStringList parts = {
-        u"get"_s,    u"set"_s,    u"item"_s,  u"tree"_s,  u"value"_s,  u"count"_s,  u"index"_s,
-        u"node"_s,   u"parent"_s, u"child"_s, u"text"_s,  u"data"_s,   u"list"_s,   u"model"_s,
-        u"view"_s,   u"key"_s,    u"name"_s,  u"path"_s,  u"file"_s,   u"line"_s,   u"block"_s,
-        u"cursor"_s, u"range"_s,  u"token"_s, u"scope"_s, u"buffer"_s, u"format"_s, u"update"_s,
-    };
-    QRandomGenerator random(7);
-    QList<QCodeCompletionItemPtr> items;
-    items.reserve(LabelCount);
-    for (int i = 0; i < LabelCount; ++i) {
-        const int count = random.bounded(1, 4);
-        const bool camel = random.bounded(2) == 0;
-        QString label;
-        for (int p = 0; p < count; ++p) {
-            QString part = parts.at(random.bounded(int(parts.size())));
-            if (p > 0 && camel)
-                part[0] = part[0].toUpper();
-            else if (p > 0)
-                label += u'_';
-            label += part;
-        }
-        if (random.bounded(3) == 0)
-            label += QString::number(random.bounded(100));
-        items << QCodeCompletionItemPtr::create(label, std::nullopt);
-    }
-    return items;
-}
 
 // Three-letter words typed one key at a time: prefixes, substrings and letters
 // spread out, as in real typing.
@@ -103,7 +73,7 @@ private Q_SLOTS:
     void rankingVersusPlainProxy()
     {
         CompletionListModel model;
-        model.setItems(labels());
+        model.setItems(completionlabels::labels(LabelCount));
 
         CompletionFilterProxyModel ranking;
         ranking.setSourceModel(&model);

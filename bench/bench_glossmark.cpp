@@ -6,12 +6,17 @@
 //    (each side frees the tree it replaced);
 //  - the longest stall of the GUI thread caused by highlighting: after opening a
 //    large file, while a triple quote is typed at its top, and while typing in a
-//    file of 100,000 flat statements.
+//    file of 100,000 flat statements;
+//  - the first coloured screen: from QScrivane::setPlainText of the large file
+//    returning to the rows in view carrying their colours, at the top and with a
+//    jump to the middle, beside a bare QPlainTextEdit loading the same text; and
+//    after a triple quote typed at the top, until the view shows its new colours.
 // Inputs come from make_glossmark_inputs.py (run on demand), from the installed
 // Python's standard library. Build with -DVARNEL_BUILD_BENCHMARKS=ON, Release.
 
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +24,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -59,6 +65,10 @@ public:
         if (keyPress) {
             keyWorst = std::max(keyWorst, spent);
         } else if (measuring) {
+            if (spent > highlightWorst)
+                worstEvent = QStringLiteral("%1 to %2")
+                                 .arg(int(event->type()))
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()));
             highlightWorst = std::max(highlightWorst, spent);
             highlightOver50 += spent > 50'000'000;
             ticks += receiver == watched;
@@ -71,17 +81,21 @@ public:
         watched = timer;
         measuring = timer != nullptr;
         highlightWorst = keyWorst = 0;
+        worstEvent.clear();
         highlightOver50 = ticks = 0;
     }
 
     // Work of the highlighter outside its timer (binding, an edit's first slice).
     void addHighlightWork(qint64 spent)
     {
+        if (spent > highlightWorst)
+            worstEvent = QStringLiteral("highlighter call");
         highlightWorst = std::max(highlightWorst, spent);
         highlightOver50 += spent > 50'000'000;
     }
 
     QObject *watched = nullptr;
+    QString worstEvent;
     bool measuring = false;
     bool keyPress = false;
     qint64 highlightWorst = 0;
@@ -160,7 +174,7 @@ struct Raw
     TSTree *parse(const QString &text, TSTree *old = nullptr)
     {
         return ts_parser_parse_string_encoding(parser, old, reinterpret_cast<const char *>(text.utf16()),
-                                               uint32_t(text.size() * 2), TSInputEncodingUTF16);
+                                               uint32_t(text.size() * 2), TSInputEncodingUTF16LE);
     }
 
     size_t captures(TSTree *tree)
@@ -222,6 +236,29 @@ struct HighlightedEditor
     QPlainTextEdit editor;
     PythonGlossmark glossmark;
 };
+
+// Whether every row in view with text carries highlight ranges.
+bool viewColoured(const QPlainTextEdit &editor, int first, int rows)
+{
+    QTextBlock block = editor.document()->findBlockByNumber(first);
+    for (int i = 0; i < rows && block.isValid(); ++i, block = block.next()) {
+        if (!block.text().trimmed().isEmpty() && block.layout()->formats().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Runs the event loop until the rows in view carry colours; the time it took.
+double untilColoured(QScrivane &editor, const QElapsedTimer &since, double limitMs = 60000)
+{
+    const int rows = editor.viewport()->height() / editor.fontMetrics().lineSpacing();
+    while (ms(since.nsecsElapsed()) < limitMs) {
+        if (viewColoured(editor, editor.firstVisibleBlock().blockNumber(), rows))
+            return ms(since.nsecsElapsed());
+        QCoreApplication::processEvents();
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -367,6 +404,78 @@ private Q_SLOTS:
             median(ours), median(rawTimes), median(bareTimes), median(ours) / baseline);
     }
 
+    void firstScreen()
+    {
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
+        QPlainTextEdit bare;
+        bare.resize(900, 700);
+        bare.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        bare.setPlainText(text);
+        const double bareLoad = ms(clock.nsecsElapsed());
+        bare.repaint();
+        const double bareShown = ms(clock.nsecsElapsed());
+
+        auto *editor = new QScrivane;
+        editor->resize(900, 700);
+        editor->show();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCoreApplication::processEvents();
+
+        clock.start();
+        editor->setPlainText(text);
+        const double load = ms(clock.nsecsElapsed());
+        QElapsedTimer after;
+        after.start();
+        const double top = untilColoured(*editor, after);
+        const double total = ms(clock.nsecsElapsed());
+
+        // The same load, with a jump to the middle as soon as it returns.
+        settle(glossmark);
+        editor->setPlainText(QString());
+        settle(glossmark);
+        QCoreApplication::processEvents();
+        editor->setPlainText(text);
+        after.start();
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 2);
+        const double middle = untilColoured(*editor, after);
+        settle(glossmark);
+
+        // A triple quote typed at the top makes the whole text parse again.
+        editor->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        QTextCursor cursor(editor->document());
+        editor->setTextCursor(cursor);
+        after.start();
+        QTest::keyClicks(editor, QStringLiteral("\"\"\""));
+        const QList<QTextLayout::FormatRange> old
+            = editor->document()->findBlockByNumber(5).layout()->formats();
+        double quote = -1;
+        while (ms(after.nsecsElapsed()) < 60000) {
+            if (editor->document()->findBlockByNumber(5).layout()->formats() != old) {
+                quote = ms(after.nsecsElapsed());
+                break;
+            }
+            QCoreApplication::processEvents();
+        }
+        settle(glossmark);
+        editor->document()->setGlossmark(nullptr);
+        delete editor;
+
+        qInfo(
+            "first screen, 10 MB: QScrivane::setPlainText %.0f ms, then the view at the top coloured %.1f ms "
+            "after it returned (total %.0f ms from the start of setPlainText); a jump to the middle right "
+            "after the load coloured %.1f ms after it; bare QPlainTextEdit setPlainText %.0f ms, shown %.0f "
+            "ms; a triple quote typed at the top recoloured the view %.1f ms after the first key",
+            load, top, total, middle, bareLoad, bareShown, quote);
+    }
+
     void stallAfterOpening()
     {
         const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
@@ -379,6 +488,7 @@ private Q_SLOTS:
         stallClock()->reset(timerOf(glossmark));
         clock.start();
         glossmark.setDocument(&document);
+        const double binding = ms(clock.nsecsElapsed());
         stallClock()->addHighlightWork(clock.nsecsElapsed());
         clock.start();
         glossmark.rehighlight();
@@ -386,11 +496,11 @@ private Q_SLOTS:
         clock.start();
         settle(glossmark);
         const double catchUp = ms(clock.nsecsElapsed());
-        qInfo("stall after opening 10 MB: longest %.1f ms, %d stalls over 50 ms, %d ticks, highlighted in "
-              "%.0f ms "
-              "(setPlainText %.0f ms, not counted)",
-              ms(stallClock()->highlightWorst), stallClock()->highlightOver50, stallClock()->ticks, catchUp,
-              qtMs);
+        qInfo(
+            "stall after opening 10 MB: longest %.1f ms (%s), %d stalls over 50 ms, %d ticks, highlighted in "
+            "%.0f ms (setDocument %.1f ms; setPlainText %.0f ms, not counted)",
+            ms(stallClock()->highlightWorst), qPrintable(stallClock()->worstEvent),
+            stallClock()->highlightOver50, stallClock()->ticks, catchUp, binding, qtMs);
     }
 
     void stallTripleQuoteAtTop()
@@ -436,11 +546,12 @@ private:
         }
         const double typed = ms(total.nsecsElapsed());
         settle(glossmark);
-        qInfo("stall while %s: longest %.1f ms, %d stalls over 50 ms, %d ticks, caught up %.0f ms after the "
-              "last key "
-              "(longest key press itself %.1f ms)",
-              qPrintable(what), ms(stallClock()->highlightWorst), stallClock()->highlightOver50,
-              stallClock()->ticks, ms(total.nsecsElapsed()) - typed, ms(stallClock()->keyWorst));
+        qInfo("stall while %s: longest %.1f ms (%s), %d stalls over 50 ms, %d ticks, caught up %.0f ms after "
+              "the "
+              "last key (longest key press itself %.1f ms)",
+              qPrintable(what), ms(stallClock()->highlightWorst), qPrintable(stallClock()->worstEvent),
+              stallClock()->highlightOver50, stallClock()->ticks, ms(total.nsecsElapsed()) - typed,
+              ms(stallClock()->keyWorst));
         stallClock()->reset(nullptr);
     }
 };

@@ -74,6 +74,7 @@
 #include <tree_sitter/api.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,8 +116,8 @@ size_t heapInUse()
 
 // Counted as heap in use counts a chunk: its usable size and its size word. Frees
 // of blocks allocated before the hooks only lower the count, which is read as
-// differences.
-long long tsLiveBytes = 0;
+// differences. Atomic: a core shared with the library may free on its thread.
+std::atomic<long long> tsLiveBytes = 0;
 
 long long chunkBytes(void *p)
 {

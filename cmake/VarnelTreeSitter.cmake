@@ -1,22 +1,19 @@
 # tree-sitter and its Python grammar for the highlighter.
 #
-# The runtime comes from the system (libtree-sitter-dev); the grammar's C sources
-# and highlight query come from npm (node_modules/tree-sitter-python, pinned in
-# package.json). The grammar builds as a static C target of its own: its bundled
-# tree_sitter/parser.h belongs to a newer runtime and must stay off every C++
-# include path, so it is a private include of that target alone.
+# Both come from npm, pinned in package.json and package-lock.json and installed by
+# scripts/setup.sh with npm ci --ignore-scripts: the core's C sources from the
+# package tree-sitter (its vendor/tree-sitter/lib), the grammar's C sources and
+# highlight query from tree-sitter-python. Each builds as a static C target of its
+# own with hidden symbols, so the shared library exports nothing of either. The
+# grammar's bundled tree_sitter/parser.h is a private include of its target alone.
 
-find_path(VARNEL_TREE_SITTER_INCLUDE_DIR tree_sitter/api.h)
-find_library(VARNEL_TREE_SITTER_LIBRARY NAMES tree-sitter)
-if(NOT VARNEL_TREE_SITTER_INCLUDE_DIR OR NOT VARNEL_TREE_SITTER_LIBRARY)
-  message(FATAL_ERROR
-    "tree-sitter not found. Install the Debian package libtree-sitter-dev "
-    "(bash scripts/setup.sh does).")
-endif()
-
+set(VARNEL_TREE_SITTER_DIR ${PROJECT_SOURCE_DIR}/node_modules/tree-sitter/vendor/tree-sitter/lib
+  CACHE PATH "Folder of the tree-sitter C library inside the installed npm package tree-sitter")
 set(VARNEL_PYTHON_GRAMMAR_DIR ${PROJECT_SOURCE_DIR}/node_modules/tree-sitter-python
   CACHE PATH "Folder of the installed npm package tree-sitter-python")
 set(_varnel_grammar_files
+  ${VARNEL_TREE_SITTER_DIR}/src/lib.c
+  ${VARNEL_TREE_SITTER_DIR}/include/tree_sitter/api.h
   ${VARNEL_PYTHON_GRAMMAR_DIR}/src/parser.c
   ${VARNEL_PYTHON_GRAMMAR_DIR}/src/scanner.c
   ${VARNEL_PYTHON_GRAMMAR_DIR}/queries/highlights.scm)
@@ -28,12 +25,27 @@ foreach(file IN LISTS _varnel_grammar_files)
   endif()
 endforeach()
 
-add_library(varnel_tree_sitter_runtime INTERFACE IMPORTED GLOBAL)
-set_target_properties(varnel_tree_sitter_runtime PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES ${VARNEL_TREE_SITTER_INCLUDE_DIR}
-  INTERFACE_LINK_LIBRARIES ${VARNEL_TREE_SITTER_LIBRARY})
-
 enable_language(C)
+
+# The core, one translation unit. Tests and benchmarks that call its C API link
+# this target too and so hold a copy of their own.
+add_library(varnel_tree_sitter_runtime STATIC ${VARNEL_TREE_SITTER_DIR}/src/lib.c)
+target_include_directories(varnel_tree_sitter_runtime
+  PRIVATE ${VARNEL_TREE_SITTER_DIR}/src
+  PUBLIC ${VARNEL_TREE_SITTER_DIR}/include)
+# api.h and alloc.h export their declarations unless told otherwise.
+target_compile_definitions(varnel_tree_sitter_runtime
+  PUBLIC TREE_SITTER_HIDE_SYMBOLS
+  PRIVATE TREE_SITTER_HIDDEN_SYMBOLS _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
+set_target_properties(varnel_tree_sitter_runtime PROPERTIES
+  C_STANDARD 11
+  POSITION_INDEPENDENT_CODE ON
+  C_VISIBILITY_PRESET hidden)
+if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
+  # Foreign sources: their warnings are not ours to mend.
+  target_compile_options(varnel_tree_sitter_runtime PRIVATE -w)
+endif()
+
 add_library(varnel_tree_sitter_python STATIC
   ${VARNEL_PYTHON_GRAMMAR_DIR}/src/parser.c
   ${VARNEL_PYTHON_GRAMMAR_DIR}/src/scanner.c)

@@ -9,7 +9,6 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev
   qt6-translations-l10n
   libqt6svg6
-  libtree-sitter-dev
   libgl-dev
   fonts-dejavu-core fonts-jetbrains-mono
   xvfb xauth
@@ -30,8 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # npm packages, pinned in package.json / package-lock.json at the repository root:
-# the Python grammar's C sources and queries, the theme's SVG icon set, and a
-# reference diff that only a benchmark runs. No package script is ever run.
+# the tree-sitter core's C sources, the Python grammar's C sources and queries, the
+# theme's SVG icon set, and a reference diff that only a benchmark runs. No package
+# script is ever run.
 if ! command -v npm >/dev/null 2>&1; then
   echo "setup: installing nodejs npm"
   SUDO=""

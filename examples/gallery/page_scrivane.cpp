@@ -9,11 +9,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace varnel;
@@ -117,6 +119,54 @@ void connectHostAnswers(QScrivane *editor, QLabel *linkLabel)
     });
 }
 
+// The page's features: plain text's, with "." asking for completion as after an
+// object in Python.
+QLanguageFeaturesPtr pageFeatures()
+{
+    auto features = std::make_shared<QLanguageFeatures>(*PLAIN_TEXT_FEATURES);
+    features->autoCompletionTriggerCharacters = {QStringLiteral(".")};
+    return features;
+}
+
+// What the host proposes: every name of the sample, once, in the order they appear.
+QList<QCodeCompletionItemPtr> sampleWords()
+{
+    static const QRegularExpression name(QStringLiteral("[A-Za-z_]\\w*"));
+    QStringList words;
+    for (const QRegularExpressionMatch &match : name.globalMatch(QString::fromUtf8(SAMPLE))) {
+        if (!words.contains(match.captured()))
+            words << match.captured();
+    }
+    QList<QCodeCompletionItemPtr> items;
+    for (const QString &word : std::as_const(words))
+        items << QCodeCompletionItemPtr::create(word, word);
+    return items;
+}
+
+// Completion, answered by the page as a host would: at once, or after a short delay
+// as a language server might, while "later" is checked.
+void connectCompletion(QScrivane *editor, QCheckBox *later)
+{
+    QObject::connect(editor, &QScrivane::completionRequested, editor, [editor, later] {
+        if (!later->isChecked()) {
+            editor->setCompletionItems(sampleWords());
+            return;
+        }
+        QTimer::singleShot(300, editor, [editor] { editor->setCompletionItems(sampleWords()); });
+    });
+}
+
+// Keys typed into the editor as the user would type them; "\n" is Return.
+void typeInto(QScrivane *editor, const QString &keys)
+{
+    for (const QChar c : keys) {
+        const bool enter = c == u'\n';
+        QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key(c.toUpper().unicode()),
+                        Qt::NoModifier, enter ? QStringLiteral("\r") : QString(c));
+        QCoreApplication::sendEvent(editor, &press);
+    }
+}
+
 // The pointer coming to rest on a word: the hover shows after its delay.
 void restOnWord(QScrivane *editor, QTextPoint where)
 {
@@ -152,7 +202,7 @@ QWidget *createScrivanePage()
     auto *layout = new QVBoxLayout(page);
 
     auto *document = new QTextDocumentEx(page);
-    auto *editor = new QScrivane(document, PLAIN_TEXT_FEATURES, defaultCodeExtensions(), page);
+    auto *editor = new QScrivane(document, pageFeatures(), defaultCodeExtensions(), page);
     QFont font;
     font.setFamilies(Q_FONT_FAMILIES_MONOSPACE);
     font.setPointSize(11);
@@ -203,19 +253,29 @@ QWidget *createScrivanePage()
     });
     mark->setChecked(true);
 
-    auto *hint = new QLabel(QStringLiteral("Rest on a word for a hover, Ctrl+click a word for a link; "
-                                           "a chevron or \"...\" folds and unfolds; a double-click "
-                                           "on the timestamps shows or hides the times."),
-                            page);
+    // The host answers completion requests with the sample's names.
+    auto *later = new QCheckBox(QStringLiteral("Complete after 300 ms"), page);
+    connectCompletion(editor, later);
+
+    auto *hint
+        = new QLabel(QStringLiteral("Type for completion (Up, Down, Enter or Tab, Escape), rest on a word "
+                                    "for a hover, Ctrl+click a word for a link; a chevron or \"...\" "
+                                    "folds and unfolds; a double-click on the timestamps shows or hides "
+                                    "the times."),
+                     page);
     hint->setWordWrap(true);
     auto *linkLabel = new QLabel(page);
     connectHostAnswers(editor, linkLabel);
 
-    // `gallery --demo` clicks it: the dark scheme, and the pointer resting on "distance".
-    auto *demo = new QPushButton(QStringLiteral("Dark, hover a word"), page);
+    // `gallery --demo` clicks it: the dark scheme, "po" typed on a new line of
+    // perimeter() with its proposals open, and the pointer resting on "distance".
+    auto *demo = new QPushButton(QStringLiteral("Dark, complete, hover"), page);
     demo->setObjectName(QStringLiteral("gallery-demo"));
     QObject::connect(demo, &QPushButton::clicked, editor, [editor, dark] {
         dark->setChecked(true);
+        editor->setFocus();
+        editor->setTextCursor(editor->textCursor(QTextPoint {21, 15}));
+        typeInto(editor, QStringLiteral("\npo"));
         restOnWord(editor, QTextPoint {11, 10});
     });
 
@@ -229,10 +289,14 @@ QWidget *createScrivanePage()
     bar->addWidget(mark);
     bar->addWidget(find);
     bar->addWidget(perf);
+    bar->addWidget(later);
     bar->addWidget(demo);
-    bar->addWidget(hint, 1);
-    bar->addWidget(linkLabel);
+    bar->addStretch(1);
+    auto *notes = new QHBoxLayout;
+    notes->addWidget(hint, 1);
+    notes->addWidget(linkLabel);
     layout->addLayout(bar);
+    layout->addLayout(notes);
     layout->addWidget(editor, 1);
     return page;
 }

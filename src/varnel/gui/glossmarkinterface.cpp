@@ -8,4 +8,10 @@ QGlossmarkInterface::QGlossmarkInterface(QObject *parent)
 
 QGlossmarkInterface::~QGlossmarkInterface() = default;
 
+void QGlossmarkInterface::_setRowsInView(int first, int end)
+{
+    Q_UNUSED(first);
+    Q_UNUSED(end);
+}
+
 } // namespace varnel

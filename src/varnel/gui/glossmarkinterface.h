@@ -28,6 +28,10 @@ public:
     /// The tracer that records "document.syntaxhighlight", the same object for the
     /// highlighter's whole life.
     virtual std::shared_ptr<Pacemeter> pacemeter() const = 0;
+
+    /// Internal: the editor showing the document tells which blocks are in view,
+    /// [first, end), so that a highlighter busy with a long pass colours them first.
+    virtual void _setRowsInView(int first, int end);
 };
 
 } // namespace varnel

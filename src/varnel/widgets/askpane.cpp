@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace varnel {
 
 BaseAskpane::BaseAskpane(const QString &text, QValidator *validator)
@@ -40,18 +42,6 @@ int BaseAskpane::exec()
     return QModernDialog::exec();
 }
 
-namespace {
-
-// A validator made for one call lives with the caller's parent when there is one,
-// else with the dialog.
-void adoptValidator(QValidator *validator, QWidget *parent, BaseAskpane *dialog)
-{
-    if (!parent)
-        validator->setParent(dialog);
-}
-
-} // namespace
-
 std::pair<QString, bool> QAskpane::getText(QWidget *parent, const QString &title, const QString &text,
                                            QValidator *validator)
 {
@@ -67,10 +57,13 @@ std::pair<QString, bool> QAskpane::getText(QWidget *parent, const QString &title
 std::pair<std::optional<int>, bool> QAskpane::getInt(QWidget *parent, const QString &title,
                                                      std::optional<int> value, int min_, int max_)
 {
-    auto *validator = new QIntValidator(min_, max_, parent);
+    Q_UNUSED(parent);
+    // The dialog's own: a validator that goes with the caller's window while the
+    // dialog still runs would let any number through.
+    auto validator = std::make_unique<QIntValidator>(min_, max_);
     validator->setLocale(QLocale::c());
-    BaseAskpane dialog(title, validator);
-    adoptValidator(validator, parent, &dialog);
+    BaseAskpane dialog(title, validator.get());
+    validator.release()->setParent(&dialog);
     if (value)
         dialog.edit->setText(QString::number(*value));
     if (dialog.exec() != QModernDialog::Accepted)
@@ -86,11 +79,12 @@ std::pair<std::optional<double>, bool> QAskpane::getDouble(QWidget *parent, cons
                                                            std::optional<double> value, double min_,
                                                            double max_, int decimals)
 {
-    auto *validator = new QDoubleValidator(min_, max_, decimals, parent);
+    Q_UNUSED(parent);
+    auto validator = std::make_unique<QDoubleValidator>(min_, max_, decimals);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
-    BaseAskpane dialog(title, validator);
-    adoptValidator(validator, parent, &dialog);
+    BaseAskpane dialog(title, validator.get());
+    validator.release()->setParent(&dialog);
     if (value)
         dialog.edit->setText(floatText(*value));
     if (dialog.exec() != QModernDialog::Accepted)

@@ -39,8 +39,9 @@ public:
 
 /// Modal one-line input in one call. Each function builds a BaseAskpane without
 /// parent, runs it and returns the answer with whether the dialog was accepted.
-/// `parent` does not parent the dialog; the integer and floating-point dialogs make
-/// their validator its child when given, and the dialog's otherwise.
+/// `parent` does not parent the dialog; the validators of the integer and
+/// floating-point dialogs belong to the dialog, so that the range holds whatever
+/// happens to `parent` while the dialog runs.
 ///
 /// Numbers are written into the edit, validated and read back in the C locale, so
 /// that whatever the validator lets through converts, whatever the system's locale.

@@ -50,13 +50,12 @@ QFolimark::~QFolimark() = default;
 
 int QFolimark::addTab(QWidget *widget, const QString &label, const QIcon &icon, const QString &namedIcon)
 {
-    if (!widget)
-        throw TypeError(QStringLiteral("widget must be a QWidget, not null"));
+    _checkPage(widget);
     checkedString(label, "label");
     const int i = _stackedWidget->addWidget(widget);
     const int tab = _tabBar->addTab(label, icon, namedIcon);
     VARNEL_ASSERT(tab == i, QString());
-    _stackedWidget->setCurrentIndex(_tabBar->currentIndex());
+    _showCurrentPage();
     _tabBar->setTabCloseable(i, _tabsClosable);
     return i;
 }
@@ -65,13 +64,12 @@ int QFolimark::insertTab(int index, QWidget *widget, const QString &label, const
                          const QString &namedIcon)
 {
     VARNEL_ASSERT(0 <= index && index <= count(), QString());
-    if (!widget)
-        throw TypeError(QStringLiteral("widget must be a QWidget, not null"));
+    _checkPage(widget);
     checkedString(label, "label");
     const int i = _stackedWidget->insertWidget(index, widget);
     const int tab = _tabBar->insertTab(i, label, icon, namedIcon);
     VARNEL_ASSERT(tab == i, QString());
-    _stackedWidget->setCurrentIndex(_tabBar->currentIndex());
+    _showCurrentPage();
     _tabBar->setTabCloseable(i, _tabsClosable);
     return i;
 }
@@ -107,7 +105,8 @@ int QFolimark::currentIndex() const
 void QFolimark::setCurrentIndex(int index)
 {
     _tabBar->setCurrentIndex(index);
-    _stackedWidget->setCurrentIndex(index);
+    // Not `index`: a host's slot on currentChanged() may have moved the tabs since.
+    _showCurrentPage();
 }
 
 void QFolimark::setCurrentWidget(QWidget *widget)
@@ -221,7 +220,29 @@ void QFolimark::_moveWidget(int fromIndex, int toIndex)
     _stackedWidget->removeWidget(page);
     // Past the end (a drop past the last tab reports the tab count) appends.
     _stackedWidget->insertWidget(toIndex, page);
-    _stackedWidget->setCurrentIndex(currentIndex());
+    _showCurrentPage();
+}
+
+void QFolimark::_showCurrentPage()
+{
+    // Without a current tab the page stack keeps the page it shows.
+    const int current = _tabBar->currentIndex();
+    if (current >= 0)
+        _stackedWidget->setCurrentIndex(current);
+}
+
+bool QFolimark::_holdsWithinPages(const QWidget *page) const
+{
+    return page && (page == this || page->isAncestorOf(this));
+}
+
+void QFolimark::_checkPage(QWidget *widget) const
+{
+    if (!widget)
+        throw TypeError(QStringLiteral("widget must be a QWidget, not null"));
+    // Qt's re-parenting would recurse without end.
+    if (_holdsWithinPages(widget))
+        throw ValueError(QStringLiteral("a tab widget cannot be a page of itself"));
 }
 
 } // namespace varnel

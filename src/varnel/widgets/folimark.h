@@ -43,7 +43,8 @@ public:
     /// Appends `widget` as a page with its tab; returns the index. The first tab of
     /// an empty widget becomes current, with currentChanged() before this returns.
     /// A null `icon` is no icon; a non-empty `namedIcon` is a theme icon that
-    /// follows the theme. A null widget or label throws TypeError.
+    /// follows the theme. A null widget or label throws TypeError; the tab widget
+    /// itself or a widget that contains it throws ValueError.
     int addTab(QWidget *widget, const QString &label, const QIcon &icon = QIcon(),
                const QString &namedIcon = QString());
     /// As addTab(), at `index`. An insertion at or before the current tab keeps the
@@ -60,8 +61,9 @@ public:
 
     /// -1 when no tab is current.
     int currentIndex() const;
-    /// The bar bounds the index and announces a change; the page stack follows the
-    /// unbounded index, or stays where it is when no page has it.
+    /// The bar bounds the index and announces a change; the page stack then shows
+    /// the page of the bar's current tab, whatever the host's slots on
+    /// currentChanged() did meanwhile, or stays where it is when no tab is current.
     void setCurrentIndex(int index);
     /// A widget that is not one of the pages changes nothing.
     void setCurrentWidget(QWidget *widget);
@@ -99,6 +101,10 @@ private:
     friend class TabStrip;
 
     void _moveWidget(int fromIndex, int toIndex);
+    void _showCurrentPage();
+    // Whether `page` is this widget or contains it: it cannot become a page here.
+    bool _holdsWithinPages(const QWidget *page) const;
+    void _checkPage(QWidget *widget) const;
 
     QStackedWidget *const _stackedWidget;
     QTabBarEx *const _tabBar;

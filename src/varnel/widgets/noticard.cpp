@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace varnel {
 
 Noticard::Noticard()
@@ -37,6 +39,8 @@ Noticard::~Noticard() = default;
 void Noticard::onClicked(QAbstractButton *button)
 {
     clicked = buttonBox->standardButton(button);
+    if (_answer)
+        *_answer = int(clicked);
 }
 
 int Noticard::exec()
@@ -44,16 +48,19 @@ int Noticard::exec()
     setWindowButtonVisible(WindowButton::Minimize, false);
     setWindowButtonVisible(WindowButton::Maximize, false);
     setWindowButtonVisible(WindowButton::Close, false);
-    // Also read when the dialog finishes: Qt's exec() deletes a dialog that deletes
-    // itself on close before it returns, and a parent may take the dialog along.
+    // The answer lives outside the dialog while it runs: the dialog may be gone when
+    // the loop returns (one that deletes itself on close, one that a host or a
+    // parent deleted), after a click that did not close it.
     const QPointer<Noticard> self(this);
-    int result = int(clicked);
+    int answer = int(clicked);
+    int *const outer = std::exchange(_answer, &answer);
     const QMetaObject::Connection finished
-        = connect(this, &QDialog::finished, this, [this, &result] { result = int(clicked); });
+        = connect(this, &QDialog::finished, this, [this, &answer] { answer = int(clicked); });
     QModernDialog::exec();
     if (!self)
-        return result;
+        return answer;
     disconnect(finished);
+    _answer = outer;
     return int(clicked);
 }
 

@@ -46,6 +46,10 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Where exec() keeps the answer while the dialog runs.
+    int *_answer = nullptr;
 };
 
 /// Modal message boxes in one call: each function builds a Noticard without parent,

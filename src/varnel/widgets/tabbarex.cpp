@@ -25,6 +25,15 @@ QTabBarEx::QTabBarEx(QWidget *parent)
     // A child of the bar, in force for the bar's whole life.
     new QScrollDelegate(this, Qt::RightEdge, Qt::TopEdge);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row scrolls sideways only, and a vertical wheel turn scrolls it so. Without
+    // a frame the viewport is as high as the strip; should a host's style give the
+    // bar a frame all the same, the vertical range stays empty.
+    setFrameShape(QFrame::NoFrame);
+    QScrollBar *vertical = verticalScrollBar();
+    connect(vertical, &QScrollBar::rangeChanged, this, [vertical](int min, int max) {
+        if (min != 0 || max != 0)
+            vertical->setRange(0, 0);
+    });
 }
 
 QTabBarEx::~QTabBarEx() = default;

@@ -14,7 +14,8 @@ class Tab;
 class TabStrip;
 
 /// The tab bar of QFolimark: a scroll area around a TabStrip, so that a row of
-/// tabs wider than the bar scrolls sideways, with both wheel axes scrolling it.
+/// tabs wider than the bar scrolls sideways, with both wheel axes scrolling it. It
+/// has no frame and never scrolls vertically, whatever the style.
 /// Its tab operations forward by index to the strip or to the tab there, in the
 /// manner of QTabBar. It declares the tab-bar signals, which its strip emits.
 ///

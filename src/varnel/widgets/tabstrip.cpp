@@ -64,6 +64,8 @@ void TabStrip::setCurrentIndex(int index)
     const int bounded = qMin(count() - 1, qMax(-1, index));
     if (bounded == _currentIndex)
         return;
+    // Indexes count in the order from before a sideways drag, as the pages do.
+    _cancelReorder();
     _setCurrentIndexImpl(bounded, true);
 }
 

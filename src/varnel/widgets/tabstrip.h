@@ -45,7 +45,8 @@ public:
     int currentIndex() const;
     /// Bounds the index to -1 .. count() - 1; when that is the current index,
     /// nothing happens. Otherwise the tab there becomes the only selected one and the
-    /// bar's currentChanged() is emitted.
+    /// bar's currentChanged() is emitted; a tab being dragged sideways goes back to
+    /// its place first.
     void setCurrentIndex(int index);
 
     void addWidget(Tab *widget);

@@ -151,6 +151,8 @@ void TabStrip::_drop(QDropEvent *event)
     }
 
     if (srcStrip == this) {
+        // The host may have made another tab current while the drag ran.
+        Tab *current = _tabAt(_currentIndex);
         _layout->removeWidget(srcTab);
         _layout->insertWidget(qMin(insertIndex, _layout->count()), srcTab);
         adjustSize();
@@ -158,7 +160,11 @@ void TabStrip::_drop(QDropEvent *event)
         // currentChanged() reaches the host.
         if (fromIndex != insertIndex)
             Q_EMIT _tabBar->tabMoved(fromIndex, insertIndex);
-        setCurrentIndex(insertIndex);
+        // The moved tab becomes current, also where it takes the current tab's
+        // index: the same number then names another tab.
+        const int moved = qMin(count() - 1, qMax(-1, insertIndex));
+        if (moved != _currentIndex || _tabAt(moved) != current)
+            _setCurrentIndexImpl(moved, true);
     } else {
         QFolimark *srcFolimark = srcStrip->_tabBar->_folimark;
         QFolimark *thisFolimark = _tabBar->_folimark;
@@ -166,7 +172,8 @@ void TabStrip::_drop(QDropEvent *event)
         if (!srcFolimark || !thisFolimark)
             return event->ignore();
         QWidget *page = srcFolimark->widget(fromIndex);
-        if (!page)
+        // A tab widget inside the dragged page cannot take the page in.
+        if (!page || thisFolimark->_holdsWithinPages(page))
             return event->ignore();
         srcFolimark->_stackedWidget->removeWidget(page);
         thisFolimark->insertTab(insertIndex, page, srcTab->text(), srcTab->icon());

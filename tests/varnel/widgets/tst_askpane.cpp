@@ -239,20 +239,66 @@ private Q_SLOTS:
         QCOMPARE(read.decimals, 2);
         QCOMPARE(read.notation, QDoubleValidator::StandardNotation);
         QCOMPARE(read.locale, QLocale::c());
-        // Made without a parent, it went with the dialog.
+        // It went with the dialog.
         QVERIFY(!read.validator);
 
         QPointer<const QIntValidator> intValidator;
-        whenModal<BaseAskpane>([&intValidator](BaseAskpane *dialog) {
+        int bottom = 0;
+        int top = 0;
+        whenModal<BaseAskpane>([&](BaseAskpane *dialog) {
             intValidator = qobject_cast<const QIntValidator *>(dialog->edit->validator());
+            QVERIFY(intValidator);
+            QCOMPARE(intValidator->parent(), dialog);
+            bottom = intValidator->bottom();
+            top = intValidator->top();
         });
         QWidget parent;
         QAskpane::getInt(&parent, QString());
-        // Made for a parent, it stays with the parent.
-        QVERIFY(intValidator);
-        QCOMPARE(intValidator->parent(), &parent);
-        QCOMPARE(intValidator->bottom(), std::numeric_limits<int>::min());
-        QCOMPARE(intValidator->top(), std::numeric_limits<int>::max());
+        // Also with a parent, it belongs to the dialog and went with it.
+        QVERIFY(!intValidator);
+        QVERIFY(parent.findChildren<QValidator *>().isEmpty());
+        QCOMPARE(bottom, std::numeric_limits<int>::min());
+        QCOMPARE(top, std::numeric_limits<int>::max());
+    }
+
+    // The host deletes the parent it gave (a window closed by a timer) while the
+    // dialog runs: the range still holds.
+    void rangeHoldsWhenTheParentGoes_data()
+    {
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("inRange");
+        QTest::newRow("getInt") << true << "5000"
+                                << "42";
+        QTest::newRow("getDouble") << false << "12"
+                                   << "2.5";
+    }
+
+    void rangeHoldsWhenTheParentGoes()
+    {
+        QFETCH(bool, integer);
+        QFETCH(QString, typed);
+        QFETCH(QString, inRange);
+        auto parent = std::make_unique<QWidget>();
+        Seen seen;
+        const auto typeAfterTheParentWent = [&](BaseAskpane *dialog) {
+            parent.reset();
+            play(&seen, {QStringLiteral("type:") + typed, QStringLiteral("enter")})(dialog);
+            QCOMPARE(seen.openAfterEnter, QList<bool> {true});
+            dialog->edit->clear();
+            play(&seen, {QStringLiteral("type:") + inRange, QStringLiteral("enter")})(dialog);
+        };
+        whenModal<BaseAskpane>(typeAfterTheParentWent);
+        if (integer) {
+            const auto [answer, ok] = QAskpane::getInt(parent.get(), QString(), std::nullopt, -100, 100);
+            QCOMPARE(answer, std::optional<int>(42));
+            QVERIFY(ok);
+        } else {
+            const auto [answer, ok] = QAskpane::getDouble(parent.get(), QString(), std::nullopt, -10, 10);
+            QCOMPARE(answer, std::optional<double>(2.5));
+            QVERIFY(ok);
+        }
+        QVERIFY(!parent);
     }
 
     void commaDecimalLocale_changesNothing()

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void tabAtAfterScrolling();
     void wheelRouting_data();
     void wheelRouting();
+    void verticalWheelScrollsSidewaysWhateverTheStyle_data();
+    void verticalWheelScrollsSidewaysWhateverTheStyle();
 
     // Tab widget
     void newTabWidget();
@@ -135,6 +137,8 @@ private Q_SLOTS:
     void clearRemovesFromTheLast();
     void removedPageIsKept();
     void setCurrentIndexAndWidget();
+    void pageFollowsTheBarWhenAHostClosesATab();
+    void tabWidgetCannotBeItsOwnPage();
     void moveWidgetFollowsTheBar();
     void contextMenuOverTabs();
     void cornerWidgets();
@@ -637,7 +641,7 @@ void TestFolimark::wheelRouting_data()
     QTest::addColumn<QPoint>("pixelDelta");
     QTest::addColumn<QPoint>("angleDelta");
     QTest::addColumn<bool>("shift");
-    QTest::addColumn<bool>("verticalRange");
+    QTest::addColumn<bool>("verticalRange"); // tries to give the bar one
     QTest::addColumn<QString>("target"); // "horizontal" or "vertical" scroll bar
     QTest::addColumn<bool>("original"); // the received event itself, unfiltered
     QTest::addColumn<QPoint>("sentPixel");
@@ -655,8 +659,9 @@ void TestFolimark::wheelRouting_data()
     QTest::newRow("angle delta decides without pixels")
         << QPoint() << QPoint(-120, 30) << false << true << "horizontal" << false << QPoint()
         << QPoint(-120, 0);
-    QTest::newRow("vertical turn with a vertical range")
-        << QPoint() << QPoint(0, 120) << false << true << "vertical" << false << QPoint() << QPoint(0, 120);
+    // The bar keeps its vertical range empty, also against a range set from outside.
+    QTest::newRow("vertical turn after a vertical range was set")
+        << QPoint() << QPoint(0, 120) << false << true << "horizontal" << true << QPoint() << QPoint(0, 120);
     QTest::newRow("vertical turn with Shift")
         << QPoint() << QPoint(0, 120) << true << true << "horizontal" << false << QPoint() << QPoint(0, 120);
     QTest::newRow("no delta goes to Qt's handling")
@@ -696,6 +701,39 @@ void TestFolimark::wheelRouting()
     QCOMPARE(hit.received.first().event == &wheel, original);
     QCOMPARE(hit.received.first().pixelDelta, sentPixel);
     QCOMPARE(hit.received.first().angleDelta, sentAngle);
+}
+
+void TestFolimark::verticalWheelScrollsSidewaysWhateverTheStyle_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("no style sheet") << QString();
+    QTest::newRow("a host's frame") << QStringLiteral("QScrollArea { border: 3px solid red; }");
+    QTest::newRow("a host's padding") << QStringLiteral("QScrollArea { padding: 4px; }");
+}
+
+void TestFolimark::verticalWheelScrollsSidewaysWhateverTheStyle()
+{
+    // The row never scrolls vertically, whatever frame a host's style gives the bar.
+    QFETCH(QString, styleSheet);
+    QWidget host;
+    host.setStyleSheet(styleSheet);
+    auto *bar = new QTabBarEx(&host);
+    bar->resize(250, bar->height());
+    for (int i = 0; i < 6; ++i) {
+        bar->addTab(QStringLiteral("tab %1").arg(i));
+        tabAt(bar, i)->setFixedWidth(100);
+    }
+    QVERIFY(showLaidOut(&host));
+    QCOMPARE(bar->verticalScrollBar()->maximum(), 0);
+    const int stripTop = stripOf(bar)->y();
+
+    QWheelEvent wheel(QPointF(5, 5), QPointF(bar->viewport()->mapToGlobal(QPoint(5, 5))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar->viewport(), &wheel);
+    QApplication::processEvents();
+    QVERIFY(bar->horizontalScrollBar()->value() > 0);
+    QCOMPARE(bar->verticalScrollBar()->value(), 0);
+    QCOMPARE(stripOf(bar)->y(), stripTop);
 }
 
 // ---------------------------------------------------------------------------
@@ -852,6 +890,41 @@ void TestFolimark::setCurrentIndexAndWidget()
     tabs.setCurrentWidget(nullptr);
     QCOMPARE(tabs.currentIndex(), 1);
     QCOMPARE(log, (QStringList {"current:2", "current:-1", "current:1"}));
+}
+
+void TestFolimark::pageFollowsTheBarWhenAHostClosesATab()
+{
+    // A preview tab in front goes once the user moves on: the tabs shift under the
+    // index that was asked for.
+    QFolimark tabs;
+    addPages(&tabs, 4);
+    QVERIFY(showLaidOut(&tabs));
+    connect(&tabs, &QFolimark::currentChanged, &tabs, [&tabs](int index) {
+        if (index > 0 && tabs.tabText(0) == QLatin1String("A"))
+            tabs.removeTab(0);
+    });
+    tabs.setCurrentIndex(2);
+    QCOMPARE(rowTexts(barOf(&tabs)), (QStringList {"B", "C", "D"}));
+    QCOMPARE(tabs.currentIndex(), 1);
+    QCOMPARE(selectedIndexes(barOf(&tabs)), QList<int> {1});
+    QCOMPARE(stackOf(&tabs)->currentWidget()->objectName(), QStringLiteral("page C"));
+}
+
+void TestFolimark::tabWidgetCannotBeItsOwnPage()
+{
+    QWidget window;
+    auto *outer = new QFolimark(&window);
+    auto *holder = new QWidget;
+    outer->addTab(holder, QStringLiteral("holder"));
+    auto *inner = new QFolimark(holder);
+    addPages(inner, 1);
+    for (QWidget *page : {static_cast<QWidget *>(inner), holder, static_cast<QWidget *>(outer), &window}) {
+        QVERIFY_THROWS_EXCEPTION(ValueError, inner->addTab(page, QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(ValueError, inner->insertTab(0, page, QStringLiteral("x")));
+    }
+    QCOMPARE(inner->count(), 1);
+    QCOMPARE(outer->count(), 1);
+    QCOMPARE(inner->parentWidget(), holder);
 }
 
 void TestFolimark::moveWidgetFollowsTheBar()

@@ -177,6 +177,11 @@ private Q_SLOTS:
     void dropsOnTheOwnStrip_data();
     void dropsOnTheOwnStrip();
     void ignoredDrops();
+    void hostChangesTheCurrentTabDuringTheDrag_data();
+    void hostChangesTheCurrentTabDuringTheDrag();
+    void dropFollowedByAHostClosingATab();
+    void dropIntoATabWidgetInsideTheDraggedPage_data();
+    void dropIntoATabWidgetInsideTheDraggedPage();
 
     void liveDragBetweenWindows();
     void sourceDeletedDuringTheDrag_data();
@@ -432,6 +437,7 @@ void TestFolimarkDrag::changingTabsDuringAReorder_data()
     QTest::newRow("remove the dragged tab") << "remove 1" << QStringList {"A", "C"};
     QTest::newRow("remove the tab in the slot it reached") << "remove 2" << QStringList {"A", "B"};
     QTest::newRow("insert in front") << "insert 0" << QStringList {"new", "A", "B", "C"};
+    QTest::newRow("make another tab current") << "select 0" << QStringList {"A", "B", "C"};
 }
 
 void TestFolimarkDrag::changingTabsDuringAReorder()
@@ -452,6 +458,8 @@ void TestFolimarkDrag::changingTabsDuringAReorder()
     const int index = change.mid(7).toInt();
     if (change.startsWith(QLatin1String("remove"))) {
         row.tabs.removeTab(index);
+    } else if (change.startsWith(QLatin1String("select"))) {
+        row.tabs.setCurrentIndex(index);
     } else {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("page new"));
@@ -702,6 +710,111 @@ void TestFolimarkDrag::ignoredDrops()
     // Only the strip takes a tab: the page area does not.
     QVERIFY(!stackOf(&target.tabs)->acceptDrops());
     QVERIFY(!target.tabs.acceptDrops());
+}
+
+void TestFolimarkDrag::hostChangesTheCurrentTabDuringTheDrag_data()
+{
+    QTest::addColumn<int>("hostCurrent");
+    QTest::addColumn<QString>("where"); // "on N" or "past"
+    QTest::addColumn<QStringList>("expectedSignals");
+    // The moved tab takes the index of the tab the host made current.
+    QTest::newRow("the last tab, drop past it") << 3 << "past" << QStringList {"moved:1,4", "current:3"};
+    QTest::newRow("the last tab, drop on it") << 3 << "on 3" << QStringList {"moved:1,3", "current:3"};
+    QTest::newRow("the first tab, drop past the last")
+        << 0 << "past" << QStringList {"moved:1,4", "current:3"};
+}
+
+void TestFolimarkDrag::hostChangesTheCurrentTabDuringTheDrag()
+{
+    // The drag's own loop runs the host's timers: B was pressed (and so made
+    // current), then the host made another tab current before the drop.
+    QFETCH(int, hostCurrent);
+    QFETCH(QString, where);
+    QFETCH(QStringList, expectedSignals);
+    Row row({60, 60, 60, 60});
+    QVERIFY(showLaidOut(&row.tabs));
+    row.tabs.setCurrentIndex(1);
+    Tab *b = row.tab(1);
+    row.tabs.setCurrentIndex(hostCurrent);
+    const QPoint point = where == QLatin1String("past") ? pastTheLastTab(row.bar())
+                                                        : centreOf(row.tab(where.mid(3).toInt()));
+    BarLog log(row.bar());
+    QVERIFY(dropOn(row.strip(), point, row.strip(), b, 1).accepted);
+
+    QCOMPARE(rowTexts(row.bar()), (QStringList {"A", "C", "D", "B"}));
+    QCOMPARE(log, expectedSignals);
+    QCOMPARE(row.tabs.currentIndex(), 3);
+    QCOMPARE(selectedIndexes(row.bar()), QList<int> {3});
+    QCOMPARE(pageNames(&row.tabs), (QStringList {"page A", "page C", "page D", "page B"}));
+    QCOMPARE(stackOf(&row.tabs)->currentWidget()->objectName(), QStringLiteral("page B"));
+}
+
+void TestFolimarkDrag::dropFollowedByAHostClosingATab()
+{
+    // The target's host closes its preview tab in front once another tab becomes
+    // current: the tabs shift under the drop index.
+    Row source;
+    QFolimark target;
+    target.resize(600, 120);
+    addPages(&target, 3, QStringLiteral("T"));
+    QVERIFY(showLaidOut(&source.tabs));
+    QVERIFY(showLaidOut(&target));
+    connect(&target, &QFolimark::currentChanged, &target, [&target](int index) {
+        if (index > 0 && target.tabText(0) == QLatin1String("T"))
+            target.removeTab(0);
+    });
+    source.tabs.setCurrentIndex(1);
+    QPointer<QWidget> page = source.tabs.widget(1);
+    const QPoint point = tabAt(barOf(&target), 2)->geometry().center();
+    QVERIFY(dropOn(stripOf(barOf(&target)), point, source.strip(), source.tab(1), 1).accepted);
+
+    QCOMPARE(rowTexts(barOf(&target)), (QStringList {"U", "B", "V"}));
+    QCOMPARE(target.currentIndex(), 1);
+    QCOMPARE(selectedIndexes(barOf(&target)), QList<int> {1});
+    QCOMPARE(stackOf(&target)->currentWidget(), page.data());
+}
+
+void TestFolimarkDrag::dropIntoATabWidgetInsideTheDraggedPage_data()
+{
+    QTest::addColumn<bool>("pageIsTheTarget"); // else the target lies deeper inside the page
+    QTest::newRow("the page is the target") << true;
+    QTest::newRow("the target is inside the page") << false;
+}
+
+void TestFolimarkDrag::dropIntoATabWidgetInsideTheDraggedPage()
+{
+    // The outer tab B is dragged out of its row and dropped on the inner row, on
+    // screen inside B's own page.
+    QFETCH(bool, pageIsTheTarget);
+    Row outer;
+    auto *inner = new QFolimark;
+    addPages(inner, 2, QStringLiteral("X"));
+    QWidget *page = inner;
+    if (!pageIsTheTarget) {
+        page = new QWidget;
+        auto *layout = new QHBoxLayout(page);
+        auto *middle = new QWidget;
+        (new QHBoxLayout(middle))->addWidget(inner);
+        layout->addWidget(middle);
+    }
+    page->setObjectName(QStringLiteral("page N"));
+    outer.tabs.insertTab(1, page, QStringLiteral("N"));
+    outer.tabs.setCurrentIndex(1);
+    QVERIFY(showLaidOut(&outer.tabs));
+    QVERIFY(inner->isVisible());
+
+    BarLog outerLog(outer.bar());
+    BarLog innerLog(barOf(inner));
+    const Drop drop
+        = dropOn(stripOf(barOf(inner)), pastTheLastTab(barOf(inner)), outer.strip(), outer.tab(1), 1);
+    QVERIFY(!drop.accepted);
+    QCOMPARE(rowTexts(outer.bar()), (QStringList {"A", "N", "B", "C"}));
+    QCOMPARE(pageNames(&outer.tabs), (QStringList {"page A", "page N", "page B", "page C"}));
+    QCOMPARE(outer.tabs.currentIndex(), 1);
+    QCOMPARE(stackOf(&outer.tabs)->currentWidget(), page);
+    QCOMPARE(rowTexts(barOf(inner)), (QStringList {"X", "Y"}));
+    QCOMPARE(outerLog, QStringList());
+    QCOMPARE(innerLog, QStringList());
 }
 
 // ---------------------------------------------------------------------------

@@ -212,28 +212,41 @@ private Q_SLOTS:
     }
 
     // Qt's exec() deletes a dialog that deletes itself on close before it returns;
-    // one whose parent goes while it runs is gone too. The answer still comes back.
+    // one whose parent goes while it runs is gone too, and so is one that the host
+    // deletes. The last click still comes back, also one that left the box open.
     void deletedWhileRunning_data()
     {
         QTest::addColumn<bool>("deleteOnClose");
-        QTest::newRow("deletes itself on close") << true;
-        QTest::newRow("taken along by its parent") << false;
+        QTest::addColumn<QString>("deletedBy"); // "close", "parent" or "host"
+        QTest::addColumn<Button>("click");
+        QTest::newRow("deletes itself on close") << true << "close" << QDialogButtonBox::Yes;
+        QTest::newRow("taken along by its parent") << false << "parent" << QDialogButtonBox::Yes;
+        QTest::newRow("Apply, then its parent goes") << false << "parent" << QDialogButtonBox::Apply;
+        QTest::newRow("Discard, then the host deletes it") << false << "host" << QDialogButtonBox::Discard;
+        QTest::newRow("Help, then the host deletes it on close") << true << "host" << QDialogButtonBox::Help;
     }
 
     void deletedWhileRunning()
     {
         QFETCH(bool, deleteOnClose);
+        QFETCH(QString, deletedBy);
+        QFETCH(Button, click);
         auto parent = std::make_unique<QWidget>();
         auto *dialog = new Noticard;
+        dialog->buttonBox->setStandardButtons(QDialogButtonBox::Yes | QDialogButtonBox::No
+                                              | QDialogButtonBox::Apply | QDialogButtonBox::Discard
+                                              | QDialogButtonBox::Help);
         dialog->setParent(parent.get(), dialog->windowFlags());
         dialog->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
         const QPointer<Noticard> alive(dialog);
         whenModal<Noticard>([&](Noticard *running) {
-            running->buttonBox->button(QDialogButtonBox::Yes)->click();
-            if (!deleteOnClose)
+            running->buttonBox->button(click)->click();
+            if (deletedBy == QLatin1String("parent"))
                 parent.reset();
+            else if (deletedBy == QLatin1String("host"))
+                delete running;
         });
-        QCOMPARE(Button(dialog->exec()), QDialogButtonBox::Yes);
+        QCOMPARE(Button(dialog->exec()), click);
         QVERIFY(!alive);
     }
 

@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace varnel {
 
 namespace {
@@ -882,12 +886,30 @@ qsizetype countCodePoints(const char16_t *s, qsizetype n)
     return n - pairs;
 }
 
+// Long texts are looked through sixteen bytes at a time where the processor has
+// SSE2 (every x86-64 one does), without branches inside a run.
 bool hasSurrogates(const char16_t *s, qsizetype n)
 {
-    bool found = false;
-    for (qsizetype i = 0; i < n; ++i)
-        found |= (s[i] & 0xf800) == 0xd800;
-    return found;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    constexpr qsizetype kRun = 32;
+    const __m128i mask = _mm_set1_epi16(short(0xf800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xd800));
+    __m128i found = _mm_setzero_si128();
+    for (; i + kRun <= n; i += kRun) {
+        for (qsizetype k = 0; k < kRun; k += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + k));
+            found = _mm_or_si128(found, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
+        }
+    }
+    if (_mm_movemask_epi8(found) != 0)
+        return true;
+#endif
+    for (; i < n; ++i) {
+        if ((s[i] & 0xf800) == 0xd800)
+            return true;
+    }
+    return false;
 }
 
 // A pair becomes its code point; a lone surrogate keeps its own value, which no
@@ -918,9 +940,9 @@ Edits diffSequences(const T *a, qsizetype n, const T *b, qsizetype m, const Dead
     return edits;
 }
 
-// Both scans compare four units at a time: the common case, a small edit in a long
-// text, costs little more than reading the texts once.
-qsizetype commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
+// How many units x and y share at their start, at most limit, comparing four
+// units at a time.
+qsizetype sharedPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
 {
     qsizetype i = 0;
     for (; i + 4 <= limit; i += 4) {
@@ -929,11 +951,10 @@ qsizetype commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
         std::memcpy(&u, x + i, 8);
         std::memcpy(&v, y + i, 8);
         if (u != v) {
-            const std::uint64_t diff = u ^ v;
             if constexpr (std::endian::native == std::endian::little)
-                return i + std::countr_zero(diff) / 16;
+                return i + std::countr_zero(u ^ v) / 16;
             else
-                return i + std::countl_zero(diff) / 16;
+                return i + std::countl_zero(u ^ v) / 16;
         }
     }
     while (i < limit && x[i] == y[i])
@@ -941,8 +962,8 @@ qsizetype commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
     return i;
 }
 
-// Of x[0, n) and y[0, m), at most limit units.
-qsizetype commonSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
+// How many units x[0, n) and y[0, m) share at their ends, at most limit.
+qsizetype sharedSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
 {
     qsizetype i = 0;
     for (; i + 4 <= limit; i += 4) {
@@ -951,16 +972,59 @@ qsizetype commonSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsiz
         std::memcpy(&u, x + n - i - 4, 8);
         std::memcpy(&v, y + m - i - 4, 8);
         if (u != v) {
-            const std::uint64_t diff = u ^ v;
             if constexpr (std::endian::native == std::endian::little)
-                return i + std::countl_zero(diff) / 16;
+                return i + std::countl_zero(u ^ v) / 16;
             else
-                return i + std::countr_zero(diff) / 16;
+                return i + std::countr_zero(u ^ v) / 16;
         }
     }
     while (i < limit && x[n - 1 - i] == y[m - 1 - i])
         ++i;
     return i;
+}
+
+// The common ends of two texts, and whether the common text holds a surrogate: the
+// usual case, a small edit in a long text, then costs little more than reading the
+// texts once, and the ends' length in code points needs no second pass over text
+// that holds none. Blocks are compared with memcmp, which reads far faster than a
+// loop over units, and each equal block is looked through for surrogates while it
+// is at hand, until one is found.
+struct CommonEnd
+{
+    qsizetype length = 0;
+    bool surrogates = false;
+};
+
+constexpr qsizetype kScanBlock = 1024;
+
+CommonEnd commonPrefix16(const char16_t *x, const char16_t *y, qsizetype limit)
+{
+    bool surrogates = false;
+    qsizetype i = 0;
+    for (; i + kScanBlock <= limit; i += kScanBlock) {
+        if (std::memcmp(x + i, y + i, kScanBlock * sizeof(char16_t)) != 0)
+            break;
+        if (!surrogates)
+            surrogates = hasSurrogates(x + i, kScanBlock);
+    }
+    const qsizetype length = i + sharedPrefix16(x + i, y + i, std::min(limit - i, kScanBlock));
+    return {length, surrogates || hasSurrogates(x + i, length - i)};
+}
+
+// Of x[0, n) and y[0, m), at most limit units.
+CommonEnd commonSuffix16(const char16_t *x, qsizetype n, const char16_t *y, qsizetype m, qsizetype limit)
+{
+    bool surrogates = false;
+    qsizetype i = 0;
+    for (; i + kScanBlock <= limit; i += kScanBlock) {
+        const char16_t *block = x + n - i - kScanBlock;
+        if (std::memcmp(block, y + m - i - kScanBlock, kScanBlock * sizeof(char16_t)) != 0)
+            break;
+        if (!surrogates)
+            surrogates = hasSurrogates(block, kScanBlock);
+    }
+    const qsizetype length = i + sharedSuffix16(x, n - i, y, m - i, std::min(limit - i, kScanBlock));
+    return {length, surrogates || hasSurrogates(x + n - length, length - i)};
 }
 
 } // namespace
@@ -994,15 +1058,17 @@ QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2, QDea
     // Cut the common ends on the UTF-16 texts, never inside a surrogate pair, and
     // convert only what lies between them, with some context on either side.
     const qsizetype shorter = std::min(nu, nv);
-    qsizetype prefix = commonPrefix16(u, v, shorter);
+    const CommonEnd head = commonPrefix16(u, v, shorter);
+    qsizetype prefix = head.length;
     if (prefix > 0 && isHigh(u[prefix - 1]))
         --prefix;
     if (prefix == nu && prefix == nv) {
         if (nu == 0)
             return {};
-        return {DiffPiece {DiffOp::Equal, countCodePoints(u, nu)}};
+        return {DiffPiece {DiffOp::Equal, head.surrogates ? countCodePoints(u, nu) : nu}};
     }
-    qsizetype suffix = commonSuffix16(u, nu, v, nv, shorter - prefix);
+    const CommonEnd tail = commonSuffix16(u, nu, v, nv, shorter - prefix);
+    qsizetype suffix = tail.length;
     while (suffix > 0 && isLow(u[nu - suffix])
            && ((nu - suffix > 0 && isHigh(u[nu - suffix - 1]))
                || (nv - suffix > 0 && isHigh(v[nv - suffix - 1]))))
@@ -1044,10 +1110,12 @@ QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2, QDea
         else
             script.append(DiffPiece {op, count});
     };
-    add(DiffOp::Equal, countCodePoints(u, start));
+    // The ends lie inside the common ends, so without a surrogate there every unit
+    // is a code point.
+    add(DiffOp::Equal, head.surrogates ? countCodePoints(u, start) : start);
     for (const Edit &e : edits)
         add(e.op, e.n);
-    add(DiffOp::Equal, countCodePoints(u + end1, nu - end1));
+    add(DiffOp::Equal, tail.surrogates ? countCodePoints(u + end1, nu - end1) : nu - end1);
     return script;
 }
 

@@ -76,7 +76,8 @@ QList<ScriptPiece> _fdmp_to_dmp(const QString &target_text, const QString &base_
         switch (pair.op) {
         case DiffOp::Equal: {
             const QStringView piece = take(target_text, target, pair.count);
-            take(base_text, base, pair.count);
+            if (take(base_text, base, pair.count) != piece)
+                throw ValueError(QStringLiteral("The diff script does not fit the texts"));
             script.append({0, piece});
             break;
         }

@@ -69,8 +69,6 @@ QAsyncTreeSitterGlossmark::Private::~Private()
         ts_query_cursor_delete(foldQueryCursor);
     if (tree)
         ts_tree_delete(tree);
-    for (TSTree *old : retiredTrees)
-        ts_tree_delete(old);
     if (parser)
         ts_parser_delete(parser);
 }
@@ -83,7 +81,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readInput(void *payload, uint32_
 
 TSInput QAsyncTreeSitterGlossmark::Private::input()
 {
-    return TSInput {this, &Private::readInput, TSInputEncodingUTF16};
+    return TSInput {this, &Private::readInput, TSInputEncodingUTF16LE, nullptr};
 }
 
 const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint32_t *bytesRead)
@@ -91,22 +89,29 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     *bytesRead = 0;
     if (!document || position.row > uint32_t(INT_MAX))
         return "";
-    if (!snapshotRows.empty()) {
-        if (size_t(position.row) + 1 >= snapshotRows.size())
+    if (previewing) {
+        // Blank rows stand for those above the window, which ends the text.
+        if (position.row < uint32_t(previewStart)) {
+            const uint32_t size = uint32_t(previewStart - int(position.row)) * 2;
+            if (position.column >= 2)
+                return "";
+            *bytesRead = size - position.column;
+            return reinterpret_cast<const char *>(previewPadding.constData()) + position.column;
+        }
+        if (position.row >= uint32_t(previewEnd))
             return "";
-        const uint32_t size = uint32_t(snapshotRows[position.row + 1] - snapshotRows[position.row]) * 2;
-        if (position.column >= size)
-            return "";
-        *bytesRead = size - position.column;
-        return reinterpret_cast<const char *>(snapshot.constData() + snapshotRows[position.row])
-            + position.column;
     }
     if (rowCache.size() != size_t(document->blockCount()))
         resetSupplements();
     const int row = int(position.row);
     if (size_t(row) >= rowCache.size())
         return "";
-    QString &text = rowCache[size_t(row)];
+    // A reparse reads again the rows where the statements it keeps begin: those
+    // are kept. A whole parse reads each row about once and keeps none.
+    const bool keep = parseIncremental && !previewing;
+    QString &text = keep ? rowCache[size_t(row)] : scratchRow;
+    if (!keep && scratchNumber != row)
+        text = QString();
     if (text.isNull()) {
         const QTextBlock block = lastReadRow >= 0 && row == lastReadRow + 1 && lastReadBlock.isValid()
             ? lastReadBlock.next()
@@ -127,6 +132,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
         supplements[size_t(row)] = pairs;
         lastReadRow = row;
         lastReadBlock = block;
+        scratchNumber = keep ? -1 : row;
     }
     const uint32_t size = uint32_t(text.size()) * 2;
     if (position.column >= size)
@@ -139,131 +145,177 @@ void QAsyncTreeSitterGlossmark::Private::forgetReads()
 {
     lastReadRow = -1;
     lastReadBlock = QTextBlock();
+    scratchNumber = -1;
 }
 
-bool QAsyncTreeSitterGlossmark::Private::startParse(bool incremental)
+bool QAsyncTreeSitterGlossmark::Private::parseProgress(TSParseState *state)
 {
-    ts_parser_reset(parser);
-    dropSnapshot();
-    parsePending = true;
-    parseIncremental = incremental;
-    sliced = false;
-    return continueParse();
+    const Private *self = static_cast<const Private *>(state->payload);
+    return self->sliceNanos > 0 && self->sliceClock.nsecsElapsed() > self->sliceNanos;
 }
 
-// A fresh parse that outlasts its first slice reads every block: from a copy of
-// the whole sanitized text, made in one go, rather than block by block.
-void QAsyncTreeSitterGlossmark::Private::takeSnapshot()
+// Starts the parse of the recorded edits, or goes on with one cut off by its last
+// slice; whether it ended.
+bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
 {
-    dropSnapshot();
-    if (!document)
-        return;
-    const QString raw = document->toRawText();
-    snapshot = QString(raw.size() + 1, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(snapshot.data());
-    const char16_t *in = reinterpret_cast<const char16_t *>(raw.utf16());
-    const qsizetype n = raw.size();
-    const int blocks = document->blockCount();
-    if (supplements.size() != size_t(blocks))
-        resetSupplements();
-    snapshotRows.reserve(size_t(blocks) + 1);
-    snapshotRows.push_back(0);
-    qsizetype w = 0;
-    int pairs = 0;
-    const auto endRow = [&] {
-        out[w++] = u'\n';
-        const size_t row = snapshotRows.size() - 1;
-        if (row < supplements.size())
-            supplements[row] = pairs;
-        pairs = 0;
-        snapshotRows.push_back(w);
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        if (u < 0x80 && u != u'?') {
-            out[w++] = u;
-        } else if (u == QChar::ParagraphSeparator) {
-            endRow();
-        } else {
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
-                ++i;
-                ++pairs;
-            }
-            out[w++] = kPlaceholder.unicode();
-        }
+    if (!parsePending) {
+        ts_parser_reset(parser);
+        parsePending = true;
+        reparseNeeded = false;
+        parseIncremental = treeValid;
+        sliced = false;
+        parseSlices = 0;
+        editedUnits = 0;
     }
-    endRow();
-    snapshot.truncate(w);
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        for (QChar &c : snapshot)
-            c = QChar(qToLittleEndian(c.unicode()));
-    }
-    if (snapshotRows.size() != size_t(blocks) + 1)
-        dropSnapshot();
-}
-
-void QAsyncTreeSitterGlossmark::Private::dropSnapshot()
-{
-    snapshot = QString();
-    snapshotRows = {};
+    return continueParse(allAtOnce);
 }
 
 bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
 {
-    if (!parseIncremental && snapshotRows.empty() && sliced && !allAtOnce) {
-        // This tick makes the copy; the next ones parse from it.
-        takeSnapshot();
-        if (!snapshotRows.empty())
-            return false;
-    }
     forgetReads();
-    ts_parser_set_timeout_micros(parser, allAtOnce ? 0 : kParseSliceMicros);
-    TSTree *result = ts_parser_parse(parser, parseIncremental ? tree : nullptr, input());
-    ts_parser_set_timeout_micros(parser, 0);
+    sliceClock.start();
+    const TSParseOptions options {this, allAtOnce ? nullptr : &Private::parseProgress};
+    TSTree *result
+        = ts_parser_parse_with_options(parser, parseIncremental ? tree : nullptr, input(), options);
     if (!result) {
         sliced = true;
+        ++parseSlices;
         return false;
     }
     parsePending = false;
-    dropSnapshot();
+    if (parseIncremental && tree) {
+        // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
+        // Tree-sitter finds them by walking the top-level statements of both
+        // trees, which in a long text takes longer than a slice: there, a reparse
+        // that re-read much of the text counts every row from its first edit on
+        // as changed, and a short one only the nodes around its edits.
+        std::vector<std::pair<int, int>> rows;
+        if (document->blockCount() <= kChangedRangesRows) {
+            uint32_t count = 0;
+            TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
+            rows.reserve(count + edited.size());
+            for (uint32_t i = 0; i < count; ++i)
+                rows.emplace_back(saturated(changed[i].start_point.row),
+                                  saturated(changed[i].end_point.row) + 1);
+            free(changed);
+        } else if (parseSlices >= kReshapingSlices && !edited.empty()) {
+            uint32_t first = UINT32_MAX;
+            for (const auto &range : edited)
+                first = std::min(first, range.first.row);
+            rows.emplace_back(saturated(first), document->blockCount());
+        }
+        const TSNode root = ts_tree_root_node(result);
+        for (const auto &[from, to] : edited) {
+            // The smallest node of several rows around the edit, and those above
+            // it while they stay small.
+            TSNode around = ts_node_descendant_for_point_range(root, from, to);
+            while (!ts_node_is_null(around)
+                   && ts_node_start_point(around).row == ts_node_end_point(around).row)
+                around = ts_node_parent(around);
+            for (TSNode up = around; !ts_node_is_null(up) && !ts_node_eq(up, root); up = ts_node_parent(up)) {
+                if (ts_node_end_point(up).row - ts_node_start_point(up).row > uint32_t(kRowsAroundAnEdit))
+                    break;
+                around = up;
+            }
+            if (ts_node_is_null(around) || ts_node_eq(around, root)
+                || ts_node_end_point(around).row - ts_node_start_point(around).row
+                    > uint32_t(kRowsAroundAnEdit))
+                continue;
+            rows.emplace_back(saturated(ts_node_start_point(around).row),
+                              saturated(ts_node_end_point(around).row) + 1);
+        }
+        queueRows(std::move(rows));
+    }
+    edited.clear();
+    treeValid = true;
     replaceTree(result);
     return true;
 }
 
 void QAsyncTreeSitterGlossmark::Private::finishParse()
 {
-    if (parsePending)
-        continueParse(true);
+    if (reparseNeeded || parsePending)
+        parseSlice(true);
 }
 
 void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
 {
     if (tree)
         ts_tree_cursor_delete(&topCursor);
+    // Freeing a large tree takes longer than a slice.
     if (tree && tree != newTree)
-        retireTree(tree);
+        releaser.release(tree);
     tree = newTree;
     topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
     forgetCaptures();
 }
 
-// Freeing a tree that a reparse replaced can take as long as the reparse's last
-// step, so it happens in an event of its own, one tree per event.
-void QAsyncTreeSitterGlossmark::Private::retireTree(TSTree *old)
+// --- GlossReleaser ---
+
+GlossReleaser::~GlossReleaser()
 {
-    retiredTrees.push_back(old);
-    if (retiredTrees.size() == 1)
-        QTimer::singleShot(0, q, [this] { deleteRetiredTree(); });
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    if (_worker.joinable())
+        _worker.join();
 }
 
-void QAsyncTreeSitterGlossmark::Private::deleteRetiredTree()
+void GlossReleaser::release(TSTree *tree)
 {
-    if (retiredTrees.empty())
+    if (tree)
+        push(tree);
+}
+
+void GlossReleaser::release(TSParser *parser)
+{
+    if (parser)
+        push(parser);
+}
+
+void GlossReleaser::push(std::variant<TSTree *, TSParser *> item)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _items.push_back(item);
+        if (!_worker.joinable())
+            _worker = std::thread([this] { run(); });
+    }
+    _wake.notify_one();
+}
+
+void GlossReleaser::run()
+{
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stopping || !_items.empty(); });
+        if (_items.empty())
+            return; // stopping, and everything freed
+        const auto item = _items.front();
+        _items.pop_front();
+        lock.unlock();
+        if (TSTree *const *tree = std::get_if<TSTree *>(&item))
+            ts_tree_delete(*tree);
+        else
+            ts_parser_delete(std::get<TSParser *>(item));
+        lock.lock();
+    }
+}
+
+// --- Private ---
+
+// A parse cut off by an edit is dropped with its parser, whose partial tree can
+// take long to free: a new parser takes over.
+void QAsyncTreeSitterGlossmark::Private::dropParse()
+{
+    if (!parsePending)
         return;
-    ts_tree_delete(retiredTrees.front());
-    retiredTrees.erase(retiredTrees.begin());
-    if (!retiredTrees.empty())
-        QTimer::singleShot(0, q, [this] { deleteRetiredTree(); });
+    releaser.release(parser);
+    parser = ts_parser_new();
+    ts_parser_set_language(parser, language);
+    parsePending = false;
 }
 
 void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
@@ -272,6 +324,8 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     lastCaptures.reset();
     runs.clear();
+    childLists.clear();
+    childLookups.clear();
     topValid = false;
     lastRowNode = lastRowStart = rowTop = TSNode {};
     textRow = -1;
@@ -290,7 +344,6 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
 {
-    dropSnapshot();
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -355,6 +408,333 @@ int QAsyncTreeSitterGlossmark::Private::supplementsBefore(int number)
     return supplementPrefix[size_t(number)];
 }
 
+// --- Following edits ---
+
+namespace {
+
+// Sanitized units of text: one per character, a surrogate pair counting one.
+uint32_t sanitizedUnits(QStringView text)
+{
+    return uint32_t(text.size() - QAsyncTreeSitterGlossmark::_supplementCount(text));
+}
+
+// The place and byte offset reached from (byte, point) by text.
+void advance(uint32_t byte, TSPoint point, QStringView text, uint32_t *endByte, TSPoint *endPoint)
+{
+    *endByte = byte + 2 * sanitizedUnits(text);
+    const qsizetype lastBreak = text.lastIndexOf(u'\n');
+    if (lastBreak < 0) {
+        *endPoint = TSPoint {point.row, point.column + 2 * sanitizedUnits(text)};
+        return;
+    }
+    *endPoint
+        = TSPoint {point.row + uint32_t(text.count(u'\n')), 2 * sanitizedUnits(text.mid(lastBreak + 1))};
+}
+
+} // namespace
+
+// The tree edit of a change. A change that carries its texts is measured on them:
+// the old end from the removed text, as the text before the edit held it, and a
+// surrogate pair that the edit splits at either end taken in whole on both sides.
+// Other records are converted on the document as it is now.
+TSInputEdit QAsyncTreeSitterGlossmark::Private::editFor(const QTextEditChange &change)
+{
+    TSInputEdit edit {};
+    const int characters = document->characterCount();
+    const bool measured = change.startCharacter >= 0 && change.oldEndCharacter >= change.startCharacter
+        && change.newEndCharacter >= change.startCharacter && change.newEndCharacter < characters
+        && change.removedText.size() == change.oldEndCharacter - change.startCharacter
+        && change.addedText.size() == change.newEndCharacter - change.startCharacter;
+    if (measured) {
+        int start = change.startCharacter;
+        QString removed = change.removedText;
+        QString added = change.addedText;
+        const QChar before = start > 0 ? document->characterAt(start - 1) : QChar();
+        const QChar after = document->characterAt(change.newEndCharacter);
+        if (before.isHighSurrogate()) {
+            --start;
+            removed.prepend(before);
+            added.prepend(before);
+        }
+        if (after.isLowSurrogate()) {
+            removed.append(after);
+            added.append(after);
+        }
+        const QTextBlock block = document->findBlock(start);
+        const int row = block.blockNumber();
+        edit.start_byte = unsignedByte(q->_qcharToSanitizedByte(start));
+        edit.start_point
+            = TSPoint {unsignedByte(row),
+                       unsignedByte(q->_lineQcharToSanitizedByteColumn(row, start - block.position()))};
+        advance(edit.start_byte, edit.start_point, removed, &edit.old_end_byte, &edit.old_end_point);
+        advance(edit.start_byte, edit.start_point, added, &edit.new_end_byte, &edit.new_end_point);
+        return edit;
+    }
+    edit.start_byte = unsignedByte(q->_qcharToSanitizedByte(change.startCharacter));
+    edit.old_end_byte = unsignedByte(q->_qcharToSanitizedByte(change.oldEndCharacter));
+    edit.new_end_byte = unsignedByte(q->_qcharToSanitizedByte(change.newEndCharacter));
+    const auto point = [this](QTextPoint p) {
+        return TSPoint {unsignedByte(p.first),
+                        unsignedByte(q->_lineQcharToSanitizedByteColumn(p.first, p.second))};
+    };
+    edit.start_point = point(change.startPoint);
+    edit.old_end_point = point(change.oldEndPoint);
+    edit.new_end_point = point(change.newEndPoint);
+    // A record that ends before it starts would corrupt the tree's lengths.
+    if (edit.old_end_byte < edit.start_byte || pointLess(edit.old_end_point, edit.start_point)) {
+        edit.old_end_byte = edit.start_byte;
+        edit.old_end_point = edit.start_point;
+    }
+    if (edit.new_end_byte < edit.start_byte || pointLess(edit.new_end_point, edit.start_point)) {
+        edit.new_end_byte = edit.start_byte;
+        edit.new_end_point = edit.start_point;
+    }
+    return edit;
+}
+
+// Brings the per-block copies and counts in line with an announced edit. Qt tells
+// contentsChange only when the outermost edit block closes, while the editing
+// control announces each edit at once: whichever comes first moves the rows, the
+// other finds the block count matched and only forgets the rows it names.
+void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow, int newEndRow)
+{
+    forgetReads();
+    textRow = -1;
+    lastTextNode = TSNode {};
+    const int blocks = document->blockCount();
+    const int size = int(supplements.size());
+    if (startRow < 0 || oldEndRow < startRow || newEndRow < startRow
+        || rowCache.size() != supplements.size()) {
+        resetSupplements();
+        return;
+    }
+    const int delta = newEndRow - oldEndRow;
+    if (delta != 0 && size + delta == blocks && oldEndRow < size) {
+        const int oldSpan = oldEndRow - startRow + 1;
+        const int newSpan = newEndRow - startRow + 1;
+        supplements.erase(supplements.begin() + startRow, supplements.begin() + startRow + oldSpan);
+        supplements.insert(supplements.begin() + startRow, size_t(newSpan), -1);
+        rowCache.erase(rowCache.begin() + startRow, rowCache.begin() + startRow + oldSpan);
+        rowCache.insert(rowCache.begin() + startRow, size_t(newSpan), QString());
+    } else if (size == blocks && newEndRow < size) {
+        for (int i = startRow; i <= newEndRow; ++i) {
+            supplements[size_t(i)] = -1;
+            rowCache[size_t(i)] = QString();
+        }
+    } else {
+        resetSupplements();
+        return;
+    }
+    supplementPrefix.resize(size_t(blocks) + 1);
+    supplementsValid = std::min(supplementsValid, startRow);
+}
+
+// Moves the pending rows with an edit that replaced rows startRow to oldEndRow by
+// rows startRow to newEndRow.
+void QAsyncTreeSitterGlossmark::Private::shiftPending(int startRow, int oldEndRow, int newEndRow)
+{
+    const int delta = newEndRow - oldEndRow;
+    if (delta == 0)
+        return;
+    const auto move = [&](int row) {
+        if (row <= startRow)
+            return row;
+        return row > oldEndRow ? row + delta : std::min(row, newEndRow);
+    };
+    const auto moveRange = [&](std::pair<int, int> &range) {
+        if (range.first >= range.second)
+            return;
+        range = {move(range.first), move(range.second - 1) + 1};
+    };
+    for (auto &[from, to] : edited) {
+        from.row = uint32_t(move(int(from.row)));
+        to.row = uint32_t(move(int(to.row)));
+    }
+    if (startLine < endLine && startLine != INT_MAX) {
+        std::pair<int, int> current {startLine, endLine};
+        moveRange(current);
+        startLine = current.first;
+        endLine = current.second;
+    }
+    for (auto &range : queued)
+        moveRange(range);
+}
+
+// Adds rows [first, end) to those waiting, less the pending range.
+void QAsyncTreeSitterGlossmark::Private::queueRows(int first, int end)
+{
+    queueRows(std::vector<std::pair<int, int>> {{first, end}});
+}
+
+void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, int>> ranges)
+{
+    if (!document || ranges.empty())
+        return;
+    const int blocks = document->blockCount();
+    const bool pending = timer->isActive() && startLine < endLine;
+    queued.reserve(queued.size() + ranges.size());
+    for (auto [first, end] : ranges) {
+        first = std::max(first, 0);
+        end = std::min(end, blocks);
+        if (first >= end)
+            continue;
+        if (pending && first < endLine && startLine < end) {
+            if (first < startLine)
+                queued.emplace_back(first, startLine);
+            if (end > endLine)
+                queued.emplace_back(endLine, end);
+        } else {
+            queued.emplace_back(first, end);
+        }
+    }
+    std::sort(queued.begin(), queued.end());
+    std::vector<std::pair<int, int>> merged;
+    merged.reserve(queued.size());
+    for (const auto &range : queued) {
+        if (range.first >= range.second)
+            continue;
+        if (!merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    queued = std::move(merged);
+}
+
+// Makes the next waiting rows the pending range; false when none wait.
+bool QAsyncTreeSitterGlossmark::Private::takeQueued()
+{
+    const int blocks = document ? document->blockCount() : 0;
+    while (!queued.empty()) {
+        const auto range = queued.front();
+        queued.erase(queued.begin());
+        startLine = std::max(range.first, 0);
+        endLine = std::min(range.second, blocks);
+        if (startLine < endLine)
+            return true;
+    }
+    return false;
+}
+
+// --- The rows in view first ---
+
+// Colours the rows in view that wait for highlighting from a parse of the text
+// around them, while the parse of the whole text goes on: from a row before them
+// where a top-level statement seems to start to a little past them. The rows stay
+// queued, so that the whole tree corrects them.
+void QAsyncTreeSitterGlossmark::Private::servePreview()
+{
+    if (previewServed || viewFirst < 0 || !document)
+        return;
+    previewServed = true;
+    const int blocks = document->blockCount();
+    const int first = std::min(viewFirst, blocks);
+    const int end = std::min(viewEnd, blocks);
+    if (first >= end)
+        return;
+    // Only rows that wait for highlighting are coloured.
+    const auto next = std::lower_bound(queued.begin(), queued.end(), std::pair<int, int> {first, INT_MIN},
+                                       [](const auto &a, const auto &b) { return a.second <= b.first; });
+    const bool waiting = (startLine < endLine && startLine < end && first < endLine)
+        || (next != queued.end() && next->first < end);
+    if (!waiting)
+        return;
+    int from = first;
+    QTextBlock block = document->findBlockByNumber(first);
+    for (int back = 0; from > 0 && back < kPreviewRowsBefore; ++back) {
+        const QString text = block.text();
+        const QChar c = text.isEmpty() ? QChar() : text.at(0);
+        if (c.isLetter() || c == u'_' || c == u'@')
+            break;
+        block = block.previous();
+        --from;
+    }
+    if (from > 0 && from == first - kPreviewRowsBefore) {
+        from = first;
+        block = document->findBlockByNumber(first);
+    }
+
+    previewStart = from;
+    previewEnd = std::min(blocks, end + kPreviewRowsAfter);
+    if (previewPadding.size() < from)
+        previewPadding = QString(from, u'\n');
+    // The window's bytes start at 2 per blank row above it.
+    const uint32_t windowByte = unsignedByte(q->_qcharToSanitizedByte(block.position()));
+    previewShift = windowByte - uint32_t(2 * from);
+
+    TSParser *previewParser = ts_parser_new();
+    ts_parser_set_language(previewParser, language);
+    previewing = true;
+    forgetReads();
+    TSTree *preview = ts_parser_parse(previewParser, nullptr, input());
+    ts_parser_delete(previewParser);
+    forgetReads();
+    if (!preview) {
+        previewing = false;
+        return;
+    }
+
+    // Highlight the view from the window's tree, then put the whole one back.
+    TSTree *whole = tree;
+    ts_tree_cursor_delete(&topCursor);
+    tree = preview;
+    topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+    forgetCaptures();
+    const auto restore = qScopeGuard([&] {
+        ts_tree_cursor_delete(&topCursor);
+        tree = whole;
+        topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+        forgetCaptures();
+        previewing = false;
+        previewShift = 0;
+        ts_tree_delete(preview);
+    });
+    highlightRows(first, end, false);
+    queueRows(first, end);
+}
+
+// Whether row n is pending or queued.
+bool QAsyncTreeSitterGlossmark::Private::rowWaits(int n) const
+{
+    if (startLine <= n && n < endLine)
+        return true;
+    const auto after = std::upper_bound(queued.begin(), queued.end(), n,
+                                        [](int row, const auto &range) { return row < range.first; });
+    return after != queued.begin() && n < std::prev(after)->second;
+}
+
+// Highlights rows [first, end), or only those of them that wait.
+void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool waitingOnly)
+{
+    QTextBlock row = document->findBlockByNumber(first);
+    int position = row.isValid() ? row.position() : 0;
+    for (int n = first; n < end && row.isValid(); ++n) {
+        const bool waits = !waitingOnly || rowWaits(n);
+        if (waits) {
+            hintBlock = row;
+            hintNumber = n;
+            hintPosition = position;
+            q->highlight(row);
+        }
+        position += row.length();
+        row = row.next();
+    }
+    hintBlock = QTextBlock();
+    hintNumber = -1;
+}
+
+// Highlights the rows in view that wait, from the current tree, ahead of the pass.
+void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
+{
+    viewPending = false;
+    if (viewFirst < 0 || !document)
+        return;
+    const int blocks = document->blockCount();
+    const int first = std::min(viewFirst, blocks);
+    const int end = std::min(viewEnd, blocks);
+    highlightRows(first, end, true);
+}
+
 // --- QAsyncTreeSitterGlossmark ---
 
 QAsyncTreeSitterGlossmark::QAsyncTreeSitterGlossmark(const TSLanguage *language,
@@ -375,14 +755,14 @@ QAsyncTreeSitterGlossmark::QAsyncTreeSitterGlossmark(const TSLanguage *language,
     d->parser = ts_parser_new();
     if (!ts_parser_set_language(d->parser, language))
         throw ValueError(QStringLiteral("this tree-sitter cannot load a grammar of language version %1")
-                             .arg(ts_language_version(language)));
+                             .arg(ts_language_abi_version(language)));
     d->queryCursor = ts_query_cursor_new();
     d->foldQueryCursor = ts_query_cursor_new();
     for (const GlossQuery *query : {d->query.get(), d->foldQuery.get()}) {
         for (const QString &predicate : query->ignoredPredicates())
             qWarning("varnel: the query predicate %s is not supported and is ignored", qPrintable(predicate));
     }
-    d->startParse(false);
+    d->parseSlice(true);
     d->pacemeter = std::make_shared<Pacemeter>();
     d->perfTracing = false;
 }
@@ -447,7 +827,13 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
                   [p](int from, int removed, int added) { p->trackContentsChange(from, removed, added); });
     d->resetSupplements();
     d->forgetCaptures();
-    if (!d->startParse(false)) {
+    d->queued.clear();
+    d->edited.clear();
+    d->dropParse();
+    d->treeValid = false;
+    d->reparseNeeded = true;
+    d->previewServed = false;
+    if (!d->parseSlice()) {
         // Nothing to highlight yet; the ticks finish the parse.
         d->startLine = INT_MAX;
         d->endLine = 0;
@@ -464,11 +850,7 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
     disconnect(d->editConnection);
     disconnect(d->contentsConnection);
     d->document = nullptr;
-    d->dropSnapshot();
-    if (d->parsePending) {
-        ts_parser_reset(d->parser);
-        d->parsePending = false;
-    }
+    d->dropParse();
     d->forgetReads();
     d->textRow = -1;
     d->lastTextNode = TSNode {};
@@ -498,6 +880,8 @@ void QAsyncTreeSitterGlossmark::rehighlight()
         throw RuntimeError(QStringLiteral("no document is bound"));
     d->startLine = 0;
     d->endLine = d->document->blockCount();
+    d->queued.clear();
+    d->viewPending = true;
     d->timer->start();
 }
 
@@ -505,40 +889,28 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
 {
     if (!d->document)
         return;
-    if (d->parsePending && !d->parseIncremental) {
-        // The tree in hand belongs to no text of this document yet: parse afresh.
-        d->startParse(false);
-    } else {
-        // Converted on the document as it is after the edit.
-        TSInputEdit edit;
-        edit.start_byte = unsignedByte(_qcharToSanitizedByte(change.startCharacter));
-        edit.old_end_byte = unsignedByte(_qcharToSanitizedByte(change.oldEndCharacter));
-        edit.new_end_byte = unsignedByte(_qcharToSanitizedByte(change.newEndCharacter));
-        const auto point = [this](QTextPoint p) {
-            return TSPoint {unsignedByte(p.first),
-                            unsignedByte(_lineQcharToSanitizedByteColumn(p.first, p.second))};
-        };
-        edit.start_point = point(change.startPoint);
-        edit.old_end_point = point(change.oldEndPoint);
-        edit.new_end_point = point(change.newEndPoint);
-        // A record that ends before it starts would corrupt the tree's lengths.
-        if (edit.old_end_byte < edit.start_byte || pointLess(edit.old_end_point, edit.start_point)) {
-            edit.old_end_byte = edit.start_byte;
-            edit.old_end_point = edit.start_point;
-        }
-        if (edit.new_end_byte < edit.start_byte || pointLess(edit.new_end_point, edit.start_point)) {
-            edit.new_end_byte = edit.start_byte;
-            edit.new_end_point = edit.start_point;
-        }
-        ts_parser_reset(d->parser);
+    const int startRow = change.startPoint.first;
+    const int oldEndRow = change.oldEndPoint.first;
+    const int newEndRow = change.newEndPoint.first;
+    // The per-block copies first: the conversions read them.
+    d->followRows(startRow, oldEndRow, newEndRow);
+    d->dropParse();
+    const bool running = d->timer->isActive();
+    if (running)
+        d->shiftPending(startRow, oldEndRow, newEndRow);
+    if (d->treeValid) {
+        const TSInputEdit edit = d->editFor(change);
         d->forgetCaptures();
         ts_tree_edit(d->tree, &edit);
-        d->startParse(true);
+        d->edited.emplace_back(edit.start_point, edit.new_end_point);
     }
+    // The parse waits for the timer: the edit block around the edit may go on.
+    d->reparseNeeded = true;
+    d->previewServed = false;
+    d->editedUnits += qint64(change.oldEndCharacter) - change.startCharacter + change.newEndCharacter
+        - change.startCharacter;
 
-    const int startRow = change.startPoint.first;
-    const int newEndRow = change.newEndPoint.first;
-    if (d->timer->isActive()) {
+    if (running && d->startLine < d->endLine) {
         d->startLine = std::min(startRow, d->startLine);
         d->endLine = std::min(d->document->blockCount(), std::max(newEndRow + 1, d->endLine));
     } else {
@@ -558,16 +930,55 @@ void QAsyncTreeSitterGlossmark::cancel()
     d->timer->stop();
 }
 
+void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
+{
+    if (first == d->viewFirst && end == d->viewEnd)
+        return;
+    d->viewFirst = first < 0 || end <= first ? -1 : first;
+    d->viewEnd = d->viewFirst < 0 ? -1 : end;
+    // A long pass colours the new view ahead of the rest, or from a parse of the
+    // text around it while the whole text is still being parsed.
+    if (isRunning()) {
+        d->viewPending = true;
+        d->previewServed = false;
+    }
+}
+
+void QAsyncTreeSitterGlossmark::_setSliceBudget(qint64 micros)
+{
+    d->sliceNanos = std::max<qint64>(micros, 0) * 1000;
+    d->shareNanos = d->sliceNanos * 3 / 5;
+}
+
 void QAsyncTreeSitterGlossmark::_timeout()
 {
     try {
         QElapsedTimer clock;
         clock.start();
-        if (d->parsePending) {
-            d->continueParse();
+        if (!d->document) {
+            d->timer->stop();
             return;
         }
-        if (d->startLine >= d->endLine || !d->document) {
+        if (d->reparseNeeded || d->parsePending) {
+            // A parse known to be long, or going on while the view moved: the view
+            // is coloured before the slice.
+            if (d->parsePending || !d->treeValid || d->editedUnits > kLargeEditUnits)
+                d->servePreview();
+            if (!d->parseSlice()) {
+                d->servePreview();
+                return;
+            }
+            d->viewPending = d->viewPending || d->sliced;
+        }
+        const bool shared = d->sliced && d->shareNanos > 0;
+        if (d->viewPending) {
+            if (d->sliced)
+                d->highlightViewRows();
+            d->viewPending = false;
+            if (shared && clock.nsecsElapsed() >= d->shareNanos)
+                return;
+        }
+        if (d->startLine >= d->endLine && !d->takeQueued()) {
             d->timer->stop();
             return;
         }
@@ -600,17 +1011,21 @@ void QAsyncTreeSitterGlossmark::_timeout()
             for (int i = d->startLine; i < batchEnd; ++i)
                 highlightAt(i);
             d->startLine = batchEnd;
-            if (!d->sliced)
+            if (!shared)
                 return;
         }
         do {
-            if (d->startLine >= d->endLine)
+            if (d->startLine >= d->endLine && (!shared || !d->takeQueued()))
                 return;
+            d->nodeLastRow = -1;
             const bool propagate = highlightAt(d->startLine);
             d->startLine += 1;
             if (propagate && d->startLine >= d->endLine)
                 d->endLine = std::min(document->blockCount(), d->startLine + 1);
-        } while (d->sliced && clock.nsecsElapsed() < kTickShareNanos);
+            // The rest of the row's node follows: its names may have changed order.
+            if (d->nodeLastRow >= d->endLine)
+                d->endLine = std::min(document->blockCount(), d->nodeLastRow + 1);
+        } while (shared && clock.nsecsElapsed() < d->shareNanos);
     } catch (const std::exception &error) {
         qWarning("varnel: highlighting stopped: %s", error.what());
         d->timer->stop();

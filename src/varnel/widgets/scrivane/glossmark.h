@@ -43,12 +43,17 @@ VARNEL_EXPORT extern const QString PY_FOLD_QUERY;
 /// document (QTextDocumentEx::setGlossmark), binds the document with
 /// setDocument() and starts a pass with rehighlight().
 ///
+/// An edit is recorded where it is announced (a tree edit, the rows it touches);
+/// the timer's next tick reparses, so the edits of one edit block cost one parse.
 /// A parse that takes longer than one slice (a large document, or an edit that
 /// reshapes much of it) goes on across timer ticks; an edit that arrives meanwhile
 /// restarts it from the edited last tree, and no block is highlighted from a tree
-/// that lags behind the text. Documents that parse within one slice are handled
-/// one block per tick after a first batch of 100; for the others a tick goes on
-/// with further blocks while its time share lasts.
+/// that lags behind the text. Meanwhile the rows in view (as the editor tells
+/// them) are coloured from a parse of the text around them, and corrected once
+/// the whole parse ends. After every reparse, the rows whose syntax changed are
+/// highlighted again besides the edited ones. Documents that parse within one
+/// slice are handled one block per tick after a first batch of 100; for the
+/// others a tick goes on with further blocks while its time share lasts.
 ///
 /// The parser reads every block with each character outside ASCII, and each "?",
 /// replaced by one placeholder "█" (U+2588), so that one character is one UTF-16
@@ -116,6 +121,12 @@ public:
     virtual const QTokenFormatMap &tokenFormats() const = 0;
     /// Called by setScheme() after the new scheme is stored.
     virtual void schemeChanged(const QCodeScheme &oldScheme, const QCodeScheme &newScheme) = 0;
+
+    void _setRowsInView(int first, int end) override;
+    /// Internal: how long one parse slice may take, in microseconds (20 ms by
+    /// default); 0 parses to the end in one go. A tick's highlighting takes at most
+    /// three fifths of it. Tests set it so that no result depends on the machine.
+    void _setSliceBudget(qint64 micros);
 
     // Internal: the sanitized text and the position conversions.
 

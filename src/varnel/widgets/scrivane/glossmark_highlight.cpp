@@ -2,6 +2,7 @@
 
 #include "varnel/widgets/scrivane/glossmark_p.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTextLayout>
 
@@ -48,6 +49,45 @@ QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
 
 // --- Node lookup ---
 
+// The first child of parent that ends after byte, as ts_node_first_child_for_byte
+// finds it. That can walk the children one by one: a node with many of them whose
+// walks took long has their list kept, searched by halves.
+TSNode QAsyncTreeSitterGlossmark::Private::childForByte(TSNode parent, uint32_t byte)
+{
+    if (ts_node_child_count(parent) < kListedChildren)
+        return ts_node_first_child_for_byte(parent, byte);
+    // Where hidden nodes group the children the walk is short; where it takes
+    // long, listing the children pays.
+    const GlossNodeKey key {parent.id, ts_node_start_byte(parent)};
+    auto found = childLists.find(key);
+    if (found == childLists.end()) {
+        qint64 &walked = childLookups[key];
+        if (walked < kWalkedNanos) {
+            QElapsedTimer clock;
+            clock.start();
+            const TSNode child = ts_node_first_child_for_byte(parent, byte);
+            walked += clock.nsecsElapsed();
+            return child;
+        }
+    }
+    if (found == childLists.end()) {
+        std::vector<std::pair<uint32_t, TSNode>> children;
+        children.reserve(ts_node_child_count(parent));
+        TSTreeCursor cursor = ts_tree_cursor_new(parent);
+        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            children.emplace_back(ts_node_end_byte(child), child);
+        }
+        ts_tree_cursor_delete(&cursor);
+        found = childLists.emplace(key, std::move(children)).first;
+    }
+    const auto &children = found->second;
+    const auto next = std::upper_bound(children.begin(), children.end(), byte,
+                                       [](uint32_t b, const auto &entry) { return b < entry.first; });
+    return next == children.end() ? TSNode {} : next->second;
+}
+
 // The first child of the root that ends after point (it may start after it too),
 // or null. A pass walks the children with a cursor; a jump finds the child from
 // the row's byte offset, as positioning the cursor there can take milliseconds in
@@ -58,7 +98,7 @@ TSNode QAsyncTreeSitterGlossmark::Private::topLevelAt(TSPoint point, uint32_t ro
     if (!topValid || pointLess(point, topPreviousEnd)) {
         if (point.row != 0) {
             topValid = false;
-            return ts_node_first_child_for_byte(root, rowStartByte);
+            return childForByte(root, rowStartByte);
         }
         ts_tree_cursor_reset(&topCursor, root);
         topValid = ts_tree_cursor_goto_first_child(&topCursor);
@@ -101,8 +141,9 @@ TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(int position, uint32_t row
         start = lastRowStart;
     } else {
         const bool walking = topValid && !pointLess(from, topPreviousEnd);
-        const uint32_t rowStart
-            = walking || row == 0 ? 0 : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row)))));
+        const uint32_t rowStart = walking || row == 0
+            ? 0
+            : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row))))) - previewShift;
         start = topLevelAt(from, rowStart);
         rowTop = start;
         if (!spans(start)) {
@@ -433,7 +474,7 @@ TSNode QAsyncTreeSitterGlossmark::Private::matchRootAbove(TSNode anchor)
         return TSNode {};
     std::vector<TSNode> chain {top};
     for (TSNode x = top; !ts_node_eq(x, anchor);) {
-        const TSNode child = ts_node_first_child_for_byte(x, start);
+        const TSNode child = childForByte(x, start);
         if (ts_node_is_null(child) || ts_node_start_byte(child) > start || ts_node_end_byte(child) < end
             || chain.size() > 100000)
             return top; // no way down: any match in the top-level node may count
@@ -538,14 +579,17 @@ void QAsyncTreeSitterGlossmark::Private::gatherTopLevelRow(uint32_t row, uint32_
             ts_tree_cursor_delete(&cursor);
     });
     while (!ts_node_is_null(child) && pointLess(ts_node_start_point(child), rowEnd)) {
-        if (pointLess(rowStart, ts_node_end_point(child)))
+        if (pointLess(rowStart, ts_node_end_point(child))) {
             gatherRow(capturesOf(child, row), row, false);
+            nodeLastRow
+                = std::max(nodeLastRow, int(std::min<uint32_t>(ts_node_end_point(child).row, INT_MAX)));
+        }
         if (walking) {
             child = ts_tree_cursor_goto_next_sibling(&cursor) ? ts_tree_cursor_current_node(&cursor)
                                                               : TSNode {};
         } else {
             const uint32_t after = ts_node_end_byte(child);
-            const TSNode next = ts_node_first_child_for_byte(root, after);
+            const TSNode next = childForByte(root, after);
             if (ts_node_is_null(next) || ts_node_end_byte(next) <= after)
                 break;
             child = next;
@@ -591,7 +635,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (!block.isValid() || !document || block.document() != document)
         return false;
     // A tree still being parsed lags behind the text.
-    if (d->parsePending)
+    if ((d->parsePending || d->reparseNeeded) && !d->previewing)
         return false;
 
     const bool hinted = d->hintNumber >= 0 && block == d->hintBlock;
@@ -611,7 +655,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (ts_node_eq(node, root)) {
         uncovered = true;
     } else {
-        uncovered = isErrorNode(node) || ts_node_is_missing(node);
+        uncovered = ts_node_is_error(node) || ts_node_is_missing(node);
         captures = d->capturesOf(node, r);
         if (!uncovered && captures->empty) {
             if (!captures->parentKnown) {
@@ -619,7 +663,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
                 captures->parentKnown = true;
             }
             const TSNode parent = captures->parent;
-            if (ts_node_is_null(parent) || ts_node_eq(parent, root) || isErrorNode(parent)
+            if (ts_node_is_null(parent) || ts_node_eq(parent, root) || ts_node_is_error(parent)
                 || ts_node_is_missing(parent)) {
                 uncovered = true;
             } else {
@@ -641,6 +685,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     rowCaptures.clear();
     outerCaptures.clear();
     d->rowViews.clear();
+    d->nodeLastRow = -1;
     const auto release = qScopeGuard([this] { d->rowViews.clear(); });
     if (captures) {
         d->gatherRow(captures, r);
@@ -686,6 +731,10 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
     }
 
+    // The order of a node's capture names holds for all its rows: a change on one
+    // row can reorder the ranges of the rows after it.
+    if (captures)
+        d->nodeLastRow = int(std::min<uint32_t>(ts_node_end_point(node).row, INT_MAX));
     if (uncovered && ranges.isEmpty()) {
         clearBlockState(block);
         return true;
@@ -702,7 +751,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         document->markContentsDirty(position, block.length());
     }
 
-    const int newState = int(ts_node_symbol(node));
+    const int newState = int(ts_node_grammar_symbol(node));
     const int oldState = block.userState();
     if (newState != oldState)
         QTextBlock(block).setUserState(newState);
@@ -718,8 +767,9 @@ void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
     if (!block.isValid())
         return;
     QTextBlock target = block;
-    // Only a block highlighted before holds ranges of ours (and a layout).
-    const bool highlighted = target.userState() != -1;
+    // Only a block highlighted before holds ranges of ours (and a layout), or one
+    // that Qt made of such a block by splitting it or joining it to another.
+    const bool highlighted = target.userState() != -1 || target.length() > 1;
     target.setUserState(-1);
     target.clearLayout();
     // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.

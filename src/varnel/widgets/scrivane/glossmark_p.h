@@ -6,6 +6,7 @@
 #include "varnel/widgets/scrivane/glossquery.h"
 #include "varnel/widgets/scrivane/lrucache.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
@@ -14,7 +15,13 @@
 
 #include <array>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace varnel {
@@ -101,6 +108,32 @@ struct GlossNodeKeyHash
     }
 };
 
+// Frees replaced trees, and parsers dropped in the middle of a parse, on a thread
+// of its own, started on first use: freeing a large tree takes longer than a
+// slice. Trees are immutable once built and tree-sitter counts the references to
+// their shared parts atomically; nothing else crosses between the threads.
+class GlossReleaser
+{
+public:
+    GlossReleaser() = default;
+    GlossReleaser(const GlossReleaser &) = delete;
+    GlossReleaser &operator=(const GlossReleaser &) = delete;
+    ~GlossReleaser();
+
+    void release(TSTree *tree);
+    void release(TSParser *parser);
+
+private:
+    void push(std::variant<TSTree *, TSParser *> item);
+    void run();
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::variant<TSTree *, TSParser *>> _items;
+    bool _stopping = false;
+    std::thread _worker;
+};
+
 struct QAsyncTreeSitterGlossmark::Private
 {
     explicit Private(QAsyncTreeSitterGlossmark *q);
@@ -108,17 +141,29 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Parsing.
     static const char *readInput(void *payload, uint32_t byteIndex, TSPoint position, uint32_t *bytesRead);
+    static bool parseProgress(TSParseState *state);
     TSInput input();
     const char *readChunk(TSPoint position, uint32_t *bytesRead);
-    bool startParse(bool incremental);
+    bool parseSlice(bool allAtOnce = false);
     bool continueParse(bool allAtOnce = false);
     void replaceTree(TSTree *tree);
-    void retireTree(TSTree *old);
-    void deleteRetiredTree();
+    void dropParse();
     void forgetCaptures();
     void finishParse();
-    void takeSnapshot();
-    void dropSnapshot();
+
+    // Following edits: the tree edit of an announced change, and the rows it moves.
+    TSInputEdit editFor(const QTextEditChange &change);
+    void followRows(int startRow, int oldEndRow, int newEndRow);
+    void shiftPending(int startRow, int oldEndRow, int newEndRow);
+    void queueRows(int first, int end);
+    void queueRows(std::vector<std::pair<int, int>> ranges);
+    bool takeQueued();
+
+    // The rows in view, coloured first while a long parse or pass runs.
+    void servePreview();
+    void highlightViewRows();
+    void highlightRows(int first, int end, bool waitingOnly);
+    bool rowWaits(int n) const;
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
@@ -129,6 +174,7 @@ struct QAsyncTreeSitterGlossmark::Private
     // Block highlighting.
     TSNode nodeForRow(int position, uint32_t row, uint32_t byteLength);
     TSNode topLevelAt(TSPoint point, uint32_t rowStartByte);
+    TSNode childForByte(TSNode parent, uint32_t byte);
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
     bool hasAnyCapture(TSNode node);
@@ -153,7 +199,7 @@ struct QAsyncTreeSitterGlossmark::Private
     TSQueryCursor *queryCursor = nullptr;
     TSQueryCursor *foldQueryCursor = nullptr;
     TSTree *tree = nullptr;
-    std::vector<TSTree *> retiredTrees;
+    GlossReleaser releaser;
     LruCache<GlossNodeKey, std::shared_ptr<GlossNodeCaptures>, GlossNodeKeyHash> nodeCapturesCache {25};
     PacemeterPtr pacemeter;
     bool perfTracing = false;
@@ -161,11 +207,46 @@ struct QAsyncTreeSitterGlossmark::Private
     QMetaObject::Connection editConnection;
     QMetaObject::Connection contentsConnection;
 
+    // Edits recorded since the last parse; the timer parses them.
+    bool reparseNeeded = false;
     // A parse that did not finish within its slice goes on from the timer.
     bool parsePending = false;
     bool parseIncremental = false;
+    // The tree belongs to a text of the bound document (false until a fresh parse
+    // of it ends): only then do edits carry over to it.
+    bool treeValid = false;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
+    int parseSlices = 0;
+    // How long a parse slice and a tick's highlighting may take; 0: no limit.
+    qint64 sliceNanos = 20'000'000;
+    qint64 shareNanos = 12'000'000;
+    QElapsedTimer sliceClock;
+
+    // Rows waiting beyond the pending range, sorted and apart: rows that a
+    // reparse changed, rows of further edits.
+    std::vector<std::pair<int, int>> queued;
+    // Where the edits since the last parse lie in the text now, start and new end:
+    // after the parse, the rows of the node around each are highlighted again,
+    // since which node spans a row there may change with the edit.
+    std::vector<std::pair<TSPoint, TSPoint>> edited;
+
+    // The rows the editor shows, [viewFirst, viewEnd), or -1 when not told.
+    int viewFirst = -1;
+    int viewEnd = -1;
+    // Characters the edits since the last parse removed and added.
+    qint64 editedUnits = 0;
+    // The view is to be highlighted ahead of the pass.
+    bool viewPending = false;
+    // The view was coloured from a parse of the text around it, for this parse.
+    bool previewServed = false;
+    // While the view is coloured from that parse: its first row, and what its
+    // byte offsets lag behind the document's.
+    bool previewing = false;
+    int previewStart = 0;
+    int previewEnd = 0;
+    uint32_t previewShift = 0;
+    QString previewPadding;
 
     // Blocks the parser read, sanitized, each with its line feed, kept until the
     // block changes (null when not read): a reparse reads again the rows where the
@@ -173,11 +254,10 @@ struct QAsyncTreeSitterGlossmark::Private
     std::vector<QString> rowCache;
     int lastReadRow = -1;
     QTextBlock lastReadBlock;
+    // The row a whole parse read last, and its number (-1: none).
+    QString scratchRow;
+    int scratchNumber = -1;
     void forgetReads();
-    // The whole sanitized text, each row with its line feed, and where each row
-    // starts in it (one more entry than rows), while a fresh parse reads it.
-    QString snapshot;
-    std::vector<qsizetype> snapshotRows;
 
     // Supplementary characters per block (-1: not counted yet) and their running
     // sums, valid for the first supplementsValid + 1 entries. Like rowCache, they
@@ -186,6 +266,9 @@ struct QAsyncTreeSitterGlossmark::Private
     std::vector<int> supplementPrefix;
     int supplementsValid = 0;
 
+    // The children of nodes with many, by end byte, for childForByte().
+    std::unordered_map<GlossNodeKey, std::vector<std::pair<uint32_t, TSNode>>, GlossNodeKeyHash> childLists;
+    std::unordered_map<GlossNodeKey, qint64, GlossNodeKeyHash> childLookups; // nanoseconds walked
     // Recent query runs, most recent first; nodes inside one are served from it.
     std::vector<std::shared_ptr<GlossCaptureRun>> runs;
     // Text of one row, and of the node last asked for, for predicates.
@@ -235,18 +318,33 @@ struct QAsyncTreeSitterGlossmark::Private
     QTextBlock hintBlock;
     int hintNumber = -1;
     int hintPosition = 0;
+    // The last row of the node whose captures the last highlighted row took, or -1.
+    int nodeLastRow = -1;
     // The entry of the node of the row before, which the next row often shares.
     std::shared_ptr<GlossNodeCaptures> lastCaptures;
 };
 
 inline constexpr QChar kPlaceholder = QChar(0x2588);
-// Parse slices and the time share of a highlighting tick, in microseconds.
-inline constexpr uint64_t kParseSliceMicros = 20000;
-inline constexpr qint64 kTickShareNanos = 12'000'000;
+// The rows parsed past the view's end, and at most before its start, to colour it
+// ahead of a long parse.
+inline constexpr int kPreviewRowsAfter = 60;
+inline constexpr int kPreviewRowsBefore = 400;
+// Edits this large make a parse that outlasts its first slice: the view is
+// coloured before it starts.
+inline constexpr qint64 kLargeEditUnits = 1 << 16;
+// Up to this many rows, every reparse asks tree-sitter which rows it changed;
+// past them, a reparse of this many slices counts the rows after its edits.
+inline constexpr int kChangedRangesRows = 20000;
+inline constexpr int kReshapingSlices = 8;
+// The most rows of the nodes around an edit that are highlighted again for it.
+inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
-inline constexpr uint32_t kGiantNodeBytes = 512 * 1024;
+inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
+// Nodes with this many children or more have their list kept for lookups by byte.
+inline constexpr uint32_t kListedChildren = 64;
+inline constexpr qint64 kWalkedNanos = 5'000'000;
 
 inline bool pointLess(TSPoint a, TSPoint b)
 {
@@ -255,11 +353,6 @@ inline bool pointLess(TSPoint a, TSPoint b)
 inline bool pointLessEqual(TSPoint a, TSPoint b)
 {
     return !pointLess(b, a);
-}
-
-inline bool isErrorNode(TSNode node)
-{
-    return ts_node_symbol(node) == TSSymbol(-1); // ts_builtin_sym_error
 }
 
 } // namespace varnel

@@ -21,9 +21,7 @@ Jump::~Jump() = default;
 
 const QList<QCodeExtensionProvider> &defaultCodeExtensions()
 {
-    // The editor's extensions in installation order. The completer, which does not
-    // exist yet, joins between the symbol links and the timestamps.
-    // One provider a line, so that the list grows line by line.
+    // The editor's extensions in installation order, one provider a line.
     // clang-format off
     static const QList<QCodeExtensionProvider> providers = {
         codeExtensionProvider<CodeDecorator>(),
@@ -34,6 +32,7 @@ const QList<QCodeExtensionProvider> &defaultCodeExtensions()
         codeExtensionProvider<Tuckmarks>(),
         codeExtensionProvider<HoverExtension>(),
         codeExtensionProvider<SignjumpExtension>(),
+        codeExtensionProvider<CompleterExtension>(),
         codeExtensionProvider<Datemargin>(),
     };
     // clang-format on
@@ -176,8 +175,14 @@ void QScrivane::uninstallExtension(const QString &name)
     if (!extension)
         return;
     extension->deactivate();
-    if (auto *panel = qobject_cast<QCodePanel *>(extension))
+    if (auto *panel = qobject_cast<QCodePanel *>(extension)) {
         _panelsLayoutManager->remove(panel);
+        // Until it is deleted the panel would cover the text, and its room would stay
+        // until something else lays the panels out.
+        panel->hide();
+        _panelsLayoutManager->layout();
+        _panelsLayoutManager->update();
+    }
     _extensionsInRZOrder.removeOne(extension);
     extension->deleteLater();
 }

@@ -7,7 +7,7 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
-#include "varnel/widgets/scrivane/extensions/completionitem.h"
+#include "varnel/widgets/scrivane/extensions/completer.h"
 #include "varnel/widgets/scrivane/extensions/countgutter.h"
 #include "varnel/widgets/scrivane/extensions/datemargin.h"
 #include "varnel/widgets/scrivane/extensions/edgelines.h"
@@ -77,7 +77,7 @@ using QCursorPlace = std::variant<int, QTextPoint, QPoint>;
 
 /// The editor's default extension providers, in installation order: the code
 /// decorator, line numbers, edge lines, the find bar, the fold panel, the fold
-/// ellipses, hover, symbol links and the timestamps. Built once.
+/// ellipses, hover, symbol links, completion and the timestamps. Built once.
 VARNEL_EXPORT const QList<QCodeExtensionProvider> &defaultCodeExtensions();
 
 /// The number of non-overlapping matches of pattern in sourceText: literal text
@@ -120,7 +120,8 @@ public:
     /// "Extension already installed", activates it, hands a panel to the layout and
     /// lists it by A_Z_ORDER (highest first, equal values in installation order).
     void installExtension(const QCodeExtensionProvider &provider);
-    /// Deactivates, unlists and deletes later the extension of that name, if any.
+    /// Deactivates, unlists and deletes later the extension of that name, if any; a
+    /// panel is hidden at once and the others take its room.
     void uninstallExtension(const QString &name);
     /// The installed extension of that name, or null.
     QCodeExtension *extension(const QString &name) const;
@@ -213,6 +214,7 @@ public:
 
     /// @{ Pass-throughs to the code decorator (nothing without one), the hover
     /// extension and the completer (RuntimeError without them).
+    /// setCompletionItems() hands the host's answer to the completer's showItems().
     void setDecorations(const QDecorationType &type, const QList<QTextDecoration> &decorations);
     void unsetDecorations(const QDecorationType &type);
     QList<QTextDecoration> decorations(const QDecorationType &type) const;

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "varnel/gui/glossmarkinterface.h"
 #include "varnel/widgets/layout.h"
 
 #include <QEvent>
@@ -39,6 +40,13 @@ void QScrivane::changeEvent(QEvent *e)
 
 void QScrivane::paintEvent(QPaintEvent *e)
 {
+    // The document's highlighter colours the rows in view ahead of the others.
+    if (QGlossmarkInterface *glossmark = document()->glossmark()) {
+        const int first = firstVisibleBlock().blockNumber();
+        glossmark->_setRowsInView(
+            first, first + viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2);
+    }
+
     const QCodeScheme &colors = scheme();
     const QTextCursor cursor = QPlainTextEdit::textCursor();
     if (const QTextBlock block = cursor.block(); block.isValid()) {

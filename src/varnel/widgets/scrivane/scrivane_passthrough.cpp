@@ -36,9 +36,13 @@ QCodeHoverPopover *QScrivane::hoverPopover() const
     return hover->hoverPopover();
 }
 
-void QScrivane::setCompletionItems(const QList<QCodeCompletionItemPtr> &)
+void QScrivane::setCompletionItems(const QList<QCodeCompletionItemPtr> &items)
 {
-    if (!extension(QStringLiteral("completer")))
+    if (CompleterExtension *completer = extension<CompleterExtension>()) {
+        completer->showItems(items);
+        return;
+    }
+    if (!extension(CompleterExtension::A_NAME))
         throw RuntimeError(QStringLiteral("setCompletionItems needs the completer extension installed"));
     throw RuntimeError(
         QStringLiteral("setCompletionItems: the installed \"completer\" extension cannot show items"));

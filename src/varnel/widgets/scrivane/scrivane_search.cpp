@@ -30,16 +30,43 @@ Search makeSearch(const QString &text, bool matchCase, bool matchWords, bool isR
     return search;
 }
 
-// One search from the cursor: across lines over the whole text, else Qt's find,
-// which matches within one block.
+// A match within one block, block by block from the cursor's selection end (its
+// start searching backward), as Qt's find runs, but over the blocks' text as stored:
+// Qt's find reads a no-break space as a space, which the counts and the search
+// across lines do not.
+std::optional<QPenpoint> findInBlocks(const QTextDocument *document, const Search &search,
+                                      const QTextCursor &from)
+{
+    const bool backward = search.flags & QTextDocument::FindBackward;
+    // Backward, the character just before the cursor is the first one searched.
+    const int position = backward ? from.selectionStart() - 1 : from.selectionEnd();
+    if (position < 0)
+        return std::nullopt;
+    QTextBlock block = document->findBlock(position);
+    int offset = position - block.position();
+    QRegularExpressionMatch match;
+    while (block.isValid()) {
+        const QString text = block.text();
+        const qsizetype at = backward ? text.lastIndexOf(search.expression, offset, &match)
+                                      : text.indexOf(search.expression, offset, &match);
+        if (at >= 0) {
+            QPenpoint found(block);
+            found.setPosition(block.position() + int(at));
+            found.setPosition(block.position() + int(match.capturedEnd()), QTextCursor::KeepAnchor);
+            return found;
+        }
+        block = backward ? block.previous() : block.next();
+        offset = backward ? block.length() - 1 : 0;
+    }
+    return std::nullopt;
+}
+
+// One search from the cursor: across lines over the whole text, else within one block.
 std::optional<QPenpoint> searchOnce(const QScrivane &editor, const Search &search, const QTextCursor &from)
 {
     if (search.acrossLines)
         return editor._findMultilinePattern(search.expression, from, search.flags);
-    const QTextCursor found = editor.document()->find(search.expression, from, search.flags);
-    if (found.isNull())
-        return std::nullopt;
-    return QPenpoint(found);
+    return findInBlocks(editor.QPlainTextEdit::document(), search, from);
 }
 
 } // namespace
@@ -168,14 +195,14 @@ QList<QPenpoint> QScrivane::findOccurrences(const QString &text, const QTextCurs
 int QScrivane::matchCount(const QString &text, bool matchCase, bool matchWords, bool isRegex,
                           const std::optional<QTextCursor> &toCursor)
 {
+    // The text as the searches read it, so that the count before a match is its rank.
     QTextDocument *document = QPlainTextEdit::document();
-    if (!toCursor)
-        return varnel::matchCount(text, document->toPlainText(), matchCase, matchWords, isRegex);
-    if (toCursor->isNull() || toCursor->document() != document)
+    if (toCursor && (toCursor->isNull() || toCursor->document() != document))
         throw ValueError(QStringLiteral("toCursor must be a cursor on the editor's document"));
-    QPenpoint cursor = textCursor(0);
-    cursor.setPosition(toCursor->position(), QTextCursor::KeepAnchor);
-    return varnel::matchCount(text, cursor.selectedText(), matchCase, matchWords, isRegex);
+    QString source = detail::searchedText(document);
+    if (toCursor)
+        source.truncate(toCursor->position());
+    return varnel::matchCount(text, source, matchCase, matchWords, isRegex);
 }
 
 std::optional<QPenpoint> QScrivane::_findMultilinePattern(const QRegularExpression &regexp,
@@ -192,9 +219,9 @@ std::optional<QPenpoint> QScrivane::_findMultilinePattern(const QRegularExpressi
     if (!expression.isValid())
         return std::nullopt;
 
-    // Positions in the plain text are document positions: each block break is one
-    // line feed.
-    const QString text = QPlainTextEdit::document()->toPlainText();
+    // Positions in the text are document positions: each block break is one line
+    // feed. Line separators and no-break spaces stay what they are.
+    const QString text = detail::searchedText(QPlainTextEdit::document());
     QRegularExpressionMatch match;
     if (findflag & QTextDocument::FindBackward) {
         // The text after the selection's start is not seen: a match must end before it.

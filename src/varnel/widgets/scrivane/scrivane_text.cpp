@@ -65,12 +65,12 @@ void QScrivane::inputMethodEvent(QInputMethodEvent *e)
     // A composition lives in the layout until it is committed.
     if (!hadSelection && e->commitString().isEmpty())
         return;
-    // Where the inserted text ends is read back from the document: over a selection
-    // the commit replaces it, and the caret may have been moved by the event.
+    // Where the inserted text ends, and what it is, is read back from the document:
+    // over a selection the commit replaces it, the caret may have been moved by the
+    // event, and line breaks are stored as block breaks.
     const int newEnd = positions.endCharacter + characterCount() - countBefore;
     const QTextPoint newEndPoint = positionsOfCursor(textCursor(newEnd)).startPoint;
-    const QString addedText
-        = hadSelection ? textCursor(positions.startCharacter, newEnd).selectedText() : e->commitString();
+    const QString addedText = textCursor(positions.startCharacter, newEnd).selectedText();
     const QTextEditChange change(positions.startCharacter, positions.endCharacter, newEnd,
                                  positions.startPoint, positions.endPoint, newEndPoint, removedText,
                                  addedText);

@@ -25,6 +25,13 @@ bool searchesAcrossLines(const QString &text, bool isRegex)
     return isRegex && text.contains(QLatin1String("\\n"));
 }
 
+QString searchedText(const QTextDocument *document)
+{
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
 OccurrenceMatcher::OccurrenceMatcher(const QTextDocument *document, const QString &text, bool matchCase,
                                      bool matchWords, bool isRegex)
     : _document(document)
@@ -37,34 +44,25 @@ std::optional<QStringList> OccurrenceMatcher::groups(int start, int end)
     if (!_expression.isValid() || start < 0 || end < start || end >= _document->characterCount())
         return std::nullopt;
     // Matched where the search matched, with the same context before the match: the
-    // whole text across lines, else the block's text in which Qt's find reads
-    // no-break spaces as spaces. An anchored match at the same place is the match
-    // the search found there.
-    QString matched;
-    QStringView raw;
-    int offset = start;
+    // whole text across lines, else the block's text. An anchored match at the same
+    // place is the match the search found there.
     QString blockText;
+    const QString *text = &blockText;
+    int offset = start;
     if (_acrossLines) {
-        if (!_matchedText) {
-            _matchedText = _document->toPlainText();
-            _rawText = _document->toRawText();
-            _rawText.replace(QChar::ParagraphSeparator, u'\n');
-        }
-        matched = *_matchedText;
-        raw = _rawText;
+        if (!_wholeText)
+            _wholeText = searchedText(_document);
+        text = &*_wholeText;
     } else {
         const QTextBlock block = _document->findBlock(start);
         blockText = block.text();
-        matched = blockText;
-        matched.replace(QChar::Nbsp, u' ');
-        raw = blockText;
         offset = start - block.position();
     }
-    const QRegularExpressionMatch match = _expression.match(matched, offset, QRegularExpression::NormalMatch,
+    const QRegularExpressionMatch match = _expression.match(*text, offset, QRegularExpression::NormalMatch,
                                                             QRegularExpression::AnchorAtOffsetMatchOption);
     if (!match.hasMatch() || match.capturedEnd() - offset != end - start)
         return std::nullopt;
-    return capturedTexts(match, raw);
+    return capturedTexts(match, *text);
 }
 
 } // namespace varnel::detail

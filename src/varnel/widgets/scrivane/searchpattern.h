@@ -35,6 +35,11 @@ QRegularExpression searchExpression(const QString &text, bool matchCase, bool ma
 /// that a match may cross line breaks: a regular expression holding the escape \n.
 bool searchesAcrossLines(const QString &text, bool isRegex);
 
+/// The text the editor's searches and counts read: the document's text with each
+/// block break a line feed and every other character as stored (a no-break space and
+/// a line separator stay themselves), so that its positions are document positions.
+QString searchedText(const QTextDocument *document);
+
 /// The matches of the editor's findOccurrences(), as places rather than cursors:
 /// many cursors on a document slow every later edit of it.
 QList<TextSpan> findOccurrenceSpans(const QScrivane &editor, const QString &text, const QTextCursor &begin,
@@ -60,10 +65,8 @@ private:
     const QTextDocument *_document;
     QRegularExpression _expression;
     bool _acrossLines;
-    // The whole text as the search matches it and as the document holds it; read
-    // once, on first need.
-    std::optional<QString> _matchedText;
-    QString _rawText;
+    // The whole text as the searches read it; read once, on first need.
+    std::optional<QString> _wholeText;
 };
 
 } // namespace varnel::detail

@@ -20,9 +20,15 @@ QTextEditControl::~QTextEditControl() = default;
 
 void QTextEditControl::announce(int startCharacter, int oldEndCharacter, const QTextPoint &startPoint,
                                 const QTextPoint &oldEndPoint, const QString &removedText,
-                                const QString &addedText, const QTextCursor &after)
+                                const QTextCursor &after)
 {
     const QCursorPositions now = editor->positionsOfCursor(after);
+    // The added text is read back like the positions: Qt stores each CR LF, lone CR
+    // and paragraph separator of the given text as one block break.
+    QPenpoint added(after);
+    added.setPosition(startCharacter);
+    added.setPosition(now.startCharacter, QTextCursor::KeepAnchor);
+    const QString addedText = added.selectedText();
     const QTextEditChange change(startCharacter, oldEndCharacter, now.startCharacter, startPoint, oldEndPoint,
                                  now.startPoint, removedText, addedText);
     if (QTextDocumentEx *document = editor->document())
@@ -42,7 +48,7 @@ void QTextEditControl::insertText(const QString &text, QPenpoint &cursor,
         raw.insertText(text);
     raw.endEditBlock();
     announce(before.startCharacter, before.endCharacter, before.startPoint, before.endPoint, removedText,
-             text, cursor);
+             cursor);
 }
 
 void QTextEditControl::removeSelectedText(QPenpoint &cursor)
@@ -56,7 +62,7 @@ void QTextEditControl::removeSelectedText(QPenpoint &cursor)
     raw.removeSelectedText();
     raw.endEditBlock();
     announce(before.startCharacter, before.endCharacter, before.startPoint, before.endPoint, removedText,
-             QString(), cursor);
+             cursor);
 }
 
 void QTextEditControl::deletePreviousChar(QPenpoint &cursor)
@@ -91,7 +97,7 @@ void QTextEditControl::replaceSelectedText(const QString &text, QPenpoint &selec
     raw.insertText(addedText);
     raw.endEditBlock();
     announce(before.startCharacter, before.endCharacter, before.startPoint, before.endPoint, removedText,
-             addedText, selection);
+             selection);
 }
 
 void QTextEditControl::replaceTextAll(const QString &pattern, const QString &text, bool matchCase,
@@ -142,7 +148,7 @@ void QTextEditControl::replaceTextAll(const QString &pattern, const QString &tex
         shift += working.position() - before.endCharacter;
         const int length = editor->characterCount();
         announce(before.startCharacter, before.endCharacter, before.startPoint, before.endPoint, removedText,
-                 addedText, working);
+                 working);
         // The places of the occurrences left hold only while nothing else edits.
         if (editor->characterCount() != length)
             throw RuntimeError(QStringLiteral("the text changed while its occurrences were being replaced"));

@@ -92,9 +92,10 @@ public:
                         bool matchWords = false, bool isRegex = false);
 
 private:
+    /// Emits the document's textEditChanged() for an edit that ends where after's
+    /// caret is; the added text is read from the document there.
     void announce(int startCharacter, int oldEndCharacter, const QTextPoint &startPoint,
-                  const QTextPoint &oldEndPoint, const QString &removedText, const QString &addedText,
-                  const QTextCursor &after);
+                  const QTextPoint &oldEndPoint, const QString &removedText, const QTextCursor &after);
 };
 
 } // namespace varnel

@@ -260,6 +260,37 @@ private Q_SLOTS:
         QCOMPARE(script.size(), 4);
     }
 
+    // Long common ends, beyond the context the comparison keeps, are counted from
+    // their length where they hold no surrogate: pairs and lone surrogates at every
+    // alignment in either end must still count as the diff counts them.
+    void longCommonEndsWithSurrogates()
+    {
+        const QString grin = QString::fromUcs4(U"\U0001F600", 1);
+        const QStringList filler {QStringLiteral("ab"), QStringLiteral("c\n"), QStringLiteral("d")};
+        const QStringList odd {grin, QString(QChar(0xd83d)), QString(QChar(0xde00))};
+        QRandomGenerator random(31337);
+        for (int round = 0; round < 400; ++round) {
+            const auto end = [&] {
+                QString text = randomText(random, filler, random.bounded(300, 700));
+                // None in every fourth round, else one or two at random places.
+                const int count = round % 4 == 0 ? 0 : random.bounded(1, 3);
+                for (int k = 0; k < count; ++k)
+                    text.insert(random.bounded(int(text.size()) + 1), odd.at(random.bounded(3)));
+                return text;
+            };
+            const QString head = end();
+            const QString tail = end();
+            const QString text1 = head + randomText(random, filler, random.bounded(4)) + tail;
+            const QString text2 = round % 5 ? head + QStringLiteral("#") + tail : text1;
+            const QList<DiffPiece> script = diffCharacters(text1, text2, QDeadlineTimer(10s));
+            const QString problem = checkScript(text1, text2, script);
+            if (!problem.isEmpty()) {
+                qWarning() << text1 << text2 << describe(script);
+                QFAIL(qPrintable(problem));
+            }
+        }
+    }
+
     // When time runs out the script is still complete: what was not compared is
     // deleted and inserted whole.
     void deadline()

@@ -321,20 +321,36 @@ private Q_SLOTS:
 
     void parseRefusesScriptsThatDoNotFit_data()
     {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QList<DiffPiece>>("pieces");
-        QTest::newRow("unknown op") << QList<DiffPiece> {{DiffOp(u'?'), 1}, {DiffOp::Equal, 2}};
-        QTest::newRow("too long") << QList<DiffPiece> {{DiffOp::Equal, 4}};
-        QTest::newRow("too short") << QList<DiffPiece> {{DiffOp::Equal, 2}};
-        QTest::newRow("negative") << QList<DiffPiece> {{DiffOp::Delete, -1}, {DiffOp::Equal, 3}};
-        QTest::newRow("texts swapped") << QList<DiffPiece> {{DiffOp::Equal, 3}, {DiffOp::Insert, 1}};
+        const QString abc = QStringLiteral("abc");
+        const QString abcd = QStringLiteral("abcd");
+        QTest::newRow("unknown op") << abc << abcd
+                                    << QList<DiffPiece> {{DiffOp(u'?'), 1}, {DiffOp::Equal, 2}};
+        QTest::newRow("too long") << abc << abcd << QList<DiffPiece> {{DiffOp::Equal, 4}};
+        QTest::newRow("too short") << abc << abcd << QList<DiffPiece> {{DiffOp::Equal, 2}};
+        QTest::newRow("negative") << abc << abcd
+                                  << QList<DiffPiece> {{DiffOp::Delete, -1}, {DiffOp::Equal, 3}};
+        QTest::newRow("texts swapped")
+            << abc << abcd << QList<DiffPiece> {{DiffOp::Equal, 3}, {DiffOp::Insert, 1}};
+        // Lengths that fit, text that does not.
+        QTest::newRow("equal piece differs")
+            << QStringLiteral("ab") << QStringLiteral("ax") << QList<DiffPiece> {{DiffOp::Equal, 2}};
+        QTest::newRow("equal piece differs after a change")
+            << QStringLiteral("xab") << QStringLiteral("yac")
+            << QList<DiffPiece> {{DiffOp::Delete, 1}, {DiffOp::Insert, 1}, {DiffOp::Equal, 2}};
+        QTest::newRow("equal pair differs")
+            << QString::fromUcs4(U"a\U0001F600", 2) << QString::fromUcs4(U"a\U0001F601", 2)
+            << QList<DiffPiece> {{DiffOp::Equal, 2}};
     }
 
     void parseRefusesScriptsThatDoNotFit()
     {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
         QFETCH(QList<DiffPiece>, pieces);
-        QVERIFY_THROWS_EXCEPTION(
-            ValueError,
-            parse_diffs_to_difference_blocks(QStringLiteral("abc"), QStringLiteral("abcd"), pieces));
+        QVERIFY_THROWS_EXCEPTION(ValueError, parse_diffs_to_difference_blocks(base, target, pieces));
     }
 
     // With the real character diff: the blocks always patch the base into the target.

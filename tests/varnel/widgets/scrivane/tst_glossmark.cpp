@@ -1,10 +1,15 @@
 #include "varnel/errors.h"
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
+#include "varnel/widgets/scrivane/scrivane.h"
+
+#include "glossmarktesting.h"
+#include "scrivanetesting.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -12,6 +17,7 @@
 #include <QTimer>
 
 using namespace varnel;
+using glossmarktesting::differenceFromFresh;
 
 namespace {
 
@@ -31,6 +37,8 @@ struct Highlighted
     explicit Highlighted(const QString &text, const QCodeScheme &scheme = Q_CODE_LIGHT)
         : glossmark(scheme)
     {
+        // Whole parses in one go: no outcome depends on the machine's speed.
+        glossmark._setSliceBudget(0);
         document.setPlainText(text);
         glossmark.setDocument(&document);
         glossmark.rehighlight();
@@ -103,6 +111,16 @@ int highlightedBlocks(const QTextDocumentEx &document)
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
         count += b.userState() != -1;
     return count;
+}
+
+// The (start, length) of the range shown in colour on row, or (-1, -1).
+std::pair<int, int> rangeOf(const QTextDocumentEx &document, int row, const QString &colour)
+{
+    for (const auto &range : document.findBlockByNumber(row).layout()->formats()) {
+        if (range.format.foreground().color().name() == colour)
+            return {range.start, range.length};
+    }
+    return {-1, -1};
 }
 
 // A highlighter with its own priorities and formats over the Python grammar.
@@ -710,6 +728,235 @@ last""" + y
         QCOMPARE(glossmark.read(0, {-1, 0}), QByteArray());
     }
 
+    // --- After edits: what a fresh highlight shows ---
+
+    void mends_rowsWhoseSyntaxChangedAreRecoloured()
+    {
+        Highlighted h(QStringLiteral("a = 1\nb = 2\nc = 3\nd = 4\ne = 5"));
+        replace(h.document, h.block(1).position(), 0, QStringLiteral("s = \"\"\"\n"));
+        settle(h.glossmark);
+        replace(h.document, h.block(4).position() + 5, 0, QStringLiteral("\"\"\""));
+        settle(h.glossmark);
+        const QString string = hex(Q_CODE_LIGHT.stringColor());
+        for (int row = 2; row <= 4; ++row)
+            QCOMPARE(colourAt(h.document, row, 0), string);
+        QCOMPARE(colourOf(h.document, 5, QStringLiteral("5")), hex(Q_CODE_LIGHT.numberColor()));
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
+    // The removed text tells where the edit ended before it.
+    void mends_removalBeforeASupplementaryCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("length");
+        QTest::newRow("a row above") << QString::fromUtf16(
+            u"# c\U0001F34E\ndef f(a):\n    return '\U0001F34E' + a\n")
+                                     << 2 << 3;
+        QTest::newRow("within the row") << QString::fromUtf16(u"t = len('\U0001F34E\U0001F34E')\n") << 7 << 2;
+    }
+
+    void mends_removalBeforeASupplementaryCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, length);
+        Highlighted h(text);
+        replace(h.document, from, length, QString());
+        settle(h.glossmark);
+        if (QTest::currentDataTag() == QByteArray("a row above")) {
+            QCOMPARE(rangeOf(h.document, 2, hex(Q_CODE_LIGHT.stringColor())), std::make_pair(11, 4));
+            QCOMPARE(colourAt(h.document, 2, 16), hex(Q_CODE_LIGHT.normalColor()));
+            QCOMPARE(h.block(2).text().mid(16, 1), QStringLiteral("+"));
+        }
+        // rehighlight() reuses the tree: a wrong tree would survive it.
+        h.glossmark.rehighlight();
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
+    void mends_keywordLikeNamesKeepTheirColour_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("print") << "f(\nprint(x)\n"
+                               << "print";
+        QTest::newRow("exec") << "f(\nexec(x)\n"
+                              << "exec";
+        QTest::newRow("match") << "f(\nmatch(x)\n"
+                               << "match";
+    }
+
+    void mends_keywordLikeNamesKeepTheirColour()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        Highlighted h(text);
+        replace(h.document, h.block(1).position() + int(word.size()), 0, QStringLiteral("\n"));
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
+    // Edits announced while the editor's edit block is still open.
+    void mends_editsInsideAnEditBlock_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("tab") << "x = 1\ny = 'a'\n"
+                             << "tab";
+        QTest::newRow("shift+tab") << "if a:\n    x = 1\n    y = 'a'\n"
+                                   << "backtab";
+        QTest::newRow("tab over two rows") << "x = 1\ny = 'a'\nz = 2\n"
+                                           << "tab rows";
+        QTest::newRow("replace all") << "x = 1\nxx = 'x'\nprint(x, x)\n"
+                                     << "replace";
+        QTest::newRow("replace all across rows") << "x = 1\nxx = 'x'\nprint(x, x)\n"
+                                                 << "replace rows";
+    }
+
+    void mends_editsInsideAnEditBlock()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, edit);
+        auto editor = scrivanetesting::editorWith(text);
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        if (edit == u"tab") {
+            QTest::keyClick(editor.get(), Qt::Key_Tab);
+            QCOMPARE(document->firstBlock().text(), QStringLiteral("    x = 1"));
+        } else if (edit == u"backtab") {
+            QTextCursor cursor(document->findBlockByNumber(1));
+            editor->setTextCursor(cursor);
+            QTest::keyClick(editor.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(document->findBlockByNumber(1).text(), QStringLiteral("x = 1"));
+        } else if (edit == u"tab rows") {
+            QTextCursor cursor(document);
+            cursor.setPosition(2);
+            cursor.setPosition(document->findBlockByNumber(2).position() + 1, QTextCursor::KeepAnchor);
+            editor->setTextCursor(cursor);
+            QTest::keyClick(editor.get(), Qt::Key_Tab);
+            QCOMPARE(document->findBlockByNumber(2).text(), QStringLiteral("    z = 2"));
+        } else if (edit == u"replace") {
+            editor->replaceTextAll(QStringLiteral("x"), QStringLiteral("value"), true, true, false);
+            QCOMPARE(document->findBlockByNumber(2).text(), QStringLiteral("print(value, value)"));
+        } else {
+            editor->replaceTextAll(QStringLiteral("x"), QStringLiteral("(\n\U0001F34E)"), true, true, false);
+        }
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
+    void mends_insertionBetweenTheHalvesOfAPair()
+    {
+        const QString text = QString::fromUtf16(u"\U0001F4BB = 3\nx = '\U0001F600'\n");
+        Highlighted h(text);
+        // As the editing control announces a paste at a caret placed at 1.
+        QTextCursor cursor(&h.document);
+        cursor.setPosition(1);
+        cursor.insertText(QStringLiteral("p\n"));
+        emit h.document.textEditChanged(
+            QTextEditChange(1, 1, 3, {0, 1}, {0, 1}, {1, 0}, QString(), QStringLiteral("p\n")));
+        settle(h.glossmark);
+        QCOMPARE(rangeOf(h.document, 2, hex(Q_CODE_LIGHT.stringColor())), std::make_pair(4, 4));
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
+    // --- Parse slices and the rows in view ---
+
+    void slices_budgetDecidesWhetherAParseIsSplit()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(lines(3000, QStringLiteral("value = call('text', 1)  # note")));
+        PythonGlossmark whole(Q_CODE_LIGHT);
+        whole._setSliceBudget(0);
+        whole.setDocument(&document);
+        QVERIFY(!whole.isRunning()); // parsed inside setDocument
+        whole.unsetDocument();
+
+        PythonGlossmark sliced(Q_CODE_LIGHT);
+        sliced._setSliceBudget(1);
+        sliced.setDocument(&document);
+        QVERIFY(sliced.isRunning()); // the ticks go on with the parse
+        sliced.rehighlight();
+        settle(sliced);
+        QCOMPARE(differenceFromFresh(document), QString());
+    }
+
+    void view_isColouredBeforeALongParseEnds()
+    {
+        QTextDocumentEx document;
+        document.setPlainText(lines(3000, QStringLiteral("value = 'text'")));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(1);
+        glossmark.setDocument(&document);
+        glossmark._setRowsInView(1500, 1540);
+        glossmark.rehighlight();
+        const QString string = hex(Q_CODE_LIGHT.stringColor());
+        QTimer *timer = glossmark.findChild<QTimer *>();
+        bool viewFirst = false;
+        connect(timer, &QTimer::timeout, this, [&] {
+            if (colourOf(document, 1520, QStringLiteral("'")) == string
+                && document.findBlockByNumber(2900).layout()->formats().isEmpty())
+                viewFirst = true;
+        });
+        settle(glossmark);
+        QVERIFY(viewFirst);
+        QCOMPARE(differenceFromFresh(document), QString());
+    }
+
+    void view_isColouredFirstAfterAnEditThatReshapesEverything()
+    {
+        QStringList text;
+        for (int i = 0; i < 3000; ++i)
+            text << (i == 60 ? QStringLiteral("\"\"\"doc\"\"\"") : QStringLiteral("value = call(%1)").arg(i));
+        Highlighted h(text.join(u'\n'));
+        const auto farRanges = h.block(2900).layout()->formats();
+        h.glossmark._setSliceBudget(1);
+        h.glossmark._setRowsInView(0, 40);
+        // The quotes open a string up to the one on row 61; the parse of the text
+        // around the view already shows it.
+        replace(h.document, 0, 0, QStringLiteral("\"\"\"\n"));
+        const QString string = hex(Q_CODE_LIGHT.stringColor());
+        QTimer *timer = h.glossmark.findChild<QTimer *>();
+        bool viewFirst = false;
+        connect(timer, &QTimer::timeout, this, [&] {
+            if (colourAt(h.document, 20, 0) == string && h.block(2901).layout()->formats() == farRanges)
+                viewFirst = true;
+        });
+        settle(h.glossmark);
+        QVERIFY(viewFirst);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
+    void view_theEditorTellsItsRows()
+    {
+        struct Told : PythonGlossmark
+        {
+            using PythonGlossmark::PythonGlossmark;
+            void _setRowsInView(int first, int end) override
+            {
+                rows = {first, end};
+                PythonGlossmark::_setRowsInView(first, end);
+            }
+            std::pair<int, int> rows {-1, -1};
+        };
+        auto editor = scrivanetesting::editorWith(lines(500));
+        editor->resize(400, 300);
+        Told glossmark(Q_CODE_LIGHT);
+        editor->document()->setGlossmark(&glossmark);
+        editor->show();
+        editor->grab();
+        QCOMPARE(glossmark.rows.first, 0);
+        QVERIFY(glossmark.rows.second > 5 && glossmark.rows.second < 100);
+        editor->verticalScrollBar()->setValue(200);
+        editor->grab();
+        QCOMPARE(glossmark.rows.first, 200);
+        editor->document()->setGlossmark(nullptr);
+    }
+
     // --- Slices ---
 
     void ticks_wholeDocument_data()
@@ -731,6 +978,7 @@ last""" + y
         QTextDocumentEx document;
         document.setPlainText(lines(blocks));
         PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
         glossmark.setDocument(&document);
         QCOMPARE(highlightedBlocks(document), 0); // binding highlights nothing
         QTimer *timer = glossmark.findChild<QTimer *>();

@@ -187,7 +187,7 @@ public:
         _rows = text.split(u'\n');
         _tree
             = ts_parser_parse_string_encoding(_parser, nullptr, reinterpret_cast<const char *>(text.utf16()),
-                                              uint32_t(text.size() * 2), TSInputEncodingUTF16);
+                                              uint32_t(text.size() * 2), TSInputEncodingUTF16LE);
     }
 
     ~Reference()
@@ -209,8 +209,7 @@ public:
         const uint32_t r = uint32_t(row);
         TSNode node = ts_node_descendant_for_point_range(root, {r, 0}, {r, 2 * n});
         auto uncoveredBy = [&](TSNode x) {
-            return ts_node_is_null(ts_node_parent(x)) || ts_node_symbol(x) == TSSymbol(-1)
-                || ts_node_is_missing(x);
+            return ts_node_is_null(ts_node_parent(x)) || ts_node_is_error(x) || ts_node_is_missing(x);
         };
         // The row's captures: outer ones first, then the node's in the order of
         // its captures map; on a row of the root, each top-level node's in turn.
@@ -268,7 +267,7 @@ public:
         }
         if (uncovered && ranges.isEmpty())
             return {{}, -1};
-        return {ranges, int(ts_node_symbol(node))};
+        return {ranges, int(ts_node_grammar_symbol(node))};
     }
 
 private:
@@ -436,6 +435,8 @@ private Q_SLOTS:
         else
             highlighter = std::make_unique<PythonGlossmark>(Q_CODE_LIGHT);
         QAsyncTreeSitterGlossmark &glossmark = *highlighter;
+        // The whole parse in one go, so that no outcome depends on the machine.
+        glossmark._setSliceBudget(0);
         glossmark.setDocument(&document);
         glossmark.rehighlight();
         QElapsedTimer clock;

@@ -757,7 +757,8 @@ private Q_SLOTS:
         editor->setPlainText(text);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first(),
-                 QTextEditChange(0, 5, 5, {0, 0}, {1, 2}, {2, 1}, QStringLiteral("ab\ncd"), text));
+                 QTextEditChange(0, 5, 5, {0, 0}, {1, 2}, {2, 1}, QStringLiteral("ab\ncd"),
+                                 QStringLiteral("a\nb\nc")));
         QCOMPARE(editor->toPlainText(), QStringLiteral("a\nb\nc"));
         QCOMPARE(editor->document()->blockCount(), 3);
         QCOMPARE(editor->QPlainTextEdit::textCursor().position(), 0);

@@ -1,5 +1,7 @@
 // The code editor used as a host and a user use it: keys and mouse on a shown editor
 // with its default extensions, every announced change followed on a copy of the text.
+#include "scrivanetesting.h"
+
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include "varnel/widgets/orbilist.h"
@@ -17,99 +19,21 @@ using namespace varnel;
 
 namespace {
 
-// Follows every announcement of a document on a copy of its text, and notes each
-// one that does not fit the text as it was (removed text, points) or after.
-class Shadow : public QObject
+using scrivanetesting::foldMismatches;
+using scrivanetesting::pressKey;
+using scrivanetesting::Shadow;
+using scrivanetesting::shownEditor;
+
+// A plain panel for the sides the default extensions leave empty.
+template<QCodePanel::Area Side> class BarePanel : public QCodePanel
 {
+    VARNEL_CODE_PANEL
 public:
-    explicit Shadow(QTextDocumentEx *document)
-        : document(document)
-        , text(document->rawPlainText())
-    {
-        connect(document, &QTextDocumentEx::textEditChanged, this, &Shadow::follow);
-    }
-
-    // Whether the copy is the document's text and every announcement fitted.
-    bool inStep() const { return errors.isEmpty() && text == document->rawPlainText(); }
-    QByteArray report() const { return (errors.join(u'\n') + u'\n' + text).toUtf8(); }
-
-    QTextDocumentEx *document;
-    QString text;
-    int count = 0;
-    QStringList errors;
-
-private:
-    static QTextPoint pointIn(const QString &text, int position)
-    {
-        const QString head = text.left(position);
-        return {int(head.count(u'\n')), int(position - (head.lastIndexOf(u'\n') + 1))};
-    }
-
-    void follow(const QTextEditChange &change)
-    {
-        ++count;
-        const int start = change.startCharacter;
-        if (text.mid(start, change.oldEndCharacter - start) != change.removedText)
-            errors << QStringLiteral("removed text %1 is not the text there").arg(change.removedText);
-        if (pointIn(text, start) != change.startPoint
-            || pointIn(text, change.oldEndCharacter) != change.oldEndPoint)
-            errors << QStringLiteral("start or old end point of the change at %1").arg(start);
-        text.replace(start, change.oldEndCharacter - start, change.addedText);
-        if (change.newEndCharacter != start + change.addedText.size()
-            || pointIn(text, change.newEndCharacter) != change.newEndPoint)
-            errors << QStringLiteral("new end of the change at %1").arg(start);
-    }
+    static inline const QString A_NAME = QStringLiteral("bare-%1").arg(int(Side));
+    static constexpr Area A_AREA = Side;
+    using QCodePanel::QCodePanel;
+    QSize sizeHint() const override { return {17, 13}; }
 };
-
-// Blocks hidden that no folded region covers, and blocks shown that one does.
-QList<int> foldMismatches(const QTextDocumentEx *document)
-{
-    QList<int> wrong;
-    int coveredUntil = 0;
-    int n = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++n) {
-        if (block.isVisible() == (n < coveredUntil))
-            wrong << n;
-        if (const QFoldRegion *region = document->foldRegionAt(block); region && region->folded)
-            coveredUntil = std::max(coveredUntil, n + region->blockCount);
-    }
-    return wrong;
-}
-
-QLanguageFeaturesPtr pythonFeatures()
-{
-    auto python = std::make_shared<QLanguageFeatures>(*PLAIN_TEXT_FEATURES);
-    python->comments.lineComment = QStringLiteral("#");
-    python->onEnterRules = {{QRegularExpression(QStringLiteral("^\\s*(def|class|if|for|while)\\b.*:\\s*$")),
-                             {QStringLiteral("indent")}}};
-    return python;
-}
-
-// An editor with the default extensions, shown and focused, its undo history empty.
-std::unique_ptr<QScrivane> shownEditor(const QString &text = QString())
-{
-    auto editor = std::make_unique<QScrivane>(nullptr, pythonFeatures());
-    editor->setPlainText(text);
-    editor->resize(600, 400);
-    editor->show();
-    editor->activateWindow();
-    editor->setFocus();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
-        qWarning("the editor was not exposed");
-    return editor;
-}
-
-// A key as the window system delivers it: the shortcut check first, then the press.
-void pressKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              const QString &text = QString())
-{
-    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
-    QCoreApplication::sendEvent(receiver, &override);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(receiver, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(receiver, &release);
-}
 
 } // namespace
 
@@ -363,6 +287,57 @@ private slots:
         QCOMPARE(editor->viewportMargins().left(), leftMargin);
         QCOMPARE(editor->extension<LineNumbersPanel>()->geometry().left(),
                  editor->extension<Datemargin>()->geometry().right() + 1);
+    }
+
+    // A panel removed from an editor on screen gives its room back at once, on every
+    // side, as one installed there takes it at once.
+    void uninstall_shownPanelGivesBackItsRoom_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line numbers") << QStringLiteral("line-numbers");
+        QTest::newRow("fold margin") << QStringLiteral("fold-panel");
+        QTest::newRow("timestamps with their times") << QStringLiteral("line-timestamp");
+        QTest::newRow("open find bar") << QStringLiteral("find-replace");
+        QTest::newRow("right") << BarePanel<QCodePanel::Area::Right>::A_NAME;
+        QTest::newRow("bottom") << BarePanel<QCodePanel::Area::Bottom>::A_NAME;
+    }
+
+    void uninstall_shownPanelGivesBackItsRoom()
+    {
+        QFETCH(QString, name);
+        auto editor = shownEditor(QStringLiteral("alpha\nbeta"));
+        editor->installExtension(codeExtensionProvider<BarePanel<QCodePanel::Area::Right>>());
+        editor->installExtension(codeExtensionProvider<BarePanel<QCodePanel::Area::Bottom>>());
+        editor->extension<Datemargin>()->setTimestamps(QStringLiteral("1;2024-01-02T10:00"));
+        editor->extension<Datemargin>()->setTimestampVisible(true);
+        editor->extension<FindReplacePanel>()->openSearch();
+        auto *panel = qobject_cast<QCodePanel *>(editor->extension(name));
+        QVERIFY(panel && panel->isVisible());
+
+        const QMargins before = editor->viewportMargins();
+        const QSize room = panel->sizeHint();
+        QMargins expected = before;
+        switch (panel->area()) {
+        case QCodePanel::Area::Left:
+            expected.setLeft(before.left() - room.width());
+            break;
+        case QCodePanel::Area::Right:
+            expected.setRight(before.right() - room.width());
+            break;
+        case QCodePanel::Area::Top:
+            expected.setTop(before.top() - room.height());
+            break;
+        default:
+            expected.setBottom(before.bottom() - room.height());
+            break;
+        }
+        QVERIFY(room.width() > 0 && room.height() > 0);
+        const QPointer<QCodePanel> gone = panel;
+        editor->uninstallExtension(name);
+        QCOMPARE(editor->viewportMargins(), expected);
+        QVERIFY(!gone->isVisible()); // nothing covers the text until it is deleted
+        QTRY_VERIFY(!gone);
+        QCOMPARE(editor->viewportMargins(), expected);
     }
 
     // Decorations are drawn on the document they belong to, and come back with it.

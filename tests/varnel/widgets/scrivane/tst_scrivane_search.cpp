@@ -305,6 +305,63 @@ private Q_SLOTS:
                                                          false, false, false, -1));
     }
 
+    // The counts, the scan, stepping forward and back and replace-all all read the
+    // text as the document holds it: a no-break space and a line separator are
+    // themselves, not a space and a line break.
+    void searchPaths_readTheSameText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("isRegex");
+        QTest::addColumn<QList<Span>>("found");
+
+        const QString nbsp = QStringLiteral("a\u00A0b a b");
+        QTest::newRow("space") << nbsp << " " << false << QList<Span> {{3, 4}, {5, 6}};
+        QTest::newRow("no-break space") << nbsp << QStringLiteral("\u00A0") << false << QList<Span> {{1, 2}};
+        QTest::newRow("any blank") << nbsp << "a\\sb" << true << QList<Span> {{0, 3}, {4, 7}};
+        QTest::newRow("line separator in a line")
+            << QStringLiteral("x\u2028y\nx\u2028y") << "x.y" << true << QList<Span> {{0, 3}, {4, 7}};
+        QTest::newRow("line separator is no line feed")
+            << QStringLiteral("x\u2028y\nx\ny") << "x\\ny" << true << QList<Span> {{4, 7}};
+    }
+
+    void searchPaths_readTheSameText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        QFETCH(bool, isRegex);
+        QFETCH(QList<Span>, found);
+
+        auto editor = editorWith(text);
+        const auto count = [&](const std::optional<QTextCursor> &to = std::nullopt) {
+            return editor->matchCount(search, false, false, isRegex, to);
+        };
+        QCOMPARE(spans(editor->findOccurrences(search, QTextCursor(), QTextCursor(), false, false, isRegex)),
+                 found);
+        QCOMPARE(count(), int(found.size()));
+        QCOMPARE(count(editor->textCursor(editor->characterCount())), int(found.size()));
+
+        // Forward from the start and backward from the end meet every match; the
+        // count up to each one is its rank.
+        editor->setTextCursor(editor->textCursor(0));
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            QCOMPARE(editor->findText(search, false, true, false, false, isRegex), found.at(i).second);
+            QCOMPARE(selection(editor->QPlainTextEdit::textCursor()), found.at(i));
+            QCOMPARE(count(editor->textCursor()), int(i + 1));
+        }
+        editor->setTextCursor(editor->textCursor(editor->characterCount()));
+        for (qsizetype i = found.size() - 1; i >= 0; --i) {
+            QCOMPARE(editor->findText(search, false, false, false, false, isRegex), found.at(i).second);
+            QCOMPARE(selection(editor->QPlainTextEdit::textCursor()), found.at(i));
+        }
+
+        editor->replaceTextAll(search, QStringLiteral("_"), false, false, isRegex);
+        QString replaced = text;
+        for (qsizetype i = found.size() - 1; i >= 0; --i)
+            replaced.replace(found.at(i).first, found.at(i).second - found.at(i).first, u'_');
+        QCOMPARE(editor->document()->rawPlainText(), replaced);
+    }
+
     void multilinePattern_optionsComeFromTheFlags()
     {
         auto editor = editorWith(QStringLiteral("Ab\ncd ab\ncd"));

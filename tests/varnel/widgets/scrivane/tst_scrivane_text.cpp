@@ -22,11 +22,9 @@ struct Mirror
             editor->document(), &QTextDocumentEx::textEditChanged, &context,
             [this](const QTextEditChange &c) {
                 changes.append(c);
-                QString added = c.addedText;
-                added.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
                 QCOMPARE(text.mid(c.startCharacter, c.oldEndCharacter - c.startCharacter), c.removedText);
-                QCOMPARE(added.size(), c.newEndCharacter - c.startCharacter);
-                text.replace(c.startCharacter, c.oldEndCharacter - c.startCharacter, added);
+                QCOMPARE(c.addedText.size(), c.newEndCharacter - c.startCharacter);
+                text.replace(c.startCharacter, c.oldEndCharacter - c.startCharacter, c.addedText);
             });
     }
     QList<int> triple(qsizetype i = 0) const
@@ -112,8 +110,14 @@ private Q_SLOTS:
 
         QTest::newRow("over a selection") << "xy" << 4 << 7 << "0123xy789" << QList<int> {4, 7, 6};
         QTest::newRow("empty clipboard") << "" << 2 << 2 << "0123456789" << QList<int> {2, 2, 2};
+        // Announced as the document holds it: one line feed for each line break.
         QTest::newRow("carriage returns")
             << "a\r\nb\rc" << 1 << 1 << "0a\nb\nc123456789" << QList<int> {1, 1, 6};
+        QTest::newRow("paragraph separator")
+            << QStringLiteral("a\u2029b") << 1 << 1 << "0a\nb123456789" << QList<int> {1, 1, 4};
+        QTest::newRow("surrogate pairs and CR LF")
+            << QStringLiteral("\U0001F600\r\n\U0001F601") << 0 << 10
+            << QStringLiteral("\U0001F600\n\U0001F601") << QList<int> {0, 10, 5};
     }
 
     void paste_insertsTheClipboardText()
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(editor->toPlainText(), after);
         QCOMPARE(mirror.changes.size(), 1);
         QCOMPARE(mirror.triple(), triple);
-        QCOMPARE(mirror.changes.first().addedText, clip);
+        QCOMPARE(mirror.changes.first().addedText, after.mid(triple.at(0), triple.at(2) - triple.at(0)));
         QCOMPARE(mirror.text, editor->document()->rawPlainText());
         const QTextCursor caret = editor->QPlainTextEdit::textCursor();
         QCOMPARE(caret.position(), triple.at(2));
@@ -243,6 +247,9 @@ private Q_SLOTS:
         QTest::newRow("commit over a selection")
             << 8 << 3 << ""
             << "xy" << 0 << 0 << "012xy89abc" << QList<int> {3, 8, 5} << "xy";
+        QTest::newRow("commit of a CR LF")
+            << 10 << 10 << ""
+            << "x\r\ny" << 0 << 0 << "0123456789x\nyabc" << QList<int> {10, 10, 13} << "x\ny";
         // Text replaced around the caret is announced by the document.
         QTest::newRow("commit replacing before the caret")
             << 10 << 10 << ""

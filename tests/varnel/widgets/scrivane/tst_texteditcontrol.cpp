@@ -109,6 +109,27 @@ private Q_SLOTS:
                                  << "X"
                                  << "X" << QList<int> {0, 2, 1} << QTextPoint {0, 1} << "ab"
                                  << "X";
+        // The added text is announced as the document holds it: Qt makes one block
+        // break of each CR LF, lone CR, paragraph separator and frame mark.
+        QTest::newRow("insert CR LF") << "ab" << 1 << 1 << "insert"
+                                      << "x\r\ny"
+                                      << "ax\nyb" << QList<int> {1, 1, 4} << QTextPoint {1, 1} << ""
+                                      << "x\ny";
+        QTest::newRow("insert lone CR") << "ab" << 1 << 1 << "insert"
+                                        << "x\ry"
+                                        << "ax\nyb" << QList<int> {1, 1, 4} << QTextPoint {1, 1} << ""
+                                        << "x\ny";
+        QTest::newRow("insert paragraph separator")
+            << "ab" << 1 << 1 << "insert" << QStringLiteral("x\u2029y") << "ax\nyb" << QList<int> {1, 1, 4}
+            << QTextPoint {1, 1} << ""
+            << "x\ny";
+        QTest::newRow("insert frame marks") << "ab" << 1 << 1 << "insert" << QStringLiteral("x\uFDD0y\uFDD1")
+                                            << "ax\ny\nb" << QList<int> {1, 1, 5} << QTextPoint {2, 0} << ""
+                                            << "x\ny\n";
+        QTest::newRow("replace with CR LF") << "ab" << 0 << 2 << "replace"
+                                            << "1\r\n2"
+                                            << "1\n2" << QList<int> {0, 2, 3} << QTextPoint {1, 1} << "ab"
+                                            << "1\n2";
     }
 
     void edits_announceOnceAfterTheBlock()

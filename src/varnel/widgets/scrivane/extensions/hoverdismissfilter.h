@@ -1,8 +1,8 @@
 #pragma once
 
 #include "varnel/global.h"
+#include "varnel/widgets/scrivane/extensions/popoverdismissfilter.h"
 
-#include <QObject>
 #include <QPointer>
 
 namespace varnel {
@@ -14,7 +14,7 @@ class QCodeHoverPopover;
 /// button is pressed outside it or the application changes state. An application-wide
 /// event filter that never consumes an event; installed from construction until the
 /// pop-over or the extension is destroyed, whichever goes first.
-class VARNEL_EXPORT HoverPopoverDismissFilter : public QObject
+class VARNEL_EXPORT HoverPopoverDismissFilter : public PopoverDismissFilter
 {
     Q_OBJECT
 
@@ -23,15 +23,11 @@ public:
     HoverPopoverDismissFilter(QCodeHoverPopover *popover, HoverExtension *hover);
     ~HoverPopoverDismissFilter() override;
 
-    /// Takes the filter off the application; nothing happens when it is not on it
-    /// or there is no application any more.
-    void removeFilter();
-
-    bool eventFilter(QObject *obj, QEvent *e) override;
-
-    // Cleared when either goes, so that the filter never reaches a half-destroyed one.
     QPointer<QCodeHoverPopover> popover;
     QPointer<HoverExtension> extension;
+
+protected:
+    void _dismiss() override;
 };
 
 } // namespace varnel

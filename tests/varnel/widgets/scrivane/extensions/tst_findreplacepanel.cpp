@@ -115,6 +115,25 @@ private Q_SLOTS:
         QVERIFY(f.panel->isHidden());
     }
 
+    // A no-break space is not a space: the count, the steps and the rank agree.
+    void status_countsWhatTheStepsFind()
+    {
+        Fixture f(QStringLiteral("a\u00A0b a b"));
+        f.panel->openSearch();
+        QTest::keyClick(f.panel->_searchEdit, Qt::Key_Space);
+        QCOMPARE(f.selection(), std::pair(3, 4));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 2"));
+        QTest::keyClick(f.panel->_searchEdit, Qt::Key_Return);
+        QCOMPARE(f.selection(), std::pair(5, 6));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("2 of 2"));
+        QTest::keyClick(f.panel->_searchEdit, Qt::Key_Return);
+        QCOMPARE(f.selection(), std::pair(3, 4));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 2"));
+        f.panel->setSearchText(QStringLiteral("\u00A0"));
+        QCOMPARE(f.selection(), std::pair(1, 2));
+        QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 1"));
+    }
+
     void replace_fromTheMatchTheSearchFound()
     {
         Fixture f(QStringLiteral("foo1 FOO2 Foo3"));

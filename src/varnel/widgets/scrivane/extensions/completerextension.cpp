@@ -1,0 +1,254 @@
+#include "varnel/widgets/scrivane/extensions/completerextension.h"
+
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/scrivane/scrivane.h"
+#include "varnel/widgets/scrivane/scrivane_p.h"
+
+#include <QKeyEvent>
+
+namespace varnel {
+
+namespace {
+
+// The one printable, non-blank character that a key typed (its text without
+// surrounding blanks, one code point), with no modifier or with Shift alone; none
+// for anything else. Keypad keys carry their own modifier and type nothing here.
+std::optional<QString> typedCharacter(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return std::nullopt;
+    const QString text = event->text().trimmed();
+    char32_t c = 0;
+    if (text.size() == 1 && !text.front().isSurrogate())
+        c = text.front().unicode();
+    else if (text.size() == 2 && text.front().isHighSurrogate() && text.back().isLowSurrogate())
+        c = QChar::surrogateToUcs4(text.front(), text.back());
+    else
+        return std::nullopt;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Separator_Space:
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (QChar::isSpace(c))
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+CompleterExtension::CompleterExtension(QScrivane *editor)
+    : QCodeExtension(editor)
+    , _model(std::make_unique<CompletionListModel>())
+{
+    _popover = new CompleterPopover(this);
+    _popover->setSourceModel(_model.get());
+    connect(_popover, &CompleterPopover::itemDoubleClicked, this, [this](const QCodeCompletionItemPtr &item) {
+        detail::runGuarded("committing a completion", [&] { _commit(item); });
+    });
+    _dismissFilter = std::make_unique<CompleterPopoverDismissFilter>(_popover, this);
+    connect(editor, &QScrivane::contentScrolled, this, [this] { _deactivate(); });
+}
+
+CompleterExtension::~CompleterExtension()
+{
+    // The filter leaves the application first, so that no event reaches it with the
+    // extension half gone; the pop-over goes before the proposals it shows.
+    _dismissFilter.reset();
+    delete _popover;
+}
+
+void CompleterExtension::activate()
+{ }
+
+void CompleterExtension::deactivate()
+{ }
+
+void CompleterExtension::setFont(const QFont &font)
+{
+    _popover->setFont(font);
+}
+
+void CompleterExtension::showItems(const QList<QCodeCompletionItemPtr> &items)
+{
+    _model->setItems(items);
+    const QScrivane *editor = this->editor();
+    if (!editor || !_popover->hasCandidates()) {
+        _deactivate();
+        return;
+    }
+    // Where the filter word began, as long as it still ends where the caret stood at
+    // the request.
+    const int anchor = _requestAtPosition - qcharCount(_popover->filterWord());
+    const QRect rect = editor->cursorRect(editor->textCursor(anchor));
+    const QPoint globalPos = editor->viewport()->mapToGlobal(rect.bottomLeft()) - QPoint(Q_MARGIN_MEDIUM, 0);
+    // Placed before it shows, so that it never flashes at its last place.
+    _popover->move(globalPos);
+    _popover->show();
+    _popover->selectNext();
+}
+
+bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
+{
+    _flag = false;
+    if (!_popover->isVisible())
+        return false;
+    const int key = event->key();
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    // The keypad's Enter carries the keypad flag; it is the same Enter.
+    if (key == Qt::Key_Enter)
+        modifiers &= ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        _deactivate();
+        break;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+    case Qt::Key_Tab: {
+        if (modifiers != Qt::NoModifier)
+            return false;
+        const QCodeCompletionItemPtr item = _popover->selectedItem();
+        if (!item)
+            return false;
+        _commit(item);
+        break;
+    }
+    case Qt::Key_Up:
+        _popover->selectPrev();
+        break;
+    case Qt::Key_Down:
+        _popover->selectNext();
+        break;
+    default:
+        return false;
+    }
+    _flag = true;
+    return true;
+}
+
+void CompleterExtension::afterEditorKeyPressEvent(QKeyEvent *event)
+{
+    if (_flag)
+        return;
+    const QScrivane *editor = this->editor();
+    if (!editor)
+        return;
+    const QString wordOnLeft = _wordOnLeftUnderCursor();
+    _popover->setFilterWord(wordOnLeft);
+    const std::optional<QString> typed = typedCharacter(event);
+    const bool trigger = typed && editor->features().autoCompletionTriggerCharacters.contains(*typed);
+    // A read-only editor's text cannot take a proposal: asking for one would only
+    // show what cannot be inserted.
+    const bool mayRequest = !editor->isReadOnly();
+    if (_popover->isVisible()) {
+        // Closed before a trigger asks again, so that an answer given inside the
+        // request is not closed right after it shows.
+        if (!_popover->hasCandidates() || wordOnLeft.isEmpty())
+            _deactivate();
+        if (trigger && mayRequest)
+            _requestCompletion();
+    } else if (typed && (!wordOnLeft.isEmpty() || trigger) && mayRequest) {
+        _requestCompletion();
+    }
+    if (_popover->hasCandidates())
+        _popover->selectFirst();
+}
+
+void CompleterExtension::_requestCompletion()
+{
+    QScrivane *editor = this->editor();
+    if (!editor)
+        return;
+    const QPenpoint cursor = editor->textCursor();
+    _requestAtPosition = cursor.position();
+    Q_EMIT editor->completionRequested(cursor);
+}
+
+const QRegularExpression &CompleterExtension::_wordRegex() const
+{
+    const QString &pattern = editor()->features().wordPattern;
+    if (_wordPatternSource != pattern) {
+        _wordPatternSource = pattern;
+        _wordRegexCache = QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    }
+    return _wordRegexCache;
+}
+
+CompleterExtension::WordMatch CompleterExtension::_matchAtCaret() const
+{
+    WordMatch found;
+    const QScrivane *editor = this->editor();
+    if (!editor)
+        return found;
+    const QPenpoint cursor = editor->textCursor();
+    const QTextBlock block = cursor.block();
+    found.blockPosition = block.position();
+    found.column = cursor.position() - found.blockPosition;
+    const QRegularExpression &regex = _wordRegex();
+    if (!regex.isValid())
+        return found; // a pattern that does not compile finds no word
+    const QString text = block.text();
+    QRegularExpressionMatchIterator matches = regex.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedStart() > found.column)
+            break;
+        // A caret between two adjacent words belongs to the left one.
+        if (found.column <= match.capturedEnd()) {
+            found.start = int(match.capturedStart());
+            found.end = int(match.capturedEnd());
+            found.text = match.captured();
+            break;
+        }
+    }
+    return found;
+}
+
+QString CompleterExtension::_wordOnLeftUnderCursor() const
+{
+    const WordMatch match = _matchAtCaret();
+    if (match.start < 0)
+        return QString();
+    return match.text.left(match.column - match.start);
+}
+
+CompleterExtension::Word CompleterExtension::_wordUnderCursor() const
+{
+    const WordMatch match = _matchAtCaret();
+    if (match.start < 0) {
+        const int caret = match.blockPosition + match.column;
+        return {QString(), caret, caret};
+    }
+    return {match.text, match.blockPosition + match.start, match.blockPosition + match.end};
+}
+
+void CompleterExtension::_deactivate()
+{
+    _popover->hide();
+    _model->clear();
+}
+
+void CompleterExtension::_commit(const QCodeCompletionItemPtr &item)
+{
+    QScrivane *editor = this->editor();
+    if (item && editor && !editor->isReadOnly()) {
+        const Word word = _wordUnderCursor();
+        QPenpoint selection = editor->textCursor(word.start, word.end);
+        editor->replaceSelectedText(item->label, selection);
+    }
+    _deactivate();
+}
+
+} // namespace varnel

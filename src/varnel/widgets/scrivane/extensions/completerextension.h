@@ -1,0 +1,115 @@
+#pragma once
+
+#include "varnel/global.h"
+#include "varnel/widgets/scrivane/extension.h"
+#include "varnel/widgets/scrivane/extensions/completerdismissfilter.h"
+#include "varnel/widgets/scrivane/extensions/completerpopover.h"
+#include "varnel/widgets/scrivane/extensions/completionitem.h"
+#include "varnel/widgets/scrivane/extensions/completionlistmodel.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace varnel {
+
+/// Code completion in the editor: asks the host for proposals as the user types,
+/// shows them below the word being typed, narrows and re-ranks them as typing goes
+/// on, and replaces the word at the caret with the one the user picks.
+///
+/// After each key that types a character, with part of a word left of the caret (by
+/// the language features' wordPattern) or a trigger character
+/// (autoCompletionTriggerCharacters), it emits the editor's completionRequested()
+/// with the caret; while the pop-over shows, only trigger characters ask again.
+/// The host answers, at once or later, once or more, through the editor's
+/// setCompletionItems(), which calls showItems(); each answer replaces the proposals
+/// and is placed at the latest request. While the pop-over shows, the completer
+/// takes Escape (closes), Enter, Return and Tab while a row is current (commits the
+/// row's label in place of the whole word at the caret, one undo step), and Up and
+/// Down with any modifiers (moves the current row); every other key reaches the
+/// editor. The pop-over closes on Escape, a commit, typing that leaves nothing to
+/// propose or no word left of the caret, any scroll of the text, a mouse press
+/// outside it and any change of the application's state.
+///
+/// In a read-only editor nothing is requested and a commit only closes the pop-over.
+class VARNEL_EXPORT CompleterExtension : public QCodeExtension
+{
+    Q_OBJECT
+    VARNEL_CODE_EXTENSION
+
+public:
+    static inline const QString A_NAME = QStringLiteral("completer");
+    /// Sees each key before the hover extension (300) does.
+    static constexpr int A_Z_ORDER = 301;
+
+    /// The dismiss filter watches the application from here on.
+    explicit CompleterExtension(QScrivane *editor);
+    ~CompleterExtension() override;
+
+    /// Both do nothing: the pop-over and the connections live as long as the
+    /// extension.
+    void activate() override;
+    void deactivate() override;
+
+    /// The pop-over's list takes the editor's font.
+    void setFont(const QFont &font) override;
+
+    /// The host's answer to the latest request. A null item throws TypeError before
+    /// anything changes; a list with nothing worth showing closes the pop-over.
+    void showItems(const QList<QCodeCompletionItemPtr> &items);
+
+    bool beforeEditorKeyPressEvent(QKeyEvent *event) override;
+    void afterEditorKeyPressEvent(QKeyEvent *event) override;
+
+public:
+    // Internal: shared with the dismiss filter and tests. Positions are document
+    // positions in UTF-16 units.
+
+    /// The word at the caret's place in its line: the text it covers and where it
+    /// starts and ends (end exclusive).
+    struct Word
+    {
+        QString text;
+        int start = 0;
+        int end = 0;
+    };
+
+    /// The part of the word at the caret that lies left of it; empty without one.
+    QString _wordOnLeftUnderCursor() const;
+    /// The whole word at the caret; without one, the empty text at the caret.
+    Word _wordUnderCursor() const;
+    /// Hides the pop-over and empties the proposals.
+    void _deactivate();
+    /// Puts item's label in place of the word at the caret, then closes.
+    void _commit(const QCodeCompletionItemPtr &item);
+    void _requestCompletion();
+
+    std::unique_ptr<CompletionListModel> _model;
+    CompleterPopover *_popover = nullptr;
+    std::unique_ptr<CompleterPopoverDismissFilter> _dismissFilter;
+    int _requestAtPosition = -1;
+    /// Set by a before-hook that consumed its key, so the after-hook leaves it alone.
+    bool _flag = false;
+
+private:
+    struct WordMatch
+    {
+        int blockPosition = 0;
+        int column = 0;
+        int start = -1;
+        int end = -1;
+        QString text;
+    };
+    WordMatch _matchAtCaret() const;
+    const QRegularExpression &_wordRegex() const;
+
+    // The features may change under the editor; the pattern is compiled again only
+    // when its text does.
+    mutable std::optional<QString> _wordPatternSource;
+    mutable QRegularExpression _wordRegexCache;
+};
+
+} // namespace varnel

@@ -1,0 +1,109 @@
+#include "varnel/widgets/scrivane/extensions/completerpopover.h"
+
+#include "varnel/widgets/scrollbar.h"
+
+namespace varnel {
+
+CompleterPopover::CompleterPopover(QWidget *parent)
+    : PopoverFrame(parent)
+    , _model(std::make_unique<CompletionFilterProxyModel>())
+{
+    _listView = new QRollglance;
+    _listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font: measuring the first row stands for all,
+    // so a list of thousands lays out without measuring (rendering HTML for) rows it
+    // does not show.
+    _listView->setUniformItemSizes(true);
+    connect(_listView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const auto item = index.data(Qt::UserRole).value<QCodeCompletionItemPtr>())
+            Q_EMIT itemDoubleClicked(item);
+    });
+    new QScrollDelegate(_listView);
+    _listView->setModel(_model.get());
+    _setContent(_listView);
+}
+
+CompleterPopover::~CompleterPopover()
+{
+    // The list goes before the model it shows.
+    delete _listView;
+}
+
+bool CompleterPopover::hasSelection() const
+{
+    return _listView->currentIndex().isValid();
+}
+
+QCodeCompletionItemPtr CompleterPopover::selectedItem() const
+{
+    const QModelIndex current = _listView->currentIndex();
+    if (!current.isValid())
+        return {};
+    return current.data(Qt::UserRole).value<QCodeCompletionItemPtr>();
+}
+
+QString CompleterPopover::filterWord() const
+{
+    return _model->filterWord();
+}
+
+bool CompleterPopover::hasCandidates() const
+{
+    const int rows = _model->rowCount();
+    if (rows == 0)
+        return false;
+    if (rows > 1)
+        return true;
+    const auto item = _model->index(0, 0).data(Qt::UserRole).value<QCodeCompletionItemPtr>();
+    return !item || item->label != _model->filterWord();
+}
+
+void CompleterPopover::_selectRow(int row)
+{
+    _listView->setCurrentIndex(_model->index(row, 0));
+}
+
+void CompleterPopover::selectFirst()
+{
+    if (hasCandidates())
+        _selectRow(0);
+}
+
+void CompleterPopover::selectNext()
+{
+    if (!hasCandidates())
+        return;
+    const QModelIndex current = _listView->currentIndex();
+    _selectRow(current.isValid() ? (current.row() + 1) % _model->rowCount() : 0);
+}
+
+void CompleterPopover::selectPrev()
+{
+    if (!hasCandidates())
+        return;
+    const int rows = _model->rowCount();
+    const QModelIndex current = _listView->currentIndex();
+    _selectRow(current.isValid() ? (current.row() - 1 + rows) % rows : rows - 1);
+}
+
+void CompleterPopover::setFilterWord(const QString &word)
+{
+    _model->setFilterWord(word);
+}
+
+QFont CompleterPopover::font() const
+{
+    return _listView->font();
+}
+
+void CompleterPopover::setFont(const QFont &font)
+{
+    _listView->setFont(font);
+}
+
+void CompleterPopover::setSourceModel(QAbstractItemModel *sourceModel)
+{
+    _model->setSourceModel(sourceModel);
+}
+
+} // namespace varnel

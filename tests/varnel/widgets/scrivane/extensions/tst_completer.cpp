@@ -1,0 +1,334 @@
+#include "completertesting.h"
+
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/rollglance.h"
+#include "varnel/widgets/scrivane/extensions/completer.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace varnel;
+using namespace completertesting;
+
+Q_DECLARE_METATYPE(Host::Mode)
+
+class TestCompleter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widget->hide();
+    }
+
+    void construction_andDefaultList()
+    {
+        QScrivane editor;
+        auto *completer = editor.extension<CompleterExtension>();
+        QVERIFY(completer);
+        QCOMPARE(completer->extensionName(), QStringLiteral("completer"));
+        QCOMPARE(completer->zOrder(), 301);
+        QCOMPARE(completer->_popover->parent(), completer);
+        QVERIFY(completer->_popover->isHidden());
+        QCOMPARE(completer->_popover->_model->sourceModel(), completer->_model.get());
+        QVERIFY(!completer->_model->parent());
+        QCOMPARE(completer->_requestAtPosition, -1);
+        QCOMPARE(completer->_dismissFilter->popover, completer->_popover);
+        QCOMPARE(completer->_dismissFilter->extension, completer);
+
+        // Between the symbol links and the timestamps; first of all in key order.
+        QStringList names;
+        for (const QCodeExtensionProvider &provider : defaultCodeExtensions()) {
+            QCodeExtension *extension = provider(&editor);
+            names << extension->extensionName();
+            delete extension;
+        }
+        QCOMPARE(names.indexOf(CompleterExtension::A_NAME), names.indexOf(SignjumpExtension::A_NAME) + 1);
+        QCOMPARE(names.indexOf(Datemargin::A_NAME), names.indexOf(CompleterExtension::A_NAME) + 1);
+        QCOMPARE(editor.extensions().first(), completer);
+
+        // The editor's font reaches the list, not the frame.
+        QFont font(QStringLiteral("Monospace"), 17);
+        editor.setFont(font);
+        QCOMPARE(completer->_popover->font().pointSize(), 17);
+        QCOMPARE(completer->_popover->_listView->font().pointSize(), 17);
+        QVERIFY(!completer->_popover->testAttribute(Qt::WA_SetFont));
+    }
+
+    void setCompletionItems_reachesTheCompleter()
+    {
+        auto editor = completerEditor(QStringLiteral("fo|"));
+        QVERIFY(editor);
+        editor->setCompletionItems(itemsOf(LABELS));
+        QVERIFY(popoverOf(*editor)->isVisible());
+        QCOMPARE(completerOf(*editor)->_model->rowCount(), LABELS.size());
+        // A null item is refused before anything changes.
+        QVERIFY_THROWS_EXCEPTION(TypeError, editor->setCompletionItems({QCodeCompletionItemPtr()}));
+        QCOMPARE(completerOf(*editor)->_model->rowCount(), LABELS.size());
+        editor->uninstallExtension(CompleterExtension::A_NAME);
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, editor->setCompletionItems({}));
+    }
+
+    // Each script runs against a host that answers inside the signal and one that
+    // answers from a zero timer; both must end alike.
+    void typing_data()
+    {
+        QTest::addColumn<Host::Mode>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QList<int>>("requests");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("result");
+
+        struct Row
+        {
+            const char *name;
+            QString text;
+            QString keys;
+            QList<int> requests;
+            bool shown;
+            QString current;
+            QString result;
+        };
+        const QString none;
+        const QString astral = QString::fromUcs4(U"\U0001D4B3 = |");
+        const QString astralFold = QString::fromUcs4(U"\U0001D4B3 = fold|");
+        const QList<Row> rows = {
+            {"a letter on an empty line asks", "|", "f", {1}, true, "fold", "f|"},
+            {"blanks and a bracket ask nothing", "|", " (", {}, false, none, " (|)"},
+            {"a trigger right after a word asks", "foo|", ".", {4}, true, "fold", "foo.|"},
+            {"each letter asks while nothing shows", "|", "xy", {1, 2}, false, none, "xy|"},
+            {"typing on narrows without asking", "|", "for", {1}, true, "format", "for|"},
+            {"a trigger while shown asks, its answer shows", "|", "fo.", {1, 3}, true, "fold", "fo.|"},
+            {"typing the only proposal closes", "|", "fold", {1}, false, none, "fold|"},
+            {"backspace widens", "|", "foo<BS>", {1}, true, "fold", "fo|"},
+            {"backspace over the word closes", "|", "f<BS>", {1}, false, none, "|"},
+            {"left follows the word", "|", "for<Left>", {1}, true, "fold", "fo|r"},
+            {"leaving the word closes", "|", "fo<Left><Left>", {1}, false, none, "|fo"},
+            {"up on row 0 wraps to the last", "|", "f<Up>", {1}, true, "for_each", "f|"},
+            {"down moves on", "|", "f<Down>", {1}, true, "format", "f|"},
+            {"shift+down leaves the selection alone", "|", "f<S-Down>", {1}, true, "format", "f|"},
+            {"enter replaces the whole word", "|obar", "fo<Enter>", {1}, false, none, "fold|"},
+            {"down then enter commits that row", "|", "fo<Down><Enter>", {1}, false, none, "format|"},
+            {"tab commits", "|", "for<Tab>", {1}, false, none, "format|"},
+            {"keypad enter commits", "|", "for<KP-Enter>", {1}, false, none, "format|"},
+            {"shift+enter reaches the editor", "|", "fo<S-Enter>", {1}, false, none, "fo\n|"},
+            {"ctrl+enter reaches the editor", "|", "fo<C-Enter>", {1}, true, "fold", "fo|"},
+            {"shift+tab reaches the editor", "    |", "fo<S-Tab>", {5}, true, "fold", "fo|"},
+            {"escape closes", "|", "fo<Esc>", {1}, false, none, "fo|"},
+            {"shift+escape reaches the editor", "|", "fo<S-Esc>", {1}, true, "fold", "fo|"},
+            {"a commit after a trigger inserts at the caret",
+             "foo|",
+             ".<Enter>",
+             {4},
+             false,
+             none,
+             "foo.fold|"},
+            {"ctrl, alt, meta and keypad digits ask nothing",
+             "|",
+             "<C-f><A-f><M-f><KP-1>",
+             {},
+             false,
+             none,
+             "1|"},
+            {"an upper-case letter with shift asks", "|", "<S-F>", {1}, true, "fold", "F|"},
+            {"an astral character earlier on the line", astral, "fo<Enter>", {6}, false, none, astralFold},
+            {"a read-only editor asks nothing", "foo|", "<RO>x<Left><Right>", {}, false, none, "foo|"},
+            {"a read-only editor's commit only closes", "|", "fo<RO><Enter>", {1}, false, none, "fo|"},
+            {"a commit is one undo step", "|", "fo<Enter><C-z>", {1}, false, none, "fo|"},
+        };
+        for (const Row &row : rows) {
+            for (const Host::Mode mode : {Host::AtOnce, Host::Later}) {
+                QTest::addRow("%s, %s", row.name, mode == Host::AtOnce ? "at once" : "later")
+                    << mode << row.text << row.keys << row.requests << row.shown << row.current << row.result;
+            }
+        }
+    }
+
+    void typing()
+    {
+        QFETCH(Host::Mode, mode);
+        QFETCH(QString, text);
+        QFETCH(QString, keys);
+        QFETCH(QList<int>, requests);
+        QFETCH(bool, shown);
+        QFETCH(QString, current);
+        QFETCH(QString, result);
+
+        auto editor = completerEditor(text);
+        QVERIFY(editor);
+        Host host(editor.get(), mode);
+        QVERIFY(type(*editor, keys));
+        QCOMPARE(host.requests, requests);
+        if (!requests.isEmpty())
+            QCOMPARE(completerOf(*editor)->_requestAtPosition, requests.last());
+        QCOMPARE(popoverOf(*editor)->isVisible(), shown);
+        QCOMPARE(currentLabel(*editor), current);
+        QCOMPARE(textWithCaret(*editor), result);
+        QVERIFY(!editor->textCursor().hasSelection());
+        if (!shown)
+            QCOMPARE(completerOf(*editor)->_model->rowCount(), 0);
+    }
+
+    // The keys keep going to the editor while the proposals show.
+    void showing_keepsTheFocus()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("offscreen activates every window it shows; this runs under Xvfb");
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        Host host(editor.get(), Host::AtOnce);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), 'f'); // to the focus widget
+        CompleterPopover *popover = popoverOf(*editor);
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), editor.get());
+        QCOMPARE(QApplication::focusWidget(), editor.get());
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("format|"));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QList<QStringList>>("answers");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("rows");
+
+        QTest::newRow("twice: the second replaces the first")
+            << "fo" << QList<QStringList> {LABELS, {QStringLiteral("fob"), QStringLiteral("fox")}} << "fob"
+            << 2;
+        QTest::newRow("after escape: it opens again")
+            << "fo<Esc>" << QList<QStringList> {LABELS} << "fold" << 4;
+        QTest::newRow("empty: it closes") << "fo" << QList<QStringList> {LABELS, {}} << "" << 0;
+        QTest::newRow("nothing matches: it closes")
+            << "fo" << QList<QStringList> {LABELS, {QStringLiteral("bar")}} << "" << 0;
+        QTest::newRow("the typed word alone: it closes")
+            << "fo" << QList<QStringList> {LABELS, {QStringLiteral("fo")}} << "" << 0;
+        // No word was ever set, so the rows keep the host's order.
+        QTest::newRow("before any request: at the text's start")
+            << "" << QList<QStringList> {LABELS} << "format" << 4;
+    }
+
+    // The host answers by itself, after the keys; each answer is placed anew.
+    void answers()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QList<QStringList>, answers);
+        QFETCH(QString, current);
+        QFETCH(int, rows);
+
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        QVERIFY(type(*editor, keys));
+        CompleterPopover *popover = popoverOf(*editor);
+        // The word "fo" starts at 0; before any request, -1 stands for the text's start.
+        const QPoint placed
+            = editor->viewport()->mapToGlobal(editor->cursorRect(editor->textCursor(0)).bottomLeft())
+            - QPoint(Q_MARGIN_MEDIUM, 0);
+        for (const QStringList &answer : answers) {
+            popover->move(placed + QPoint(50, 50));
+            editor->setCompletionItems(itemsOf(answer));
+        }
+        QCOMPARE(popover->isVisible(), rows > 0);
+        QCOMPARE(currentLabel(*editor), current);
+        QCOMPARE(completerOf(*editor)->_model->rowCount(), rows);
+        if (rows > 0)
+            QCOMPARE(popover->pos(), placed);
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("wordStart");
+
+        QTest::newRow("at the line's start") << "|"
+                                             << "fo" << 0;
+        QTest::newRow("inside a line below") << "alpha\nbeta = |"
+                                             << "fo" << 13;
+        QTest::newRow("after an astral character") << QString::fromUcs4(U"x\U0001D4B3 + |") << "fo" << 6;
+        QTest::newRow("after a trigger, at the caret") << "foo|"
+                                                       << "." << 4;
+    }
+
+    // Just below the word's first character, the list's margin to its left.
+    void placement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keys);
+        QFETCH(int, wordStart);
+
+        auto editor = completerEditor(text);
+        QVERIFY(editor);
+        Host host(editor.get(), Host::AtOnce);
+        QVERIFY(type(*editor, keys));
+        CompleterPopover *popover = popoverOf(*editor);
+        QVERIFY(popover->isVisible());
+        const QRect rect = editor->cursorRect(editor->textCursor(wordStart));
+        QCOMPARE(popover->pos(),
+                 editor->viewport()->mapToGlobal(rect.bottomLeft()) - QPoint(Q_MARGIN_MEDIUM, 0));
+        QCOMPARE(popover->geometry().topLeft(), popover->pos());
+    }
+
+    void scrolling_closes_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::newRow("vertically") << Qt::Vertical;
+        QTest::newRow("horizontally") << Qt::Horizontal;
+    }
+
+    void scrolling_closes()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QString text = QStringLiteral("|") + QString(200, u'x');
+        for (int i = 0; i < 80; ++i)
+            text += QStringLiteral("\nline");
+        auto editor = completerEditor(text);
+        QVERIFY(editor);
+        Host host(editor.get(), Host::AtOnce);
+        QVERIFY(type(*editor, QStringLiteral("fo ")));
+        QVERIFY(!popoverOf(*editor)->isVisible()); // the blank left no word
+        QVERIFY(type(*editor, QStringLiteral("fo")));
+        QVERIFY(popoverOf(*editor)->isVisible());
+        QScrollBar *bar
+            = orientation == Qt::Vertical ? editor->verticalScrollBar() : editor->horizontalScrollBar();
+        bar->setValue(bar->value() + 3);
+        QVERIFY(!popoverOf(*editor)->isVisible());
+        QCOMPARE(completerOf(*editor)->_model->rowCount(), 0);
+    }
+
+    void doubleClick_commitsTheRowShown()
+    {
+        auto editor = completerEditor(QStringLiteral("|obar"));
+        QVERIFY(editor);
+        QList<QCodeCompletionItemPtr> items = itemsOf(LABELS);
+        connect(editor.get(), &QScrivane::completionRequested, editor.get(),
+                [&] { editor->setCompletionItems(items); });
+        QVERIFY(type(*editor, QStringLiteral("fo")));
+        CompleterPopover *popover = popoverOf(*editor);
+        QVERIFY(popover->isVisible());
+        QRollglance *list = popover->_listView;
+        // Ranked for "fo": fold, format, foobar, for_each.
+        const QPoint second = list->visualRect(popover->_model->index(1, 0)).center();
+        doubleClick(list->viewport(), second);
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("format|"));
+        QVERIFY(!popover->isVisible());
+
+        // Read-only: the double click only closes.
+        setTextWithCaret(*editor, QStringLiteral("|"));
+        QVERIFY(type(*editor, QStringLiteral("fo")));
+        editor->setReadOnly(true);
+        doubleClick(list->viewport(), second);
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("fo|"));
+        QVERIFY(!popover->isVisible());
+    }
+};
+
+QTEST_MAIN(TestCompleter)
+#include "tst_completer.moc"

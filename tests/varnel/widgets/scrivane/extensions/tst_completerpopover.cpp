@@ -1,0 +1,181 @@
+#include "completertesting.h"
+
+#include "varnel/widgets/layout.h"
+#include "varnel/widgets/rollglance.h"
+#include "varnel/widgets/scrivane/extensions/completer.h"
+
+#include <QLayout>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace varnel;
+
+using completertesting::doubleClick;
+using completertesting::itemsOf;
+
+namespace {
+
+// A pop-over over a list model of its own, as the extension lends one.
+struct Fixture
+{
+    explicit Fixture(const QStringList &labels, const QString &word = QString())
+    {
+        popover.setSourceModel(&model);
+        model.setItems(itemsOf(labels));
+        popover.setFilterWord(word);
+    }
+
+    int currentRow() const
+    {
+        const QModelIndex current = popover._listView->currentIndex();
+        return current.isValid() ? current.row() : -1;
+    }
+
+    CompletionListModel model;
+    CompleterPopover popover;
+};
+
+} // namespace
+
+class TestCompleterPopover : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void construction_flagsAndContent()
+    {
+        QWidget owner;
+        CompleterPopover popover(&owner);
+        QCOMPARE(popover.parent(), &owner);
+        QVERIFY(popover.isHidden());
+        QCOMPARE(popover.windowFlags(),
+                 Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                     | Qt::WindowDoesNotAcceptFocus);
+        QVERIFY(popover.testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(popover.testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(popover._listView->parentWidget(), popover._container);
+        QCOMPARE(popover._container->layout()->contentsMargins(),
+                 QMargins(Q_MARGIN_MEDIUM, Q_MARGIN_MEDIUM, Q_MARGIN_MEDIUM, Q_MARGIN_MEDIUM));
+        QCOMPARE(popover._listView->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(popover._listView->model(), popover._model.get());
+        QVERIFY(!popover._model->parent());
+        QVERIFY(!popover._model->sourceModel());
+        QVERIFY(!popover.hasSelection() && !popover.selectedItem());
+        QCOMPARE(popover.filterWord(), QString());
+        QCOMPARE(popover._resizeMargin, 6);
+
+        popover.setFont(QFont(QStringLiteral("Monospace"), 15));
+        QCOMPARE(popover.font().pointSize(), 15);
+        QCOMPARE(popover._listView->font().pointSize(), 15);
+        QVERIFY(!popover.testAttribute(Qt::WA_SetFont));
+    }
+
+    void candidatesAndMoves_data()
+    {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<bool>("candidates");
+        QTest::addColumn<int>("row");
+
+        const QStringList three = {QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcd")};
+        const QStringList foo = {QStringLiteral("foo")};
+        for (const char *move : {"first", "next", "prev"}) {
+            QTest::addRow("no rows, %s", move) << QStringList() << "" << -1 << move << false << -1;
+            QTest::addRow("one row equal to the word, %s", move) << foo << "foo" << -1 << move << false << -1;
+            QTest::addRow("one row equal to the word, current, %s", move)
+                << foo << "foo" << 0 << move << false << 0;
+        }
+        QTest::newRow("one row in another case") << foo << "Foo" << -1 << "next" << true << 0;
+        QTest::newRow("one row longer than the word") << foo << "fo" << -1 << "prev" << true << 0;
+        QTest::newRow("one row and another")
+            << (foo + QStringList {QStringLiteral("food")}) << "foo" << -1 << "next" << true << 0;
+        QTest::newRow("three, next from the last") << three << "ab" << 2 << "next" << true << 0;
+        QTest::newRow("three, next from the first") << three << "ab" << 0 << "next" << true << 1;
+        QTest::newRow("three, prev from the first") << three << "ab" << 0 << "prev" << true << 2;
+        QTest::newRow("three, prev from the middle") << three << "ab" << 1 << "prev" << true << 0;
+        QTest::newRow("three, next without a current row") << three << "ab" << -1 << "next" << true << 0;
+        QTest::newRow("three, prev without a current row") << three << "ab" << -1 << "prev" << true << 2;
+        QTest::newRow("three, first from the last") << three << "ab" << 2 << "first" << true << 0;
+        QTest::newRow("three, first without a current row") << three << "ab" << -1 << "first" << true << 0;
+    }
+
+    void candidatesAndMoves()
+    {
+        QFETCH(QStringList, labels);
+        QFETCH(QString, word);
+        QFETCH(int, from);
+        QFETCH(QString, move);
+        QFETCH(bool, candidates);
+        QFETCH(int, row);
+
+        Fixture f(labels, word);
+        if (from >= 0)
+            f.popover._listView->setCurrentIndex(f.popover._model->index(from, 0));
+        QCOMPARE(f.popover.hasCandidates(), candidates);
+        if (move == QLatin1String("first"))
+            f.popover.selectFirst();
+        else if (move == QLatin1String("next"))
+            f.popover.selectNext();
+        else
+            f.popover.selectPrev();
+        QCOMPARE(f.currentRow(), row);
+        QCOMPARE(f.popover.hasSelection(), row >= 0);
+        const QModelIndex shown = f.popover._model->index(row, 0);
+        QCOMPARE(f.popover.selectedItem(), shown.data(Qt::UserRole).value<QCodeCompletionItemPtr>());
+        // The current row is also the one selected.
+        QCOMPARE(f.popover._listView->selectionModel()->selectedRows().size(), row >= 0 ? 1 : 0);
+    }
+
+    // The row shown second is the proxy's second, not the host's.
+    void doubleClick_givesTheHostsItemShownThere()
+    {
+        CompletionListModel model;
+        const QList<QCodeCompletionItemPtr> items
+            = itemsOf({QStringLiteral("zeta"), QStringLiteral("alphabet"), QStringLiteral("alp")});
+        model.setItems(items);
+        CompleterPopover popover;
+        popover.setSourceModel(&model);
+        popover.setFilterWord(QStringLiteral("al"));
+        QCOMPARE(popover._model->rowCount(), 2); // alp, alphabet
+        QSignalSpy doubleClicked(&popover, &CompleterPopover::itemDoubleClicked);
+        popover.setGeometry(200, 200, 240, 160);
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+
+        QRollglance *list = popover._listView;
+        doubleClick(list->viewport(), list->visualRect(popover._model->index(1, 0)).center());
+        QCOMPARE(doubleClicked.count(), 1);
+        QCOMPARE(doubleClicked.at(0).at(0).value<QCodeCompletionItemPtr>(), items.at(1));
+        QCOMPARE(popover.selectedItem(), items.at(1));
+
+        // Below the rows there is nothing to give.
+        doubleClick(list->viewport(), QPoint(5, list->viewport()->height() - 3));
+        QCOMPARE(doubleClicked.count(), 1);
+    }
+
+    // Moving and resizing are the hover pop-over's; one resize shows they are wired.
+    void resize_keepsTheMinimum()
+    {
+        CompleterPopover popover;
+        popover.setGeometry(200, 200, 200, 100);
+        popover.show();
+        QCOMPARE(popover.geometry(), QRect(200, 200, 200, 100));
+        const QPoint press(3, 50);
+        const QPoint global = popover.geometry().topLeft() + press;
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(press), QPointF(global), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&popover, &down);
+        QVERIFY(popover._resizing && popover._resizeRegion.left);
+        const QPoint to = global + QPoint(190, 0);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to - popover.geometry().topLeft()), QPointF(to),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&popover, &drag);
+        QCOMPARE(popover.geometry(), QRect(390, 200, 20, 100));
+    }
+};
+
+QTEST_MAIN(TestCompleterPopover)
+#include "tst_completerpopover.moc"

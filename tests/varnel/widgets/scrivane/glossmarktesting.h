@@ -1,0 +1,68 @@
+// Helpers shared by the highlighter's tests.
+#pragma once
+
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/scrivane/glossmark.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <optional>
+
+namespace glossmarktesting {
+
+/// text with line feeds and the units of surrogate pairs written out.
+inline QString visible(QString text)
+{
+    text.replace(u'\n', QStringLiteral("\\n"));
+    QString out;
+    for (const QChar c : text)
+        out += c.isSurrogate() ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                               : QString(c);
+    return out;
+}
+
+/// Where the blocks of document differ from a fresh highlight of the same text in
+/// a new document, by fresh (a new highlighter when none is given); empty when
+/// every block's formats and user state agree.
+inline QString differenceFromFresh(const varnel::QTextDocumentEx &document,
+                                   varnel::PythonGlossmark *fresh = nullptr)
+{
+    std::optional<varnel::PythonGlossmark> own;
+    if (!fresh)
+        own.emplace(varnel::Q_CODE_LIGHT);
+    varnel::PythonGlossmark &glossmark = fresh ? *fresh : *own;
+    glossmark._setSliceBudget(0);
+    varnel::QTextDocumentEx copy;
+    copy.setPlainText(document.rawPlainText());
+    glossmark.setDocument(&copy);
+    glossmark.rehighlight();
+    QElapsedTimer clock;
+    clock.start();
+    while (glossmark.isRunning() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    glossmark.unsetDocument();
+    if (copy.blockCount() != document.blockCount())
+        return QStringLiteral("%1 blocks, fresh %2").arg(document.blockCount()).arg(copy.blockCount());
+    const auto describe = [](const QTextBlock &block) {
+        QStringList ranges;
+        for (const QTextLayout::FormatRange &range : block.layout()->formats())
+            ranges << QStringLiteral("%1+%2 %3")
+                          .arg(range.start)
+                          .arg(range.length)
+                          .arg(range.format.foreground().color().name());
+        return QStringLiteral("state %1 [%2]").arg(block.userState()).arg(ranges.join(QStringLiteral(", ")));
+    };
+    QTextBlock mine = document.begin();
+    for (QTextBlock theirs = copy.begin(); theirs.isValid(); theirs = theirs.next(), mine = mine.next()) {
+        if (mine.layout()->formats() != theirs.layout()->formats() || mine.userState() != theirs.userState())
+            return QStringLiteral("row %1 \"%2\": %3; fresh: %4")
+                .arg(mine.blockNumber())
+                .arg(visible(mine.text()), describe(mine), describe(theirs));
+    }
+    return QString();
+}
+
+} // namespace glossmarktesting

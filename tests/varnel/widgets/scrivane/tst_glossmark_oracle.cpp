@@ -1,0 +1,172 @@
+// Random edits against a fresh highlight: after the highlighter settles, every
+// block of the edited document must carry the formats and the user state that a
+// highlighter bound to a new document of the same text gives it. Each seed makes
+// the same edits on every run; a failure prints the seed and the steps.
+
+#include "varnel/gui/textdocument.h"
+#include "varnel/widgets/scrivane/glossmark.h"
+
+#include "glossmarktesting.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+using namespace varnel;
+using glossmarktesting::differenceFromFresh;
+using glossmarktesting::visible;
+
+namespace {
+
+void settle(QAsyncTreeSitterGlossmark &glossmark)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (glossmark.isRunning() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents();
+}
+
+const char16_t *kStart = u"def f(a, b):\n"
+                         u"    s = \"\"\"doc \U0001F34E\n"
+                         u"    text\"\"\"\n"
+                         u"    print(a, b)\n"
+                         u"    match a:\n"
+                         u"        case 1:\n"
+                         u"            type = '\U0001F600' + b\n"
+                         u"    return len(s) if a else None  # note\n"
+                         u"\n"
+                         u"class C:\n"
+                         u"    x = [1, 2,\n"
+                         u"         3]\n";
+
+// Pieces that make and break the constructs the highlighter has to follow.
+const QList<QString> &pieces()
+{
+    static const QList<QString> all {
+        QStringLiteral("\"\"\""),
+        QStringLiteral("'''"),
+        QStringLiteral("\""),
+        QStringLiteral("'"),
+        QStringLiteral("#"),
+        QStringLiteral("\n"),
+        QStringLiteral("\n    "),
+        QStringLiteral("    "),
+        QStringLiteral("print"),
+        QStringLiteral("match"),
+        QStringLiteral("case"),
+        QStringLiteral("type"),
+        QStringLiteral("exec"),
+        QStringLiteral("print("),
+        QStringLiteral("f(\n"),
+        QStringLiteral(")"),
+        QStringLiteral("("),
+        QStringLiteral(":"),
+        QStringLiteral("def "),
+        QStringLiteral("x = 1\n"),
+        QString::fromUtf16(u"\U0001F34E"),
+        QString::fromUtf16(u"\U0001F600x"),
+        QString::fromUtf16(u"\u00e9"),
+        QStringLiteral("?"),
+        QStringLiteral("\\"),
+        QStringLiteral("42"),
+    };
+    return all;
+}
+
+} // namespace
+
+class TestGlossmarkOracle : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void randomEditsEndAsAFreshHighlight_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 29u, 4242u, 90001u, 123456789u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void randomEditsEndAsAFreshHighlight()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        QTextDocumentEx document;
+        document.setPlainText(QString::fromUtf16(kStart));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        PythonGlossmark fresh(Q_CODE_LIGHT);
+
+        QStringList steps;
+        const auto report = [&](const QString &what) {
+            qWarning("seed %u, steps:\n%s", seed, qPrintable(steps.join(u'\n')));
+            return QStringLiteral("seed %1, after step %2: %3").arg(seed).arg(steps.size() - 1).arg(what);
+        };
+
+        for (int step = 0; step < 200; ++step) {
+            const int length = document.characterCount() - 1;
+            const int kind = random.bounded(10);
+            QTextCursor cursor(&document);
+            int from = random.bounded(length + 1);
+            QString removed;
+            QString added;
+            if (kind < 5 || length < 20) {
+                added = pieces().at(random.bounded(pieces().size()));
+            } else if (kind < 8) {
+                // A removal of a few characters, or across rows.
+                const int span = kind == 7 ? random.bounded(40) + 1 : random.bounded(4) + 1;
+                from = std::min(from, length - 1);
+                removed = document.rawPlainText().mid(from, std::min(span, length - from));
+            } else {
+                const int span = random.bounded(6) + 1;
+                from = std::min(from, length - 1);
+                removed = document.rawPlainText().mid(from, std::min(span, length - from));
+                added = pieces().at(random.bounded(pieces().size()));
+            }
+            steps << QStringLiteral("%1: at %2 remove \"%3\" insert \"%4\"")
+                         .arg(step)
+                         .arg(from)
+                         .arg(visible(removed), visible(added));
+
+            const QTextBlock startBlock = document.findBlock(from);
+            const QTextPoint start {startBlock.blockNumber(), from - startBlock.position()};
+            const auto pointAfter = [](QTextPoint at, const QString &text) {
+                const int breaks = int(text.count(u'\n'));
+                if (breaks == 0)
+                    return QTextPoint {at.first, at.second + int(text.size())};
+                return QTextPoint {at.first + breaks, int(text.size() - text.lastIndexOf(u'\n') - 1)};
+            };
+            // Some edits go in an edit block announced before it closes, as the
+            // editing control's indentation and replace-all do.
+            const bool block = random.bounded(4) == 0;
+            if (block)
+                cursor.beginEditBlock();
+            cursor.setPosition(from);
+            cursor.setPosition(from + int(removed.size()), QTextCursor::KeepAnchor);
+            cursor.insertText(added);
+            emit document.textEditChanged(
+                QTextEditChange(from, from + int(removed.size()), from + int(added.size()), start,
+                                pointAfter(start, removed), pointAfter(start, added), removed, added));
+            if (block)
+                cursor.endEditBlock();
+
+            // Now and then the next edit comes while the last one is still highlighted.
+            if (random.bounded(3) == 0 && step + 1 < 200)
+                continue;
+            settle(glossmark);
+            if (glossmark.isRunning())
+                QFAIL(qPrintable(report(QStringLiteral("the highlighter does not settle"))));
+            const QString difference = differenceFromFresh(document, &fresh);
+            if (!difference.isEmpty())
+                QFAIL(qPrintable(report(difference)));
+        }
+    }
+};
+
+QTEST_MAIN(TestGlossmarkOracle)
+#include "tst_glossmark_oracle.moc"
