@@ -462,6 +462,14 @@ TSInputEdit insertionEdit(int start, int row, int column, int added)
                         {uint32_t(row), c + 2 * uint32_t(added)}};
 }
 
+// QString's UTF-16, in the machine's byte order, which cores from 0.25 on name.
+#if TREE_SITTER_LANGUAGE_VERSION >= 15
+constexpr TSInputEncoding kUtf16
+    = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TSInputEncodingUTF16LE : TSInputEncodingUTF16BE;
+#else
+constexpr TSInputEncoding kUtf16 = TSInputEncodingUTF16;
+#endif
+
 // tree-sitter's own parser over a sanitized text, in the benchmark's copy of the core.
 struct RawParser
 {
@@ -477,7 +485,7 @@ struct RawParser
     TSTree *parse(const QString &text, TSTree *old = nullptr) const
     {
         return ts_parser_parse_string_encoding(parser, old, reinterpret_cast<const char *>(text.utf16()),
-                                               uint32_t(text.size() * 2), TSInputEncodingUTF16);
+                                               uint32_t(text.size() * 2), kUtf16);
     }
 
     TSParser *parser;
