@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_replaceall
 
+#include "bench_support.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QApplication>
@@ -61,29 +62,6 @@ struct Bare
     QPlainTextEdit edit;
 };
 
-// Every match replaced from the start, in one edit block: the find moves on from
-// each replacement.
-int replaceByHand(QTextDocument &document, const QRegularExpression &expression, const QString &templ,
-                  bool withGroup)
-{
-    int count = 0;
-    QTextCursor step(&document);
-    step.beginEditBlock();
-    QTextCursor found(&document);
-    while (true) {
-        found = document.find(expression, found, QTextDocument::FindCaseSensitively);
-        if (found.isNull())
-            break;
-        QString replacement = templ;
-        if (withGroup)
-            replacement = found.selectedText().replace(expression, templ);
-        found.insertText(replacement);
-        ++count;
-    }
-    step.endEditBlock();
-    return count;
-}
-
 } // namespace
 
 class BenchReplaceAll : public QObject
@@ -133,7 +111,7 @@ private Q_SLOTS:
             QCOMPARE(announced, LINES / EVERY);
 
             timer.start();
-            const int count = replaceByHand(bare.document, expression, templ, isRegex);
+            const int count = bench::replaceByHand(bare.document, expression, templ, isRegex);
             settle();
             byHand.append(timer.nsecsElapsed() / 1e6);
             QCOMPARE(count, LINES / EVERY);
