@@ -32,8 +32,10 @@ QFieldrix::QFieldrix(const QString &text, QValidator *validator)
         setText(text);
 
     _completerMenu = new CompleterMenu;
-    connect(_completerMenu, &CompleterMenu::activated, this,
-            [this](const QString &chosen) { setText(chosen); });
+    connect(_completerMenu, &CompleterMenu::activated, this, [this](const QString &chosen) {
+        _dropPendingRefills();
+        setText(chosen);
+    });
 
     setProperty("transparent", true);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -176,6 +178,7 @@ void QFieldrix::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const bool menuUp = _completerMenu && _completerMenu->isVisible();
     if (menuUp && key == Qt::Key_Escape) {
+        _dropPendingRefills();
         _completerMenu->hide();
         event->accept();
         return;
@@ -183,6 +186,7 @@ void QFieldrix::keyPressEvent(QKeyEvent *event)
     if (menuUp && key == Qt::Key_Return) {
         const QString chosen = _completerMenu->selectedItem();
         if (!chosen.isEmpty()) {
+            _dropPendingRefills();
             setText(chosen);
             _completerMenu->hide();
             event->accept();
@@ -230,8 +234,14 @@ void QFieldrix::_textEdited(const QString &)
     if (!completer())
         return;
     if (!text().isEmpty()) {
-        // Every keystroke gets its own call, which reads the text as it is by then.
-        QTimer::singleShot(COMPLETION_DELAY_MS, this, &QFieldrix::_showCompleterMenu);
+        // Every keystroke gets its own call, which reads the text as it is by then,
+        // unless the user has closed the menu in the meantime: a refill left over from
+        // before a choice or an Escape would open the menu again unasked.
+        const quint64 generation = _refillGeneration;
+        QTimer::singleShot(COMPLETION_DELAY_MS, this, [this, generation] {
+            if (generation == _refillGeneration)
+                _showCompleterMenu();
+        });
         return;
     }
     _completerMenu->hide();
@@ -259,6 +269,11 @@ void QFieldrix::_showCompleterMenu()
     } catch (const std::exception &error) {
         qWarning("varnel: showing completions failed: %s", error.what());
     }
+}
+
+void QFieldrix::_dropPendingRefills()
+{
+    ++_refillGeneration;
 }
 
 void QFieldrix::_adjustTextMargins()

@@ -75,13 +75,19 @@ public:
     /// activated() with the text, then with the index. The completer is neither owned
     /// nor given the edit as its widget. Replacing a completer ends only the previous
     /// completer's connections. Null is refused with TypeError, nothing changed.
+    ///
+    /// Each edit to a non-empty text refills and shows the menu 50 ms later, from the
+    /// text as it is then; a choice made from the menu (Return on a selected row, a
+    /// click) or Escape closing it cancels the refills still pending, so the menu stays
+    /// closed until the next edit.
     void setCompleter(QCompleter *completer);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     /// Escape, Return, Up and Down drive an open completion menu; the rest, and these
-    /// when they do not concern the menu, go to the line edit.
+    /// when they do not concern the menu, go to the line edit. Closing the menu with
+    /// Escape or Return drops the refills that earlier keystrokes have scheduled.
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -104,7 +110,13 @@ protected:
     QHBoxLayout *_hBox = nullptr;
 
 private:
+    // The refills that keystrokes have scheduled so far will do nothing when they run.
+    void _dropPendingRefills();
+
     QList<QMetaObject::Connection> _completerConnections;
+    // Counts the times the user closed the menu; a refill scheduled before runs only
+    // while it is unchanged.
+    quint64 _refillGeneration = 0;
 };
 
 } // namespace varnel

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace varnel;
@@ -20,6 +21,7 @@ class Edit : public QFieldrix
 {
 public:
     using QFieldrix::_completerMenu;
+    using QFieldrix::_showCompleterMenu;
     using QFieldrix::QFieldrix;
 };
 
@@ -59,9 +61,20 @@ struct Fixture
     bool typeAndShow(const QString &text)
     {
         QTest::keyClicks(edit, text);
-        return QTest::qWaitFor([this] { return menu()->isVisible(); }, 1000);
+        return QTest::qWaitFor([this] { return menu()->isVisible(); }, 5000);
     }
 };
+
+// Runs the event loop until every refill scheduled so far has run: a timer started
+// now and longer than the refill delay comes due after all of them, however late the
+// loop gets to them.
+bool letPendingRefillsRun()
+{
+    bool due = false;
+    QObject context;
+    QTimer::singleShot(200, Qt::PreciseTimer, &context, [&due] { due = true; });
+    return QTest::qWaitFor([&due] { return due; }, 10000);
+}
 
 bool sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -94,6 +107,8 @@ private Q_SLOTS:
     void replacementKeepsTheClickWorking();
     void nullCompleterIsRefused();
     void menuStaysUpUntilHidden();
+    void closedMenuStaysClosed_data();
+    void closedMenuStaysClosed();
     void pendingRefillDiesWithTheEdit();
     void showingKeepsTheFocus();
 };
@@ -111,7 +126,7 @@ void TestFieldrixCompletion::withoutCompleterNoMenu()
     QVERIFY(!f.edit->completer());
     QSignalSpy returnPressed(f.edit, &QLineEdit::returnPressed);
     QTest::keyClicks(f.edit, QStringLiteral("ap"));
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QVERIFY(!f.menu()->isVisible());
     QVERIFY(!sendKey(f.edit, Qt::Key_Escape));
     QVERIFY(!sendKey(f.edit, Qt::Key_Down));
@@ -131,7 +146,7 @@ void TestFieldrixCompletion::typingShowsMatchesUnderTheEdit()
 
     QTest::keyClick(f.edit, Qt::Key_A);
     QVERIFY(!f.menu()->isVisible()); // not before the delay
-    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), 1000);
+    QTRY_VERIFY(f.menu()->isVisible());
     QCOMPARE(f.menu()->items(), (QStringList {QStringLiteral("apple"), QStringLiteral("apricot")}));
     QCOMPARE(f.menu()->_view->count(), 2);
     QCOMPARE(f.completer.completionPrefix(), QStringLiteral("a"));
@@ -152,7 +167,7 @@ void TestFieldrixCompletion::sameMatchesLeaveTheMenuAlone()
     const QRect geometry = f.menu()->geometry();
 
     QTest::keyClick(f.edit, Qt::Key_P);
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QCOMPARE(f.completer.completionPrefix(), QStringLiteral("ap"));
     QVERIFY(f.menu()->isVisible());
     QCOMPARE(f.menu()->selectedItem(), QStringLiteral("apple"));
@@ -160,7 +175,7 @@ void TestFieldrixCompletion::sameMatchesLeaveTheMenuAlone()
 
     // Other matches rebuild the rows: the selection goes, the size follows.
     QTest::keyClick(f.edit, Qt::Key_R);
-    QTRY_COMPARE_WITH_TIMEOUT(f.menu()->items(), QStringList {QStringLiteral("apricot")}, 1000);
+    QTRY_COMPARE(f.menu()->items(), QStringList {QStringLiteral("apricot")});
     QVERIFY(f.menu()->isVisible());
     QVERIFY(f.menu()->selectedItem().isNull());
 }
@@ -172,14 +187,14 @@ void TestFieldrixCompletion::noMatchHidesLaterEmptyTextAtOnce()
     QVERIFY(f.typeAndShow(QStringLiteral("a")));
     QTest::keyClick(f.edit, Qt::Key_X);
     QVERIFY(f.menu()->isVisible()); // not before the delay
-    QTRY_VERIFY_WITH_TIMEOUT(!f.menu()->isVisible(), 1000);
+    QTRY_VERIFY(!f.menu()->isVisible());
 
     QTest::keyClick(f.edit, Qt::Key_Backspace);
-    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), 1000);
+    QTRY_VERIFY(f.menu()->isVisible());
     f.edit->selectAll();
     QTest::keyClick(f.edit, Qt::Key_Backspace);
     QVERIFY(!f.menu()->isVisible()); // at once
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QVERIFY(!f.menu()->isVisible());
 }
 
@@ -280,7 +295,7 @@ void TestFieldrixCompletion::clickSetsTextThenActivates()
     QVERIFY(!f.menu()->isVisible());
     QCOMPARE(edited.count(), 0);
     QCOMPARE(changed.count(), 1);
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QVERIFY(!f.menu()->isVisible()); // the completion itself refills nothing
 }
 
@@ -326,7 +341,7 @@ void TestFieldrixCompletion::nullCompleterIsRefused()
     QVERIFY(!fresh.edit->completer());
     QVERIFY(fresh.activate());
     QTest::keyClicks(fresh.edit, QStringLiteral("a"));
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QVERIFY(!fresh.menu()->isVisible());
 
     // A completer deleted by its owner stops completion, nothing dangles.
@@ -335,7 +350,7 @@ void TestFieldrixCompletion::nullCompleterIsRefused()
     delete gone;
     QVERIFY(!fresh.edit->completer());
     QTest::keyClicks(fresh.edit, QStringLiteral("p"));
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QVERIFY(!fresh.menu()->isVisible());
 }
 
@@ -345,13 +360,50 @@ void TestFieldrixCompletion::menuStaysUpUntilHidden()
     QVERIFY(f.activate());
     QVERIFY(f.typeAndShow(QStringLiteral("a")));
     f.edit->setText(QStringLiteral("banana"));
-    QTest::qWait(120);
+    QVERIFY(letPendingRefillsRun());
     QVERIFY(f.menu()->isVisible());
     QCOMPARE(f.menu()->items(), (QStringList {QStringLiteral("apple"), QStringLiteral("apricot")}));
     f.other->setFocus();
     f.window.move(f.window.pos() + QPoint(10, 10));
-    QTest::qWait(20);
+    QVERIFY(letPendingRefillsRun()); // and the focus and move events with them
     QVERIFY(f.menu()->isVisible());
+}
+
+void TestFieldrixCompletion::closedMenuStaysClosed_data()
+{
+    QTest::addColumn<int>("key"); // the key that closes the menu, or 0 for a click on row 1
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("return on a row") << int(Qt::Key_Return) << QStringLiteral("apple");
+    QTest::newRow("a click on a row") << 0 << QStringLiteral("apricot");
+    QTest::newRow("escape") << int(Qt::Key_Escape) << QStringLiteral("ap");
+}
+
+// Two quick keystrokes leave two refills pending. The first one shows the menu; the
+// user closes it before the second one runs, as on a busy machine, and it stays closed.
+void TestFieldrixCompletion::closedMenuStaysClosed()
+{
+    QFETCH(int, key);
+    Fixture f;
+    QVERIFY(f.activate());
+    QTest::keyClicks(f.edit, QStringLiteral("ap"));
+    f.edit->_showCompleterMenu(); // what the first refill does
+    QVERIFY(f.menu()->isVisible());
+    sendKey(f.edit, Qt::Key_Down);
+    if (key)
+        QVERIFY(sendKey(f.edit, key));
+    else
+        QTest::mouseClick(f.menu()->_view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rowCentre(f.menu(), 1));
+    QVERIFY(!f.menu()->isVisible());
+
+    QVERIFY(letPendingRefillsRun());
+    QVERIFY(!f.menu()->isVisible());
+    QTEST(f.edit->text(), "textAfter");
+
+    // The next edit completes again.
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    QTRY_VERIFY(f.menu()->isVisible());
+    QCOMPARE(f.completer.completionPrefix(), f.edit->text());
 }
 
 void TestFieldrixCompletion::pendingRefillDiesWithTheEdit()
@@ -361,7 +413,7 @@ void TestFieldrixCompletion::pendingRefillDiesWithTheEdit()
     QTest::keyClick(f.edit, Qt::Key_A);
     delete f.edit;
     QVERIFY(!menu);
-    QTest::qWait(120); // the pending refill must not reach the deleted edit
+    QVERIFY(letPendingRefillsRun()); // the pending refill must not reach the deleted edit
 }
 
 void TestFieldrixCompletion::showingKeepsTheFocus()
@@ -371,7 +423,7 @@ void TestFieldrixCompletion::showingKeepsTheFocus()
     Fixture f;
     QVERIFY(f.activate());
     QVERIFY(f.typeAndShow(QStringLiteral("a")));
-    QTest::qWait(50);
+    QVERIFY(letPendingRefillsRun()); // and whatever the window system sends meanwhile
     QVERIFY(f.edit->hasFocus());
     QCOMPARE(QApplication::activeWindow(), &f.window);
 

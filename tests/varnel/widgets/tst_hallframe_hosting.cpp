@@ -55,6 +55,13 @@ void applyTheme(bool dark)
     QApplication::processEvents();
 }
 
+// The line edit, its own completion menu in reach.
+class Edit : public QFieldrix
+{
+public:
+    CompleterMenu *completion() const { return _completerMenu; }
+};
+
 // A dock panel: a tab widget whose tabs close on request, and a line edit that
 // completes from a word list.
 struct Panel
@@ -62,7 +69,7 @@ struct Panel
     explicit Panel(const QString &name)
         : widget(new QWidget)
         , tabs(new QFolimark)
-        , edit(new QFieldrix)
+        , edit(new Edit)
     {
         widget->setObjectName(name);
         for (const char *page : {"one", "two", "three"})
@@ -84,7 +91,7 @@ struct Panel
 
     QWidget *widget;
     QFolimark *tabs;
-    QFieldrix *edit;
+    Edit *edit;
 };
 
 CompleterMenu *shownCompletion()
@@ -175,7 +182,8 @@ void TestHallframeHosting::userSession()
         // Completion by keys.
         panel.edit->setFocus();
         QTest::keyClicks(panel.edit, QStringLiteral("al"));
-        QTRY_VERIFY(shownCompletion());
+        // This edit's own menu, not just any completion menu that shows.
+        QTRY_VERIFY(panel.edit->completion()->isVisible());
         QTest::keyClick(panel.edit, Qt::Key_Down);
         QTest::keyClick(panel.edit, Qt::Key_Return);
         QCOMPARE(panel.edit->text(), QStringLiteral("alpha"));
@@ -195,11 +203,11 @@ void TestHallframeHosting::userSession()
     applyTheme(false);
 
     // The completer goes while its matches show; the menu still answers the keys.
-    QFieldrix *edit = panels[0].edit;
+    Edit *edit = panels[0].edit;
     edit->clear();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("b"));
-    QTRY_VERIFY(shownCompletion());
+    QTRY_VERIFY(edit->completion()->isVisible());
     QTest::keyClick(edit, Qt::Key_Down);
     delete edit->completer();
     QTest::keyClick(edit, Qt::Key_Return);

@@ -495,27 +495,29 @@ void TestOrbilistInteraction::subMenuDelay()
     QListWidgetItem *actionRow = top._view->item(0);
     QListWidgetItem *subRow = top._view->item(1);
 
-    // Moving on to another row before the delay ends opens nothing.
+    // Moving on to another row before the delay ends opens nothing, once the delay
+    // has run out.
     top._itemEntered(subRow);
     QVERIFY(top._timer->isActive());
     QCOMPARE(top._timer->interval(), 400);
     top._itemEntered(actionRow);
-    QTest::qWait(500);
+    QTRY_VERIFY(!top._timer->isActive());
     QVERIFY(!sub.isVisible());
 
-    // Entering the row again restarts the full delay.
+    // Entering the row again restarts the full delay: with the event loop held off
+    // for longer than the delay, the first wait is due, the restarted one is not.
     top._itemEntered(subRow);
-    QTest::qWait(250);
+    QTest::qSleep(500);
+    QCOMPARE(top._timer->remainingTime(), 0);
     top._itemEntered(subRow);
-    QTest::qWait(250);
+    QVERIFY(top._timer->remainingTime() > 0);
     QVERIFY(!sub.isVisible());
     top._timer->stop();
 
-    // Resting on the row opens the sub-menu beside it.
+    // Resting on the row opens the sub-menu beside it, not at once.
     top._itemEntered(subRow);
-    QTest::qWait(100);
     QVERIFY(!sub.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(sub.isVisible(), 1000);
+    QTRY_VERIFY(sub.isVisible());
     QWidget *rowWidget = top._view->itemWidget(subRow);
     QCOMPARE(sub._view->mapToGlobal(QPoint(0, 0)), rowWidget->mapToGlobal(QPoint(rowWidget->width(), 0)));
     sub._hide(false);
@@ -539,7 +541,7 @@ void TestOrbilistInteraction::subMenuDelay()
     top._itemEntered(subRow);
     top.hide();
     top.clear();
-    QTest::qWait(500);
+    QTRY_VERIFY(!top._timer->isActive());
     QVERIFY(!sub.isVisible());
 }
 

@@ -39,7 +39,7 @@ private Q_SLOTS:
         const QRect vp = edit.viewport()->geometry();
         QCOMPARE(overlay->geometry().right(), vp.right());
         QCOMPARE(overlay->width(), QScrollDelegate::BAR_THICKNESS);
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), QScrollDelegate::HIDE_DELAY_MS * 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), QScrollDelegate::HIDE_DELAY_MS * 10);
     }
 
     void edgesAndReplacement()

@@ -212,11 +212,13 @@ private Q_SLOTS:
         bottom->setGeometry(0, 270, 300, 30);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        QTest::qWait(20);
+        // Each panel has had its first paint before the counting starts.
+        const QList<PaintCountingPanel *> panels {top, left, bottom};
+        for (PaintCountingPanel *panel : panels)
+            QTRY_VERIFY(panel->paints > 0);
 
         // A request for viewport rows 100 to 120 lies outside the top and bottom
         // panels' own rectangles: they still repaint.
-        const QList<PaintCountingPanel *> panels {top, left, bottom};
         for (PaintCountingPanel *panel : panels) {
             panel->paints = 0;
             panel->update(QRect(0, 100, 200, 20), 0);

@@ -16,6 +16,8 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace varnel;
 using glossmarktesting::differenceFromFresh;
 
@@ -981,6 +983,10 @@ last""" + y
         glossmark._setSliceBudget(0);
         glossmark.setDocument(&document);
         QCOMPARE(highlightedBlocks(document), 0); // binding highlights nothing
+        // A parse that outlasts its slice (a slow or busy machine) goes on from the
+        // timer, and the pass then works for a share of time per tick: how many blocks
+        // a tick does follows the clock. Blocks per tick are known only without that.
+        const bool parsedAtOnce = !glossmark.isRunning();
         QTimer *timer = glossmark.findChild<QTimer *>();
         QVERIFY(timer);
         QList<int> afterTick;
@@ -991,7 +997,18 @@ last""" + y
         });
         glossmark.rehighlight();
         settle(glossmark);
-        QCOMPARE(afterTick, highlightedAfterTick);
+        if (parsedAtOnce) {
+            QCOMPARE(afterTick, highlightedAfterTick);
+        } else {
+            // The parse's ticks highlight nothing; the first tick that highlights does
+            // the first batch at least, and the count only grows, up to every block.
+            QVERIFY(std::is_sorted(afterTick.cbegin(), afterTick.cend()));
+            const auto first
+                = std::find_if(afterTick.cbegin(), afterTick.cend(), [](int n) { return n > 0; });
+            QVERIFY(first != afterTick.cend());
+            QVERIFY(*first >= highlightedAfterTick.first());
+            QCOMPARE(afterTick.last(), blocks);
+        }
         QVERIFY(!runningAfterTick.last());
         QVERIFY(runningAfterTick.at(runningAfterTick.size() - 2));
     }

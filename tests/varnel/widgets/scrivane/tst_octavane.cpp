@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -475,8 +476,8 @@ private Q_SLOTS:
         const QImage hidden = render(editor);
         editor.setFocus();
         QVERIFY(render(editor) != hidden);
-        QTRY_VERIFY_WITH_TIMEOUT(render(editor) == hidden, 1500);
-        QTRY_VERIFY_WITH_TIMEOUT(render(editor) != hidden, 1500);
+        QTRY_VERIFY(render(editor) == hidden);
+        QTRY_VERIFY(render(editor) != hidden);
     }
 
     void hitTest_data()
@@ -648,7 +649,8 @@ private Q_SLOTS:
         sendMouse(editor, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
         sendMouse(editor, QEvent::MouseMove, QPoint(5, -200 * lh), Qt::NoButton, Qt::LeftButton);
         QVERIFY(timer->isActive());
-        QTest::qWait(30);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(v->value(), 0);
         QVERIFY(timer->isActive());
 

@@ -104,15 +104,20 @@ private Q_SLOTS:
         auto *hover = editor->extension<HoverExtension>();
         QSignalSpy activated(editor.get(), &QScrivane::hoverActivated);
         QSignalSpy deactivated(editor.get(), &QScrivane::hoverDeactivated);
-        // Moves 100 ms apart, for longer than the delay: the wait starts again each time.
+        // Moves 200 ms apart, for longer than the delay, with the event loop held off:
+        // the wait starts again each time, so the last one is not due although a wait
+        // from the first move would be.
         const QPoint word = charPoint(*editor, 2, 8); // in "delta"
-        for (int i = 0; i < 7; ++i) {
-            moveTo(*editor, word + QPoint(i % 2, 0), 1000 + 100 * i);
+        for (int i = 0; i < 4; ++i) {
+            moveTo(*editor, word + QPoint(i % 2, 0), 1000 + 200 * i);
             QCOMPARE(hover->_hoverState, State::PENDING);
-            QTest::qWait(100);
+            QTest::qSleep(200);
         }
+        moveTo(*editor, word, 1800);
+        QCOMPARE(hover->_hoverState, State::PENDING);
+        QVERIFY(hover->_hoverTimer->remainingTime() > 0);
         QCOMPARE(activated.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 3000);
+        QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(hover->_hoverState, State::ACTIVE);
         QVERIFY(!hover->_hoverTimer->isActive());
         QCOMPARE(deactivated.count(), 0);
@@ -147,7 +152,7 @@ private Q_SLOTS:
         QSignalSpy deactivated(editor.get(), &QScrivane::hoverDeactivated);
         const QRect start = editor->cursorRect(editor->textCursor(QTextPoint {block, 0}));
         moveTo(*editor, QPoint(start.left() + dx, start.center().y()), 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(hover->_hoverState, State::IDLE, 3000);
+        QTRY_COMPARE(hover->_hoverState, State::IDLE);
         QCOMPARE(hover->_lastHoverPos, QPoint());
         QCOMPARE(activated.count(), 0);
         QCOMPARE(deactivated.count(), 0);
