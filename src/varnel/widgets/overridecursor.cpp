@@ -65,4 +65,12 @@ void OverrideCursorHolder::restore()
     QGuiApplication::setOverrideCursor(above);
 }
 
+bool overrideCursorHasShape(Qt::CursorShape shape)
+{
+    if (!haveApplication())
+        return false;
+    const QCursor *current = QGuiApplication::overrideCursor();
+    return current && current->shape() == shape;
+}
+
 } // namespace varnel

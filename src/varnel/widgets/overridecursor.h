@@ -34,4 +34,7 @@ private:
     Qt::CursorShape _shape = Qt::ArrowCursor;
 };
 
+/// Whether the application's current override cursor, whoever pushed it, has shape.
+VARNEL_EXPORT bool overrideCursorHasShape(Qt::CursorShape shape);
+
 } // namespace varnel

@@ -7,6 +7,8 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 #include "varnel/widgets/pariscope/extensions/decorator.h"
+#include "varnel/widgets/pariscope/extensions/mendrail.h"
+#include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 #include "varnel/widgets/toolbar.h"
 
@@ -49,17 +51,20 @@ QList<QCodeExtensionProvider> generalExtensions()
 
 QList<QCodeExtensionProvider> QPariscope::_baseExtensions()
 {
-    // The fold panel joins after the decorator, the patch panel and the wave lines
-    // after the line numbers.
     return generalExtensions() << diffExtensionProvider<DiffDecoratorBase>(this)
-                               << diffExtensionProvider<DiffLineNumbersBasePanel>(this);
+                               << diffExtensionProvider<DiffFoldBasePanel>(this)
+                               << diffExtensionProvider<DiffLineNumbersBasePanel>(this)
+                               << diffExtensionProvider<DiffPatchBasePanel>(this)
+                               << diffExtensionProvider<DiffFoldWaveLines>(this);
 }
 
 QList<QCodeExtensionProvider> QPariscope::_targetExtensions()
 {
-    // The fold panel joins after the decorator, the wave lines after the line numbers.
+    // No patch panel: blocks are copied from the base side only.
     return generalExtensions() << diffExtensionProvider<DiffDecoratorTarget>(this)
-                               << diffExtensionProvider<DiffLineNumbersTargetPanel>(this);
+                               << diffExtensionProvider<DiffFoldTargetPanel>(this)
+                               << diffExtensionProvider<DiffLineNumbersTargetPanel>(this)
+                               << diffExtensionProvider<DiffFoldWaveLines>(this);
 }
 
 QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseFeatures,
@@ -77,15 +82,37 @@ QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseF
     _baseScrivane->setScrollEdges(Qt::LeftEdge, Qt::BottomEdge);
     _baseDecorator = _baseScrivane->extension<DiffDecoratorBase>();
     _baseLineNumbers = _baseScrivane->extension<DiffLineNumbersBasePanel>();
+    _baseApplyPanel = _baseScrivane->extension<DiffPatchBasePanel>();
+    _basePleatbar = _baseScrivane->extension<DiffFoldBasePanel>();
+    _baseFoldWaveLines = _baseScrivane->extension<DiffFoldWaveLines>();
 
     _targetLabel = new QLabel(this);
     _targetScrivane = new QScrivane(targetDocument, std::move(targetFeatures), _targetExtensions(), this);
     _targetDecorator = _targetScrivane->extension<DiffDecoratorTarget>();
     _targetLineNumbers = _targetScrivane->extension<DiffLineNumbersTargetPanel>();
+    _targetPleatbar = _targetScrivane->extension<DiffFoldTargetPanel>();
+    _targetFoldWaveLines = _targetScrivane->extension<DiffFoldWaveLines>();
 
     _divider = new Divider(this);
     _font = _baseScrivane->font();
     setScheme(Q_DIFF_CODE_LIGHT);
+
+    if (_baseApplyPanel)
+        connect(_baseApplyPanel, &DiffMendrail::patchRequested, this, &QPariscope::patch);
+    // The partner editor is fixed here; the emitting side's own block is not needed.
+    const auto syncWith = [this](QScrivane *partner) {
+        return [this, partner](bool fold, int, int partnerBlockNumber) {
+            _syncFoldStateOfPartner(partner, fold, partnerBlockNumber);
+        };
+    };
+    if (_basePleatbar)
+        connect(_basePleatbar, &DiffPleatbar::foldSyncRequested, this, syncWith(_targetScrivane));
+    if (_targetPleatbar)
+        connect(_targetPleatbar, &DiffPleatbar::foldSyncRequested, this, syncWith(_baseScrivane));
+    if (_baseFoldWaveLines)
+        connect(_baseFoldWaveLines, &DiffFoldWaveLines::foldSyncRequested, this, syncWith(_targetScrivane));
+    if (_targetFoldWaveLines)
+        connect(_targetFoldWaveLines, &DiffFoldWaveLines::foldSyncRequested, this, syncWith(_baseScrivane));
 
     // The documents held now; a document set later is not followed (setBaseDocument).
     _documentConnections

@@ -137,8 +137,8 @@ public:
     QScrivane *_baseScrivane = nullptr;
     QPointer<DiffDecoratorBase> _baseDecorator;
     QPointer<DiffLineNumbersBasePanel> _baseLineNumbers;
-    /// @{ The diff panels; null until they join the extension lists, and every use
-    /// skips a missing one.
+    /// @{ The diff panels, each fetched back from its editor; every use skips one
+    /// that a host uninstalled.
     QPointer<DiffPatchBasePanel> _baseApplyPanel;
     QPointer<DiffFoldBasePanel> _basePleatbar;
     QPointer<DiffFoldWaveLines> _baseFoldWaveLines;

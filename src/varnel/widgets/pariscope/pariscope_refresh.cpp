@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 
 #include "varnel/gui/action.h"
+#include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 namespace varnel {
@@ -80,11 +81,14 @@ void QPariscope::_writeFoldRecords(QTextDocumentEx *document, const QMap<int, st
 
 void QPariscope::_setAllRegionsFolded(bool fold)
 {
-    Q_UNUSED(fold)
     // Through the target fold panel, which folds or unfolds every region while the
     // base side follows through the mirroring; a viewer without one folds nothing.
     if (_targetPleatbar.isNull())
         return;
+    if (fold)
+        _targetPleatbar->foldAll();
+    else
+        _targetPleatbar->unfoldAll();
 }
 
 void QPariscope::_syncFoldStateOfPartner(QScrivane *editor, bool fold, int blockNumber)

@@ -1,6 +1,7 @@
 // Helpers shared by the diff viewer's tests.
 #pragma once
 
+#include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/pariscope/pariscope.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -45,6 +46,15 @@ inline std::unique_ptr<varnel::QPariscope> shownViewer(const QString &base, cons
     viewer->_throttleTimer->stop();
     viewer->refresh();
     return viewer;
+}
+
+/// Takes the target fold panel out of viewer, so that refresh writes the fold records
+/// and leaves their state alone.
+inline void withoutTargetFoldPanel(varnel::QPariscope &viewer)
+{
+    viewer._targetScrivane->uninstallExtension(varnel::DiffFoldTargetPanel::A_NAME);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(viewer._targetPleatbar.isNull());
 }
 
 /// A diff fold record as the tests compare it.

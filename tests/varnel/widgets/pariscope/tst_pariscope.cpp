@@ -8,6 +8,8 @@
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 #include "varnel/widgets/pariscope/extensions/decorator.h"
+#include "varnel/widgets/pariscope/extensions/mendrail.h"
+#include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrollbar.h"
 #include "varnel/widgets/toolbar.h"
 
@@ -105,10 +107,13 @@ private Q_SLOTS:
         const QStringList general {QStringLiteral("code-decorator"), QStringLiteral("edge-lines"),
                                    QStringLiteral("hover"), QStringLiteral("symbol-link"),
                                    QStringLiteral("completer")};
-        QStringList base
-            = general + QStringList {DiffDecoratorBase::A_NAME, DiffLineNumbersBasePanel::A_NAME};
-        QStringList target
-            = general + QStringList {DiffDecoratorTarget::A_NAME, DiffLineNumbersTargetPanel::A_NAME};
+        QStringList base = general
+            + QStringList {DiffDecoratorBase::A_NAME, DiffFoldBasePanel::A_NAME,
+                           DiffLineNumbersBasePanel::A_NAME, DiffPatchBasePanel::A_NAME,
+                           DiffFoldWaveLines::A_NAME};
+        QStringList target = general
+            + QStringList {DiffDecoratorTarget::A_NAME, DiffFoldTargetPanel::A_NAME,
+                           DiffLineNumbersTargetPanel::A_NAME, DiffFoldWaveLines::A_NAME};
         base.sort();
         target.sort();
         QCOMPARE(extensionNames(viewer._baseScrivane), base);
@@ -119,6 +124,12 @@ private Q_SLOTS:
         QCOMPARE(viewer._targetDecorator->editor(), viewer._targetScrivane);
         QVERIFY(viewer._baseLineNumbers);
         QVERIFY(viewer._targetLineNumbers);
+        QCOMPARE(viewer._baseApplyPanel->editor(), viewer._baseScrivane);
+        QCOMPARE(viewer._basePleatbar->editor(), viewer._baseScrivane);
+        QCOMPARE(viewer._baseFoldWaveLines->editor(), viewer._baseScrivane);
+        QCOMPARE(viewer._targetPleatbar->editor(), viewer._targetScrivane);
+        QCOMPARE(viewer._targetFoldWaveLines->editor(), viewer._targetScrivane);
+        QVERIFY(!viewer._targetScrivane->extension(DiffMendrail::A_NAME));
         // The editor's own margins are not in the lists.
         QVERIFY(!viewer._baseScrivane->extension(LineNumbersPanel::A_NAME));
         QVERIFY(!viewer._targetScrivane->extension(QStringLiteral("fold-panel")));

@@ -156,6 +156,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, hiddenAfter);
         const auto viewer = shownViewer(numbered(10).join(u'\n'), changedAt(10, changedBefore));
         QVERIFY(viewer);
+        withoutTargetFoldPanel(*viewer);
         viewer->targetDocument()->foldRegion(0);
         QCOMPARE(hiddenBlocks(viewer->targetDocument()), hiddenBefore);
         QCOMPARE(hiddenBlocks(viewer->baseDocument()), hiddenBefore); // mirrored
@@ -176,6 +177,7 @@ private Q_SLOTS:
     {
         const auto viewer = shownViewer(numbered(12).join(u'\n'), changedAt(12, {4, 7}));
         QVERIFY(viewer);
+        withoutTargetFoldPanel(*viewer);
         viewer->targetDocument()->foldRegion(0);
         replaceLine(viewer->_targetScrivane, 1, QStringLiteral("changed 1"));
         replaceLine(viewer->_targetScrivane, 8, QStringLiteral("changed 8"));
