@@ -63,9 +63,12 @@ private Q_SLOTS:
         const QColor none;
         QTest::newRow("no ranges") << QList<Range> {} << Lookups {{0, none}, {5, none}, {-1, none}};
         QTest::newRow("two ranges") << QList<Range> {{3, 5, A}, {6, 8, B}}
-                                    << Lookups {{2, none}, {3, A}, {5, A}, {6, B}, {8, B}, {9, none}, {-4, none}};
-        QTest::newRow("empty range first") << QList<Range> {{6, 5, A}, {6, 8, M}} << Lookups {{6, M}, {5, none}};
-        QTest::newRow("empty range last") << QList<Range> {{6, 8, M}, {6, 5, A}} << Lookups {{6, none}, {7, none}};
+                                    << Lookups {{2, none}, {3, A},    {5, A},    {6, B},
+                                                {8, B},    {9, none}, {-4, none}};
+        QTest::newRow("empty range first")
+            << QList<Range> {{6, 5, A}, {6, 8, M}} << Lookups {{6, M}, {5, none}};
+        QTest::newRow("empty range last")
+            << QList<Range> {{6, 8, M}, {6, 5, A}} << Lookups {{6, none}, {7, none}};
         QTest::newRow("overlapping") << QList<Range> {{3, 10, A}, {5, 6, B}}
                                      << Lookups {{4, A}, {5, B}, {6, B}, {8, none}};
     }

@@ -115,7 +115,8 @@ std::optional<Qt::CursorShape> topShape()
 
 void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::NoButton)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    const Qt::MouseButtons buttons
+        = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
@@ -202,7 +203,6 @@ private:
 
 } // namespace
 
-
 class TestPleatbar : public QObject
 {
     Q_OBJECT
@@ -220,7 +220,8 @@ private Q_SLOTS:
     {
         const auto viewer = ::viewer();
         QVERIFY(viewer);
-        for (DiffPleatbar *panel : std::initializer_list<DiffPleatbar *> {viewer->_basePleatbar, viewer->_targetPleatbar}) {
+        for (DiffPleatbar *panel :
+             std::initializer_list<DiffPleatbar *> {viewer->_basePleatbar, viewer->_targetPleatbar}) {
             const QScrivane *editor = panel->editor();
             QCOMPARE(panel->width(), editor->fontMetrics().height() + 2 * Q_MARGIN_SMALL);
             QCOMPARE(panel->y(), editor->viewport()->y());
@@ -257,7 +258,8 @@ private Q_SLOTS:
         QFETCH(Qt::MouseButton, button);
         const auto viewer = ::viewer();
         QVERIFY(viewer);
-        DiffPleatbar *panel = onBase ? static_cast<DiffPleatbar *>(viewer->_basePleatbar) : viewer->_targetPleatbar;
+        DiffPleatbar *panel
+            = onBase ? static_cast<DiffPleatbar *>(viewer->_basePleatbar) : viewer->_targetPleatbar;
         QScrivane *editor = panel->editor();
         const int block = onBase ? 21 : 23;
         const int partner = onBase ? 23 : 21;
@@ -302,8 +304,8 @@ private Q_SLOTS:
         QCOMPARE(folded(viewer->targetDocument()), (QList<int> {0, 11, 23}));
         const QVisibleBlock entry = row(editor, 11);
         const qreal y = where == "top of 11" ? entry.top
-            : where == "bottom of 11"       ? entry.bottom
-                                            : editor->visibleBlocks().last().bottom + 4;
+            : where == "bottom of 11"        ? entry.bottom
+                                             : editor->visibleBlocks().last().bottom + 4;
         QVERIFY(y < panel->height());
         sendMouse(panel, QEvent::MouseButtonPress, QPointF(3, y), Qt::LeftButton);
         sendMouse(panel, QEvent::MouseButtonRelease, QPointF(3, y), Qt::LeftButton);
@@ -395,7 +397,8 @@ private Q_SLOTS:
         for (DiffPleatbar *panel :
              std::initializer_list<DiffPleatbar *> {viewer->_basePleatbar, viewer->_targetPleatbar}) {
             const QScrivane *editor = panel->editor();
-            const QString sideways = panel->_isLeft() ? QStringLiteral("chevronLeft") : QStringLiteral("chevronRight");
+            const QString sideways
+                = panel->_isLeft() ? QStringLiteral("chevronLeft") : QStringLiteral("chevronRight");
             QCOMPARE(chevronOn(panel, editor, 11), sideways);
             QCOMPARE(chevronOn(panel, editor, 0), QString());
             QCOMPARE(chevronOn(panel, editor, 5), QString());
@@ -449,7 +452,8 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("dy");
         QTest::addColumn<bool>("hit");
         for (const int frame : {-1, 6}) {
-            const QString editor = frame < 0 ? QStringLiteral("plain editor") : QStringLiteral("framed editor");
+            const QString editor
+                = frame < 0 ? QStringLiteral("plain editor") : QStringLiteral("framed editor");
             // Either side of the 3.8 px bound, in steps that a double holds exactly.
             QTest::addRow("%s, 3.75 px above", qPrintable(editor)) << frame << -3.75 << true;
             QTest::addRow("%s, 3.75 px below", qPrintable(editor)) << frame << 3.75 << true;
@@ -584,15 +588,17 @@ private Q_SLOTS:
         const bool base = panel.startsWith(u"base");
         const bool waves = panel.endsWith(u"waves");
         QScrivane *editor = base ? viewer->_baseScrivane : viewer->_targetScrivane;
-        QCodePanel *codePanel = waves ? static_cast<QCodePanel *>(base ? viewer->_baseFoldWaveLines
-                                                                      : viewer->_targetFoldWaveLines)
-            : base                    ? static_cast<QCodePanel *>(viewer->_basePleatbar)
-                                      : viewer->_targetPleatbar;
+        QCodePanel *codePanel = waves
+            ? static_cast<QCodePanel *>(base ? viewer->_baseFoldWaveLines : viewer->_targetFoldWaveLines)
+            : base ? static_cast<QCodePanel *>(viewer->_basePleatbar)
+                   : viewer->_targetPleatbar;
         QWidget *target = waves ? editor->viewport() : static_cast<QWidget *>(codePanel);
         viewer->targetDocument()->foldRegion(11);
         QCoreApplication::processEvents();
-        const QPointF on = waves ? QPointF(40, row(editor, 11).bottom) : QPointF(rowCentre(target, editor, 11));
-        const QPointF off = waves ? QPointF(40, row(editor, 5).bottom) : QPointF(rowCentre(target, editor, 5));
+        const QPointF on
+            = waves ? QPointF(40, row(editor, 11).bottom) : QPointF(rowCentre(target, editor, 11));
+        const QPointF off
+            = waves ? QPointF(40, row(editor, 5).bottom) : QPointF(rowCentre(target, editor, 5));
         const auto move = [&](const QPointF &pos) { sendMouse(target, QEvent::MouseMove, pos); };
 
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
