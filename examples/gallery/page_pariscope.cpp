@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "pagekit.h"
+#include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/pariscope.h"
 #include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -88,6 +89,8 @@ QPariscope *makeViewer(const QCodeDiffScheme &scheme, QDiffHighlightMode mode, Q
     viewer->setTargetPlainText(QString::fromUtf8(kTarget));
     viewer->refresh();
     viewer->setHighlightMode(mode);
+    // "Collapse Unchanged" on: the unchanged stretches fold on both sides under waves.
+    viewer->_foldAllAction->setChecked(true);
     return viewer;
 }
 
@@ -114,7 +117,8 @@ QWidget *createPariscopePage()
     auto *bar = new QHBoxLayout;
     bar->addWidget(pageHeading(QStringLiteral("QPariscope")));
     bar->addWidget(new QLabel(QStringLiteral("Two versions of a file, light and dark; type on the right "
-                                             "and the comparison follows."),
+                                             "and the comparison follows. The arrows copy a change "
+                                             "across; a chevron or a wave unfolds a stretch."),
                               page),
                    1);
     bar->addWidget(nextMode);
