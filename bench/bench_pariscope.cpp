@@ -2,6 +2,7 @@
 // same run and printed as a ratio, and the longest stall of the GUI after one
 // keystroke. Build with -DVARNEL_BUILD_BENCHMARKS=ON in Release:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_pariscope
+#include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/pariscope.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -90,6 +91,21 @@ double longestStallMs(const std::function<void()> &work, int settleMs)
     return double(longest) / 1e6;
 }
 
+// The median time of work over runs runs, each after an untimed setup.
+double medianMsAfter(int runs, const std::function<void()> &setup, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        setup();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
 } // namespace
 
 class BenchPariscope : public QObject
@@ -149,6 +165,57 @@ private Q_SLOTS:
                                  .arg(synchronised, 0, 'f', 1)
                                  .arg(plain, 0, 'f', 1)
                                  .arg(synchronised / plain, 0, 'f', 2);
+    }
+
+    // "Collapse Unchanged" switched on for the pair (every stretch folded on both
+    // sides, the base side through mirroring), against the two documents folding
+    // the same records themselves with foldAllRegions, each shown in a default
+    // editor.
+    void collapse()
+    {
+        const auto [base, target] = scatteredLineEdits();
+        const auto viewer = openViewer(base, target);
+        EditorPair pair(base, target);
+        // The viewer's records, copied onto the plain pair.
+        int regions = 0;
+        for (const auto &[from, to] : {std::pair {viewer->baseDocument(), pair.left->document()},
+                                       std::pair {viewer->targetDocument(), pair.right->document()}}) {
+            QTextBlock copy = to->begin();
+            for (QTextBlock block = from->begin(); block.isValid();
+                 block = block.next(), copy = copy.next()) {
+                if (const QFoldRegion *region = from->foldRegionAt(block)) {
+                    to->setBlockUserData(copy, QStringLiteral("fold"),
+                                         QFoldRegionPtr::create(region->blockCount));
+                    ++regions;
+                }
+            }
+        }
+
+        varnel::QAction *collapseAction = viewer->_foldAllAction;
+        const double viewerMs = medianMsAfter(
+            7,
+            [&] {
+                collapseAction->setChecked(false);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            },
+            [&] { collapseAction->setChecked(true); });
+        const double documentsMs = medianMsAfter(
+            7,
+            [&] {
+                pair.left->document()->unfoldAllRegions();
+                pair.right->document()->unfoldAllRegions();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            },
+            [&] {
+                pair.left->document()->foldAllRegions();
+                pair.right->document()->foldAllRegions();
+            });
+        qInfo().noquote() << QStringLiteral("collapse unchanged, %1 regions: viewer %2 ms, the documents' "
+                                            "foldAllRegions %3 ms; viewer/documents = %4x (at most 2x)")
+                                 .arg(regions)
+                                 .arg(viewerMs, 0, 'f', 2)
+                                 .arg(documentsMs, 0, 'f', 2)
+                                 .arg(viewerMs / documentsMs, 0, 'f', 2);
     }
 
     // One character typed in the middle of the target, then the refresh and the

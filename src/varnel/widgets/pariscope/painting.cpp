@@ -45,6 +45,12 @@ void paintDividingLines(QPainter &painter, const QScrivane &editor, bool isLeft,
         return;
     const QTextDocumentEx *document = editor.document();
     const int viewportHeight = editor.viewport()->height();
+    // A block's geometry is found by walking from the first block in view: blocks out
+    // of view are passed over first, so that a paint does not grow with the text.
+    const std::optional<std::pair<int, int>> inView = editor.visibleBlocksRange();
+    if (!inView)
+        return;
+    const auto [firstInView, lastInView] = *inView;
     for (const QDiffBulk &bulk : bulks) {
         int blockNumber = 0;
         if (isLeft && bulk.type == QDiffType::Addition && bulk.baseStartBlockNumber > bulk.baseEndBlockNumber)
@@ -57,6 +63,8 @@ void paintDividingLines(QPainter &painter, const QScrivane &editor, bool isLeft,
 
         // Past the end, the line lies under the last line of the text.
         const bool pastEnd = blockNumber >= document->blockCount();
+        if (!pastEnd && (blockNumber < firstInView || blockNumber > lastInView))
+            continue;
         const QTextBlock block = pastEnd ? document->lastBlock() : document->findBlockByNumber(blockNumber);
         const QRectF rect = editor.blockBoundingGeometry(block).translated(editor.contentOffset());
         const qreal y = pastEnd ? rect.bottom() : rect.top();

@@ -120,20 +120,39 @@ void DiffMendrail::paintEvent(QPaintEvent *)
                            .pixmap(QSize(markerSize, markerSize), dpr);
         icon.setDevicePixelRatio(dpr);
         const bool base = _isBaseSide();
-        for (const QDiffBulk &bulk : _diffViewer->comparison()) {
-            const int startLine = base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
-            const int endLine = base ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
-            // A block without lines on this side sits at the top of its start line.
-            const int count = std::max(1, endLine - startLine + 1);
-            const auto position = _getDiffVisualPosition(startLine, count);
-            if (!position)
-                continue;
-            const auto [topY, height] = *position;
-            if (topY + height <= 0 || topY >= viewportHeight)
-                continue;
-            // Held at the top edge while the block starts above the view.
-            const QRectF rect((width() - markerSize) / 2.0, std::max(topY, 0.0), markerSize, markerSize);
-            _buttonBoxes.append({bulk, rect});
+        const auto startOf = [base](const QDiffBulk &bulk) {
+            return base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
+        };
+        // A block without lines on this side counts as its start line.
+        const auto lastLineOf = [&](const QDiffBulk &bulk) {
+            return std::max(startOf(bulk), base ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber);
+        };
+        const std::optional<std::pair<int, int>> inView = editor->visibleBlocksRange();
+        const QList<QDiffBulk> &comparison = _diffViewer->comparison();
+        // Geometry is found by walking from the first block in view, so blocks and
+        // lines out of view are never measured: the blocks in text order end in
+        // order, and those ending above the view are skipped in one search.
+        auto bulk = inView
+            ? std::partition_point(comparison.cbegin(), comparison.cend(),
+                                   [&](const QDiffBulk &b) { return lastLineOf(b) < inView->first; })
+            : comparison.cend();
+        for (; bulk != comparison.cend() && startOf(*bulk) <= inView->second; ++bulk) {
+            const int startLine = startOf(*bulk);
+            qreal top = 0.0;
+            // A block from above the view reaches into it: its icon is held at the top.
+            if (startLine >= inView->first) {
+                const int count = lastLineOf(*bulk) - startLine + 1;
+                const auto position
+                    = _getDiffVisualPosition(startLine, std::min(count, inView->second - startLine + 1));
+                if (!position)
+                    continue;
+                const auto [topY, height] = *position;
+                if (topY + height <= 0 || topY >= viewportHeight)
+                    continue;
+                top = std::max(topY, 0.0);
+            }
+            const QRectF rect((width() - markerSize) / 2.0, top, markerSize, markerSize);
+            _buttonBoxes.append({*bulk, rect});
             painter.drawPixmap(rect.topLeft(), icon);
         }
         paintDividingLines(painter, *editor, _isBaseSide(), _diffViewer->comparison(), mode, width());
