@@ -5,12 +5,17 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace pariscopetesting {
 
@@ -97,6 +102,73 @@ inline QList<int> range(int first, int last)
     for (int n = first; n <= last; ++n)
         numbers << n;
     return numbers;
+}
+
+/// The shape of the application's override cursor, or none.
+inline std::optional<Qt::CursorShape> topShape()
+{
+    const QCursor *top = QGuiApplication::overrideCursor();
+    return top ? std::optional(top->shape()) : std::nullopt;
+}
+
+/// Sends a mouse event of type at pos (widget coordinates) to widget.
+inline void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos,
+                      Qt::MouseButton button = Qt::NoButton)
+{
+    const Qt::MouseButtons buttons
+        = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+/// The pointer enters widget at pos.
+inline void enter(QWidget *widget, const QPointF &pos)
+{
+    QEnterEvent event(pos, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+}
+
+/// The pointer leaves widget.
+inline void leave(QWidget *widget)
+{
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+/// Moves over target (the panel, or the viewport for an overlay) between a spot
+/// where it shows the pointing hand (on) and one where it does not (off): the host's
+/// busy cursor survives, and the panel's own hand goes when the pointer moves off,
+/// leaves, or the panel is taken away by uninstall.
+inline void checkOwnHandOnly(QWidget *target, const QPointF &on, const QPointF &off,
+                             const std::function<void()> &uninstall)
+{
+    const auto move = [&](const QPointF &pos) { sendMouse(target, QEvent::MouseMove, pos); };
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    move(off);
+    QCOMPARE(topShape(), Qt::WaitCursor);
+    move(on);
+    move(on);
+    QCOMPARE(topShape(), Qt::PointingHandCursor);
+    move(off);
+    move(off);
+    QCOMPARE(topShape(), Qt::WaitCursor);
+    move(on);
+    leave(target);
+    QCOMPARE(topShape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    QCOMPARE(topShape(), std::nullopt);
+
+    move(on);
+    QCOMPARE(topShape(), Qt::PointingHandCursor);
+    leave(target);
+    QCOMPARE(topShape(), std::nullopt);
+
+    move(on);
+    QCOMPARE(topShape(), Qt::PointingHandCursor);
+    uninstall();
+    QCOMPARE(topShape(), std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(topShape(), std::nullopt);
 }
 
 inline char *toString(const Record &record)

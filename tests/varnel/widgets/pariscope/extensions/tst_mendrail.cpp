@@ -45,24 +45,15 @@ qreal blockTop(const QScrivane *editor, int blockNumber)
         .top();
 }
 
-std::optional<Qt::CursorShape> topShape()
+// A viewer with both texts whose patch margin has painted its two icons, or none
+// when it has not.
+std::unique_ptr<QPariscope> paintedViewer()
 {
-    const QCursor *top = QGuiApplication::overrideCursor();
-    return top ? std::optional(top->shape()) : std::nullopt;
-}
-
-void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::NoButton)
-{
-    const Qt::MouseButtons buttons
-        = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void leave(QWidget *widget)
-{
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
+    auto viewer = shownViewer(numbered(40).join(u'\n'), targetText());
+    if (!viewer)
+        return nullptr;
+    QCoreApplication::processEvents();
+    return viewer->_baseApplyPanel->_buttonBoxes.size() == 2 ? std::move(viewer) : nullptr;
 }
 
 } // namespace
@@ -136,12 +127,10 @@ private Q_SLOTS:
     // A left click on an icon patches the block through the viewer, in one undo step.
     void click_patches()
     {
-        const auto viewer = shownViewer(numbered(40).join(u'\n'), targetText());
+        const auto viewer = paintedViewer();
         QVERIFY(viewer);
         DiffMendrail *panel = viewer->_baseApplyPanel;
         QTextDocumentEx *target = viewer->targetDocument();
-        QCoreApplication::processEvents();
-        QCOMPARE(panel->_buttonBoxes.size(), 2);
         QSignalSpy spy(panel, &DiffMendrail::patchRequested);
         QVERIFY(!target->isUndoAvailable());
 
@@ -175,11 +164,9 @@ private Q_SLOTS:
     {
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, highlighted);
-        const auto viewer = shownViewer(numbered(40).join(u'\n'), targetText());
+        const auto viewer = paintedViewer();
         QVERIFY(viewer);
         DiffMendrail *panel = viewer->_baseApplyPanel;
-        QCoreApplication::processEvents();
-        QCOMPARE(panel->_buttonBoxes.size(), 2);
         const QPointF icon = panel->_buttonBoxes.at(0).rect.center();
         if (!highlighted) {
             viewer->setHighlightMode(QDiffHighlightMode::NONE);
@@ -199,12 +186,10 @@ private Q_SLOTS:
     // place in the list nor an index past its end is patched.
     void click_staleIcon()
     {
-        const auto viewer = shownViewer(numbered(40).join(u'\n'), targetText());
+        const auto viewer = paintedViewer();
         QVERIFY(viewer);
         DiffMendrail *panel = viewer->_baseApplyPanel;
         QTextDocumentEx *target = viewer->targetDocument();
-        QCoreApplication::processEvents();
-        QCOMPARE(panel->_buttonBoxes.size(), 2);
         const QPoint first = panel->_buttonBoxes.at(0).rect.center().toPoint();
         const QPoint second = panel->_buttonBoxes.at(1).rect.center().toPoint();
 
@@ -229,35 +214,13 @@ private Q_SLOTS:
     // goes when the pointer moves off the icons, leaves, or the margin is uninstalled.
     void cursor_ownHandOnly()
     {
-        const auto viewer = shownViewer(numbered(40).join(u'\n'), targetText());
+        const auto viewer = paintedViewer();
         QVERIFY(viewer);
         DiffMendrail *panel = viewer->_baseApplyPanel;
-        QCoreApplication::processEvents();
         const QPointF on = panel->_buttonBoxes.at(0).rect.center();
         const QPointF off = on + QPointF(0, 3 * panel->_buttonBoxes.at(0).rect.height());
-        const auto move = [&](const QPointF &pos) { sendMouse(panel, QEvent::MouseMove, pos); };
-
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        move(off);
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        move(on);
-        move(on);
-        QCOMPARE(topShape(), Qt::PointingHandCursor);
-        move(off);
-        move(off);
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        move(on);
-        leave(panel);
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        QGuiApplication::restoreOverrideCursor();
-        QCOMPARE(topShape(), std::nullopt);
-
-        move(on);
-        leave(panel);
-        QCOMPARE(topShape(), std::nullopt);
-        move(on);
-        viewer->_baseScrivane->uninstallExtension(DiffPatchBasePanel::A_NAME);
-        QCOMPARE(topShape(), std::nullopt);
+        checkOwnHandOnly(panel, on, off,
+                         [&] { viewer->_baseScrivane->uninstallExtension(DiffPatchBasePanel::A_NAME); });
     }
 };
 

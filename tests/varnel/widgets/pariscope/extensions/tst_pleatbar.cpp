@@ -107,32 +107,6 @@ QList<Sync> syncs(const QSignalSpy &spy)
     return list;
 }
 
-std::optional<Qt::CursorShape> topShape()
-{
-    const QCursor *top = QGuiApplication::overrideCursor();
-    return top ? std::optional(top->shape()) : std::nullopt;
-}
-
-void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::NoButton)
-{
-    const Qt::MouseButtons buttons
-        = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void enter(QWidget *widget, const QPointF &pos)
-{
-    QEnterEvent event(pos, pos, widget->mapToGlobal(pos));
-    QApplication::sendEvent(widget, &event);
-}
-
-void leave(QWidget *widget)
-{
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
-}
-
 // The chevron the margin shows on a block's row: the theme icon, or none, whose
 // picture on the margin's background comes closest to the margin's own.
 QString chevronOn(DiffPleatbar *panel, const QScrivane *editor, int blockNumber)
@@ -599,34 +573,7 @@ private Q_SLOTS:
             = waves ? QPointF(40, row(editor, 11).bottom) : QPointF(rowCentre(target, editor, 11));
         const QPointF off
             = waves ? QPointF(40, row(editor, 5).bottom) : QPointF(rowCentre(target, editor, 5));
-        const auto move = [&](const QPointF &pos) { sendMouse(target, QEvent::MouseMove, pos); };
-
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        move(off);
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        move(on);
-        move(on);
-        QCOMPARE(topShape(), Qt::PointingHandCursor);
-        move(off);
-        move(off);
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        move(on);
-        leave(target);
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        QGuiApplication::restoreOverrideCursor();
-        QCOMPARE(topShape(), std::nullopt);
-
-        move(on);
-        QCOMPARE(topShape(), Qt::PointingHandCursor);
-        leave(target);
-        QCOMPARE(topShape(), std::nullopt);
-
-        move(on);
-        QCOMPARE(topShape(), Qt::PointingHandCursor);
-        editor->uninstallExtension(codePanel->extensionName());
-        QCOMPARE(topShape(), std::nullopt);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(topShape(), std::nullopt);
+        checkOwnHandOnly(target, on, off, [&] { editor->uninstallExtension(codePanel->extensionName()); });
     }
 
     // "Collapse Unchanged" on the tool bar folds every region on both sides; typing
