@@ -1,6 +1,5 @@
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -115,10 +114,8 @@ void DiffMendrail::paintEvent(QPaintEvent *)
         const int markerSize = editor->fontMetrics().height();
         const qreal viewportHeight = editor->viewport()->height();
         const qreal dpr = devicePixelRatioF();
-        QPixmap icon = QTheme::instance()
-                           ->icon(QStringLiteral("applyNotConflictsLeft"))
-                           .pixmap(QSize(markerSize, markerSize), dpr);
-        icon.setDevicePixelRatio(dpr);
+        const QPixmap icon
+            = themeIconPixmap(_iconPixmaps, QStringLiteral("applyNotConflictsLeft"), markerSize, dpr);
         const bool base = _isBaseSide();
         const auto startOf = [base](const QDiffBulk &bulk) {
             return base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;

@@ -6,8 +6,10 @@
 #include "varnel/widgets/pariscope/varimodel.h"
 #include "varnel/widgets/scrivane/extension.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 
@@ -88,6 +90,8 @@ public:
     };
     /// In comparison order.
     QList<ButtonBox> _buttonBoxes;
+    /// The icons drawn, rendered once.
+    QHash<QString, QPixmap> _iconPixmaps;
     QPointer<QPariscope> _diffViewer;
     QList<QMetaObject::Connection> _viewerConnections;
     OverrideCursorHolder _overrideCursor;

@@ -1,6 +1,5 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -99,7 +98,6 @@ void DiffPleatbar::paintEvent(QPaintEvent *event)
 
     const int m = editor->fontMetrics().height();
     const qreal dpr = devicePixelRatioF();
-    const QTheme *theme = QTheme::instance();
     for (const QVisibleBlock &entry : blocks) {
         const QFoldRegion *region = document->foldRegionAt(entry.block);
         if (!region || (!region->folded && !_indicatorsVisible))
@@ -112,9 +110,7 @@ void DiffPleatbar::paintEvent(QPaintEvent *event)
         const QString name = !region->folded ? QStringLiteral("chevronDown")
             : _isLeft()                      ? QStringLiteral("chevronLeft")
                                              : QStringLiteral("chevronRight");
-        QPixmap pixmap = theme->icon(name).pixmap(QSize(m, m), dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        painter.drawPixmap(topLeft, pixmap);
+        painter.drawPixmap(topLeft, themeIconPixmap(_iconPixmaps, name, m, dpr));
     }
     painter.restore();
 
