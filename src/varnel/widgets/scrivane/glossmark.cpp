@@ -342,7 +342,66 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
     supplementsValid = 0;
 }
 
-void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
+// The rows a change touched keep the ranges of their former text until a slice
+// highlights them again; Qt lays them out before that. The ranges are made to fit
+// the text: moved with a change inside one row, cut to the row, and never ending
+// between the halves of a surrogate pair, where the layout would offer a caret
+// place that Delete turns into a lone surrogate.
+void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const QTextBlock &last, int from,
+                                                         int removed, int added, bool inOneRow)
+{
+    for (;; block = block.next()) {
+        if (!block.isValid())
+            return;
+        // Rows never highlighted hold no ranges of ours; asking would make a layout.
+        if (block.userState() != -1 || block.length() > 1)
+            fitStaleFormats(block, inOneRow ? from - block.position() : -1, removed, added);
+        if (block == last)
+            return;
+    }
+}
+
+void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block, int at, int removed,
+                                                         int added)
+{
+    QTextLayout *layout = block.layout();
+    const QList<QTextLayout::FormatRange> current = layout->formats();
+    // Ranges of an input method's text are Qt's to keep.
+    if (current.isEmpty() || !layout->preeditAreaText().isEmpty())
+        return;
+    const QString text = block.text();
+    const int length = int(text.size());
+    const int oldEnd = at + removed;
+    const int delta = added - removed;
+    const auto splitsAPair = [&text, length](int x) {
+        return x > 0 && x < length && text.at(x).isLowSurrogate() && text.at(x - 1).isHighSurrogate();
+    };
+    QList<QTextLayout::FormatRange> fitted;
+    fitted.reserve(current.size());
+    for (QTextLayout::FormatRange range : current) {
+        int start = range.start;
+        int end = range.start + range.length;
+        if (at >= 0) {
+            start = start >= oldEnd ? start + delta : start > at ? at + added : start;
+            end = end <= at ? end : end >= oldEnd ? end + delta : at;
+        }
+        start = std::clamp(start, 0, length);
+        end = std::clamp(end, start, length);
+        if (splitsAPair(start))
+            --start;
+        if (splitsAPair(end))
+            ++end;
+        if (end <= start)
+            continue;
+        range.start = start;
+        range.length = end - start;
+        fitted.append(range);
+    }
+    if (fitted != current)
+        layout->setFormats(fitted);
+}
+
+void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int charsRemoved, int charsAdded)
 {
     forgetReads();
     textRow = -1;
@@ -362,6 +421,7 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int 
     const int start = first.blockNumber();
     const int newSpan = last.blockNumber() - start + 1;
     const int oldSpan = newSpan - (newCount - oldCount);
+    fitStaleFormats(first, last, from, charsRemoved, charsAdded, newCount == oldCount && newSpan == 1);
     if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount || rowCache.size() != supplements.size()) {
         resetSupplements();
         return;

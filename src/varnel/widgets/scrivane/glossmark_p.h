@@ -167,6 +167,9 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
+    void fitStaleFormats(QTextBlock first, const QTextBlock &last, int from, int removed, int added,
+                         bool inOneRow);
+    void fitStaleFormats(const QTextBlock &block, int at, int removed, int added);
     void resetSupplements();
     int supplementsOfBlock(int number, const QTextBlock *known = nullptr);
     int supplementsBefore(int number);

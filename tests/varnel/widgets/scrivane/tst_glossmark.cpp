@@ -866,6 +866,50 @@ last""" + y
         QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
+    // Until the next slice recolours a row, the formats it held before an edit must
+    // not cut a surrogate pair in two: the layout would offer a caret place between
+    // the halves, and Delete there would leave a lone surrogate.
+    void edits_staleFormatsNeverSplitAPair()
+    {
+        auto editor = scrivanetesting::editorWith(QStringLiteral("if x:\n    pass\n"));
+        editor->resize(400, 300);
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        glossmark.rehighlight();
+        editor->show();
+        settle(glossmark);
+        QVERIFY(!editor->document()->firstBlock().layout()->formats().isEmpty());
+
+        const QString emoji = QString::fromUtf16(u"\U0001F600");
+        QPenpoint at = editor->textCursor();
+        at.setPosition(0);
+        editor->_control->insertText(QStringLiteral("a") + emoji, at);
+        QVERIFY(glossmark.isRunning()); // the row still holds its former formats
+        for (const QTextLayout::FormatRange &range : editor->document()->firstBlock().layout()->formats()) {
+            QVERIFY2(range.start != 2 && range.start + range.length != 2,
+                     qPrintable(QStringLiteral("a range %1+%2").arg(range.start).arg(range.length)));
+        }
+
+        // A click in the middle of the emoji, where the split put a caret place.
+        const QRect before = editor->cursorRect(editor->textCursor(1));
+        const QRect after = editor->cursorRect(editor->textCursor(3));
+        const QPoint middle((before.center().x() + after.center().x()) / 2, before.center().y());
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        QVERIFY(editor->QPlainTextEdit::textCursor().position() != 2);
+        QTest::keyClick(editor.get(), Qt::Key_Delete);
+        const QString text = editor->document()->rawPlainText();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QVERIFY2(!text.at(i).isLowSurrogate() || (i > 0 && text.at(i - 1).isHighSurrogate()),
+                     qPrintable(glossmarktesting::visible(text)));
+            QVERIFY2(!text.at(i).isHighSurrogate()
+                         || (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()),
+                     qPrintable(glossmarktesting::visible(text)));
+        }
+        editor->document()->setGlossmark(nullptr);
+    }
+
     // --- Parse slices and the rows in view ---
 
     void slices_budgetDecidesWhetherAParseIsSplit()
