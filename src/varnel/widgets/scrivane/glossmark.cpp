@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTextCursor>
 #include <QtEndian>
 
 #include <algorithm>
@@ -350,35 +351,65 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const QTextBlock &last, int from,
                                                          int removed, int added, bool inOneRow)
 {
-    for (;; block = block.next()) {
-        if (!block.isValid())
-            return;
+    const auto fitRow = [this](const QTextBlock &row, int at, int removed, int added) {
         // Rows never highlighted hold no ranges of ours; asking would make a layout.
-        if (block.userState() != -1 || block.length() > 1)
-            fitStaleFormats(block, inOneRow ? from - block.position() : -1, removed, added);
-        if (block == last)
+        if (!row.isValid() || (row.userState() == -1 && row.length() <= 1))
+            return;
+        const QString text = row.text();
+        fitStaleFormats(row, at, removed, added, [&text](int x) {
+            return x > 0 && x < text.size() && text.at(x).isLowSurrogate()
+                && text.at(x - 1).isHighSurrogate();
+        });
+    };
+    if (inOneRow) {
+        fitRow(block, from - block.position(), removed, added);
+        return;
+    }
+    // The edits announced while the change's edit block was open name its rows;
+    // the rows between them kept their text.
+    if (!touchedRows.empty()) {
+        const int first = block.blockNumber();
+        const int end = last.blockNumber() + 1;
+        std::sort(touchedRows.begin(), touchedRows.end());
+        int done = first;
+        QTextBlock row = block;
+        for (auto [from, to] : touchedRows) {
+            from = std::max({from, first, done});
+            to = std::min(to, end);
+            if (from >= to)
+                continue;
+            row = from - row.blockNumber() < 64 ? row : document->findBlockByNumber(from);
+            while (row.isValid() && row.blockNumber() < from)
+                row = row.next();
+            for (int n = from; n < to && row.isValid(); ++n, row = row.next())
+                fitRow(row, -1, 0, 0);
+            done = to;
+        }
+        return;
+    }
+    for (;; block = block.next()) {
+        fitRow(block, -1, 0, 0);
+        if (!block.isValid() || block == last)
             return;
     }
 }
 
+template<typename SplitsAPair>
 void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block, int at, int removed,
-                                                         int added)
+                                                         int added, SplitsAPair splitsAPair)
 {
     QTextLayout *layout = block.layout();
     const QList<QTextLayout::FormatRange> current = layout->formats();
     // Ranges of an input method's text are Qt's to keep.
     if (current.isEmpty() || !layout->preeditAreaText().isEmpty())
         return;
-    const QString text = block.text();
-    const int length = int(text.size());
+    const int length = block.length() - 1;
     const int oldEnd = at + removed;
     const int delta = added - removed;
-    const auto splitsAPair = [&text, length](int x) {
-        return x > 0 && x < length && text.at(x).isLowSurrogate() && text.at(x - 1).isHighSurrogate();
-    };
     QList<QTextLayout::FormatRange> fitted;
-    fitted.reserve(current.size());
-    for (QTextLayout::FormatRange range : current) {
+    bool changed = false;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        QTextLayout::FormatRange range = current.at(i);
         int start = range.start;
         int end = range.start + range.length;
         if (at >= 0) {
@@ -391,18 +422,30 @@ void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block
             --start;
         if (splitsAPair(end))
             ++end;
+        const bool same = start == range.start && end - start == range.length;
+        if (!changed && same)
+            continue;
+        if (!changed) {
+            changed = true;
+            fitted.reserve(current.size());
+            fitted.append(current.mid(0, i));
+        }
         if (end <= start)
             continue;
         range.start = start;
         range.length = end - start;
         fitted.append(range);
     }
-    if (fitted != current)
+    if (changed)
         layout->setFormats(fitted);
 }
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int charsRemoved, int charsAdded)
 {
+    const auto done = qScopeGuard([this] {
+        touchedRows.clear();
+        contentsRevision = document ? document->revision() : -1;
+    });
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -426,17 +469,26 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
         resetSupplements();
         return;
     }
-    supplements.erase(supplements.begin() + start, supplements.begin() + start + oldSpan);
-    supplements.insert(supplements.begin() + start, size_t(newSpan), -1);
-    if (oldSpan == newSpan) {
-        for (int i = start; i < start + newSpan; ++i)
-            rowCache[size_t(i)] = QString();
-    } else {
-        rowCache.erase(rowCache.begin() + start, rowCache.begin() + start + oldSpan);
-        rowCache.insert(rowCache.begin() + start, size_t(newSpan), QString());
-    }
+    replaceRows(start, oldSpan, newSpan);
     supplementPrefix.resize(size_t(newCount) + 1);
     supplementsValid = std::min(supplementsValid, start);
+}
+
+// Rows [start, start + oldSpan) of the per-block copies and counts become newSpan
+// rows not read yet; the rows after them move once.
+void QAsyncTreeSitterGlossmark::Private::replaceRows(int start, int oldSpan, int newSpan)
+{
+    const auto at = [start](auto &rows, int offset) { return rows.begin() + start + offset; };
+    if (newSpan > oldSpan) {
+        supplements.insert(at(supplements, oldSpan), size_t(newSpan - oldSpan), -1);
+        rowCache.insert(at(rowCache, oldSpan), size_t(newSpan - oldSpan), QString());
+    } else if (newSpan < oldSpan) {
+        supplements.erase(at(supplements, newSpan), at(supplements, oldSpan));
+        rowCache.erase(at(rowCache, newSpan), at(rowCache, oldSpan));
+    }
+    const int common = std::min(oldSpan, newSpan);
+    std::fill(at(supplements, 0), at(supplements, common), -1);
+    std::fill(at(rowCache, 0), at(rowCache, common), QString());
 }
 
 int QAsyncTreeSitterGlossmark::Private::supplementsOfBlock(int number, const QTextBlock *known)
@@ -570,12 +622,7 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
     }
     const int delta = newEndRow - oldEndRow;
     if (delta != 0 && size + delta == blocks && oldEndRow < size) {
-        const int oldSpan = oldEndRow - startRow + 1;
-        const int newSpan = newEndRow - startRow + 1;
-        supplements.erase(supplements.begin() + startRow, supplements.begin() + startRow + oldSpan);
-        supplements.insert(supplements.begin() + startRow, size_t(newSpan), -1);
-        rowCache.erase(rowCache.begin() + startRow, rowCache.begin() + startRow + oldSpan);
-        rowCache.insert(rowCache.begin() + startRow, size_t(newSpan), QString());
+        replaceRows(startRow, oldEndRow - startRow + 1, newEndRow - startRow + 1);
     } else if (size == blocks && newEndRow < size) {
         for (int i = startRow; i <= newEndRow; ++i) {
             supplements[size_t(i)] = -1;
@@ -587,6 +634,23 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
     }
     supplementPrefix.resize(size_t(blocks) + 1);
     supplementsValid = std::min(supplementsValid, startRow);
+}
+
+// Moves the rows of the edits announced before, in the same edit block.
+void QAsyncTreeSitterGlossmark::Private::shiftTouched(int startRow, int oldEndRow, int newEndRow)
+{
+    const int delta = newEndRow - oldEndRow;
+    if (delta == 0)
+        return;
+    for (auto &[from, to] : touchedRows) {
+        if (from > oldEndRow)
+            from += delta;
+        if (to - 1 > oldEndRow)
+            to += delta;
+        else if (to - 1 > startRow)
+            to = std::min(to, newEndRow + 1);
+        to = std::max(to, from);
+    }
 }
 
 // Moves the pending rows with an edit that replaced rows startRow to oldEndRow by
@@ -958,9 +1022,16 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     const bool running = d->timer->isActive();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);
+    // An edit announced while its edit block is still open: Qt tells the change
+    // when the block closes.
+    if (d->document->revision() != d->contentsRevision) {
+        d->shiftTouched(startRow, oldEndRow, newEndRow);
+        d->touchedRows.emplace_back(startRow, newEndRow + 1);
+    }
     if (d->treeValid) {
+        // The entries made from the tree are dropped when the reparse replaces it;
+        // nothing reads them before.
         const TSInputEdit edit = d->editFor(change);
-        d->forgetCaptures();
         ts_tree_edit(d->tree, &edit);
         d->edited.emplace_back(edit.start_point, edit.new_end_point);
     }

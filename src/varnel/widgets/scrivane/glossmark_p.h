@@ -167,9 +167,12 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
+    void replaceRows(int start, int oldSpan, int newSpan);
+    void shiftTouched(int startRow, int oldEndRow, int newEndRow);
     void fitStaleFormats(QTextBlock first, const QTextBlock &last, int from, int removed, int added,
                          bool inOneRow);
-    void fitStaleFormats(const QTextBlock &block, int at, int removed, int added);
+    template<typename SplitsAPair>
+    void fitStaleFormats(const QTextBlock &block, int at, int removed, int added, SplitsAPair splitsAPair);
     void resetSupplements();
     int supplementsOfBlock(int number, const QTextBlock *known = nullptr);
     int supplementsBefore(int number);
@@ -225,6 +228,11 @@ struct QAsyncTreeSitterGlossmark::Private
     qint64 sliceNanos = 20'000'000;
     qint64 shareNanos = 12'000'000;
     QElapsedTimer sliceClock;
+
+    // Rows [first, end) of the edits announced inside an edit block that Qt has not
+    // reported yet, and the document's revision when it last reported a change.
+    std::vector<std::pair<int, int>> touchedRows;
+    int contentsRevision = -1;
 
     // Rows waiting beyond the pending range, sorted and apart: rows that a
     // reparse changed, rows of further edits.
