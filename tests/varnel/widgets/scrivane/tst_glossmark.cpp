@@ -851,6 +851,65 @@ last""" + y
         QCOMPARE(differenceFromFresh(*document), QString());
     }
 
+    // The highlighter records each replacement and parses once the edit block has
+    // closed; meanwhile no former range of a replaced row may split a pair.
+    void replaceAll_endsAsAFreshHighlightInOneUndoStep()
+    {
+        const QString text = lines(40, QStringLiteral("(1) + f(x)"));
+        auto editor = scrivanetesting::editorWith(text);
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        int undoSteps = 0;
+        connect(document, &QTextDocument::undoCommandAdded, this, [&undoSteps] { ++undoSteps; });
+
+        editor->replaceTextAll(QStringLiteral("("), QString::fromUtf16(u"\U0001F600("), true, false, false);
+        QCOMPARE(undoSteps, 1);
+        QVERIFY(glossmark.isRunning());
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString row = block.text();
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                for (const int at : {range.start, range.start + range.length})
+                    QVERIFY2(at <= 0 || at >= row.size() || !row.at(at).isLowSurrogate(),
+                             qPrintable(QStringLiteral("row %1 at %2").arg(block.blockNumber()).arg(at)));
+            }
+        }
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+
+        editor->undo();
+        QCOMPARE(document->rawPlainText(), text);
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
+    void replaceAll_announcesEveryOccurrenceInOrder()
+    {
+        auto editor = scrivanetesting::editorWith(QStringLiteral("a a\na\n"));
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QStringList heard;
+        connect(document, &QTextDocumentEx::textEditChanged, this, [&](const QTextEditChange &change) {
+            heard << QStringLiteral("%1 %2 %3 %4")
+                         .arg(change.startCharacter)
+                         .arg(change.oldEndCharacter)
+                         .arg(change.newEndCharacter)
+                         .arg(glossmarktesting::visible(document->rawPlainText()));
+        });
+        editor->replaceTextAll(QStringLiteral("a"), QStringLiteral("bb"), false, true, false);
+        QCOMPARE(heard,
+                 QStringList({QStringLiteral("0 1 2 bb a\\na\\n"), QStringLiteral("3 4 5 bb bb\\na\\n"),
+                              QStringLiteral("6 7 8 bb bb\\nbb\\n")}));
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
     void mends_insertionBetweenTheHalvesOfAPair()
     {
         const QString text = QString::fromUtf16(u"\U0001F4BB = 3\nx = '\U0001F600'\n");
