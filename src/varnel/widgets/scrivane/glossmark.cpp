@@ -352,8 +352,9 @@ void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const
                                                          int removed, int added, bool inOneRow)
 {
     const auto fitRow = [this](const QTextBlock &row, int at, int removed, int added) {
-        // Rows never highlighted hold no ranges of ours; asking would make a layout.
-        if (!row.isValid() || (row.userState() == -1 && row.length() <= 1))
+        // Only a row that holds ranges of ours has a state; Qt gives the rows it
+        // makes none, and asking a row without a layout for its ranges makes one.
+        if (!row.isValid() || row.userState() == -1)
             return;
         const QString text = row.text();
         fitStaleFormats(row, at, removed, added, [&text](int x) {
@@ -782,9 +783,9 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
     previewEnd = std::min(blocks, end + kPreviewRowsAfter);
     if (previewPadding.size() < from)
         previewPadding = QString(from, u'\n');
-    // The window's bytes start at 2 per blank row above it.
-    const uint32_t windowByte = unsignedByte(q->_qcharToSanitizedByte(block.position()));
-    previewShift = windowByte - uint32_t(2 * from);
+    // The window's bytes start at 2 per blank row above it; its rows are placed
+    // from the window's start, not from the text's, which may not be counted yet.
+    previewPosition = block.position();
 
     TSParser *previewParser = ts_parser_new();
     ts_parser_set_language(previewParser, language);
@@ -810,7 +811,6 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
         topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
         forgetCaptures();
         previewing = false;
-        previewShift = 0;
         ts_tree_delete(preview);
     });
     highlightRows(first, end, false);

@@ -164,6 +164,7 @@ struct QAsyncTreeSitterGlossmark::Private
     void highlightViewRows();
     void highlightRows(int first, int end, bool waitingOnly);
     bool rowWaits(int n) const;
+    uint32_t previewRowByte(int position, int row);
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
@@ -251,12 +252,12 @@ struct QAsyncTreeSitterGlossmark::Private
     bool viewPending = false;
     // The view was coloured from a parse of the text around it, for this parse.
     bool previewServed = false;
-    // While the view is coloured from that parse: its first row, and what its
-    // byte offsets lag behind the document's.
+    // While the view is coloured from that parse: its first and end rows, and the
+    // document position of the first.
     bool previewing = false;
     int previewStart = 0;
     int previewEnd = 0;
-    uint32_t previewShift = 0;
+    int previewPosition = 0; // of the window's first row
     QString previewPadding;
 
     // Blocks the parser read, sanitized, each with its line feed, kept until the
