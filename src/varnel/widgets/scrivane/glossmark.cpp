@@ -110,7 +110,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     // A reparse reads again the rows where the statements it keeps begin: those
     // are kept. A whole parse reads each row about once and keeps none.
     const bool keep = parseIncremental && !previewing;
-    QString &text = keep ? rowCache[size_t(row)] : scratchRow;
+    QString &text = keep ? rowCache.at(size_t(row)) : scratchRow;
     if (!keep && scratchNumber != row)
         text = QString();
     if (text.isNull()) {
@@ -337,7 +337,7 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 {
     const int blocks = document ? document->blockCount() : 0;
     forgetReads();
-    rowCache.assign(size_t(blocks), QString());
+    rowCache.assign(size_t(blocks));
     supplements.assign(size_t(blocks), -1);
     supplementPrefix.assign(size_t(blocks) + 1, 0);
     supplementsValid = 0;
@@ -482,14 +482,15 @@ void QAsyncTreeSitterGlossmark::Private::replaceRows(int start, int oldSpan, int
     const auto at = [start](auto &rows, int offset) { return rows.begin() + start + offset; };
     if (newSpan > oldSpan) {
         supplements.insert(at(supplements, oldSpan), size_t(newSpan - oldSpan), -1);
-        rowCache.insert(at(rowCache, oldSpan), size_t(newSpan - oldSpan), QString());
+        rowCache.insert(size_t(start + oldSpan), size_t(newSpan - oldSpan));
     } else if (newSpan < oldSpan) {
         supplements.erase(at(supplements, newSpan), at(supplements, oldSpan));
-        rowCache.erase(at(rowCache, newSpan), at(rowCache, oldSpan));
+        rowCache.erase(size_t(start + newSpan), size_t(start + oldSpan));
     }
     const int common = std::min(oldSpan, newSpan);
     std::fill(at(supplements, 0), at(supplements, common), -1);
-    std::fill(at(rowCache, 0), at(rowCache, common), QString());
+    for (int row = start; row < start + common; ++row)
+        rowCache.forget(size_t(row));
 }
 
 int QAsyncTreeSitterGlossmark::Private::supplementsOfBlock(int number, const QTextBlock *known)
@@ -627,7 +628,7 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
     } else if (size == blocks && newEndRow < size) {
         for (int i = startRow; i <= newEndRow; ++i) {
             supplements[size_t(i)] = -1;
-            rowCache[size_t(i)] = QString();
+            rowCache.forget(size_t(i));
         }
     } else {
         resetSupplements();
@@ -1111,6 +1112,9 @@ void QAsyncTreeSitterGlossmark::_timeout()
         }
         if (d->startLine >= d->endLine && !d->takeQueued()) {
             d->timer->stop();
+            // The pass is done: what it kept to find captures fast (runs of the
+            // largest nodes, the children of the module) would only hold memory.
+            d->forgetCaptures();
             return;
         }
         QTextDocumentEx *document = d->document;

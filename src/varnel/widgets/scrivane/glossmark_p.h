@@ -134,6 +134,55 @@ private:
     std::thread _worker;
 };
 
+// Copies of some rows' text, by row number, in 4 bytes a row: most rows hold none.
+class GlossRowCache
+{
+public:
+    size_t size() const { return _slots.size(); }
+    void assign(size_t rows)
+    {
+        _slots.assign(rows, 0);
+        _texts.clear();
+        _free.clear();
+    }
+    // The copy of row, empty (null) when none is kept; it may be filled in.
+    QString &at(size_t row)
+    {
+        uint32_t &slot = _slots[row];
+        if (slot == 0) {
+            if (_free.empty()) {
+                _texts.emplace_back();
+                slot = uint32_t(_texts.size());
+            } else {
+                slot = _free.back();
+                _free.pop_back();
+            }
+        }
+        return _texts[slot - 1];
+    }
+    void forget(size_t row)
+    {
+        uint32_t &slot = _slots[row];
+        if (slot == 0)
+            return;
+        _texts[slot - 1] = QString();
+        _free.push_back(slot);
+        slot = 0;
+    }
+    void insert(size_t at, size_t rows) { _slots.insert(_slots.begin() + qsizetype(at), rows, 0); }
+    void erase(size_t from, size_t to)
+    {
+        for (size_t row = from; row < to; ++row)
+            forget(row);
+        _slots.erase(_slots.begin() + qsizetype(from), _slots.begin() + qsizetype(to));
+    }
+
+private:
+    std::vector<uint32_t> _slots; // 1 + index into _texts, or 0
+    std::vector<QString> _texts;
+    std::vector<uint32_t> _free;
+};
+
 struct QAsyncTreeSitterGlossmark::Private
 {
     explicit Private(QAsyncTreeSitterGlossmark *q);
@@ -263,7 +312,7 @@ struct QAsyncTreeSitterGlossmark::Private
     // Blocks the parser read, sanitized, each with its line feed, kept until the
     // block changes (null when not read): a reparse reads again the rows where the
     // statements it keeps begin. The last block read leads to the next one.
-    std::vector<QString> rowCache;
+    GlossRowCache rowCache;
     int lastReadRow = -1;
     QTextBlock lastReadBlock;
     // The row a whole parse read last, and its number (-1: none).
