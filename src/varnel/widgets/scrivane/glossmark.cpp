@@ -606,6 +606,82 @@ TSInputEdit QAsyncTreeSitterGlossmark::Private::editFor(const QTextEditChange &c
     return edit;
 }
 
+// A large change that keeps the number of rows, as the undo of a replace-all
+// announces it, edits the tree row by row where the rows differ: a tree edit over
+// the whole change would have all of it parsed again. The rows that differ go to
+// rows. False, with nothing done, for any other change.
+bool QAsyncTreeSitterGlossmark::Private::editLineByLine(const QTextEditChange &change,
+                                                        std::vector<std::pair<int, int>> *rows)
+{
+    const QString &removed = change.removedText;
+    const QString &added = change.addedText;
+    if (removed.size() + added.size() < kLineByLineUnits || change.startCharacter < 0
+        || removed.size() != change.oldEndCharacter - change.startCharacter
+        || added.size() != change.newEndCharacter - change.startCharacter
+        || change.newEndCharacter >= document->characterCount()
+        || change.oldEndPoint.first - change.startPoint.first
+            != change.newEndPoint.first - change.startPoint.first
+        || removed.count(u'\n') != added.count(u'\n'))
+        return false;
+    // Nothing of a pair may lie outside the change.
+    const int start = change.startCharacter;
+    if ((start > 0 && document->characterAt(start - 1).isHighSurrogate())
+        || document->characterAt(change.newEndCharacter).isLowSurrogate())
+        return false;
+    const QTextBlock block = document->findBlock(start);
+    const int firstRow = block.blockNumber();
+    uint32_t byte = unsignedByte(q->_qcharToSanitizedByte(start));
+    TSPoint point {unsignedByte(firstRow),
+                   unsignedByte(q->_lineQcharToSanitizedByteColumn(firstRow, start - block.position()))};
+    qsizetype oldAt = 0;
+    qsizetype newAt = 0;
+    for (int row = firstRow;; ++row) {
+        qsizetype oldEnd = removed.indexOf(u'\n', oldAt);
+        qsizetype newEnd = added.indexOf(u'\n', newAt);
+        const bool last = oldEnd < 0;
+        if (last) {
+            oldEnd = removed.size();
+            newEnd = added.size();
+        }
+        const QStringView before = QStringView(removed).mid(oldAt, oldEnd - oldAt);
+        const QStringView after = QStringView(added).mid(newAt, newEnd - newAt);
+        if (before != after) {
+            qsizetype prefix = 0;
+            const qsizetype shorter = std::min(before.size(), after.size());
+            while (prefix < shorter && before[prefix] == after[prefix])
+                ++prefix;
+            if (prefix > 0 && before[prefix - 1].isHighSurrogate())
+                --prefix;
+            qsizetype suffix = 0;
+            while (suffix < shorter - prefix
+                   && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+                ++suffix;
+            if (suffix > 0 && before[before.size() - suffix].isLowSurrogate())
+                --suffix;
+            TSInputEdit edit {};
+            advance(byte, point, before.left(prefix), &edit.start_byte, &edit.start_point);
+            advance(edit.start_byte, edit.start_point, before.mid(prefix, before.size() - prefix - suffix),
+                    &edit.old_end_byte, &edit.old_end_point);
+            advance(edit.start_byte, edit.start_point, after.mid(prefix, after.size() - prefix - suffix),
+                    &edit.new_end_byte, &edit.new_end_point);
+            ts_tree_edit(tree, &edit);
+            edited.emplace_back(edit.start_point, edit.new_end_point);
+            editedUnits += before.size() + after.size() - 2 * (prefix + suffix);
+            if (!rows->empty() && rows->back().second == row)
+                rows->back().second = row + 1;
+            else
+                rows->emplace_back(row, row + 1);
+        }
+        if (last)
+            return true;
+        // On to the next row, as the text now holds it.
+        byte += 2 * sanitizedUnits(after) + 2;
+        point = TSPoint {point.row + 1, 0};
+        oldAt = oldEnd + 1;
+        newAt = newEnd + 1;
+    }
+}
+
 // Brings the per-block copies and counts in line with an announced edit. Qt tells
 // contentsChange only when the outermost edit block closes, while the editing
 // control announces each edit at once: whichever comes first moves the rows, the
@@ -1029,9 +1105,25 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         d->shiftTouched(startRow, oldEndRow, newEndRow);
         d->touchedRows.emplace_back(startRow, newEndRow + 1);
     }
+    // The entries made from the tree are dropped when the reparse replaces it;
+    // nothing reads them before.
+    std::vector<std::pair<int, int>> lineRows;
+    if (d->treeValid && d->editLineByLine(change, &lineRows)) {
+        // The undo of a replace-all, say: one change over many rows, most of them
+        // unchanged. Only the rows that changed are parsed and highlighted again.
+        d->reparseNeeded = true;
+        d->previewServed = false;
+        if (lineRows.empty())
+            return;
+        if (!(running && d->startLine < d->endLine)) {
+            d->startLine = lineRows.front().first;
+            d->endLine = lineRows.front().second;
+            d->timer->start();
+        }
+        d->queueRows(std::move(lineRows));
+        return;
+    }
     if (d->treeValid) {
-        // The entries made from the tree are dropped when the reparse replaces it;
-        // nothing reads them before.
         const TSInputEdit edit = d->editFor(change);
         ts_tree_edit(d->tree, &edit);
         d->edited.emplace_back(edit.start_point, edit.new_end_point);

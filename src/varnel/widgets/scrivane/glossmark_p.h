@@ -202,6 +202,7 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Following edits: the tree edit of an announced change, and the rows it moves.
     TSInputEdit editFor(const QTextEditChange &change);
+    bool editLineByLine(const QTextEditChange &change, std::vector<std::pair<int, int>> *rows);
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
@@ -390,6 +391,9 @@ inline constexpr QChar kPlaceholder = QChar(0x2588);
 // ahead of a long parse.
 inline constexpr int kPreviewRowsAfter = 60;
 inline constexpr int kPreviewRowsBefore = 400;
+// Changes this large (removed and added units) that keep the number of rows are
+// edited in the tree row by row.
+inline constexpr qsizetype kLineByLineUnits = 1 << 14;
 // Edits this large make a parse that outlasts its first slice: the view is
 // coloured before it starts.
 inline constexpr qint64 kLargeEditUnits = 1 << 16;

@@ -855,7 +855,8 @@ last""" + y
     // closed; meanwhile no former range of a replaced row may split a pair.
     void replaceAll_endsAsAFreshHighlightInOneUndoStep()
     {
-        const QString text = lines(40, QStringLiteral("(1) + f(x)"));
+        // Enough rows for the undo to be one large change that keeps the rows.
+        const QString text = lines(2000, QStringLiteral("(1) + f(x)"));
         auto editor = scrivanetesting::editorWith(text);
         QTextDocumentEx *document = editor->document();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
