@@ -105,6 +105,8 @@ public:
 
     void replace(qsizetype position, qsizetype removed, QStringView text)
     {
+        position = std::clamp<qsizetype>(position, 0, size());
+        removed = std::clamp<qsizetype>(removed, 0, size() - position);
         moveGap(position);
         _gapEnd += removed;
         if (text.size() > _gapEnd - _gapStart) {
