@@ -1113,6 +1113,8 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         // unchanged. Only the rows that changed are parsed and highlighted again.
         d->reparseNeeded = true;
         d->previewServed = false;
+        // Rows spread over the text: a tick takes as many as its time share allows.
+        d->spread = true;
         if (lineRows.empty())
             return;
         if (!(running && d->startLine < d->endLine)) {
@@ -1194,7 +1196,7 @@ void QAsyncTreeSitterGlossmark::_timeout()
             }
             d->viewPending = d->viewPending || d->sliced;
         }
-        const bool shared = d->sliced && d->shareNanos > 0;
+        const bool shared = (d->sliced || d->spread) && d->shareNanos > 0;
         if (d->viewPending) {
             if (d->sliced)
                 d->highlightViewRows();
@@ -1204,6 +1206,7 @@ void QAsyncTreeSitterGlossmark::_timeout()
         }
         if (d->startLine >= d->endLine && !d->takeQueued()) {
             d->timer->stop();
+            d->spread = false;
             // The pass is done: what it kept to find captures fast (runs of the
             // largest nodes, the children of the module) would only hold memory.
             d->forgetCaptures();

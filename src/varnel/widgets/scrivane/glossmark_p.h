@@ -274,6 +274,9 @@ struct QAsyncTreeSitterGlossmark::Private
     bool treeValid = false;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
+    // The rows waiting come from a change edited row by row: ticks work for a
+    // time share too, until the pass ends.
+    bool spread = false;
     int parseSlices = 0;
     // How long a parse slice and a tick's highlighting may take; 0: no limit.
     qint64 sliceNanos = 20'000'000;
