@@ -1117,12 +1117,18 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         d->spread = true;
         if (lineRows.empty())
             return;
-        if (!(running && d->startLine < d->endLine)) {
-            d->startLine = lineRows.front().first;
-            d->endLine = lineRows.front().second;
+        // One range from the first row to the last: a pass walks its rows in turn,
+        // which costs less than reaching each changed row on its own.
+        const int first = lineRows.front().first;
+        const int end = lineRows.back().second;
+        if (running && d->startLine < d->endLine) {
+            d->startLine = std::min(first, d->startLine);
+            d->endLine = std::min(d->document->blockCount(), std::max(end, d->endLine));
+        } else {
+            d->startLine = first;
+            d->endLine = end;
             d->timer->start();
         }
-        d->queueRows(std::move(lineRows));
         return;
     }
     if (d->treeValid) {
