@@ -248,6 +248,35 @@ bool viewColoured(const QPlainTextEdit &editor, int first, int rows)
     return true;
 }
 
+// The colours of a row: each range's place and foreground.
+QStringList rowColours(const QTextBlock &block)
+{
+    QStringList colours;
+    for (const QTextLayout::FormatRange &range : block.layout()->formats())
+        colours << QStringLiteral("%1+%2 %3")
+                       .arg(range.start)
+                       .arg(range.length)
+                       .arg(range.format.foreground().color().name());
+    return colours;
+}
+
+// The colours of rows [0, rows) of text, highlighted afresh on their own.
+QList<QStringList> freshColours(const QString &text, int rows)
+{
+    QTextDocumentEx document;
+    document.setPlainText(text.section(u'\n', 0, rows - 1));
+    PythonGlossmark glossmark(Q_CODE_LIGHT);
+    glossmark._setSliceBudget(0);
+    glossmark.setDocument(&document);
+    glossmark.rehighlight();
+    settle(glossmark);
+    QList<QStringList> colours;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        colours << rowColours(block);
+    glossmark.unsetDocument();
+    return colours;
+}
+
 // Runs the event loop until the rows in view carry colours; the time it took.
 double untilColoured(QScrivane &editor, const QElapsedTimer &since, double limitMs = 60000)
 {
@@ -447,24 +476,38 @@ private Q_SLOTS:
         const double middle = untilColoured(*editor, after);
         settle(glossmark);
 
-        // A triple quote typed at the top makes the whole text parse again.
+        // A triple quote typed at the top (no closing quotes added) makes the whole
+        // text parse again. The rows in view must show the colours of a fresh parse
+        // of the text up to a little past them: until the next triple quote, a string.
         editor->verticalScrollBar()->setValue(0);
+        editor->setAutoClosingEnabled(false);
         QCoreApplication::processEvents();
+        const int viewRows = editor->viewport()->height() / editor->fontMetrics().lineSpacing();
+        const QList<QStringList> expected = freshColours(QStringLiteral("\"\"\"") + text, viewRows + 60);
         QTextCursor cursor(editor->document());
         editor->setTextCursor(cursor);
         after.start();
         QTest::keyClicks(editor, QStringLiteral("\"\"\""));
-        const QList<QTextLayout::FormatRange> old
-            = editor->document()->findBlockByNumber(5).layout()->formats();
+        const double typed = ms(after.nsecsElapsed());
+        const auto viewAsExpected = [&] {
+            QTextBlock block = editor->firstVisibleBlock();
+            for (int i = 0; i < viewRows && block.isValid(); ++i, block = block.next()) {
+                const int n = block.blockNumber();
+                if (n >= expected.size() || rowColours(block) != expected.at(n))
+                    return false;
+            }
+            return true;
+        };
         double quote = -1;
         while (ms(after.nsecsElapsed()) < 60000) {
-            if (editor->document()->findBlockByNumber(5).layout()->formats() != old) {
+            if (viewAsExpected()) {
                 quote = ms(after.nsecsElapsed());
                 break;
             }
             QCoreApplication::processEvents();
         }
         settle(glossmark);
+        const double quoteSettled = ms(after.nsecsElapsed());
         editor->document()->setGlossmark(nullptr);
         delete editor;
 
@@ -472,8 +515,10 @@ private Q_SLOTS:
             "first screen, 10 MB: QScrivane::setPlainText %.0f ms, then the view at the top coloured %.1f ms "
             "after it returned (total %.0f ms from the start of setPlainText); a jump to the middle right "
             "after the load coloured %.1f ms after it; bare QPlainTextEdit setPlainText %.0f ms, shown %.0f "
-            "ms; a triple quote typed at the top recoloured the view %.1f ms after the first key",
-            load, top, total, middle, bareLoad, bareShown, quote);
+            "ms; a triple quote typed at the top (three keys, %.1f ms) showed the view in the colours of a "
+            "fresh parse of the text to a little past it %.1f ms after the first key (-1: never), the whole "
+            "text highlighted again after %.0f ms",
+            load, top, total, middle, bareLoad, bareShown, typed, quote, quoteSettled);
     }
 
     void stallAfterOpening()

@@ -68,11 +68,90 @@ struct QTextContentsChangeRecorder::Window
     std::optional<QString> full;
 };
 
+namespace {
+
+// Text with a gap at the last place it changed: a change costs the distance from
+// the change before, not the length of the text after it, so that typing into a
+// long text stays as cheap as Qt's own edit.
+class GapText
+{
+public:
+    GapText &operator=(QString text)
+    {
+        _buffer = std::move(text);
+        _gapStart = _gapEnd = _buffer.size();
+        return *this;
+    }
+
+    qsizetype size() const { return _buffer.size() - (_gapEnd - _gapStart); }
+    QChar at(qsizetype i) const { return _buffer.at(i < _gapStart ? i : i + (_gapEnd - _gapStart)); }
+
+    QString mid(qsizetype position, qsizetype count) const
+    {
+        position = std::clamp<qsizetype>(position, 0, size());
+        count = std::clamp<qsizetype>(count, 0, size() - position);
+        const QStringView all(_buffer);
+        if (position + count <= _gapStart)
+            return all.mid(position, count).toString();
+        const qsizetype gap = _gapEnd - _gapStart;
+        if (position >= _gapStart)
+            return all.mid(position + gap, count).toString();
+        QString joined = all.mid(position, _gapStart - position).toString();
+        joined.append(all.mid(_gapEnd, position + count - _gapStart));
+        return joined;
+    }
+    QString left(qsizetype count) const { return mid(0, count); }
+    QString toString() const { return mid(0, size()); }
+
+    void replace(qsizetype position, qsizetype removed, QStringView text)
+    {
+        position = std::clamp<qsizetype>(position, 0, size());
+        removed = std::clamp<qsizetype>(removed, 0, size() - position);
+        moveGap(position);
+        _gapEnd += removed;
+        if (text.size() > _gapEnd - _gapStart) {
+            // Room for this text and for as much again as a sixteenth of the whole.
+            const qsizetype gap = text.size() + size() / 16 + 64;
+            QString grown(size() + gap, Qt::Uninitialized);
+            const qsizetype tail = _buffer.size() - _gapEnd;
+            std::copy_n(_buffer.constData(), _gapStart, grown.data());
+            std::copy_n(_buffer.constData() + _gapEnd, tail, grown.data() + grown.size() - tail);
+            _buffer = std::move(grown);
+            _gapEnd = _buffer.size() - tail;
+        }
+        std::copy_n(text.data(), text.size(), _buffer.data() + _gapStart);
+        _gapStart += text.size();
+    }
+
+private:
+    void moveGap(qsizetype position)
+    {
+        QChar *data = _buffer.data();
+        if (position < _gapStart) {
+            const qsizetype count = _gapStart - position;
+            std::copy_backward(data + position, data + _gapStart, data + _gapEnd);
+            _gapStart -= count;
+            _gapEnd -= count;
+        } else if (position > _gapStart) {
+            const qsizetype count = position - _gapStart;
+            std::copy_n(data + _gapEnd, count, data + _gapStart);
+            _gapStart += count;
+            _gapEnd += count;
+        }
+    }
+
+    QString _buffer;
+    qsizetype _gapStart = 0;
+    qsizetype _gapEnd = 0;
+};
+
+} // namespace
+
 // The document's text with line feeds for block breaks, kept up to date from Qt's
 // change signal once a recorder needs it, so that a recorder never copies the text.
 struct QTextDocumentEx::Shadow
 {
-    QString text;
+    GapText text;
     int revision = -1; // the document's revision that `text` shows
     QList<QTextContentsChangeRecorder::Window *> windows;
 };
@@ -158,7 +237,7 @@ QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *docume
     _window = std::make_shared<Window>();
     // With its signals blocked the document hears of no change: compare it whole.
     if (document->signalsBlocked())
-        _window->full = shadow->text;
+        _window->full = shadow->text.toString();
     shadow->windows.append(_window.get());
 }
 
@@ -180,7 +259,7 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
         document->_shadow->text = document->rawPlainText();
         document->_shadow->revision = document->revision();
     }
-    const QString &now = document->_shadow->text;
+    const GapText &now = document->_shadow->text;
 
     std::optional<QTextEditChange> change;
     if (w.full) {
@@ -448,8 +527,9 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
             for (QTextContentsChangeRecorder::Window *w : std::as_const(shadow.windows)) {
                 if (w->full)
                     continue;
-                w->full = w->changed ? shadow.text.left(w->start) + w->removed + shadow.text.mid(w->newEnd)
-                                     : shadow.text;
+                w->full = w->changed
+                    ? shadow.text.left(w->start) + w->removed + shadow.text.mid(w->newEnd, shadow.text.size())
+                    : shadow.text.toString();
             }
             shadow.text = rawPlainText();
         } else {
@@ -462,12 +542,12 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
                 }
                 // Grow the window over the change; what it takes in was unchanged so far.
                 if (position < w->start) {
-                    w->removed.prepend(QStringView(shadow.text).mid(position, w->start - position));
+                    w->removed.prepend(shadow.text.mid(position, w->start - position));
                     w->start = position;
                 }
                 int end = w->newEnd;
                 if (position + removed > end) {
-                    w->removed.append(QStringView(shadow.text).mid(end, position + removed - end));
+                    w->removed.append(shadow.text.mid(end, position + removed - end));
                     w->oldEnd += position + removed - end;
                     end = position + removed;
                 }

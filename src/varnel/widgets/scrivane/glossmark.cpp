@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTextCursor>
 #include <QtEndian>
 
 #include <algorithm>
@@ -109,7 +110,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     // A reparse reads again the rows where the statements it keeps begin: those
     // are kept. A whole parse reads each row about once and keeps none.
     const bool keep = parseIncremental && !previewing;
-    QString &text = keep ? rowCache[size_t(row)] : scratchRow;
+    QString &text = keep ? rowCache.at(size_t(row)) : scratchRow;
     if (!keep && scratchNumber != row)
         text = QString();
     if (text.isNull()) {
@@ -336,14 +337,116 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 {
     const int blocks = document ? document->blockCount() : 0;
     forgetReads();
-    rowCache.assign(size_t(blocks), QString());
+    rowCache.assign(size_t(blocks));
     supplements.assign(size_t(blocks), -1);
     supplementPrefix.assign(size_t(blocks) + 1, 0);
     supplementsValid = 0;
 }
 
-void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int charsAdded)
+// The rows a change touched keep the ranges of their former text until a slice
+// highlights them again; Qt lays them out before that. The ranges are made to fit
+// the text: moved with a change inside one row, cut to the row, and never ending
+// between the halves of a surrogate pair, where the layout would offer a caret
+// place that Delete turns into a lone surrogate.
+void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const QTextBlock &last, int from,
+                                                         int removed, int added, bool inOneRow)
 {
+    const auto fitRow = [this](const QTextBlock &row, int at, int removed, int added) {
+        // Only a row that holds ranges of ours has a state; Qt gives the rows it
+        // makes none, and asking a row without a layout for its ranges makes one.
+        if (!row.isValid() || row.userState() == -1)
+            return;
+        const QString text = row.text();
+        fitStaleFormats(row, at, removed, added, [&text](int x) {
+            return x > 0 && x < text.size() && text.at(x).isLowSurrogate()
+                && text.at(x - 1).isHighSurrogate();
+        });
+    };
+    if (inOneRow) {
+        fitRow(block, from - block.position(), removed, added);
+        return;
+    }
+    // The edits announced while the change's edit block was open name its rows;
+    // the rows between them kept their text.
+    if (!touchedRows.empty()) {
+        const int first = block.blockNumber();
+        const int end = last.blockNumber() + 1;
+        std::sort(touchedRows.begin(), touchedRows.end());
+        int done = first;
+        QTextBlock row = block;
+        for (auto [from, to] : touchedRows) {
+            from = std::max({from, first, done});
+            to = std::min(to, end);
+            if (from >= to)
+                continue;
+            row = from - row.blockNumber() < 64 ? row : document->findBlockByNumber(from);
+            while (row.isValid() && row.blockNumber() < from)
+                row = row.next();
+            for (int n = from; n < to && row.isValid(); ++n, row = row.next())
+                fitRow(row, -1, 0, 0);
+            done = to;
+        }
+        return;
+    }
+    for (;; block = block.next()) {
+        fitRow(block, -1, 0, 0);
+        if (!block.isValid() || block == last)
+            return;
+    }
+}
+
+template<typename SplitsAPair>
+void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block, int at, int removed,
+                                                         int added, SplitsAPair splitsAPair)
+{
+    QTextLayout *layout = block.layout();
+    const QList<QTextLayout::FormatRange> current = layout->formats();
+    // Ranges of an input method's text are Qt's to keep.
+    if (current.isEmpty() || !layout->preeditAreaText().isEmpty())
+        return;
+    const int length = block.length() - 1;
+    const int oldEnd = at + removed;
+    const int delta = added - removed;
+    QList<QTextLayout::FormatRange> fitted;
+    bool changed = false;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        QTextLayout::FormatRange range = current.at(i);
+        int start = range.start;
+        int end = range.start + range.length;
+        if (at >= 0) {
+            start = start >= oldEnd ? start + delta : start > at ? at + added : start;
+            end = end <= at ? end : end >= oldEnd ? end + delta : at;
+        }
+        start = std::clamp(start, 0, length);
+        end = std::clamp(end, start, length);
+        if (splitsAPair(start))
+            --start;
+        if (splitsAPair(end))
+            ++end;
+        const bool same = start == range.start && end - start == range.length;
+        if (!changed && same)
+            continue;
+        if (!changed) {
+            changed = true;
+            fitted.reserve(current.size());
+            fitted.append(current.mid(0, i));
+        }
+        if (end <= start)
+            continue;
+        range.start = start;
+        range.length = end - start;
+        fitted.append(range);
+    }
+    if (changed)
+        layout->setFormats(fitted);
+}
+
+void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int charsRemoved, int charsAdded)
+{
+    const auto done = qScopeGuard([this] {
+        touchedRows.clear();
+        contentsRevision = document ? document->revision() : -1;
+    });
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
@@ -362,21 +465,32 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int, int 
     const int start = first.blockNumber();
     const int newSpan = last.blockNumber() - start + 1;
     const int oldSpan = newSpan - (newCount - oldCount);
+    fitStaleFormats(first, last, from, charsRemoved, charsAdded, newCount == oldCount && newSpan == 1);
     if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount || rowCache.size() != supplements.size()) {
         resetSupplements();
         return;
     }
-    supplements.erase(supplements.begin() + start, supplements.begin() + start + oldSpan);
-    supplements.insert(supplements.begin() + start, size_t(newSpan), -1);
-    if (oldSpan == newSpan) {
-        for (int i = start; i < start + newSpan; ++i)
-            rowCache[size_t(i)] = QString();
-    } else {
-        rowCache.erase(rowCache.begin() + start, rowCache.begin() + start + oldSpan);
-        rowCache.insert(rowCache.begin() + start, size_t(newSpan), QString());
-    }
+    replaceRows(start, oldSpan, newSpan);
     supplementPrefix.resize(size_t(newCount) + 1);
     supplementsValid = std::min(supplementsValid, start);
+}
+
+// Rows [start, start + oldSpan) of the per-block copies and counts become newSpan
+// rows not read yet; the rows after them move once.
+void QAsyncTreeSitterGlossmark::Private::replaceRows(int start, int oldSpan, int newSpan)
+{
+    const auto at = [start](auto &rows, int offset) { return rows.begin() + start + offset; };
+    if (newSpan > oldSpan) {
+        supplements.insert(at(supplements, oldSpan), size_t(newSpan - oldSpan), -1);
+        rowCache.insert(size_t(start + oldSpan), size_t(newSpan - oldSpan));
+    } else if (newSpan < oldSpan) {
+        supplements.erase(at(supplements, newSpan), at(supplements, oldSpan));
+        rowCache.erase(size_t(start + newSpan), size_t(start + oldSpan));
+    }
+    const int common = std::min(oldSpan, newSpan);
+    std::fill(at(supplements, 0), at(supplements, common), -1);
+    for (int row = start; row < start + common; ++row)
+        rowCache.forget(size_t(row));
 }
 
 int QAsyncTreeSitterGlossmark::Private::supplementsOfBlock(int number, const QTextBlock *known)
@@ -492,6 +606,82 @@ TSInputEdit QAsyncTreeSitterGlossmark::Private::editFor(const QTextEditChange &c
     return edit;
 }
 
+// A large change that keeps the number of rows, as the undo of a replace-all
+// announces it, edits the tree row by row where the rows differ: a tree edit over
+// the whole change would have all of it parsed again. The rows that differ go to
+// rows. False, with nothing done, for any other change.
+bool QAsyncTreeSitterGlossmark::Private::editLineByLine(const QTextEditChange &change,
+                                                        std::vector<std::pair<int, int>> *rows)
+{
+    const QString &removed = change.removedText;
+    const QString &added = change.addedText;
+    if (removed.size() + added.size() < kLineByLineUnits || change.startCharacter < 0
+        || removed.size() != change.oldEndCharacter - change.startCharacter
+        || added.size() != change.newEndCharacter - change.startCharacter
+        || change.newEndCharacter >= document->characterCount()
+        || change.oldEndPoint.first - change.startPoint.first
+            != change.newEndPoint.first - change.startPoint.first
+        || removed.count(u'\n') != added.count(u'\n'))
+        return false;
+    // Nothing of a pair may lie outside the change.
+    const int start = change.startCharacter;
+    if ((start > 0 && document->characterAt(start - 1).isHighSurrogate())
+        || document->characterAt(change.newEndCharacter).isLowSurrogate())
+        return false;
+    const QTextBlock block = document->findBlock(start);
+    const int firstRow = block.blockNumber();
+    uint32_t byte = unsignedByte(q->_qcharToSanitizedByte(start));
+    TSPoint point {unsignedByte(firstRow),
+                   unsignedByte(q->_lineQcharToSanitizedByteColumn(firstRow, start - block.position()))};
+    qsizetype oldAt = 0;
+    qsizetype newAt = 0;
+    for (int row = firstRow;; ++row) {
+        qsizetype oldEnd = removed.indexOf(u'\n', oldAt);
+        qsizetype newEnd = added.indexOf(u'\n', newAt);
+        const bool last = oldEnd < 0;
+        if (last) {
+            oldEnd = removed.size();
+            newEnd = added.size();
+        }
+        const QStringView before = QStringView(removed).mid(oldAt, oldEnd - oldAt);
+        const QStringView after = QStringView(added).mid(newAt, newEnd - newAt);
+        if (before != after) {
+            qsizetype prefix = 0;
+            const qsizetype shorter = std::min(before.size(), after.size());
+            while (prefix < shorter && before[prefix] == after[prefix])
+                ++prefix;
+            if (prefix > 0 && before[prefix - 1].isHighSurrogate())
+                --prefix;
+            qsizetype suffix = 0;
+            while (suffix < shorter - prefix
+                   && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+                ++suffix;
+            if (suffix > 0 && before[before.size() - suffix].isLowSurrogate())
+                --suffix;
+            TSInputEdit edit {};
+            advance(byte, point, before.left(prefix), &edit.start_byte, &edit.start_point);
+            advance(edit.start_byte, edit.start_point, before.mid(prefix, before.size() - prefix - suffix),
+                    &edit.old_end_byte, &edit.old_end_point);
+            advance(edit.start_byte, edit.start_point, after.mid(prefix, after.size() - prefix - suffix),
+                    &edit.new_end_byte, &edit.new_end_point);
+            ts_tree_edit(tree, &edit);
+            edited.emplace_back(edit.start_point, edit.new_end_point);
+            editedUnits += before.size() + after.size() - 2 * (prefix + suffix);
+            if (!rows->empty() && rows->back().second == row)
+                rows->back().second = row + 1;
+            else
+                rows->emplace_back(row, row + 1);
+        }
+        if (last)
+            return true;
+        // On to the next row, as the text now holds it.
+        byte += 2 * sanitizedUnits(after) + 2;
+        point = TSPoint {point.row + 1, 0};
+        oldAt = oldEnd + 1;
+        newAt = newEnd + 1;
+    }
+}
+
 // Brings the per-block copies and counts in line with an announced edit. Qt tells
 // contentsChange only when the outermost edit block closes, while the editing
 // control announces each edit at once: whichever comes first moves the rows, the
@@ -510,16 +700,11 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
     }
     const int delta = newEndRow - oldEndRow;
     if (delta != 0 && size + delta == blocks && oldEndRow < size) {
-        const int oldSpan = oldEndRow - startRow + 1;
-        const int newSpan = newEndRow - startRow + 1;
-        supplements.erase(supplements.begin() + startRow, supplements.begin() + startRow + oldSpan);
-        supplements.insert(supplements.begin() + startRow, size_t(newSpan), -1);
-        rowCache.erase(rowCache.begin() + startRow, rowCache.begin() + startRow + oldSpan);
-        rowCache.insert(rowCache.begin() + startRow, size_t(newSpan), QString());
+        replaceRows(startRow, oldEndRow - startRow + 1, newEndRow - startRow + 1);
     } else if (size == blocks && newEndRow < size) {
         for (int i = startRow; i <= newEndRow; ++i) {
             supplements[size_t(i)] = -1;
-            rowCache[size_t(i)] = QString();
+            rowCache.forget(size_t(i));
         }
     } else {
         resetSupplements();
@@ -527,6 +712,23 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
     }
     supplementPrefix.resize(size_t(blocks) + 1);
     supplementsValid = std::min(supplementsValid, startRow);
+}
+
+// Moves the rows of the edits announced before, in the same edit block.
+void QAsyncTreeSitterGlossmark::Private::shiftTouched(int startRow, int oldEndRow, int newEndRow)
+{
+    const int delta = newEndRow - oldEndRow;
+    if (delta == 0)
+        return;
+    for (auto &[from, to] : touchedRows) {
+        if (from > oldEndRow)
+            from += delta;
+        if (to - 1 > oldEndRow)
+            to += delta;
+        else if (to - 1 > startRow)
+            to = std::min(to, newEndRow + 1);
+        to = std::max(to, from);
+    }
 }
 
 // Moves the pending rows with an edit that replaced rows startRow to oldEndRow by
@@ -658,9 +860,9 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
     previewEnd = std::min(blocks, end + kPreviewRowsAfter);
     if (previewPadding.size() < from)
         previewPadding = QString(from, u'\n');
-    // The window's bytes start at 2 per blank row above it.
-    const uint32_t windowByte = unsignedByte(q->_qcharToSanitizedByte(block.position()));
-    previewShift = windowByte - uint32_t(2 * from);
+    // The window's bytes start at 2 per blank row above it; its rows are placed
+    // from the window's start, not from the text's, which may not be counted yet.
+    previewPosition = block.position();
 
     TSParser *previewParser = ts_parser_new();
     ts_parser_set_language(previewParser, language);
@@ -686,7 +888,6 @@ void QAsyncTreeSitterGlossmark::Private::servePreview()
         topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
         forgetCaptures();
         previewing = false;
-        previewShift = 0;
         ts_tree_delete(preview);
     });
     highlightRows(first, end, false);
@@ -898,9 +1099,40 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     const bool running = d->timer->isActive();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);
+    // An edit announced while its edit block is still open: Qt tells the change
+    // when the block closes.
+    if (d->document->revision() != d->contentsRevision) {
+        d->shiftTouched(startRow, oldEndRow, newEndRow);
+        d->touchedRows.emplace_back(startRow, newEndRow + 1);
+    }
+    // The entries made from the tree are dropped when the reparse replaces it;
+    // nothing reads them before.
+    std::vector<std::pair<int, int>> lineRows;
+    if (d->treeValid && d->editLineByLine(change, &lineRows)) {
+        // The undo of a replace-all, say: one change over many rows, most of them
+        // unchanged. Only the rows that changed are parsed and highlighted again.
+        d->reparseNeeded = true;
+        d->previewServed = false;
+        // Rows spread over the text: a tick takes as many as its time share allows.
+        d->spread = true;
+        if (lineRows.empty())
+            return;
+        // One range from the first row to the last: a pass walks its rows in turn,
+        // which costs less than reaching each changed row on its own.
+        const int first = lineRows.front().first;
+        const int end = lineRows.back().second;
+        if (running && d->startLine < d->endLine) {
+            d->startLine = std::min(first, d->startLine);
+            d->endLine = std::min(d->document->blockCount(), std::max(end, d->endLine));
+        } else {
+            d->startLine = first;
+            d->endLine = end;
+            d->timer->start();
+        }
+        return;
+    }
     if (d->treeValid) {
         const TSInputEdit edit = d->editFor(change);
-        d->forgetCaptures();
         ts_tree_edit(d->tree, &edit);
         d->edited.emplace_back(edit.start_point, edit.new_end_point);
     }
@@ -970,7 +1202,7 @@ void QAsyncTreeSitterGlossmark::_timeout()
             }
             d->viewPending = d->viewPending || d->sliced;
         }
-        const bool shared = d->sliced && d->shareNanos > 0;
+        const bool shared = (d->sliced || d->spread) && d->shareNanos > 0;
         if (d->viewPending) {
             if (d->sliced)
                 d->highlightViewRows();
@@ -980,6 +1212,10 @@ void QAsyncTreeSitterGlossmark::_timeout()
         }
         if (d->startLine >= d->endLine && !d->takeQueued()) {
             d->timer->stop();
+            d->spread = false;
+            // The pass is done: what it kept to find captures fast (runs of the
+            // largest nodes, the children of the module) would only hold memory.
+            d->forgetCaptures();
             return;
         }
         QTextDocumentEx *document = d->document;

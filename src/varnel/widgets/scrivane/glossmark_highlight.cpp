@@ -141,9 +141,9 @@ TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(int position, uint32_t row
         start = lastRowStart;
     } else {
         const bool walking = topValid && !pointLess(from, topPreviousEnd);
-        const uint32_t rowStart = walking || row == 0
-            ? 0
-            : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row))))) - previewShift;
+        const uint32_t rowStart = walking || row == 0 ? 0
+            : previewing                              ? previewRowByte(position, int(row))
+                         : uint32_t(std::max(0, 2 * (position - supplementsBefore(int(row)))));
         start = topLevelAt(from, rowStart);
         rowTop = start;
         if (!spans(start)) {
@@ -154,6 +154,15 @@ TSNode QAsyncTreeSitterGlossmark::Private::nodeForRow(int position, uint32_t row
     lastRowStart = start;
     lastRowNode = ts_node_descendant_for_point_range(start, from, to);
     return lastRowNode;
+}
+
+// The byte offset of a row of the window a preview parsed, at document position.
+uint32_t QAsyncTreeSitterGlossmark::Private::previewRowByte(int position, int row)
+{
+    int pairs = 0;
+    for (int i = previewStart; i < row; ++i)
+        pairs += supplementsOfBlock(i);
+    return uint32_t(2 * previewStart + std::max(0, 2 * (position - previewPosition - pairs)));
 }
 
 // --- Text as the parser read it ---

@@ -134,6 +134,55 @@ private:
     std::thread _worker;
 };
 
+// Copies of some rows' text, by row number, in 4 bytes a row: most rows hold none.
+class GlossRowCache
+{
+public:
+    size_t size() const { return _slots.size(); }
+    void assign(size_t rows)
+    {
+        _slots.assign(rows, 0);
+        _texts.clear();
+        _free.clear();
+    }
+    // The copy of row, empty (null) when none is kept; it may be filled in.
+    QString &at(size_t row)
+    {
+        uint32_t &slot = _slots[row];
+        if (slot == 0) {
+            if (_free.empty()) {
+                _texts.emplace_back();
+                slot = uint32_t(_texts.size());
+            } else {
+                slot = _free.back();
+                _free.pop_back();
+            }
+        }
+        return _texts[slot - 1];
+    }
+    void forget(size_t row)
+    {
+        uint32_t &slot = _slots[row];
+        if (slot == 0)
+            return;
+        _texts[slot - 1] = QString();
+        _free.push_back(slot);
+        slot = 0;
+    }
+    void insert(size_t at, size_t rows) { _slots.insert(_slots.begin() + qsizetype(at), rows, 0); }
+    void erase(size_t from, size_t to)
+    {
+        for (size_t row = from; row < to; ++row)
+            forget(row);
+        _slots.erase(_slots.begin() + qsizetype(from), _slots.begin() + qsizetype(to));
+    }
+
+private:
+    std::vector<uint32_t> _slots; // 1 + index into _texts, or 0
+    std::vector<QString> _texts;
+    std::vector<uint32_t> _free;
+};
+
 struct QAsyncTreeSitterGlossmark::Private
 {
     explicit Private(QAsyncTreeSitterGlossmark *q);
@@ -153,6 +202,7 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Following edits: the tree edit of an announced change, and the rows it moves.
     TSInputEdit editFor(const QTextEditChange &change);
+    bool editLineByLine(const QTextEditChange &change, std::vector<std::pair<int, int>> *rows);
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
@@ -164,9 +214,16 @@ struct QAsyncTreeSitterGlossmark::Private
     void highlightViewRows();
     void highlightRows(int first, int end, bool waitingOnly);
     bool rowWaits(int n) const;
+    uint32_t previewRowByte(int position, int row);
 
     // The per-block counts of supplementary characters.
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
+    void replaceRows(int start, int oldSpan, int newSpan);
+    void shiftTouched(int startRow, int oldEndRow, int newEndRow);
+    void fitStaleFormats(QTextBlock first, const QTextBlock &last, int from, int removed, int added,
+                         bool inOneRow);
+    template<typename SplitsAPair>
+    void fitStaleFormats(const QTextBlock &block, int at, int removed, int added, SplitsAPair splitsAPair);
     void resetSupplements();
     int supplementsOfBlock(int number, const QTextBlock *known = nullptr);
     int supplementsBefore(int number);
@@ -217,11 +274,19 @@ struct QAsyncTreeSitterGlossmark::Private
     bool treeValid = false;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
+    // The rows waiting come from a change edited row by row: ticks work for a
+    // time share too, until the pass ends.
+    bool spread = false;
     int parseSlices = 0;
     // How long a parse slice and a tick's highlighting may take; 0: no limit.
     qint64 sliceNanos = 20'000'000;
     qint64 shareNanos = 12'000'000;
     QElapsedTimer sliceClock;
+
+    // Rows [first, end) of the edits announced inside an edit block that Qt has not
+    // reported yet, and the document's revision when it last reported a change.
+    std::vector<std::pair<int, int>> touchedRows;
+    int contentsRevision = -1;
 
     // Rows waiting beyond the pending range, sorted and apart: rows that a
     // reparse changed, rows of further edits.
@@ -240,18 +305,18 @@ struct QAsyncTreeSitterGlossmark::Private
     bool viewPending = false;
     // The view was coloured from a parse of the text around it, for this parse.
     bool previewServed = false;
-    // While the view is coloured from that parse: its first row, and what its
-    // byte offsets lag behind the document's.
+    // While the view is coloured from that parse: its first and end rows, and the
+    // document position of the first.
     bool previewing = false;
     int previewStart = 0;
     int previewEnd = 0;
-    uint32_t previewShift = 0;
+    int previewPosition = 0; // of the window's first row
     QString previewPadding;
 
     // Blocks the parser read, sanitized, each with its line feed, kept until the
     // block changes (null when not read): a reparse reads again the rows where the
     // statements it keeps begin. The last block read leads to the next one.
-    std::vector<QString> rowCache;
+    GlossRowCache rowCache;
     int lastReadRow = -1;
     QTextBlock lastReadBlock;
     // The row a whole parse read last, and its number (-1: none).
@@ -329,6 +394,9 @@ inline constexpr QChar kPlaceholder = QChar(0x2588);
 // ahead of a long parse.
 inline constexpr int kPreviewRowsAfter = 60;
 inline constexpr int kPreviewRowsBefore = 400;
+// Changes this large (removed and added units) that keep the number of rows are
+// edited in the tree row by row.
+inline constexpr qsizetype kLineByLineUnits = 1 << 14;
 // Edits this large make a parse that outlasts its first slice: the view is
 // coloured before it starts.
 inline constexpr qint64 kLargeEditUnits = 1 << 16;

@@ -34,12 +34,10 @@ Search makeSearch(const QString &text, bool matchCase, bool matchWords, bool isR
 // start searching backward), as Qt's find runs, but over the blocks' text as stored:
 // Qt's find reads a no-break space as a space, which the counts and the search
 // across lines do not.
-std::optional<QPenpoint> findInBlocks(const QTextDocument *document, const Search &search,
-                                      const QTextCursor &from)
+std::optional<detail::TextSpan> matchInBlocks(const QTextDocument *document, const Search &search,
+                                              int position)
 {
     const bool backward = search.flags & QTextDocument::FindBackward;
-    // Backward, the character just before the cursor is the first one searched.
-    const int position = backward ? from.selectionStart() - 1 : from.selectionEnd();
     if (position < 0)
         return std::nullopt;
     QTextBlock block = document->findBlock(position);
@@ -49,16 +47,27 @@ std::optional<QPenpoint> findInBlocks(const QTextDocument *document, const Searc
         const QString text = block.text();
         const qsizetype at = backward ? text.lastIndexOf(search.expression, offset, &match)
                                       : text.indexOf(search.expression, offset, &match);
-        if (at >= 0) {
-            QPenpoint found(block);
-            found.setPosition(block.position() + int(at));
-            found.setPosition(block.position() + int(match.capturedEnd()), QTextCursor::KeepAnchor);
-            return found;
-        }
+        if (at >= 0)
+            return detail::TextSpan {block.position() + int(at), block.position() + int(match.capturedEnd())};
         block = backward ? block.previous() : block.next();
         offset = backward ? block.length() - 1 : 0;
     }
     return std::nullopt;
+}
+
+std::optional<QPenpoint> findInBlocks(const QTextDocument *document, const Search &search,
+                                      const QTextCursor &from)
+{
+    // Backward, the character just before the cursor is the first one searched.
+    const bool backward = search.flags & QTextDocument::FindBackward;
+    const std::optional<detail::TextSpan> span
+        = matchInBlocks(document, search, backward ? from.selectionStart() - 1 : from.selectionEnd());
+    if (!span)
+        return std::nullopt;
+    QPenpoint found(document->findBlock(span->first));
+    found.setPosition(span->first);
+    found.setPosition(span->second, QTextCursor::KeepAnchor);
+    return found;
 }
 
 // One search from the cursor: across lines over the whole text, else within one block.
@@ -159,6 +168,27 @@ QList<TextSpan> findOccurrenceSpans(const QScrivane &editor, const QString &text
         until.movePosition(QTextCursor::End);
     }
     const int endPosition = until.position();
+    if (!search.acrossLines) {
+        // Places only: a cursor placed on a match would lay out its block.
+        int position = from.selectionEnd();
+        for (int at = from.position(); at < endPosition; at = position) {
+            const std::optional<TextSpan> found = matchInBlocks(document, search, position);
+            if (!found)
+                break;
+            occurrences.append(*found);
+            position = found->second;
+            if (found->first == found->second) {
+                QTextCursor next(document);
+                next.setPosition(position);
+                if (!next.movePosition(QTextCursor::NextCharacter))
+                    break;
+                position = next.position();
+            }
+            if (limits && occurrences.size() >= limits)
+                break;
+        }
+        return occurrences;
+    }
     while (from.position() < endPosition) {
         const std::optional<QPenpoint> found = searchOnce(editor, search, from);
         if (!found)

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 
 namespace varnel {
 
@@ -18,7 +19,16 @@ void QScrivane::setPlainText(const QString &text)
     _lastCaretPlace = QTextCursor();
     QPenpoint cursor = textCursor();
     cursor.select(QTextCursor::Document);
-    _control->replaceSelectedText(text, cursor);
+    {
+        // Loaded as Qt's own setPlainText loads, without undo records: the history
+        // is cleared below, but Qt's undo stack would keep the room of a record per
+        // line (over 100 bytes a line).
+        QTextDocumentEx *shown = document();
+        const bool undoable = shown->isUndoRedoEnabled();
+        shown->setUndoRedoEnabled(false);
+        const auto restore = qScopeGuard([shown, undoable] { shown->setUndoRedoEnabled(undoable); });
+        _control->replaceSelectedText(text, cursor);
+    }
     cursor.setPosition(0);
     setTextCursor(cursor);
     document()->clearUndoRedoStacks();

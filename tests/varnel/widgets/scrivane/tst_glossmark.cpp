@@ -851,6 +851,66 @@ last""" + y
         QCOMPARE(differenceFromFresh(*document), QString());
     }
 
+    // The highlighter records each replacement and parses once the edit block has
+    // closed; meanwhile no former range of a replaced row may split a pair.
+    void replaceAll_endsAsAFreshHighlightInOneUndoStep()
+    {
+        // Enough rows for the undo to be one large change that keeps the rows.
+        const QString text = lines(2000, QStringLiteral("(1) + f(x)"));
+        auto editor = scrivanetesting::editorWith(text);
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        int undoSteps = 0;
+        connect(document, &QTextDocument::undoCommandAdded, this, [&undoSteps] { ++undoSteps; });
+
+        editor->replaceTextAll(QStringLiteral("("), QString::fromUtf16(u"\U0001F600("), true, false, false);
+        QCOMPARE(undoSteps, 1);
+        QVERIFY(glossmark.isRunning());
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString row = block.text();
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                for (const int at : {range.start, range.start + range.length})
+                    QVERIFY2(at <= 0 || at >= row.size() || !row.at(at).isLowSurrogate(),
+                             qPrintable(QStringLiteral("row %1 at %2").arg(block.blockNumber()).arg(at)));
+            }
+        }
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+
+        editor->undo();
+        QCOMPARE(document->rawPlainText(), text);
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
+    void replaceAll_announcesEveryOccurrenceInOrder()
+    {
+        auto editor = scrivanetesting::editorWith(QStringLiteral("a a\na\n"));
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QStringList heard;
+        connect(document, &QTextDocumentEx::textEditChanged, this, [&](const QTextEditChange &change) {
+            heard << QStringLiteral("%1 %2 %3 %4")
+                         .arg(change.startCharacter)
+                         .arg(change.oldEndCharacter)
+                         .arg(change.newEndCharacter)
+                         .arg(glossmarktesting::visible(document->rawPlainText()));
+        });
+        editor->replaceTextAll(QStringLiteral("a"), QStringLiteral("bb"), false, true, false);
+        QCOMPARE(heard,
+                 QStringList({QStringLiteral("0 1 2 bb a\\na\\n"), QStringLiteral("3 4 5 bb bb\\na\\n"),
+                              QStringLiteral("6 7 8 bb bb\\nbb\\n")}));
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
     void mends_insertionBetweenTheHalvesOfAPair()
     {
         const QString text = QString::fromUtf16(u"\U0001F4BB = 3\nx = '\U0001F600'\n");
@@ -864,6 +924,50 @@ last""" + y
         settle(h.glossmark);
         QCOMPARE(rangeOf(h.document, 2, hex(Q_CODE_LIGHT.stringColor())), std::make_pair(4, 4));
         QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
+    // Until the next slice recolours a row, the formats it held before an edit must
+    // not cut a surrogate pair in two: the layout would offer a caret place between
+    // the halves, and Delete there would leave a lone surrogate.
+    void edits_staleFormatsNeverSplitAPair()
+    {
+        auto editor = scrivanetesting::editorWith(QStringLiteral("if x:\n    pass\n"));
+        editor->resize(400, 300);
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        glossmark.rehighlight();
+        editor->show();
+        settle(glossmark);
+        QVERIFY(!editor->document()->firstBlock().layout()->formats().isEmpty());
+
+        const QString emoji = QString::fromUtf16(u"\U0001F600");
+        QPenpoint at = editor->textCursor();
+        at.setPosition(0);
+        editor->_control->insertText(QStringLiteral("a") + emoji, at);
+        QVERIFY(glossmark.isRunning()); // the row still holds its former formats
+        for (const QTextLayout::FormatRange &range : editor->document()->firstBlock().layout()->formats()) {
+            QVERIFY2(range.start != 2 && range.start + range.length != 2,
+                     qPrintable(QStringLiteral("a range %1+%2").arg(range.start).arg(range.length)));
+        }
+
+        // A click in the middle of the emoji, where the split put a caret place.
+        const QRect before = editor->cursorRect(editor->textCursor(1));
+        const QRect after = editor->cursorRect(editor->textCursor(3));
+        const QPoint middle((before.center().x() + after.center().x()) / 2, before.center().y());
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        QVERIFY(editor->QPlainTextEdit::textCursor().position() != 2);
+        QTest::keyClick(editor.get(), Qt::Key_Delete);
+        const QString text = editor->document()->rawPlainText();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QVERIFY2(!text.at(i).isLowSurrogate() || (i > 0 && text.at(i - 1).isHighSurrogate()),
+                     qPrintable(glossmarktesting::visible(text)));
+            QVERIFY2(!text.at(i).isHighSurrogate()
+                         || (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()),
+                     qPrintable(glossmarktesting::visible(text)));
+        }
+        editor->document()->setGlossmark(nullptr);
     }
 
     // --- Parse slices and the rows in view ---

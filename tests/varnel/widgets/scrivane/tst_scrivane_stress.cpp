@@ -192,11 +192,7 @@ private Q_SLOTS:
         const auto pick
             = [&random](const QStringList &list) { return list.at(random.bounded(int(list.size()))); };
         QStringList done;
-        // A click or a move up or down (the comment toggle's too) finds its place in
-        // the lines' layouts, whose formats the highlighter rewrites in timer slices
-        // after each edit; until it has, a format may end inside a character and let
-        // the caret in there. Such steps wait for the highlighter first, so that no
-        // step depends on how far its slices got.
+        // Folds are updated as the highlighter finds them once it is done.
         const auto settle = [highlighter] {
             QDeadlineTimer deadline(60000);
             while (highlighter->isRunning() && !deadline.hasExpired())
@@ -271,8 +267,6 @@ private Q_SLOTS:
                 if (key != Qt::Key_Home && random.bounded(4) == 0)
                     modifiers |= Qt::ControlModifier;
                 done << where + QKeySequence(QKeyCombination(modifiers, key)).toString();
-                if (key == Qt::Key_Up || key == Qt::Key_Down)
-                    settle();
                 QTest::keyClick(editor, key, modifiers);
                 expected = before;
             } else if (op < 58) {
@@ -284,7 +278,6 @@ private Q_SLOTS:
                               .arg(shift ? "Shift+" : "")
                               .arg(at.x())
                               .arg(at.y());
-                settle();
                 QTest::mouseClick(editor->viewport(), Qt::LeftButton,
                                   shift ? Qt::ShiftModifier : Qt::NoModifier, at);
                 expected = before;
@@ -331,7 +324,6 @@ private Q_SLOTS:
                         QStringLiteral("cut put \"%1\" on the clipboard").arg(shown(clipboard->text())))));
             } else if (op < 75) {
                 done << where + QStringLiteral("Ctrl+/");
-                settle(); // the caret moves down a line
                 QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
             } else if (op < 82) {
                 done << where + QStringLiteral("Ctrl+Z");
