@@ -1,3 +1,4 @@
+#include "bench_support.h"
 #include "varnel/gui/textdocument.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 using namespace varnel;
 
@@ -43,6 +45,35 @@ template<typename Step> double bestMicroseconds(Step step)
         best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / pairs);
     }
     return best;
+}
+
+// About 10 MB in 190,000 lines, 10,000 of them holding the word "item" once, all
+// replaced in one edit block: one undo step of many edits spread over the text.
+template<typename Document> void prepareSpread(Document &document)
+{
+    QString text;
+    for (int i = 0; i < 190000; ++i) {
+        text += i % 19 == 0
+            ? QStringLiteral("    item_%1 = compute(item, %1) + other_value * 3  # note\n").arg(i)
+            : QStringLiteral("    value_%1 = compute(%1) + other_value * 3  # comment\n").arg(i);
+    }
+    document.setPlainText(text);
+    document.clearUndoRedoStacks();
+    bench::replaceByHand(document, QRegularExpression(QStringLiteral("\\bitem\\b")), QStringLiteral("entry"));
+}
+
+// The median of a few timed calls, in milliseconds.
+template<typename Step> double medianMilliseconds(int count, Step step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -102,6 +133,40 @@ private Q_SLOTS:
         QVERIFY(changes > 0);
         qInfo("undo and redo on 100,000 lines: announced %.1f us, bare %.1f us, ratio %.2f", announced, plain,
               announced / plain);
+    }
+
+    // The undo and redo of 10,000 replacements spread over 10 MB, announced, against
+    // the same on a bare document; undo and redo alternate on both sides.
+    void spreadUndoRedoAgainstBare()
+    {
+        QTextDocumentEx document;
+        prepareSpread(document);
+        qsizetype announcedUnits = 0;
+        connect(&document, &QTextDocumentEx::textEditChanged, this,
+                [&](const QTextEditChange &change) { announcedUnits += change.addedText.size(); });
+        QTextDocument bare;
+        bare.setDocumentLayout(new QPlainTextDocumentLayout(&bare));
+        prepareSpread(bare);
+
+        std::vector<double> ours[2], plain[2];
+        for (int round = 0; round < 5; ++round) {
+            for (int redo = 0; redo < 2; ++redo) {
+                ours[redo].push_back(medianMilliseconds(1, [&] {
+                    auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+                    redo ? document.redo() : document.undo();
+                }));
+                plain[redo].push_back(medianMilliseconds(1, [&] { redo ? bare.redo() : bare.undo(); }));
+            }
+        }
+        QVERIFY(announcedUnits > 0);
+        for (int redo = 0; redo < 2; ++redo) {
+            std::sort(ours[redo].begin(), ours[redo].end());
+            std::sort(plain[redo].begin(), plain[redo].end());
+            const double a = ours[redo][2];
+            const double b = plain[redo][2];
+            qInfo("%s of 10,000 spread replacements, 10 MB: announced %.1f ms, bare %.1f ms, ratio %.2f",
+                  redo ? "redo" : "undo", a, b, a / b);
+        }
     }
 
     void foldAllAndUnfoldAll()

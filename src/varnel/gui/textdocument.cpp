@@ -66,6 +66,7 @@ struct QTextContentsChangeRecorder::Window
     int newEnd = 0;
     QString removed;
     std::optional<QString> full;
+    int blockCount = 0;
 };
 
 namespace {
@@ -105,13 +106,20 @@ public:
 
     void replace(qsizetype position, qsizetype removed, QStringView text)
     {
+        std::copy_n(text.data(), text.size(), replaceUninitialized(position, removed, text.size()));
+    }
+
+    // Puts `count` units in place of [position, position + removed) and returns
+    // where they begin, for the caller to fill.
+    QChar *replaceUninitialized(qsizetype position, qsizetype removed, qsizetype count)
+    {
         position = std::clamp<qsizetype>(position, 0, size());
         removed = std::clamp<qsizetype>(removed, 0, size() - position);
         moveGap(position);
         _gapEnd += removed;
-        if (text.size() > _gapEnd - _gapStart) {
+        if (count > _gapEnd - _gapStart) {
             // Room for this text and for as much again as a sixteenth of the whole.
-            const qsizetype gap = text.size() + size() / 16 + 64;
+            const qsizetype gap = count + size() / 16 + 64;
             QString grown(size() + gap, Qt::Uninitialized);
             const qsizetype tail = _buffer.size() - _gapEnd;
             std::copy_n(_buffer.constData(), _gapStart, grown.data());
@@ -119,8 +127,9 @@ public:
             _buffer = std::move(grown);
             _gapEnd = _buffer.size() - tail;
         }
-        std::copy_n(text.data(), text.size(), _buffer.data() + _gapStart);
-        _gapStart += text.size();
+        QChar *at = _buffer.data() + _gapStart;
+        _gapStart += count;
+        return at;
     }
 
 private:
@@ -158,12 +167,19 @@ struct QTextDocumentEx::Shadow
 
 namespace {
 
-// The prefix/suffix difference between two texts that are reached through accessors,
-// so that the text as it was need not exist as one string. The scans start where
-// the texts are already known to agree.
+// Where two texts differ, between their common prefix and suffix: the texts are
+// reached through accessors, so that the text as it was need not exist as one
+// string. The scans start where the texts are already known to agree.
+struct Span
+{
+    int start = 0;
+    int oldEnd = 0;
+    int newEnd = 0;
+};
+
 template<typename Before, typename After>
-std::optional<QTextEditChange> difference(int oldLength, int newLength, int knownPrefix, int knownSuffix,
-                                          Before before, After after)
+std::optional<Span> differingSpan(int oldLength, int newLength, int knownPrefix, int knownSuffix,
+                                  Before before, After after)
 {
     int prefix = std::min({knownPrefix, oldLength, newLength});
     const int maxPrefix = std::min(oldLength, newLength);
@@ -177,33 +193,40 @@ std::optional<QTextEditChange> difference(int oldLength, int newLength, int know
         ++suffix;
     if (suffix > 0 && before(oldLength - suffix).isLowSurrogate())
         --suffix;
-
-    const int oldEnd = oldLength - suffix;
-    const int newEnd = newLength - suffix;
-    if (prefix == oldEnd && prefix == newEnd)
+    const Span span {prefix, oldLength - suffix, newLength - suffix};
+    if (span.start == span.oldEnd && span.start == span.newEnd)
         return std::nullopt;
-    QString removed(oldEnd - prefix, Qt::Uninitialized);
-    for (int i = prefix; i < oldEnd; ++i)
-        removed[i - prefix] = before(i);
-    QString added(newEnd - prefix, Qt::Uninitialized);
-    for (int i = prefix; i < newEnd; ++i)
-        added[i - prefix] = after(i);
-    QTextEditChange change;
-    change.startCharacter = prefix;
-    change.oldEndCharacter = oldEnd;
-    change.newEndCharacter = newEnd;
-    change.removedText = std::move(removed);
-    change.addedText = std::move(added);
-    return change;
+    return span;
 }
 
-// The place reached from `from` by the text.
-QTextPoint pointAfter(QTextPoint from, const QString &text)
+template<typename Text> QString collect(Text text, int from, int to)
 {
-    const int breaks = int(text.count(u'\n'));
-    if (breaks == 0)
-        return {from.first, from.second + int(text.size())};
-    return {from.first + breaks, int(text.size() - text.lastIndexOf(u'\n') - 1)};
+    QString collected(to - from, Qt::Uninitialized);
+    for (int i = from; i < to; ++i)
+        collected[i - from] = text(i);
+    return collected;
+}
+
+// Copies the document's text [position, position + count) to `out`, block breaks
+// as line feeds; false when the document does not hold that many. In pieces, each
+// a small string: one string of a long span is a large fresh allocation, whose
+// first touch costs more than the copy.
+bool readText(QTextDocument *document, int position, int count, QChar *out)
+{
+    constexpr int kPiece = 16 * 1024;
+    QTextCursor cursor(document);
+    for (int done = 0; done < count;) {
+        const int n = std::min(kPiece, count - done);
+        cursor.setPosition(position + done);
+        cursor.setPosition(position + done + n, QTextCursor::KeepAnchor);
+        const QString piece = cursor.selectedText();
+        if (piece.size() != n)
+            return false;
+        std::replace_copy(piece.cbegin(), piece.cend(), out + done, QChar(QChar::ParagraphSeparator),
+                          QChar(u'\n'));
+        done += n;
+    }
+    return true;
 }
 
 void announce(QTextDocumentEx *document, const QTextEditChange &change)
@@ -235,6 +258,7 @@ QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *docume
         shadow->revision = document->revision();
     }
     _window = std::make_shared<Window>();
+    _window->blockCount = document->blockCount();
     // With its signals blocked the document hears of no change: compare it whole.
     if (document->signalsBlocked())
         _window->full = shadow->text.toString();
@@ -254,24 +278,24 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
         return;
     QTextDocumentEx *document = _document;
     document->_shadow->windows.removeOne(_window.get());
-    const Window &w = *_window;
+    Window &w = *_window;
     if (w.full) {
         document->_shadow->text = document->rawPlainText();
         document->_shadow->revision = document->revision();
     }
     const GapText &now = document->_shadow->text;
+    const auto after = [&now](int i) { return now.at(i); };
+    const int newLength = int(now.size());
 
-    std::optional<QTextEditChange> change;
+    std::optional<Span> span;
+    QString removed;
     if (w.full) {
         const QString &before = *w.full;
-        change = difference(
-            int(before.size()), int(now.size()), 0, 0, [&before](int i) { return before.at(i); },
-            [&now](int i) { return now.at(i); });
-        if (change) {
-            change->startPoint = pointAfter({0, 0}, now.left(change->startCharacter));
-        }
+        span = differingSpan(
+            int(before.size()), newLength, 0, 0, [&before](int i) { return before.at(i); }, after);
+        if (span)
+            removed = before.mid(span->start, span->oldEnd - span->start);
     } else if (w.changed) {
-        const int newLength = int(now.size());
         const int oldLength = newLength - (w.newEnd - w.start) + int(w.removed.size());
         const auto before = [&w, &now](int i) {
             if (i < w.start)
@@ -280,19 +304,37 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
                 return w.removed.at(i - w.start);
             return now.at(i - w.oldEnd + w.newEnd);
         };
-        change = difference(oldLength, newLength, w.start, oldLength - w.oldEnd, before,
-                            [&now](int i) { return now.at(i); });
-        if (change) {
-            // The texts agree before the change, so the document places its start.
-            const QTextBlock block = document->findBlock(change->startCharacter);
-            change->startPoint = {block.blockNumber(), change->startCharacter - block.position()};
+        span = differingSpan(oldLength, newLength, w.start, oldLength - w.oldEnd, before, after);
+        if (span && span->start >= w.start && span->oldEnd <= w.oldEnd) {
+            // Cut in place: the window's copy can be long, the undo of a whole
+            // replace-all, and a second copy of it costs as much as the undo.
+            removed = std::move(w.removed);
+            removed.truncate(span->oldEnd - w.start);
+            removed.remove(0, span->start - w.start);
+        } else if (span) {
+            removed = collect(before, span->start, span->oldEnd);
         }
     }
-    if (!change)
+    if (!span)
         return;
-    change->oldEndPoint = pointAfter(change->startPoint, change->removedText);
-    change->newEndPoint = pointAfter(change->startPoint, change->addedText);
-    announce(document, *change);
+
+    QTextEditChange change;
+    change.startCharacter = span->start;
+    change.oldEndCharacter = span->oldEnd;
+    change.newEndCharacter = span->newEnd;
+    // Block breaks are the texts' only line feeds, so the document places the start
+    // and the new end, and the blocks it gained place the old end.
+    const QTextBlock first = document->findBlock(span->start);
+    const QTextBlock last = document->findBlock(span->newEnd);
+    change.startPoint = {first.blockNumber(), span->start - first.position()};
+    change.newEndPoint = {last.blockNumber(), span->newEnd - last.position()};
+    const qsizetype lastBreak = removed.lastIndexOf(u'\n');
+    change.oldEndPoint = {change.newEndPoint.first - (document->blockCount() - w.blockCount),
+                          lastBreak < 0 ? change.startPoint.second + int(removed.size())
+                                        : int(removed.size() - lastBreak - 1)};
+    change.removedText = std::move(removed);
+    change.addedText = now.mid(span->start, span->newEnd - span->start);
+    announce(document, change);
 }
 
 QTextDocumentEx::QTextDocumentEx(QObject *parent)
@@ -472,6 +514,8 @@ int coverEnd(const QFoldRegion *region, int number, int total)
 // should be. The work follows the blocks that change, not the document's size.
 void QTextDocumentEx::syncVisibility(int firstNumber, int lastNumber)
 {
+    // Most blocks of a long change carry no data at all: no lookup for them.
+    const auto regionOf = [this](const QTextBlock &b) { return b.userData() ? foldRegionAt(b) : nullptr; };
     const int total = blockCount();
     QTextBlock first = findBlockByNumber(firstNumber);
     if (!first.isValid())
@@ -479,7 +523,7 @@ void QTextDocumentEx::syncVisibility(int firstNumber, int lastNumber)
     int covered = 0;
     int n = firstNumber - 1;
     for (QTextBlock b = first.previous(); b.isValid(); b = b.previous(), --n) {
-        covered = std::max(covered, coverEnd(foldRegionAt(b), n, total));
+        covered = std::max(covered, coverEnd(regionOf(b), n, total));
         if (b.isVisible())
             break;
     }
@@ -497,7 +541,7 @@ void QTextDocumentEx::syncVisibility(int firstNumber, int lastNumber)
                 dirtyFrom = b.position();
             dirtyTo = b.position() + b.length();
         }
-        covered = std::max(covered, coverEnd(foldRegionAt(b), n, total));
+        covered = std::max(covered, coverEnd(regionOf(b), n, total));
     }
     // The layout learns of visibility only this way.
     if (dirtyFrom >= 0)
@@ -553,12 +597,8 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
                 }
                 w->newEnd = end - removed + added;
             }
-            QTextCursor cursor(this);
-            cursor.setPosition(position);
-            cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-            QString text = cursor.selectedText();
-            text.replace(QChar::ParagraphSeparator, u'\n');
-            shadow.text.replace(position, removed, text);
+            if (!readText(this, position, added, shadow.text.replaceUninitialized(position, removed, added)))
+                shadow.text = rawPlainText();
         }
         shadow.revision = revision();
     }

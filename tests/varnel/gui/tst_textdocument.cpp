@@ -134,6 +134,33 @@ struct Edit
 Q_DECLARE_METATYPE(QList<FoldSetup>)
 Q_DECLARE_METATYPE(QList<Edit>)
 
+namespace {
+
+// Every match of pattern replaced, as one edit each, from the last to the first so
+// that each edit's positions hold in the text it applies to.
+QList<Edit> replaceAllEdits(const QString &text, const QString &pattern, const QString &with)
+{
+    QList<Edit> edits;
+    const QRegularExpression expression(pattern);
+    for (auto it = expression.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        edits.prepend({int(match.capturedStart()), int(match.capturedEnd()), with});
+    }
+    return edits;
+}
+
+// A text longer than the pieces in which the document is read.
+QString longLines(int count, const QString &line)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += line.arg(i) + u'\n';
+    text.chop(1);
+    return text;
+}
+
+} // namespace
+
 class TestTextDocument : public QObject
 {
     Q_OBJECT
@@ -640,6 +667,25 @@ private Q_SLOTS:
         QTest::newRow("everything removed") << "hello\nworld" << QList<Edit> {{0, 11, ""}};
         QTest::newRow("special characters") << QString::fromUtf16(u"a\u00a0b\u2028c")
                                             << QList<Edit> {{1, 2, QString::fromUtf16(u"\u2029\r\n")}};
+
+        // Steps over more text than one piece of reading, with their changes spread.
+        const QString code = longLines(4000, QStringLiteral("    value_%1 = item(%1) + other  # note"));
+        QTest::newRow("long: replace-all")
+            << code << replaceAllEdits(code, QStringLiteral("\\bitem\\b"), "entry");
+        QTest::newRow("long: replace-all adding rows")
+            << code << replaceAllEdits(code, QStringLiteral("\\bother\\b"), "(\nother\r\n)");
+        QTest::newRow("long: replace-all removing rows")
+            << code << replaceAllEdits(code, QStringLiteral("note\n(?=    value_\\d*7 )"), "");
+        QTest::newRow("long: paste across lines")
+            << code << QList<Edit> {{25, 25, longLines(3000, QStringLiteral("pasted %1\tline"))}};
+        QTest::newRow("long: deletion across rows") << code << QList<Edit> {{30, 150000, ""}};
+        QTest::newRow("long: line breaks of every kind")
+            << code
+            << QList<Edit> {{10, 10, longLines(3000, QString::fromUtf16(u"a%1\r\nb\u2029c\rd\u2028"))},
+                            {200000, 200020, "\n"}};
+        const QString pairs = QString::fromUtf16(u"\U0001F600").repeated(40000);
+        QTest::newRow("long: surrogate pairs across pieces")
+            << u'x' + pairs + u'y' << QList<Edit> {{0, 1, "z"}, {40001, 40003, other}, {80001, 80001, pair}};
     }
 
     void recorder_recordsMatchTheWholeTextComparison()
