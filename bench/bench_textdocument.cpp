@@ -62,18 +62,13 @@ template<typename Document> void prepareSpread(Document &document)
     bench::replaceByHand(document, QRegularExpression(QStringLiteral("\\bitem\\b")), QStringLiteral("entry"));
 }
 
-// The median of a few timed calls, in milliseconds.
-template<typename Step> double medianMilliseconds(int count, Step step)
+// The time of one call, in milliseconds.
+template<typename Step> double milliseconds(Step step)
 {
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -151,11 +146,11 @@ private Q_SLOTS:
         std::vector<double> ours[2], plain[2];
         for (int round = 0; round < 5; ++round) {
             for (int redo = 0; redo < 2; ++redo) {
-                ours[redo].push_back(medianMilliseconds(1, [&] {
+                ours[redo].push_back(milliseconds([&] {
                     auto guard = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
                     redo ? document.redo() : document.undo();
                 }));
-                plain[redo].push_back(medianMilliseconds(1, [&] { redo ? bare.redo() : bare.undo(); }));
+                plain[redo].push_back(milliseconds([&] { redo ? bare.redo() : bare.undo(); }));
             }
         }
         QVERIFY(announcedUnits > 0);
