@@ -206,6 +206,7 @@ struct QAsyncTreeSitterGlossmark::Private
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
+    std::pair<int, int> reshapedRows(TSTree *before, TSTree *after, int rowCount) const;
     void queueRows(std::vector<std::pair<int, int>> ranges);
     bool takeQueued();
 
