@@ -271,18 +271,28 @@ std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *bef
 
 // --- Text as the parser read it ---
 
-const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row)
+const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row, const QTextBlock *known)
 {
     if (int(row) != textRow) {
         QTextBlock block;
-        if (textRow >= 0 && int(row) == textRow + 1 && textBlock.isValid())
+        if (known)
+            block = *known;
+        else if (textRow >= 0 && int(row) == textRow + 1 && textBlock.isValid())
             block = textBlock.next();
         else if (document && row <= uint32_t(INT_MAX))
             block = document->findBlockByNumber(int(row));
         textBuffer = block.isValid() ? block.text() : QString();
         textBlock = block;
         textRow = block.isValid() ? int(row) : -1;
-        textSupplements = block.isValid() ? supplementsOfBlock(int(row), &block) : 0;
+        textSupplements = 0;
+        if (block.isValid()) {
+            // Counted from the text just read, rather than from a second copy.
+            const int number = int(row);
+            if (size_t(number) < supplements.size() && document
+                && supplements.size() == size_t(document->blockCount()) && supplements[size_t(number)] < 0)
+                supplements[size_t(number)] = _supplementCount(textBuffer);
+            textSupplements = supplementsOfBlock(number, &block);
+        }
         lastTextNode = TSNode {};
     }
     return textBuffer;
@@ -756,6 +766,10 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     const int position = hinted ? d->hintPosition : block.position();
     const uint32_t r = uint32_t(number);
     const int units = block.length() - 1;
+    // A row whose supplementary characters are not counted yet is read once, for
+    // the count and for the predicates of its captures.
+    if (size_t(number) < d->supplements.size() && d->supplements[size_t(number)] < 0)
+        d->rowText(r, &block);
     const int supplements = d->supplementsOfBlock(number, &block);
     const uint32_t byteLength = uint32_t(2 * (units - supplements));
 
@@ -813,7 +827,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (!d->stylesResolved || !d->stylesPriorities.isSharedWith(priorities)
         || !d->stylesFormats.isSharedWith(formats))
         d->resolveStyles(priorities, formats);
-    const QString text = supplements > 0 ? block.text() : QString();
+    const QString text = supplements == 0 ? QString() : d->textRow == number ? d->textBuffer : block.text();
     const auto column = [&](uint32_t sanitizedColumn) {
         if (supplements > 0)
             return _blockSanitizedColToOriginalQChar(text, int(std::min<uint32_t>(sanitizedColumn, INT_MAX)));

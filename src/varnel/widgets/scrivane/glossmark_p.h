@@ -240,7 +240,7 @@ struct QAsyncTreeSitterGlossmark::Private
     TSNode matchRootAbove(TSNode anchor);
     void gatherRow(const std::shared_ptr<GlossNodeCaptures> &view, uint32_t row, bool outer = true);
     void gatherTopLevelRow(uint32_t row, uint32_t byteLength);
-    const QString &rowText(uint32_t row);
+    const QString &rowText(uint32_t row, const QTextBlock *known = nullptr);
     QStringView nodeText(TSNode node);
 
     QAsyncTreeSitterGlossmark *q;
