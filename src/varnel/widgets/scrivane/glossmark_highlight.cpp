@@ -244,6 +244,17 @@ std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *bef
         ts_tree_cursor_delete(&fresh);
         ts_tree_cursor_delete(&stale);
     });
+    // The top-level nodes that the edits changed, as the edited tree marks them,
+    // bound them too: a later edit may have moved an earlier one's text.
+    for (bool more = ts_tree_cursor_goto_first_child(&stale); more;
+         more = ts_tree_cursor_goto_next_sibling(&stale)) {
+        const TSNode node = ts_tree_cursor_current_node(&stale);
+        if (ts_node_has_changes(node)) {
+            first = std::min(first, ts_node_start_point(node), pointLess);
+            last = std::max(last, ts_node_end_point(node), pointLess);
+        }
+    }
+    ts_tree_cursor_reset(&stale, ts_tree_root_node(before));
     const auto row = [](uint32_t r) { return int(std::min<uint32_t>(r, INT_MAX)); };
     if (ts_tree_cursor_goto_first_child_for_point(&fresh, first) < 0)
         return {row(first.row), rowCount};
