@@ -188,8 +188,8 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
         // Tree-sitter finds them by walking the top-level statements of both
         // trees, which in a long text takes longer than a slice: there, a reparse
-        // that re-read much of the text counts every row from its first edit on
-        // as changed, and a short one only the nodes around its edits.
+        // that took many slices counts the rows of the top-level nodes it
+        // replaced as changed, and a short one only the nodes around its edits.
         std::vector<std::pair<int, int>> rows;
         if (document->blockCount() <= kChangedRangesRows) {
             uint32_t count = 0;
@@ -200,10 +200,7 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
                                   saturated(changed[i].end_point.row) + 1);
             free(changed);
         } else if (parseSlices >= kReshapingSlices && !edited.empty()) {
-            uint32_t first = UINT32_MAX;
-            for (const auto &range : edited)
-                first = std::min(first, range.first.row);
-            rows.emplace_back(saturated(first), document->blockCount());
+            rows.push_back(reshapedRows(tree, result, document->blockCount()));
         }
         const TSNode root = ts_tree_root_node(result);
         for (const auto &[from, to] : edited) {

@@ -165,20 +165,145 @@ uint32_t QAsyncTreeSitterGlossmark::Private::previewRowByte(int position, int ro
     return uint32_t(2 * previewStart + std::max(0, 2 * (position - previewPosition - pairs)));
 }
 
+namespace {
+
+// Whether two nodes of different trees have the same shape: the same visible
+// nodes, of the same types and fields, at the same places. A subtree that both
+// trees share is not walked.
+bool sameShape(TSNode a, TSNode b)
+{
+    const auto alike = [](TSNode x, TSNode y) {
+        return ts_node_symbol(x) == ts_node_symbol(y) && ts_node_start_byte(x) == ts_node_start_byte(y)
+            && ts_node_end_byte(x) == ts_node_end_byte(y) && ts_node_is_missing(x) == ts_node_is_missing(y);
+    };
+    if (a.id == b.id)
+        return true;
+    if (!alike(a, b))
+        return false;
+    TSTreeCursor x = ts_tree_cursor_new(a);
+    TSTreeCursor y = ts_tree_cursor_new(b);
+    const auto done = qScopeGuard([&] {
+        ts_tree_cursor_delete(&x);
+        ts_tree_cursor_delete(&y);
+    });
+    int depth = 0;
+    bool descend = true;
+    for (;;) {
+        // To the next node in order: the first child, else the next sibling of
+        // the node or of an ancestor below the start.
+        if (descend && ts_tree_cursor_goto_first_child(&x)) {
+            if (!ts_tree_cursor_goto_first_child(&y))
+                return false;
+            ++depth;
+        } else {
+            if (descend && ts_tree_cursor_goto_first_child(&y))
+                return false;
+            for (;;) {
+                if (depth == 0)
+                    return true;
+                const bool nextX = ts_tree_cursor_goto_next_sibling(&x);
+                if (nextX != ts_tree_cursor_goto_next_sibling(&y))
+                    return false;
+                if (nextX)
+                    break;
+                ts_tree_cursor_goto_parent(&x);
+                ts_tree_cursor_goto_parent(&y);
+                --depth;
+            }
+        }
+        const TSNode nx = ts_tree_cursor_current_node(&x);
+        const TSNode ny = ts_tree_cursor_current_node(&y);
+        if (!alike(nx, ny) || ts_tree_cursor_current_field_id(&x) != ts_tree_cursor_current_field_id(&y))
+            return false;
+        descend = nx.id != ny.id;
+    }
+}
+
+} // namespace
+
+// The rows of the top-level nodes that a reparse of the edits replaced, [first, end):
+// from the first node of either tree that holds an edit to the first node past the
+// last edit that comes out of both trees in the same shape. The parser went on
+// from there in the same state over the same text as before, so the rows after it
+// keep their nodes; this walks the top-level nodes in between, where tree-sitter's
+// own comparison walks all of them.
+std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *before, TSTree *after,
+                                                                     int rowCount) const
+{
+    if (edited.empty())
+        return {0, 0};
+    TSPoint first = edited.front().first;
+    TSPoint last = edited.front().second;
+    for (const auto &[from, to] : edited) {
+        first = std::min(first, from, pointLess);
+        last = std::max(last, to, pointLess);
+    }
+    TSTreeCursor fresh = ts_tree_cursor_new(ts_tree_root_node(after));
+    TSTreeCursor stale = ts_tree_cursor_new(ts_tree_root_node(before));
+    const auto done = qScopeGuard([&] {
+        ts_tree_cursor_delete(&fresh);
+        ts_tree_cursor_delete(&stale);
+    });
+    // The top-level nodes that the edits changed, as the edited tree marks them,
+    // bound them too: a later edit may have moved an earlier one's text.
+    for (bool more = ts_tree_cursor_goto_first_child(&stale); more;
+         more = ts_tree_cursor_goto_next_sibling(&stale)) {
+        const TSNode node = ts_tree_cursor_current_node(&stale);
+        if (ts_node_has_changes(node)) {
+            first = std::min(first, ts_node_start_point(node), pointLess);
+            last = std::max(last, ts_node_end_point(node), pointLess);
+        }
+    }
+    ts_tree_cursor_reset(&stale, ts_tree_root_node(before));
+    const auto row = [](uint32_t r) { return int(std::min<uint32_t>(r, INT_MAX)); };
+    if (ts_tree_cursor_goto_first_child_for_point(&fresh, first) < 0)
+        return {row(first.row), rowCount};
+    int firstRow = row(std::min(first.row, ts_node_start_point(ts_tree_cursor_current_node(&fresh)).row));
+    bool staleValid = ts_tree_cursor_goto_first_child_for_point(&stale, first) >= 0;
+    if (staleValid)
+        firstRow = std::min(firstRow, row(ts_node_start_point(ts_tree_cursor_current_node(&stale)).row));
+    do {
+        const TSNode node = ts_tree_cursor_current_node(&fresh);
+        const TSPoint start = ts_node_start_point(node);
+        if (pointLess(start, last))
+            continue;
+        const uint32_t startByte = ts_node_start_byte(node);
+        while (staleValid && ts_node_end_byte(ts_tree_cursor_current_node(&stale)) <= startByte)
+            staleValid = ts_tree_cursor_goto_next_sibling(&stale);
+        if (!staleValid)
+            break;
+        if (sameShape(node, ts_tree_cursor_current_node(&stale))) {
+            // A row the node shares with the one before it changed too.
+            return {firstRow, std::max(firstRow, row(start.row) + (start.column > 0 ? 1 : 0))};
+        }
+    } while (ts_tree_cursor_goto_next_sibling(&fresh));
+    return {firstRow, rowCount};
+}
+
 // --- Text as the parser read it ---
 
-const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row)
+const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row, const QTextBlock *known)
 {
     if (int(row) != textRow) {
         QTextBlock block;
-        if (textRow >= 0 && int(row) == textRow + 1 && textBlock.isValid())
+        if (known)
+            block = *known;
+        else if (textRow >= 0 && int(row) == textRow + 1 && textBlock.isValid())
             block = textBlock.next();
         else if (document && row <= uint32_t(INT_MAX))
             block = document->findBlockByNumber(int(row));
         textBuffer = block.isValid() ? block.text() : QString();
         textBlock = block;
         textRow = block.isValid() ? int(row) : -1;
-        textSupplements = block.isValid() ? supplementsOfBlock(int(row), &block) : 0;
+        textSupplements = 0;
+        if (block.isValid()) {
+            // Counted from the text just read, rather than from a second copy.
+            const int number = int(row);
+            if (size_t(number) < supplements.size() && document
+                && supplements.size() == size_t(document->blockCount()) && supplements[size_t(number)] < 0)
+                supplements[size_t(number)] = _supplementCount(textBuffer);
+            textSupplements = supplementsOfBlock(number, &block);
+        }
         lastTextNode = TSNode {};
     }
     return textBuffer;
@@ -652,6 +777,10 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     const int position = hinted ? d->hintPosition : block.position();
     const uint32_t r = uint32_t(number);
     const int units = block.length() - 1;
+    // A row whose supplementary characters are not counted yet is read once, for
+    // the count and for the predicates of its captures.
+    if (size_t(number) < d->supplements.size() && d->supplements[size_t(number)] < 0)
+        d->rowText(r, &block);
     const int supplements = d->supplementsOfBlock(number, &block);
     const uint32_t byteLength = uint32_t(2 * (units - supplements));
 
@@ -709,7 +838,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     if (!d->stylesResolved || !d->stylesPriorities.isSharedWith(priorities)
         || !d->stylesFormats.isSharedWith(formats))
         d->resolveStyles(priorities, formats);
-    const QString text = supplements > 0 ? block.text() : QString();
+    const QString text = supplements == 0 ? QString() : d->textRow == number ? d->textBuffer : block.text();
     const auto column = [&](uint32_t sanitizedColumn) {
         if (supplements > 0)
             return _blockSanitizedColToOriginalQChar(text, int(std::min<uint32_t>(sanitizedColumn, INT_MAX)));

@@ -206,6 +206,7 @@ struct QAsyncTreeSitterGlossmark::Private
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
+    std::pair<int, int> reshapedRows(TSTree *before, TSTree *after, int rowCount) const;
     void queueRows(std::vector<std::pair<int, int>> ranges);
     bool takeQueued();
 
@@ -239,7 +240,7 @@ struct QAsyncTreeSitterGlossmark::Private
     TSNode matchRootAbove(TSNode anchor);
     void gatherRow(const std::shared_ptr<GlossNodeCaptures> &view, uint32_t row, bool outer = true);
     void gatherTopLevelRow(uint32_t row, uint32_t byteLength);
-    const QString &rowText(uint32_t row);
+    const QString &rowText(uint32_t row, const QTextBlock *known = nullptr);
     QStringView nodeText(TSNode node);
 
     QAsyncTreeSitterGlossmark *q;

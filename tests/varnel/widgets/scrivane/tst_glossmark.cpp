@@ -1337,6 +1337,32 @@ last""" + y
         }
     }
 
+    void edits_ofALongReparseRecolourTheReshapedRows()
+    {
+        // Past the rows where tree-sitter is asked what changed, in slices so
+        // short that every reparse takes many.
+        Highlighted h(lines(21000, QStringLiteral("value = compute(1) + other * 3")));
+        h.glossmark._setSliceBudget(1);
+        h.glossmark.setPerfTracing(true);
+        const auto edit = [&](int row, const QString &inserted) {
+            h.glossmark.pacemeter()->clear();
+            replace(h.document, h.block(row).position(), 0, inserted);
+            settle(h.glossmark);
+            return traced(h.glossmark).size();
+        };
+        // A name changes: the rows after it parse as before.
+        const qsizetype renamed = edit(10400, QStringLiteral("x"));
+        QCOMPARE(differenceFromFresh(h.document), QString());
+        QVERIFY2(renamed <= 20, qPrintable(QString::number(renamed)));
+        // A string opens: every row after it changes.
+        edit(40, QStringLiteral("s = '''"));
+        QCOMPARE(differenceFromFresh(h.document), QString());
+        // It closes twenty rows on: the rows above the edit change too, and those
+        // after it come back.
+        edit(60, QStringLiteral("'''"));
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
     void edits_endAsAFreshHighlightWould()
     {
         // Line counts change, pairs come and go: what is kept per block must follow.
