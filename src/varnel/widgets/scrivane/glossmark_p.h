@@ -14,9 +14,11 @@
 #include <tree_sitter/api.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -108,8 +110,40 @@ struct GlossNodeKeyHash
     }
 };
 
-// Frees replaced trees, and parsers dropped in the middle of a parse, on a thread
-// of its own, started on first use: freeing a large tree takes longer than a
+// A parse too long for the GUI thread's slices: the paused parser goes on from a
+// copy of the text, sanitized as the parser reads it, on the highlighter's thread.
+struct GlossParseJob
+{
+    GlossParseJob() = default;
+    GlossParseJob(const GlossParseJob &) = delete;
+    GlossParseJob &operator=(const GlossParseJob &) = delete;
+    ~GlossParseJob();
+
+    // Until it is handed over, only the GUI thread touches the job; then only the
+    // worker, until done is set; the owner then takes result.
+    TSParser *parser = nullptr;
+    TSTree *oldTree = nullptr; // a copy: the GUI thread goes on editing its own
+    std::unique_ptr<char16_t[]> text;
+    size_t capacity = 0;
+    size_t units = 0;
+    // Called on the worker once done is set.
+    std::function<void()> finished;
+    std::atomic<bool> cancelled {false};
+
+    TSTree *result = nullptr;
+    qint64 nanos = 0;
+    void wait();
+    void finish();
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _done;
+    bool _finished = false;
+};
+
+// The one thread of a highlighter, started on first use. It runs the parses that
+// outlast a slice (see GlossParseJob) and frees replaced trees, and parsers
+// dropped in the middle of a parse: freeing a large tree takes longer than a
 // slice. Trees are immutable once built and tree-sitter counts the references to
 // their shared parts atomically; nothing else crosses between the threads.
 class GlossReleaser
@@ -122,14 +156,17 @@ public:
 
     void release(TSTree *tree);
     void release(TSParser *parser);
+    void parse(std::shared_ptr<GlossParseJob> job);
 
 private:
-    void push(std::variant<TSTree *, TSParser *> item);
+    using Item = std::variant<TSTree *, TSParser *, std::shared_ptr<GlossParseJob>>;
+    void push(Item item);
+    static void handle(Item item);
     void run();
 
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<std::variant<TSTree *, TSParser *>> _items;
+    std::deque<Item> _items;
     bool _stopping = false;
     std::thread _worker;
 };
@@ -197,6 +234,12 @@ struct QAsyncTreeSitterGlossmark::Private
     bool continueParse(bool allAtOnce = false);
     void replaceTree(TSTree *tree);
     void dropParse();
+    void adoptTree(TSTree *result, size_t editsCovered);
+    void editTree(const TSInputEdit &edit);
+    bool fillSnapshot(const QElapsedTimer &clock);
+    void handOff();
+    void adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job);
+    void withdrawWorker();
     void forgetCaptures();
     void finishParse();
 
@@ -272,6 +315,16 @@ struct QAsyncTreeSitterGlossmark::Private
     // The tree belongs to a text of the bound document (false until a fresh parse
     // of it ends): only then do edits carry over to it.
     bool treeValid = false;
+    // A long parse: the copy of the text being made for it, the row and block it
+    // goes on from; then the job out on the worker, the edits announced since it
+    // left (applied to the tree it brings back) and how many entries of edited it
+    // covers.
+    std::shared_ptr<GlossParseJob> snapshot;
+    int snapshotRow = 0;
+    QTextBlock snapshotBlock;
+    std::shared_ptr<GlossParseJob> workerJob;
+    std::vector<TSInputEdit> laterEdits;
+    size_t editedAtHandOff = 0;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
     // The rows waiting come from a change edited row by row: ticks work for a
