@@ -260,7 +260,8 @@ void QAsyncTreeSitterGlossmark::Private::finishParse()
 
 void QAsyncTreeSitterGlossmark::Private::editTree(const TSInputEdit &edit)
 {
-    ts_tree_edit(tree, &edit);
+    if (treeValid)
+        ts_tree_edit(tree, &edit);
     // The tree the worker brings back lags behind by the edits since it left.
     if (workerJob)
         laterEdits.push_back(edit);
@@ -993,7 +994,7 @@ void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, in
     if (!document || ranges.empty())
         return;
     const int blocks = document->blockCount();
-    const bool pending = timer->isActive() && startLine < endLine;
+    const bool pending = q->isRunning() && startLine < endLine;
     queued.reserve(queued.size() + ranges.size());
     for (auto [first, end] : ranges) {
         first = std::max(first, 0);
@@ -1315,7 +1316,7 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
     d->dropParse();
-    const bool running = d->timer->isActive();
+    const bool running = isRunning();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);
     // An edit announced while its edit block is still open: Qt tells the change
@@ -1350,7 +1351,9 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         }
         return;
     }
-    if (d->treeValid) {
+    // The tree a worker brings back takes the edit too, even when it is the first
+    // tree of the text.
+    if (d->treeValid || d->workerJob) {
         const TSInputEdit edit = d->editFor(change);
         d->editTree(edit);
         d->edited.emplace_back(edit.start_point, edit.new_end_point);
