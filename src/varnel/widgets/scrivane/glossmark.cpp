@@ -347,12 +347,18 @@ void QAsyncTreeSitterGlossmark::Private::adoptWorkerTree(const std::shared_ptr<G
         timer->start();
         return;
     }
+    // Nodes listed before an edit of their tree hold stale positions.
+    const bool listed = laterEdits.empty() && !job->rootChildren.empty();
     for (const TSInputEdit &edit : laterEdits)
         ts_tree_edit(result, &edit);
     laterEdits.clear();
     parseSlices += 1 + int(job->nanos / std::max<qint64>(sliceNanos, 1));
     sliced = true;
     adoptTree(result, editedAtHandOff);
+    if (listed) {
+        const TSNode root = ts_tree_root_node(tree);
+        childLists[GlossNodeKey {root.id, ts_node_start_byte(root)}] = std::move(job->rootChildren);
+    }
     viewPending = true;
     timer->start();
 }
@@ -415,6 +421,17 @@ void runJob(GlossParseJob &job)
         job.result = ts_parser_parse_with_options(job.parser, job.oldTree, input, options);
     }
     job.nanos = clock.nsecsElapsed();
+    const TSNode root = job.result ? ts_tree_root_node(job.result) : TSNode {};
+    if (job.result && ts_node_child_count(root) >= kListedChildren && !job.cancelled) {
+        job.rootChildren.reserve(ts_node_child_count(root));
+        TSTreeCursor cursor = ts_tree_cursor_new(root);
+        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            job.rootChildren.emplace_back(ts_node_end_byte(child), child);
+        }
+        ts_tree_cursor_delete(&cursor);
+    }
     ts_parser_delete(std::exchange(job.parser, nullptr));
     if (job.oldTree)
         ts_tree_delete(std::exchange(job.oldTree, nullptr));
@@ -671,6 +688,9 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
+    // Only a change that no edit announced reaches a copy being made: it starts again.
+    snapshot.reset();
+    snapshotBlock = QTextBlock();
     if (!document)
         return;
     const int newCount = document->blockCount();
@@ -1217,7 +1237,8 @@ const QCodeScheme &QAsyncTreeSitterGlossmark::scheme() const
 
 void QAsyncTreeSitterGlossmark::setScheme(const QCodeScheme &scheme)
 {
-    d->timer->stop();
+    if (isRunning())
+        cancel();
     const QCodeSchemePtr old = d->scheme;
     d->scheme = scheme.clone();
     schemeChanged(*old, *d->scheme);

@@ -132,6 +132,9 @@ struct GlossParseJob
 
     TSTree *result = nullptr;
     qint64 nanos = 0;
+    // The root's children by end byte, when it has many (see childForByte):
+    // listing a long module's takes longer than a slice.
+    std::vector<std::pair<uint32_t, TSNode>> rootChildren;
     void wait();
     void finish();
 
