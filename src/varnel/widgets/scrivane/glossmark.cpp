@@ -493,6 +493,12 @@ void GlossReleaser::release(TSParser *parser)
         push(parser);
 }
 
+void GlossReleaser::release(std::shared_ptr<void> anything)
+{
+    if (anything)
+        push(std::move(anything));
+}
+
 void GlossReleaser::parse(std::shared_ptr<GlossParseJob> job)
 {
     push(std::move(job));
@@ -515,7 +521,7 @@ void GlossReleaser::handle(Item item)
         ts_tree_delete(*tree);
     else if (TSParser *const *parser = std::get_if<TSParser *>(&item))
         ts_parser_delete(*parser);
-    else
+    else if (std::holds_alternative<std::shared_ptr<GlossParseJob>>(item))
         runJob(*std::get<std::shared_ptr<GlossParseJob>>(item));
 }
 
@@ -563,6 +569,12 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     lastCaptures.reset();
     runs.clear();
+    // Unmapping a long module's list of statements takes longer than a slice.
+    size_t listed = 0;
+    for (const auto &entry : childLists)
+        listed += entry.second.size();
+    if (listed >= kReleasedChildren)
+        releaser.release(std::make_shared<decltype(childLists)>(std::move(childLists)));
     childLists.clear();
     childLookups.clear();
     topValid = false;

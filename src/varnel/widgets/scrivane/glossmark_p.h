@@ -159,10 +159,12 @@ public:
 
     void release(TSTree *tree);
     void release(TSParser *parser);
+    // Anything else large, freed as the last reference goes.
+    void release(std::shared_ptr<void> anything);
     void parse(std::shared_ptr<GlossParseJob> job);
 
 private:
-    using Item = std::variant<TSTree *, TSParser *, std::shared_ptr<GlossParseJob>>;
+    using Item = std::variant<TSTree *, TSParser *, std::shared_ptr<GlossParseJob>, std::shared_ptr<void>>;
     void push(Item item);
     static void handle(Item item);
     void run();
@@ -468,6 +470,8 @@ inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
 // Nodes with this many children or more have their list kept for lookups by byte.
 inline constexpr uint32_t kListedChildren = 64;
+// Lists of children this long in all are freed on the worker.
+inline constexpr size_t kReleasedChildren = 16384;
 inline constexpr qint64 kWalkedNanos = 5'000'000;
 
 inline bool pointLess(TSPoint a, TSPoint b)
