@@ -334,6 +334,9 @@ void QAsyncTreeSitterGlossmark::Private::handOff()
 // (a withdrawn job's tree is freed on the worker).
 void QAsyncTreeSitterGlossmark::Private::adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job)
 {
+    // Already done: the lock orders the worker's writes before the reads here,
+    // whatever way the call came.
+    job->wait();
     TSTree *result = std::exchange(job->result, nullptr);
     if (job != workerJob) {
         releaser.release(result);
@@ -1462,9 +1465,9 @@ void QAsyncTreeSitterGlossmark::_timeout()
             // is coloured before the slice.
             if (d->parsePending || !d->treeValid || d->editedUnits > kLargeEditUnits)
                 d->servePreview();
-            // A parse that outlasted its first slice goes on on the worker, whose
-            // last steps cannot be split into slices.
-            if (d->parsePending && d->parseSlices > 0 && d->sliceNanos > 0) {
+            // A long parse goes on on the worker: its last steps cannot be split
+            // into slices.
+            if (d->parsePending && d->parseSlices >= kHandOverSlices && d->sliceNanos > 0) {
                 if (d->fillSnapshot(clock)) {
                     d->handOff();
                     d->timer->stop();

@@ -462,6 +462,9 @@ inline constexpr qint64 kLargeEditUnits = 1 << 16;
 // past them, a reparse of this many slices counts the rows after its edits.
 inline constexpr int kChangedRangesRows = 20000;
 inline constexpr int kReshapingSlices = 8;
+// A parse still going on after this many slices is handed to the worker, once a
+// copy of the text is made (which takes some slices of its own for a large text).
+inline constexpr int kHandOverSlices = 8;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
