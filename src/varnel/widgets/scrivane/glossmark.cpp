@@ -62,6 +62,10 @@ QAsyncTreeSitterGlossmark::Private::Private(QAsyncTreeSitterGlossmark *q)
 
 QAsyncTreeSitterGlossmark::Private::~Private()
 {
+    // The worker sees it at its next progress check; the thread is joined with
+    // the releaser, before the object it reports to goes.
+    if (workerJob)
+        workerJob->cancelled = true;
     if (tree)
         ts_tree_cursor_delete(&topCursor);
     if (queryCursor)
@@ -184,6 +188,15 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         return false;
     }
     parsePending = false;
+    adoptTree(result, edited.size());
+    return true;
+}
+
+// Makes result, the outcome of a parse that covered the first editsCovered
+// entries of edited, the tree, and queues the rows whose syntax it changed.
+void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsCovered)
+{
+    editsCovered = std::min(editsCovered, edited.size());
     if (parseIncremental && tree) {
         // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
         // Tree-sitter finds them by walking the top-level statements of both
@@ -194,16 +207,17 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         if (document->blockCount() <= kChangedRangesRows) {
             uint32_t count = 0;
             TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
-            rows.reserve(count + edited.size());
+            rows.reserve(count + editsCovered);
             for (uint32_t i = 0; i < count; ++i)
                 rows.emplace_back(saturated(changed[i].start_point.row),
                                   saturated(changed[i].end_point.row) + 1);
             free(changed);
-        } else if (parseSlices >= kReshapingSlices && !edited.empty()) {
-            rows.push_back(reshapedRows(tree, result, document->blockCount()));
+        } else if (parseSlices >= kReshapingSlices && editsCovered > 0) {
+            rows.push_back(reshapedRows(tree, result, editsCovered, document->blockCount()));
         }
         const TSNode root = ts_tree_root_node(result);
-        for (const auto &[from, to] : edited) {
+        for (size_t i = 0; i < editsCovered; ++i) {
+            const auto &[from, to] = edited[i];
             // The smallest node of several rows around the edit, and those above
             // it while they stay small.
             TSNode around = ts_node_descendant_for_point_range(root, from, to);
@@ -224,16 +238,143 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         }
         queueRows(std::move(rows));
     }
-    edited.clear();
+    edited.erase(edited.begin(), edited.begin() + qsizetype(editsCovered));
     treeValid = true;
     replaceTree(result);
-    return true;
 }
 
 void QAsyncTreeSitterGlossmark::Private::finishParse()
 {
+    // Its copy of the text is not needed: the parse ends here.
+    snapshot.reset();
+    if (const std::shared_ptr<GlossParseJob> job = workerJob) {
+        job->wait();
+        adoptWorkerTree(job);
+    }
     if (reparseNeeded || parsePending)
         parseSlice(true);
+}
+
+void QAsyncTreeSitterGlossmark::Private::editTree(const TSInputEdit &edit)
+{
+    if (treeValid)
+        ts_tree_edit(tree, &edit);
+    // The tree the worker brings back lags behind by the edits since it left.
+    if (workerJob)
+        laterEdits.push_back(edit);
+}
+
+// Copies the text into the snapshot, sanitized, as far as the tick's share
+// allows; whether it is complete. A fresh allocation of a large text costs more
+// in page faults than one share, hence the steps.
+bool QAsyncTreeSitterGlossmark::Private::fillSnapshot(const QElapsedTimer &clock)
+{
+    if (!snapshot) {
+        snapshot = std::make_shared<GlossParseJob>();
+        snapshot->capacity = size_t(document->characterCount()) + 1;
+        snapshot->text.reset(new char16_t[snapshot->capacity]);
+        snapshotRow = 0;
+        snapshotBlock = document->begin();
+    }
+    GlossParseJob &job = *snapshot;
+    for (int n = 1; snapshotBlock.isValid(); ++n) {
+        const QString raw = snapshotBlock.text();
+        if (job.units + size_t(raw.size()) + 1 > job.capacity) {
+            snapshot.reset(); // cannot happen: the text changed without an edit
+            return false;
+        }
+        char16_t *out = job.text.get() + job.units;
+        qsizetype written = 0;
+        sanitizeInto(raw, kPlaceholder, out, &written);
+        out[written] = u'\n';
+        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+            for (qsizetype i = 0; i <= written; ++i)
+                out[i] = qToLittleEndian(out[i]);
+        }
+        job.units += size_t(written) + 1;
+        snapshotBlock = snapshotBlock.next();
+        ++snapshotRow;
+        if (n % 64 == 0 && shareNanos > 0 && clock.nsecsElapsed() > shareNanos)
+            return !snapshotBlock.isValid();
+    }
+    return true;
+}
+
+// Hands the paused parse and the finished snapshot to the worker; a new parser
+// serves the GUI thread meanwhile.
+void QAsyncTreeSitterGlossmark::Private::handOff()
+{
+    std::shared_ptr<GlossParseJob> job = std::move(snapshot);
+    snapshotBlock = QTextBlock();
+    job->parser = parser;
+    job->oldTree = parseIncremental && tree ? ts_tree_copy(tree) : nullptr;
+    parser = ts_parser_new();
+    ts_parser_set_language(parser, language);
+    workerJob = job;
+    laterEdits.clear();
+    editedAtHandOff = edited.size();
+    QAsyncTreeSitterGlossmark *owner = q;
+    const std::weak_ptr<GlossParseJob> weak = job;
+    job->finished = [owner, weak] {
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, weak] {
+                if (const std::shared_ptr<GlossParseJob> done = weak.lock())
+                    owner->d->adoptWorkerTree(done);
+            },
+            Qt::QueuedConnection);
+    };
+    releaser.parse(std::move(job));
+}
+
+// Takes the tree a worker parse brought back, if the job is still the one out
+// (a withdrawn job's tree is freed on the worker).
+void QAsyncTreeSitterGlossmark::Private::adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job)
+{
+    // Already done: the lock orders the worker's writes before the reads here,
+    // whatever way the call came.
+    job->wait();
+    TSTree *result = std::exchange(job->result, nullptr);
+    if (job != workerJob) {
+        releaser.release(result);
+        return;
+    }
+    workerJob.reset();
+    parsePending = false;
+    if (!result) {
+        reparseNeeded = true;
+        laterEdits.clear();
+        timer->start();
+        return;
+    }
+    // Nodes listed before an edit of their tree hold stale positions.
+    const bool listed = laterEdits.empty() && !job->rootChildren.empty();
+    for (const TSInputEdit &edit : laterEdits)
+        ts_tree_edit(result, &edit);
+    laterEdits.clear();
+    parseSlices += 1 + int(job->nanos / std::max<qint64>(sliceNanos, 1));
+    sliced = true;
+    adoptTree(result, editedAtHandOff);
+    if (listed) {
+        const TSNode root = ts_tree_root_node(tree);
+        childLists[GlossNodeKey {root.id, ts_node_start_byte(root)}] = std::move(job->rootChildren);
+    }
+    viewPending = true;
+    timer->start();
+}
+
+// Drops the parse out on the worker: it stops at its next progress check, and the
+// tree, edited all along, is parsed again later.
+void QAsyncTreeSitterGlossmark::Private::withdrawWorker()
+{
+    snapshot.reset();
+    if (!workerJob)
+        return;
+    workerJob->cancelled = true;
+    workerJob.reset();
+    laterEdits.clear();
+    parsePending = false;
+    reparseNeeded = true;
 }
 
 void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
@@ -246,6 +387,85 @@ void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
     tree = newTree;
     topCursor = ts_tree_cursor_new(ts_tree_root_node(tree));
     forgetCaptures();
+}
+
+// --- GlossParseJob ---
+
+namespace {
+
+const char *readSnapshot(void *payload, uint32_t byteIndex, TSPoint, uint32_t *bytesRead)
+{
+    const GlossParseJob *job = static_cast<const GlossParseJob *>(payload);
+    const size_t at = byteIndex / 2;
+    if (at >= job->units) {
+        *bytesRead = 0;
+        return "";
+    }
+    *bytesRead = uint32_t((job->units - at) * 2);
+    return reinterpret_cast<const char *>(job->text.get() + at);
+}
+
+bool jobCancelled(TSParseState *state)
+{
+    return static_cast<const GlossParseJob *>(state->payload)->cancelled.load(std::memory_order_relaxed);
+}
+
+// On the worker: goes on with the job's parse to its end, or until it is cancelled.
+void runJob(GlossParseJob &job)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!job.cancelled) {
+        const TSInput input {&job, &readSnapshot, TSInputEncodingUTF16LE, nullptr};
+        const TSParseOptions options {&job, &jobCancelled};
+        job.result = ts_parser_parse_with_options(job.parser, job.oldTree, input, options);
+    }
+    job.nanos = clock.nsecsElapsed();
+    const TSNode root = job.result ? ts_tree_root_node(job.result) : TSNode {};
+    if (job.result && ts_node_child_count(root) >= kListedChildren && !job.cancelled) {
+        job.rootChildren.reserve(ts_node_child_count(root));
+        TSTreeCursor cursor = ts_tree_cursor_new(root);
+        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            job.rootChildren.emplace_back(ts_node_end_byte(child), child);
+        }
+        ts_tree_cursor_delete(&cursor);
+    }
+    ts_parser_delete(std::exchange(job.parser, nullptr));
+    if (job.oldTree)
+        ts_tree_delete(std::exchange(job.oldTree, nullptr));
+    job.text.reset();
+    job.finish();
+}
+
+} // namespace
+
+GlossParseJob::~GlossParseJob()
+{
+    if (result)
+        ts_tree_delete(result);
+    if (oldTree)
+        ts_tree_delete(oldTree);
+    if (parser)
+        ts_parser_delete(parser);
+}
+
+void GlossParseJob::wait()
+{
+    std::unique_lock lock(_mutex);
+    _done.wait(lock, [this] { return _finished; });
+}
+
+void GlossParseJob::finish()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _finished = true;
+    }
+    _done.notify_all();
+    if (finished)
+        finished();
 }
 
 // --- GlossReleaser ---
@@ -273,7 +493,18 @@ void GlossReleaser::release(TSParser *parser)
         push(parser);
 }
 
-void GlossReleaser::push(std::variant<TSTree *, TSParser *> item)
+void GlossReleaser::release(std::shared_ptr<void> anything)
+{
+    if (anything)
+        push(std::move(anything));
+}
+
+void GlossReleaser::parse(std::shared_ptr<GlossParseJob> job)
+{
+    push(std::move(job));
+}
+
+void GlossReleaser::push(Item item)
 {
     {
         std::lock_guard lock(_mutex);
@@ -284,6 +515,16 @@ void GlossReleaser::push(std::variant<TSTree *, TSParser *> item)
     _wake.notify_one();
 }
 
+void GlossReleaser::handle(Item item)
+{
+    if (TSTree *const *tree = std::get_if<TSTree *>(&item))
+        ts_tree_delete(*tree);
+    else if (TSParser *const *parser = std::get_if<TSParser *>(&item))
+        ts_parser_delete(*parser);
+    else if (std::holds_alternative<std::shared_ptr<GlossParseJob>>(item))
+        runJob(*std::get<std::shared_ptr<GlossParseJob>>(item));
+}
+
 void GlossReleaser::run()
 {
     std::unique_lock lock(_mutex);
@@ -291,13 +532,16 @@ void GlossReleaser::run()
         _wake.wait(lock, [this] { return _stopping || !_items.empty(); });
         if (_items.empty())
             return; // stopping, and everything freed
-        const auto item = _items.front();
+        Item item = std::move(_items.front());
         _items.pop_front();
+        // A parse left for the end is not wanted any more.
+        if (_stopping) {
+            if (auto *job = std::get_if<std::shared_ptr<GlossParseJob>>(&item))
+                (*job)->cancelled = true;
+        }
         lock.unlock();
-        if (TSTree *const *tree = std::get_if<TSTree *>(&item))
-            ts_tree_delete(*tree);
-        else
-            ts_parser_delete(std::get<TSParser *>(item));
+        // A job dropped by the highlighter frees its tree in there, not under the lock.
+        handle(std::move(item));
         lock.lock();
     }
 }
@@ -308,8 +552,11 @@ void GlossReleaser::run()
 // take long to free: a new parser takes over.
 void QAsyncTreeSitterGlossmark::Private::dropParse()
 {
-    if (!parsePending)
+    // A parse on the worker goes on: the edits since it left follow its tree.
+    if (!parsePending || workerJob)
         return;
+    snapshot.reset();
+    snapshotBlock = QTextBlock();
     releaser.release(parser);
     parser = ts_parser_new();
     ts_parser_set_language(parser, language);
@@ -322,6 +569,12 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     lastCaptures.reset();
     runs.clear();
+    // Unmapping a long module's list of statements takes longer than a slice.
+    size_t listed = 0;
+    for (const auto &entry : childLists)
+        listed += entry.second.size();
+    if (listed >= kReleasedChildren)
+        releaser.release(std::make_shared<decltype(childLists)>(std::move(childLists)));
     childLists.clear();
     childLookups.clear();
     topValid = false;
@@ -447,6 +700,9 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     forgetReads();
     textRow = -1;
     lastTextNode = TSNode {};
+    // Only a change that no edit announced reaches a copy being made: it starts again.
+    snapshot.reset();
+    snapshotBlock = QTextBlock();
     if (!document)
         return;
     const int newCount = document->blockCount();
@@ -661,7 +917,7 @@ bool QAsyncTreeSitterGlossmark::Private::editLineByLine(const QTextEditChange &c
                     &edit.old_end_byte, &edit.old_end_point);
             advance(edit.start_byte, edit.start_point, after.mid(prefix, after.size() - prefix - suffix),
                     &edit.new_end_byte, &edit.new_end_point);
-            ts_tree_edit(tree, &edit);
+            editTree(edit);
             edited.emplace_back(edit.start_point, edit.new_end_point);
             editedUnits += before.size() + after.size() - 2 * (prefix + suffix);
             if (!rows->empty() && rows->back().second == row)
@@ -770,7 +1026,7 @@ void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, in
     if (!document || ranges.empty())
         return;
     const int blocks = document->blockCount();
-    const bool pending = timer->isActive() && startLine < endLine;
+    const bool pending = q->isRunning() && startLine < endLine;
     queued.reserve(queued.size() + ranges.size());
     for (auto [first, end] : ranges) {
         first = std::max(first, 0);
@@ -1072,8 +1328,8 @@ QByteArray QAsyncTreeSitterGlossmark::read(int byteOffset, QTextPoint point) con
 
 void QAsyncTreeSitterGlossmark::rehighlight()
 {
-    if (isRunning())
-        cancel();
+    // A parse on the worker goes on: the pass waits for its tree.
+    d->timer->stop();
     if (!d->document)
         throw RuntimeError(QStringLiteral("no document is bound"));
     d->startLine = 0;
@@ -1093,7 +1349,7 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
     d->dropParse();
-    const bool running = d->timer->isActive();
+    const bool running = isRunning();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);
     // An edit announced while its edit block is still open: Qt tells the change
@@ -1128,9 +1384,11 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         }
         return;
     }
-    if (d->treeValid) {
+    // The tree a worker brings back takes the edit too, even when it is the first
+    // tree of the text.
+    if (d->treeValid || d->workerJob) {
         const TSInputEdit edit = d->editFor(change);
-        ts_tree_edit(d->tree, &edit);
+        d->editTree(edit);
         d->edited.emplace_back(edit.start_point, edit.new_end_point);
     }
     // The parse waits for the timer: the edit block around the edit may go on.
@@ -1151,12 +1409,13 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
 
 bool QAsyncTreeSitterGlossmark::isRunning() const
 {
-    return d->timer->isActive();
+    return d->timer->isActive() || d->workerJob;
 }
 
 void QAsyncTreeSitterGlossmark::cancel()
 {
     d->timer->stop();
+    d->withdrawWorker();
 }
 
 void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
@@ -1170,6 +1429,9 @@ void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
     if (isRunning()) {
         d->viewPending = true;
         d->previewServed = false;
+        // While the worker parses, a tick colours the new view and stops again.
+        if (d->workerJob)
+            d->timer->start();
     }
 }
 
@@ -1188,11 +1450,27 @@ void QAsyncTreeSitterGlossmark::_timeout()
             d->timer->stop();
             return;
         }
+        if (d->workerJob) {
+            // The worker's tree comes back by a queued call; meanwhile only the
+            // view is coloured.
+            d->servePreview();
+            d->timer->stop();
+            return;
+        }
         if (d->reparseNeeded || d->parsePending) {
             // A parse known to be long, or going on while the view moved: the view
             // is coloured before the slice.
             if (d->parsePending || !d->treeValid || d->editedUnits > kLargeEditUnits)
                 d->servePreview();
+            // A long parse goes on on the worker: its last steps cannot be split
+            // into slices.
+            if (d->parsePending && d->parseSlices >= kHandOverSlices && d->sliceNanos > 0) {
+                if (d->fillSnapshot(clock)) {
+                    d->handOff();
+                    d->timer->stop();
+                }
+                return;
+            }
             if (!d->parseSlice()) {
                 d->servePreview();
                 return;

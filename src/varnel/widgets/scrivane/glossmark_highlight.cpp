@@ -228,15 +228,16 @@ bool sameShape(TSNode a, TSNode b)
 // keep their nodes; this walks the top-level nodes in between, where tree-sitter's
 // own comparison walks all of them.
 std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *before, TSTree *after,
-                                                                     int rowCount) const
+                                                                     size_t editsCovered, int rowCount) const
 {
-    if (edited.empty())
+    editsCovered = std::min(editsCovered, edited.size());
+    if (editsCovered == 0)
         return {0, 0};
     TSPoint first = edited.front().first;
     TSPoint last = edited.front().second;
-    for (const auto &[from, to] : edited) {
-        first = std::min(first, from, pointLess);
-        last = std::max(last, to, pointLess);
+    for (size_t i = 0; i < editsCovered; ++i) {
+        first = std::min(first, edited[i].first, pointLess);
+        last = std::max(last, edited[i].second, pointLess);
     }
     TSTreeCursor fresh = ts_tree_cursor_new(ts_tree_root_node(after));
     TSTreeCursor stale = ts_tree_cursor_new(ts_tree_root_node(before));

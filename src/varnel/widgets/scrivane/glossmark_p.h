@@ -14,9 +14,11 @@
 #include <tree_sitter/api.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -108,8 +110,43 @@ struct GlossNodeKeyHash
     }
 };
 
-// Frees replaced trees, and parsers dropped in the middle of a parse, on a thread
-// of its own, started on first use: freeing a large tree takes longer than a
+// A parse too long for the GUI thread's slices: the paused parser goes on from a
+// copy of the text, sanitized as the parser reads it, on the highlighter's thread.
+struct GlossParseJob
+{
+    GlossParseJob() = default;
+    GlossParseJob(const GlossParseJob &) = delete;
+    GlossParseJob &operator=(const GlossParseJob &) = delete;
+    ~GlossParseJob();
+
+    // Until it is handed over, only the GUI thread touches the job; then only the
+    // worker, until done is set; the owner then takes result.
+    TSParser *parser = nullptr;
+    TSTree *oldTree = nullptr; // a copy: the GUI thread goes on editing its own
+    std::unique_ptr<char16_t[]> text;
+    size_t capacity = 0;
+    size_t units = 0;
+    // Called on the worker once done is set.
+    std::function<void()> finished;
+    std::atomic<bool> cancelled {false};
+
+    TSTree *result = nullptr;
+    qint64 nanos = 0;
+    // The root's children by end byte, when it has many (see childForByte):
+    // listing a long module's takes longer than a slice.
+    std::vector<std::pair<uint32_t, TSNode>> rootChildren;
+    void wait();
+    void finish();
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _done;
+    bool _finished = false;
+};
+
+// The one thread of a highlighter, started on first use. It runs the parses that
+// outlast a slice (see GlossParseJob) and frees replaced trees, and parsers
+// dropped in the middle of a parse: freeing a large tree takes longer than a
 // slice. Trees are immutable once built and tree-sitter counts the references to
 // their shared parts atomically; nothing else crosses between the threads.
 class GlossReleaser
@@ -122,14 +159,19 @@ public:
 
     void release(TSTree *tree);
     void release(TSParser *parser);
+    // Anything else large, freed as the last reference goes.
+    void release(std::shared_ptr<void> anything);
+    void parse(std::shared_ptr<GlossParseJob> job);
 
 private:
-    void push(std::variant<TSTree *, TSParser *> item);
+    using Item = std::variant<TSTree *, TSParser *, std::shared_ptr<GlossParseJob>, std::shared_ptr<void>>;
+    void push(Item item);
+    static void handle(Item item);
     void run();
 
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<std::variant<TSTree *, TSParser *>> _items;
+    std::deque<Item> _items;
     bool _stopping = false;
     std::thread _worker;
 };
@@ -197,6 +239,12 @@ struct QAsyncTreeSitterGlossmark::Private
     bool continueParse(bool allAtOnce = false);
     void replaceTree(TSTree *tree);
     void dropParse();
+    void adoptTree(TSTree *result, size_t editsCovered);
+    void editTree(const TSInputEdit &edit);
+    bool fillSnapshot(const QElapsedTimer &clock);
+    void handOff();
+    void adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job);
+    void withdrawWorker();
     void forgetCaptures();
     void finishParse();
 
@@ -206,7 +254,7 @@ struct QAsyncTreeSitterGlossmark::Private
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
-    std::pair<int, int> reshapedRows(TSTree *before, TSTree *after, int rowCount) const;
+    std::pair<int, int> reshapedRows(TSTree *before, TSTree *after, size_t editsCovered, int rowCount) const;
     void queueRows(std::vector<std::pair<int, int>> ranges);
     bool takeQueued();
 
@@ -273,6 +321,16 @@ struct QAsyncTreeSitterGlossmark::Private
     // The tree belongs to a text of the bound document (false until a fresh parse
     // of it ends): only then do edits carry over to it.
     bool treeValid = false;
+    // A long parse: the copy of the text being made for it, the row and block it
+    // goes on from; then the job out on the worker, the edits announced since it
+    // left (applied to the tree it brings back) and how many entries of edited it
+    // covers.
+    std::shared_ptr<GlossParseJob> snapshot;
+    int snapshotRow = 0;
+    QTextBlock snapshotBlock;
+    std::shared_ptr<GlossParseJob> workerJob;
+    std::vector<TSInputEdit> laterEdits;
+    size_t editedAtHandOff = 0;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
     // The rows waiting come from a change edited row by row: ticks work for a
@@ -405,6 +463,9 @@ inline constexpr qint64 kLargeEditUnits = 1 << 16;
 // past them, a reparse of this many slices counts the rows after its edits.
 inline constexpr int kChangedRangesRows = 20000;
 inline constexpr int kReshapingSlices = 8;
+// A parse still going on after this many slices is handed to the worker, once a
+// copy of the text is made (which takes some slices of its own for a large text).
+inline constexpr int kHandOverSlices = 8;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
@@ -413,6 +474,8 @@ inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
 // Nodes with this many children or more have their list kept for lookups by byte.
 inline constexpr uint32_t kListedChildren = 64;
+// Lists of children this long in all are freed on the worker.
+inline constexpr size_t kReleasedChildren = 16384;
 inline constexpr qint64 kWalkedNanos = 5'000'000;
 
 inline bool pointLess(TSPoint a, TSPoint b)

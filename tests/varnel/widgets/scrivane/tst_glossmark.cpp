@@ -88,6 +88,38 @@ void replace(QTextDocumentEx &document, int from, int length, const QString &tex
     cursor.insertText(text);
 }
 
+// A document whose parse has just been handed to the highlighter's thread: a
+// budget of one microsecond sends every parse there, whatever the machine.
+// Edits as row, units removed from the row's start, text inserted there.
+using Edits = QList<std::tuple<int, int, QString>>;
+
+struct Parsing
+{
+    Parsing()
+        : glossmark(std::make_unique<PythonGlossmark>(Q_CODE_LIGHT))
+    {
+        QStringList rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << (i % 100 == 5 ? QStringLiteral("\"\"\"doc %1\"\"\"").arg(i)
+                                  : QStringLiteral("value = call('%1', x) + 2  # n").arg(i));
+        document.setPlainText(rows.join(u'\n'));
+        glossmark->_setSliceBudget(1);
+        glossmark->setDocument(&document);
+        glossmark->rehighlight();
+        // The ticks copy the text, then stop while the thread parses.
+        const QTimer *timer = glossmark->findChild<QTimer *>();
+        QElapsedTimer clock;
+        clock.start();
+        while (timer->isActive() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents();
+        handedOver = glossmark->isRunning();
+    }
+
+    QTextDocumentEx document;
+    std::unique_ptr<PythonGlossmark> glossmark;
+    bool handedOver = false;
+};
+
 // count rows, each a different statement unless line is given.
 QString lines(int count, const QString &line = QString())
 {
@@ -1581,6 +1613,74 @@ last""" + y
         QCOMPARE(attached->pacemeter(), glossmark->pacemeter());
         delete glossmark;
         QCOMPARE(document.glossmark(), nullptr);
+    }
+
+    // --- A long parse on the highlighter's thread ---
+
+    void worker_editsDuringItsParseEndLikeAFreshHighlight_data()
+    {
+        QTest::addColumn<Edits>("edits");
+        QTest::newRow("a triple quote at the top") << Edits {{0, 0, QStringLiteral("s = \"\"\"\n")}};
+        QTest::newRow("rows removed and typed in the middle")
+            << Edits {{1500, 40, QString()},
+                      {1200, 0, QStringLiteral("def f(a):\n    return a")},
+                      {2990, 0, QStringLiteral("print")}};
+        QTest::newRow("the string closed again")
+            << Edits {{0, 0, QStringLiteral("'''")}, {10, 0, QStringLiteral("'''")}};
+    }
+
+    void worker_editsDuringItsParseEndLikeAFreshHighlight()
+    {
+        QFETCH(Edits, edits);
+        Parsing p;
+        QVERIFY(p.handedOver);
+        for (const auto &[row, removed, text] : edits)
+            replace(p.document, p.document.findBlockByNumber(row).position(), removed, text);
+        settle(*p.glossmark);
+        QCOMPARE(differenceFromFresh(p.document), QString());
+    }
+
+    void worker_highlighterGoesOrDocumentChangesMidParse_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("destroyed") << QStringLiteral("destroy");
+        QTest::newRow("another document bound") << QStringLiteral("rebind");
+        QTest::newRow("document unbound") << QStringLiteral("unset");
+        QTest::newRow("fold regions asked for") << QStringLiteral("folds");
+    }
+
+    void worker_highlighterGoesOrDocumentChangesMidParse()
+    {
+        QFETCH(QString, how);
+        auto p = std::make_unique<Parsing>();
+        QVERIFY(p->handedOver);
+        if (how == u"destroy") {
+            p->glossmark.reset();
+            QVERIFY(p->document.findBlockByNumber(2000).layout()->formats().isEmpty());
+            return;
+        }
+        if (how == u"unset") {
+            p->glossmark->unsetDocument();
+            QVERIFY(!p->glossmark->isRunning());
+            QTest::qWait(50); // a late result is dropped
+            QVERIFY(!p->glossmark->isRunning());
+            return;
+        }
+        if (how == u"folds") {
+            replace(p->document, 0, 0, QStringLiteral("def f():\n    a = 1\n"));
+            p->glossmark->updateFoldRegions(); // waits for the worker's tree
+            QVERIFY(p->document.foldRegionAt(0));
+            QCOMPARE(p->document.foldRegionAt(0)->blockCount, 2);
+            settle(*p->glossmark);
+            QCOMPARE(differenceFromFresh(p->document), QString());
+            return;
+        }
+        QTextDocumentEx other;
+        other.setPlainText(QStringLiteral("y = 'other'\nprint(y)"));
+        p->glossmark->setDocument(&other);
+        p->glossmark->rehighlight();
+        settle(*p->glossmark);
+        QCOMPARE(differenceFromFresh(other), QString());
     }
 };
 
