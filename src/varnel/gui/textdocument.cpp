@@ -1,9 +1,9 @@
 #include "varnel/gui/textdocument.h"
 
 #include "varnel/errors.h"
+#include "varnel/gui/rowtextlayout.h"
 
 #include <QHash>
-#include <QPlainTextDocumentLayout>
 #include <QTextBlockUserData>
 #include <QTextCursor>
 
@@ -341,7 +341,7 @@ QTextDocumentEx::QTextDocumentEx(QObject *parent)
     : QTextDocument(parent)
 {
     // Every editor of the family is a plain-text edit, which takes no other layout.
-    setDocumentLayout(new QPlainTextDocumentLayout(this));
+    setDocumentLayout(new RowTextLayout(this));
     connect(this, &QTextDocument::contentsChange, this, &QTextDocumentEx::onContentsChange);
 }
 

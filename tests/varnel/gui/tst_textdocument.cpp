@@ -3,11 +3,14 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <climits>
 #include <optional>
@@ -963,6 +966,54 @@ private Q_SLOTS:
         QCOMPARE(document.glossmark(), highlighter);
         delete highlighter;
         QVERIFY(!document.glossmark());
+    }
+
+    // A highlighter refits the formats of the edited row while the edit is being
+    // reported; the view must still repaint only that row, unless the row now wraps
+    // over more lines and moves the rows below it.
+    void layout_rowRefitDuringEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("wholeView");
+        QTest::newRow("row keeps its lines") << QStringLiteral("x") << false;
+        QTest::newRow("row wraps further") << QString(400, u'x') << true;
+    }
+
+    void layout_rowRefitDuringEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, wholeView);
+        QTextDocumentEx document;
+        document.setPlainText(QStringLiteral("alpha\nbeta gamma\ndelta"));
+        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document.documentLayout());
+        QVERIFY(layout);
+        QPlainTextEdit view;
+        view.setDocument(&document);
+        view.resize(200, 200);
+        view.show();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            layout->blockBoundingRect(block);
+        const QTextBlock row = document.findBlockByNumber(1);
+        const int lines = row.layout()->lineCount();
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        connect(&document, &QTextDocument::contentsChange, this, [row, bold](int, int, int) {
+            row.layout()->setFormats({{0, row.length() - 1, bold}});
+        });
+        QSignalSpy whole(layout, &QAbstractTextDocumentLayout::update);
+        QSignalSpy oneRow(layout, &QAbstractTextDocumentLayout::updateBlock);
+        QTextCursor cursor(row);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(typed);
+        QCOMPARE(whole.isEmpty(), !wholeView);
+        if (wholeView) {
+            QVERIFY(layout->blockBoundingRect(row).height() > 0);
+            QVERIFY(row.layout()->lineCount() > lines);
+        } else {
+            QCOMPARE(oneRow.size(), 1);
+            QCOMPARE(oneRow.first().first().value<QTextBlock>(), row);
+        }
+        QCOMPARE(row.layout()->formats().size(), 1);
     }
 };
 

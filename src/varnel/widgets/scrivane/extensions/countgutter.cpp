@@ -54,7 +54,8 @@ void LineNumbersPanel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     QFont font = editor->font();
     const QCodeScheme &scheme = editor->scheme();
-    painter.fillRect(event->rect(), QColor(scheme.sideAreaBackgroundColor()));
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, QColor(scheme.sideAreaBackgroundColor()));
 
     const int fh = editor->fontMetrics().height();
     const int margin = Q_MARGIN_MEDIUM;
@@ -62,13 +63,27 @@ void LineNumbersPanel::paintEvent(QPaintEvent *event)
     QColor pen(scheme.sideAreaForegroundColor());
     pen.setAlphaF(0.6f);
     painter.setPen(pen);
+    // Placed by hand as a right-aligned, vertically centred box would place it: the
+    // boxed form lays every number out as a paragraph, which a caret move repaints.
+    const qreal right = width() - margin;
+    int weight = -1;
+    QFontMetricsF metrics(font);
     for (const QVisibleBlock &entry : editor->visibleBlocks()) {
+        if (entry.top > exposed.bottom() + 1 || entry.top + fh < exposed.top())
+            continue;
         const int number = entry.block.blockNumber() + 1;
-        font.setWeight(number == active ? QFont::Bold : QFont::Normal);
-        painter.setFont(font);
+        const int wanted = number == active ? QFont::Bold : QFont::Normal;
+        if (wanted != weight) {
+            weight = wanted;
+            font.setWeight(QFont::Weight(wanted));
+            painter.setFont(font);
+            metrics = QFontMetricsF(font);
+        }
         // Level with the block's first line, so a wrapped block shows its number once.
-        painter.drawText(QRectF(0.0, entry.top, width() - margin, fh), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(number));
+        const QString text = QString::number(number);
+        const qreal baseline
+            = entry.top + (fh - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+        painter.drawText(QPointF(right - metrics.horizontalAdvance(text), baseline), text);
     }
 }
 

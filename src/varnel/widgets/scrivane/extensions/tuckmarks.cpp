@@ -38,6 +38,15 @@ void Tuckmarks::adjustPosition()
         move(editor->viewport()->geometry().topLeft());
 }
 
+void Tuckmarks::update(const std::optional<QRect> &rect, int dy)
+{
+    // The overlay's origin is the viewport's, so the text area's rectangles are its own.
+    if (rect && rect->isValid() && dy == 0)
+        QWidget::update(*rect);
+    else
+        QWidget::update();
+}
+
 QList<Tuckmarks::Mark> Tuckmarks::_marks() const
 {
     QList<Mark> marks;

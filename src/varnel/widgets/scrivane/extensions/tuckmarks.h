@@ -48,6 +48,11 @@ public:
     /// Lies over the viewport.
     void adjustPosition() override;
 
+    using QCodePanel::update;
+    /// Repaints only the requested part: being see-through over the whole text
+    /// area, a whole repaint would repaint all the text under it.
+    void update(const std::optional<QRect> &rect, int dy) override;
+
     /// A mark pushes the pointing hand and keeps the move from later extensions.
     bool editorMouseMoveEvent(QMouseEvent *event) override;
     /// A press of any button on a mark unfolds its region and counts as handled.

@@ -4,6 +4,8 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,6 +123,44 @@ private Q_SLOTS:
                 bold << text.text;
         }
         QCOMPARE(bold, QStringList {"2"});
+    }
+
+    // The numbers are placed by hand; they must land on the pixels of a number drawn
+    // right-aligned and vertically centred in its box, whole or in part.
+    void paint_samePixelsAsBoxedNumbers()
+    {
+        const auto owner = editorWithOnly<LineNumbersPanel>();
+        QScrivane &editor = *owner;
+        editor.setPlainText(numberedLines(120));
+        editor.setTextCursor(editor.textCursor(QTextPoint {7, 0}));
+        editor.resize(400, 400);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *panel = editor.extension<LineNumbersPanel>();
+
+        QImage expected(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(editor.scheme().sideAreaBackgroundColor()));
+        {
+            QPainter painter(&expected);
+            QColor pen(editor.scheme().sideAreaForegroundColor());
+            pen.setAlphaF(0.6f);
+            painter.setPen(pen);
+            QFont font = editor.font();
+            for (const QVisibleBlock &entry : editor.visibleBlocks()) {
+                const int number = entry.block.blockNumber() + 1;
+                font.setWeight(number == 8 ? QFont::Bold : QFont::Normal);
+                painter.setFont(font);
+                painter.drawText(
+                    QRectF(0.0, entry.top, panel->width() - Q_MARGIN_MEDIUM, editor.fontMetrics().height()),
+                    Qt::AlignRight | Qt::AlignVCenter, QString::number(number));
+            }
+        }
+        const QImage whole = panel->grab().toImage().convertToFormat(expected.format());
+        QCOMPARE(whole, expected);
+        // A partial repaint leaves the rest as it was and paints its band the same.
+        const QRect band(0, panel->height() / 3, panel->width(), panel->height() / 4);
+        const QImage part = panel->grab(band).toImage().convertToFormat(expected.format());
+        QCOMPARE(part, expected.copy(band));
     }
 
     void deactivate_stopsFollowingTheEditor()

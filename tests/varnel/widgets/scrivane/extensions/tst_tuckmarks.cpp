@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,6 +72,24 @@ std::optional<Qt::CursorShape> topShape()
     const QCursor *top = QGuiApplication::overrideCursor();
     return top ? std::optional(top->shape()) : std::nullopt;
 }
+
+class RegionRecorder : public QObject
+{
+public:
+    explicit RegionRecorder(QRegion *region)
+        : _region(region)
+    { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            *_region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion *_region;
+};
 
 } // namespace
 
@@ -148,6 +167,26 @@ private Q_SLOTS:
         QVERIFY(editor->visibleBlocks().first().block.blockNumber() > 4);
         QVERIFY(marks->_marks().isEmpty());
         QCOMPARE(marks->_ellipsesAtPos(before.center()), std::nullopt);
+    }
+
+    // The overlay is see-through over the whole text: repainting it whole for a
+    // one-row request would repaint every row under it.
+    void edit_repaintsOnlyTheRowUnderTheOverlay()
+    {
+        auto editor = foldedEditor();
+        QVERIFY(editor);
+        QCoreApplication::processEvents();
+        QRegion painted;
+        RegionRecorder recorder(&painted);
+        editor->viewport()->installEventFilter(&recorder);
+        QPenpoint cursor = editor->textCursor();
+        editor->_control->insertText(QStringLiteral("a"), cursor);
+        QCoreApplication::processEvents();
+        editor->viewport()->removeEventFilter(&recorder);
+        QVERIFY(!painted.isEmpty());
+        const QRect row = editor->cursorRect(editor->textCursor());
+        QVERIFY(painted.boundingRect().height() < 3 * row.height());
+        QVERIFY(painted.boundingRect().intersects(row));
     }
 
     void paint_tintedBackground()

@@ -1,0 +1,60 @@
+#include "varnel/gui/rowtextlayout.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <utility>
+
+namespace varnel {
+
+RowTextLayout::RowTextLayout(QTextDocument *document)
+    : QPlainTextDocumentLayout(document)
+    , _blockCount(document->blockCount())
+{
+    // Qt reports the text change here before the listeners run; what they add to it
+    // (format refits, repaint marks) reaches documentChanged merged with it.
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        _announced = true;
+        _announcedFrom = from;
+        _announcedRemoved = removed;
+        _announcedAdded = added;
+    });
+}
+
+RowTextLayout::~RowTextLayout() = default;
+
+void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    const bool announced = std::exchange(_announced, false);
+    const QTextDocument *document = this->document();
+    const int blocks = document->blockCount();
+    const int formerBlocks = std::exchange(_blockCount, blocks);
+    const QTextBlock block = document->findBlock(from);
+    const int rowStart = block.position();
+    const int rowEnd = rowStart + block.length();
+    // Within one row, its break included: a refit or mark of a whole row, or an
+    // edit of its text that leaves its break alone. Anything else, a row that
+    // shows or hides, or a change Qt never saw laid out, takes Qt's own path.
+    bool oneRow = blocks == formerBlocks && block.isValid() && block.isVisible() && block.lineCount() > 0
+        && from + std::max(charsRemoved, charsAdded) <= rowEnd;
+    if (oneRow && announced) {
+        oneRow = _announcedFrom >= rowStart
+            && _announcedFrom + std::max(_announcedRemoved, _announcedAdded) < rowEnd
+            && _announcedAdded - _announcedRemoved == charsAdded - charsRemoved;
+    } else if (oneRow) {
+        oneRow = charsRemoved == charsAdded;
+    }
+    if (!oneRow) {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        return;
+    }
+    const int lines = block.lineCount();
+    QPlainTextDocumentLayout::documentChanged(from, 0, 1);
+    // The row's lines were cleared by the refit, so Qt could not see it grow or
+    // shrink: a row that wraps differently moves the rows below it.
+    if (block.lineCount() != lines)
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}
+
+} // namespace varnel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+namespace varnel {
+
+/// The plain-text layout of the library's documents. It relays out and repaints
+/// only the one row a change stays in, where Qt's own layout would repaint the
+/// whole view: Qt counts a row whose formats a listener refit during the edit
+/// (a highlighter does so) as reaching past the row. Internal.
+class RowTextLayout : public QPlainTextDocumentLayout
+{
+    Q_OBJECT
+
+public:
+    explicit RowTextLayout(QTextDocument *document);
+    ~RowTextLayout() override;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    // The text change the document announced before its listeners ran.
+    bool _announced = false;
+    int _announcedFrom = 0;
+    int _announcedRemoved = 0;
+    int _announcedAdded = 0;
+    int _blockCount = 1;
+};
+
+} // namespace varnel
