@@ -33,8 +33,8 @@ void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const QTextBlock block = document->findBlock(from);
     const int rowStart = block.position();
     const int rowEnd = rowStart + block.length();
-    // Within one row, its break included: a refit or mark of a whole row, or an
-    // edit of its text that leaves its break alone. Anything else, a row that
+    // Within one row, its break included: an edit of its text that leaves its
+    // break alone, with whatever its listeners refit of the row. Anything else, a row that
     // shows or hides, or a change Qt never saw laid out, takes Qt's own path.
     bool oneRow = blocks == formerBlocks && block.isValid() && block.isVisible() && block.lineCount() > 0
         && from + std::max(charsRemoved, charsAdded) <= rowEnd;
@@ -42,8 +42,11 @@ void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         oneRow = _announcedFrom >= rowStart
             && _announcedFrom + std::max(_announcedRemoved, _announcedAdded) < rowEnd
             && _announcedAdded - _announcedRemoved == charsAdded - charsRemoved;
-    } else if (oneRow) {
-        oneRow = charsRemoved == charsAdded;
+    } else {
+        // A refit outside an edit (a highlighting pass) keeps Qt's own path: laying
+        // such a row out again at once would keep the shaped text of every row a
+        // pass recolours, in view or not.
+        oneRow = false;
     }
     if (!oneRow) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
