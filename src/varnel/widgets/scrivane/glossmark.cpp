@@ -1464,7 +1464,8 @@ void QAsyncTreeSitterGlossmark::_timeout()
                 d->servePreview();
             // A long parse goes on on the worker: its last steps cannot be split
             // into slices.
-            if (d->parsePending && d->parseSlices >= kHandOverSlices && d->sliceNanos > 0) {
+            if (d->parsePending && d->parseSlices >= kHandOverSlices && d->sliceNanos > 0
+                && d->edited.size() <= kHandOverEdits) {
                 if (d->fillSnapshot(clock)) {
                     d->handOff();
                     d->timer->stop();

@@ -466,6 +466,10 @@ inline constexpr int kReshapingSlices = 8;
 // A parse still going on after this many slices is handed to the worker, once a
 // copy of the text is made (which takes some slices of its own for a large text).
 inline constexpr int kHandOverSlices = 8;
+// A step of more edits than this (a replace-all, its undo) keeps its parse here:
+// it is short next to the copy of the text, and the long pass that follows it was
+// measured to end sooner from a tree built on this thread.
+inline constexpr size_t kHandOverEdits = 64;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
