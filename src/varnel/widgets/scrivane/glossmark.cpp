@@ -239,6 +239,8 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
         queueRows(std::move(rows));
     }
     edited.erase(edited.begin(), edited.begin() + qsizetype(editsCovered));
+    if (edited.empty())
+        editsMovedRows = false;
     treeValid = true;
     replaceTree(result);
 }
@@ -1283,6 +1285,7 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
     d->forgetCaptures();
     d->queued.clear();
     d->edited.clear();
+    d->editsMovedRows = false;
     d->dropParse();
     d->treeValid = false;
     d->reparseNeeded = true;
@@ -1348,6 +1351,7 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     const int newEndRow = change.newEndPoint.first;
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
+    d->editsMovedRows = d->editsMovedRows || oldEndRow != newEndRow;
     d->dropParse();
     const bool running = isRunning();
     if (running)

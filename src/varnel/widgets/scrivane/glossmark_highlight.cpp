@@ -246,8 +246,10 @@ std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *bef
         ts_tree_cursor_delete(&stale);
     });
     // The top-level nodes that the edits changed, as the edited tree marks them,
-    // bound them too: a later edit may have moved an earlier one's text.
-    for (bool more = ts_tree_cursor_goto_first_child(&stale); more;
+    // bound them too: a later edit that added or removed rows may have moved an
+    // earlier one's text. Without one, the points hold, and the walk over every
+    // top-level node (100,000 in a flat file) is spared.
+    for (bool more = editsMovedRows && ts_tree_cursor_goto_first_child(&stale); more;
          more = ts_tree_cursor_goto_next_sibling(&stale)) {
         const TSNode node = ts_tree_cursor_current_node(&stale);
         if (ts_node_has_changes(node)) {

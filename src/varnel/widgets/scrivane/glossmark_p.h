@@ -354,6 +354,9 @@ struct QAsyncTreeSitterGlossmark::Private
     // after the parse, the rows of the node around each are highlighted again,
     // since which node spans a row there may change with the edit.
     std::vector<std::pair<TSPoint, TSPoint>> edited;
+    // Whether an edit since the tree changed the number of rows: the points in
+    // edited may then lag behind the text.
+    bool editsMovedRows = false;
 
     // The rows the editor shows, [viewFirst, viewEnd), or -1 when not told.
     int viewFirst = -1;

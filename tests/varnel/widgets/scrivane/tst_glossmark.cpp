@@ -1393,6 +1393,17 @@ last""" + y
         // after it come back.
         edit(60, QStringLiteral("'''"));
         QCOMPARE(differenceFromFresh(h.document), QString());
+        // Two edits before one reparse, neither adding rows: a string opened and
+        // closed further on.
+        replace(h.document, h.block(200).position(), 0, QStringLiteral("t = '''"));
+        replace(h.document, h.block(230).position(), 0, QStringLiteral("'''"));
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+        // The later one adds a row above the earlier one on the same row.
+        replace(h.document, h.block(300).position() + 5, 0, QStringLiteral("'''"));
+        replace(h.document, h.block(300).position(), 0, QStringLiteral("y = 1\n"));
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
     void edits_endAsAFreshHighlightWould()
