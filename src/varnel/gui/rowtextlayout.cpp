@@ -24,6 +24,12 @@ RowTextLayout::RowTextLayout(QTextDocument *document)
 
 RowTextLayout::~RowTextLayout() = default;
 
+void RowTextLayout::setRowsInView(int first, int end)
+{
+    _viewFirst = first;
+    _viewEnd = end;
+}
+
 void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const bool announced = std::exchange(_announced, false);
@@ -43,10 +49,12 @@ void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             && _announcedFrom + std::max(_announcedRemoved, _announcedAdded) < rowEnd
             && _announcedAdded - _announcedRemoved == charsAdded - charsRemoved;
     } else {
-        // A refit outside an edit (a highlighting pass) keeps Qt's own path: laying
-        // such a row out again at once would keep the shaped text of every row a
-        // pass recolours, in view or not.
-        oneRow = false;
+        // A refit outside an edit (a highlighting pass) keeps Qt's own path, which
+        // repaints the whole view, unless the row is in view: laying a row out again
+        // at once keeps its shaped text, which a row in view holds for its paint anyway.
+        const int number = block.blockNumber();
+        oneRow = oneRow && charsRemoved == charsAdded && from == rowStart && number >= _viewFirst
+            && number < _viewEnd;
     }
     if (!oneRow) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);

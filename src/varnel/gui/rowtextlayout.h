@@ -16,6 +16,10 @@ public:
     explicit RowTextLayout(QTextDocument *document);
     ~RowTextLayout() override;
 
+    /// The rows a view shows, [first, end): a highlighter's refit of one of them
+    /// repaints that row alone. A view sets it as it paints.
+    void setRowsInView(int first, int end);
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -26,6 +30,8 @@ private:
     int _announcedRemoved = 0;
     int _announcedAdded = 0;
     int _blockCount = 1;
+    int _viewFirst = 0;
+    int _viewEnd = 0;
 };
 
 } // namespace varnel

@@ -1,6 +1,7 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include "varnel/gui/glossmarkinterface.h"
+#include "varnel/gui/rowtextlayout.h"
 #include "varnel/widgets/layout.h"
 
 #include <QEvent>
@@ -40,12 +41,14 @@ void QScrivane::changeEvent(QEvent *e)
 
 void QScrivane::paintEvent(QPaintEvent *e)
 {
-    // The document's highlighter colours the rows in view ahead of the others.
-    if (QGlossmarkInterface *glossmark = document()->glossmark()) {
-        const int first = firstVisibleBlock().blockNumber();
-        glossmark->_setRowsInView(
-            first, first + viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2);
-    }
+    // The document's highlighter colours the rows in view ahead of the others, and
+    // its refits of them repaint just those rows.
+    const int first = firstVisibleBlock().blockNumber();
+    const int end = first + viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    if (QGlossmarkInterface *glossmark = document()->glossmark())
+        glossmark->_setRowsInView(first, end);
+    if (auto *rows = qobject_cast<RowTextLayout *>(document()->documentLayout()))
+        rows->setRowsInView(first, end);
 
     const QCodeScheme &colors = scheme();
     const QTextCursor cursor = QPlainTextEdit::textCursor();

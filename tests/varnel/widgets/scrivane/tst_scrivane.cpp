@@ -601,6 +601,54 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(image.width() - 5, bandY), QColor(Q_CODE_DARK.caretLineColor()));
     }
 
+    // A highlighter recolours rows between edits: a row in view repaints alone and
+    // shows its new colours; a row out of view leaves its layout for a later paint.
+    void painting_refitOutsideAnEdit_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("inView");
+        QTest::newRow("row in view") << 2 << true;
+        QTest::newRow("row below the view") << 150 << false;
+    }
+
+    void painting_refitOutsideAnEdit()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, inView);
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("line %1 of the text").arg(i);
+        auto editor = editorWith(lines.join(u'\n'));
+        editor->resize(300, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        grabViewport(editor.get());
+        QTextDocument *document = editor->document();
+        const QTextBlock block = document->findBlockByNumber(row);
+        QSignalSpy whole(document->documentLayout(), &QAbstractTextDocumentLayout::update);
+        QSignalSpy oneRow(document->documentLayout(), &QAbstractTextDocumentLayout::updateBlock);
+        QTextCharFormat red;
+        red.setForeground(QColor(255, 0, 0));
+        block.layout()->setFormats({{0, block.length() - 1, red}});
+        document->markContentsDirty(block.position(), block.length());
+        QCOMPARE(whole.isEmpty(), inView);
+        QCOMPARE(oneRow.size(), inView ? 1 : 0);
+        // Out of view, the row's text is not shaped again until it shows.
+        QCOMPARE(block.layout()->lineCount() > 0, inView);
+        if (inView) {
+            const QImage image = grabViewport(editor.get());
+            const QRect rect = editor->_blockViewportRect(block).toRect();
+            bool reddish = false;
+            for (int x = rect.left(); x < rect.right() && !reddish; ++x) {
+                for (int y = rect.top(); y < rect.bottom() && !reddish; ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    reddish = c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                }
+            }
+            QVERIFY(reddish);
+        }
+    }
+
     void settings_indentationMeasures_data()
     {
         QTest::addColumn<QString>("line");
