@@ -164,14 +164,15 @@ const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t
         whole.revision = document->revision();
         // Frames put markers between blocks that are no rows; byte offsets past
         // 4 GB do not fit the parser's.
+        whole.length = qsizetype(document->characterCount()) - 1;
         if (!document->rootFrame()->childFrames().isEmpty()
-            || qint64(document->characterCount()) * 2 >= qint64(UINT32_MAX)) {
+            || qint64(whole.length) * 2 >= qint64(UINT32_MAX)) {
             whole.unusable = true;
             return nullptr;
         }
-        // Every row, the last too, ends with a separator that becomes its line feed.
-        whole.text = document->toRawText();
-        whole.text.append(QChar::ParagraphSeparator);
+        // Sanitized text is never longer; each row gains its line feed in place of
+        // the separator, the last one too.
+        whole.text.resize(whole.length + 1);
         whole.rowStarts.reserve(supplements.size() + 1);
         whole.rowStarts.push_back(0);
     }
@@ -184,43 +185,61 @@ const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t
     return reinterpret_cast<const char *>(whole.text.constData() + from);
 }
 
-// Sanitizes the copy through row, and a stretch past it; false when the copy
-// holds fewer rows than the document.
+// Copies and sanitizes the text through row, a stretch at a time (copying all of a
+// long text at once would outlast a slice); false when the copy holds fewer rows
+// than the document.
 bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
 {
     constexpr qsizetype kStretch = 1 << 16;
-    if (whole.rowStarts.size() > size_t(row) + 1)
-        return true;
-    char16_t *text = reinterpret_cast<char16_t *>(whole.text.data());
-    const qsizetype size = whole.text.size();
+    char16_t *out = reinterpret_cast<char16_t *>(whole.text.data());
     const char16_t mark = kPlaceholder.unicode();
     qsizetype w = whole.written;
-    qsizetype i = whole.unread;
     int pairs = whole.pairs;
-    const qsizetype stop = std::min(size, i + kStretch);
-    while (i < size && (i < stop || whole.rowStarts.size() <= size_t(row) + 1)) {
-        const char16_t u = text[i++];
-        if (u < 0x80 && u != u'?') {
-            text[w++] = u;
-        } else if (u == QChar::ParagraphSeparator) {
-            text[w++] = u'\n';
-            const size_t done = whole.rowStarts.size() - 1;
-            if (done < supplements.size())
-                supplements[done] = pairs;
-            pairs = 0;
-            whole.rowStarts.push_back(uint32_t(w));
-        } else {
-            if (QChar::isHighSurrogate(u) && i < size && QChar::isLowSurrogate(text[i])) {
-                ++i;
-                ++pairs;
-            }
-            text[w++] = mark;
+    const auto endRow = [&] {
+        out[w++] = u'\n';
+        const size_t done = whole.rowStarts.size() - 1;
+        if (done < supplements.size())
+            supplements[done] = pairs;
+        pairs = 0;
+        whole.rowStarts.push_back(uint32_t(w));
+    };
+    while (whole.rowStarts.size() <= size_t(row) + 1 && whole.copied < whole.length) {
+        qsizetype end = std::min(whole.length, whole.copied + kStretch);
+        QTextCursor cursor(document);
+        cursor.setPosition(int(whole.copied));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        QString part = cursor.selectedText();
+        // A pair is read in one stretch.
+        if (end < whole.length && !part.isEmpty() && part.back().isHighSurrogate()) {
+            part.chop(1);
+            --end;
         }
+        const char16_t *in = reinterpret_cast<const char16_t *>(part.constData());
+        const qsizetype n = part.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = in[i];
+            if (u < 0x80 && u != u'?') {
+                out[w++] = u;
+            } else if (u == QChar::ParagraphSeparator) {
+                endRow();
+            } else {
+                if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                    ++i;
+                    ++pairs;
+                }
+                out[w++] = mark;
+            }
+        }
+        whole.copied = end;
+    }
+    // The last row's line feed stands for the separator the copy leaves out.
+    if (whole.copied == whole.length && !whole.ended) {
+        endRow();
+        whole.ended = true;
     }
     whole.written = w;
-    whole.unread = i;
     whole.pairs = pairs;
-    if (i == size && whole.rowStarts.size() != supplements.size() + 1) {
+    if (whole.copied == whole.length && whole.rowStarts.size() != supplements.size() + 1) {
         whole.unusable = true;
         return false;
     }

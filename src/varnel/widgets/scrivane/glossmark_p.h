@@ -386,15 +386,18 @@ struct QAsyncTreeSitterGlossmark::Private
     int scratchNumber = -1;
     void forgetReads();
 
-    // A whole parse reads one copy of the text, sanitized in place a stretch ahead
+    // A whole parse reads one copy of the text, sanitized a stretch ahead
     // of the parser: fetching the blocks one by one cost a third of the parse.
-    // [0, written) holds the sanitized rows, each with its line feed; [unread,
-    // size) the rest as the document held it. Dropped when the parse ends.
+    // [0, written) holds the sanitized rows, each with its line feed, made from
+    // the document's first copied characters (of length). Dropped when the parse
+    // ends.
     struct WholeText
     {
         QString text;
         qsizetype written = 0;
-        qsizetype unread = 0;
+        qsizetype copied = 0;
+        qsizetype length = 0;
+        bool ended = false;
         std::vector<uint32_t> rowStarts; // sanitized offset of each row, and one past
         int pairs = 0; // supplementary characters of the row being sanitized
         int revision = -1;
