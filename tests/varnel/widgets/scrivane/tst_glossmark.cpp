@@ -409,7 +409,7 @@ last""" + y
         QCOMPARE(colourAt(h.document, 0, 6), hex(Q_CODE_LIGHT.stringColor())); // the closing quote
     }
 
-    void python_longTextReadsEveryRowInPlace_data()
+    void python_longTextKeepsEveryRowsColumns_data()
     {
         QTest::addColumn<QString>("row");
         const QString apple = QString::fromUtf16(u"\U0001F34E");
@@ -418,7 +418,7 @@ last""" + y
         QTest::newRow("latin") << QStringLiteral("x = '\u00e9' + len(y)  # \u00e9");
     }
 
-    void python_longTextReadsEveryRowInPlace()
+    void python_longTextKeepsEveryRowsColumns()
     {
         // Long enough that a whole parse reads its text in several stretches: a
         // row that straddles two of them, or follows many pairs, keeps its columns.
