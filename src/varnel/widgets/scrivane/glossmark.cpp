@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QtEndian>
 
 #include <algorithm>
@@ -111,6 +112,10 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     const int row = int(position.row);
     if (size_t(row) >= rowCache.size())
         return "";
+    if (!parseIncremental && !previewing) {
+        if (const char *chunk = readWhole(position.row, position.column, bytesRead))
+            return chunk;
+    }
     // A reparse reads again the rows where the statements it keeps begin: those
     // are kept. A whole parse reads each row about once and keeps none.
     const bool keep = parseIncremental && !previewing;
@@ -146,6 +151,101 @@ const char *QAsyncTreeSitterGlossmark::Private::readChunk(TSPoint position, uint
     return reinterpret_cast<const char *>(text.constData()) + position.column;
 }
 
+// The text from row on, as far as it is sanitized (at least to the row's end), or
+// null where the copy cannot serve.
+const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t column, uint32_t *bytesRead)
+{
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+        return nullptr;
+    if (whole.unusable)
+        return nullptr;
+    if (whole.revision != document->revision()) {
+        whole = WholeText();
+        whole.revision = document->revision();
+        // Frames put markers between blocks that are no rows; byte offsets past
+        // 4 GB do not fit the parser's.
+        whole.length = qsizetype(document->characterCount()) - 1;
+        if (!document->rootFrame()->childFrames().isEmpty()
+            || qint64(whole.length) * 2 >= qint64(UINT32_MAX)) {
+            whole.unusable = true;
+            return nullptr;
+        }
+        // Sanitized text is never longer; each row gains its line feed in place of
+        // the separator, the last one too.
+        whole.text.resize(whole.length + 1);
+        whole.rowStarts.reserve(supplements.size() + 1);
+        whole.rowStarts.push_back(0);
+    }
+    if (!sanitizeWholeUpTo(row))
+        return nullptr;
+    const qsizetype from = qsizetype(whole.rowStarts[row]) + column / 2;
+    if (from >= qsizetype(whole.rowStarts[row + 1]))
+        return "";
+    *bytesRead = uint32_t(whole.written - from) * 2;
+    return reinterpret_cast<const char *>(whole.text.constData() + from);
+}
+
+// Copies and sanitizes the text through row, a stretch at a time (copying all of a
+// long text at once would outlast a slice); false when the copy holds fewer rows
+// than the document.
+bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
+{
+    constexpr qsizetype kStretch = 1 << 16;
+    char16_t *out = reinterpret_cast<char16_t *>(whole.text.data());
+    const char16_t mark = kPlaceholder.unicode();
+    qsizetype w = whole.written;
+    int pairs = whole.pairs;
+    const auto endRow = [&] {
+        out[w++] = u'\n';
+        const size_t done = whole.rowStarts.size() - 1;
+        if (done < supplements.size())
+            supplements[done] = pairs;
+        pairs = 0;
+        whole.rowStarts.push_back(uint32_t(w));
+    };
+    while (whole.rowStarts.size() <= size_t(row) + 1 && whole.copied < whole.length) {
+        qsizetype end = std::min(whole.length, whole.copied + kStretch);
+        QTextCursor cursor(document);
+        cursor.setPosition(int(whole.copied));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        QString part = cursor.selectedText();
+        // A pair is read in one stretch.
+        if (end < whole.length && !part.isEmpty() && part.back().isHighSurrogate()) {
+            part.chop(1);
+            --end;
+        }
+        const char16_t *in = reinterpret_cast<const char16_t *>(part.constData());
+        const qsizetype n = part.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = in[i];
+            if (u < 0x80 && u != u'?') {
+                out[w++] = u;
+            } else if (u == QChar::ParagraphSeparator) {
+                endRow();
+            } else {
+                if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                    ++i;
+                    ++pairs;
+                }
+                out[w++] = mark;
+            }
+        }
+        whole.copied = end;
+    }
+    // The last row's line feed stands for the separator the copy leaves out.
+    if (whole.copied == whole.length && !whole.ended) {
+        endRow();
+        whole.ended = true;
+    }
+    whole.written = w;
+    whole.pairs = pairs;
+    if (whole.copied == whole.length && whole.rowStarts.size() != supplements.size() + 1) {
+        whole.unusable = true;
+        return false;
+    }
+    return whole.rowStarts.size() > size_t(row) + 1;
+}
+
 void QAsyncTreeSitterGlossmark::Private::forgetReads()
 {
     lastReadRow = -1;
@@ -171,8 +271,12 @@ bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
         sliced = false;
         parseSlices = 0;
         editedUnits = 0;
+        whole = WholeText();
     }
-    return continueParse(allAtOnce);
+    const bool ended = continueParse(allAtOnce);
+    if (ended)
+        whole = WholeText();
+    return ended;
 }
 
 bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
@@ -308,6 +412,7 @@ void QAsyncTreeSitterGlossmark::Private::handOff()
 {
     std::shared_ptr<GlossParseJob> job = std::move(snapshot);
     snapshotBlock = QTextBlock();
+    whole = WholeText(); // the job reads its own copy
     job->parser = parser;
     job->oldTree = parseIncremental && tree ? ts_tree_copy(tree) : nullptr;
     parser = ts_parser_new();
@@ -567,6 +672,9 @@ void QAsyncTreeSitterGlossmark::Private::dropParse()
 
 void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
 {
+    // A parse handed to the worker no longer reads the copy.
+    if (!parsePending)
+        whole = WholeText();
     // Entries refer to nodes of the tree they were made from; none may outlive it.
     nodeCapturesCache.clear();
     lastCaptures.reset();

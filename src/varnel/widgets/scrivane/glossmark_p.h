@@ -386,6 +386,27 @@ struct QAsyncTreeSitterGlossmark::Private
     int scratchNumber = -1;
     void forgetReads();
 
+    // A whole parse reads one copy of the text, sanitized a stretch ahead
+    // of the parser: fetching the blocks one by one cost a third of the parse.
+    // [0, written) holds the sanitized rows, each with its line feed, made from
+    // the document's first copied characters (of length). Dropped when the parse
+    // ends.
+    struct WholeText
+    {
+        QString text;
+        qsizetype written = 0;
+        qsizetype copied = 0;
+        qsizetype length = 0;
+        bool ended = false;
+        std::vector<uint32_t> rowStarts; // sanitized offset of each row, and one past
+        int pairs = 0; // supplementary characters of the row being sanitized
+        int revision = -1;
+        bool unusable = false;
+    };
+    WholeText whole;
+    const char *readWhole(uint32_t row, uint32_t column, uint32_t *bytesRead);
+    bool sanitizeWholeUpTo(uint32_t row);
+
     // Supplementary characters per block (-1: not counted yet) and their running
     // sums, valid for the first supplementsValid + 1 entries. Like rowCache, they
     // follow the document's contentsChange.

@@ -409,6 +409,35 @@ last""" + y
         QCOMPARE(colourAt(h.document, 0, 6), hex(Q_CODE_LIGHT.stringColor())); // the closing quote
     }
 
+    void python_longTextKeepsEveryRowsColumns_data()
+    {
+        QTest::addColumn<QString>("row");
+        const QString apple = QString::fromUtf16(u"\U0001F34E");
+        QTest::newRow("pairs") << QStringLiteral("x = '%1%1' + len(y)  # ?%1").arg(apple);
+        QTest::newRow("plain") << QStringLiteral("x = 'ab' + len(y)  # ?");
+        QTest::newRow("latin") << QStringLiteral("x = '\u00e9' + len(y)  # \u00e9");
+    }
+
+    void python_longTextKeepsEveryRowsColumns()
+    {
+        // Long enough that a whole parse reads its text in several stretches: a
+        // row that straddles two of them, or follows many pairs, keeps its columns.
+        QFETCH(QString, row);
+        const int rows = 4000;
+        Highlighted one(row);
+        QStringList text;
+        for (int i = 0; i < rows; ++i)
+            text << row;
+        Highlighted many(text.join(u'\n'));
+        QCOMPARE(many.document.blockCount(), rows);
+        const QList<QTextLayout::FormatRange> expected = one.block(0).layout()->formats();
+        QVERIFY(!expected.isEmpty());
+        for (QTextBlock block = many.document.begin(); block.isValid(); block = block.next()) {
+            if (block.layout()->formats() != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(block.blockNumber())));
+        }
+    }
+
     void python_blankRowIsCleared()
     {
         Highlighted h(QStringLiteral("a = 1\n\nb = 2\n"));
