@@ -33,6 +33,15 @@ void settle(QAsyncTreeSitterGlossmark &glossmark)
     QVERIFY(!glossmark.isRunning());
 }
 
+// Binds glossmark to document and highlights it whole, in one go.
+void highlightWhole(QAsyncTreeSitterGlossmark &glossmark, QTextDocumentEx *document)
+{
+    glossmark._setSliceBudget(0);
+    glossmark.setDocument(document);
+    glossmark.rehighlight();
+    settle(glossmark);
+}
+
 // A document highlighted from start to end.
 struct Highlighted
 {
@@ -892,10 +901,7 @@ last""" + y
         auto editor = scrivanetesting::editorWith(text);
         QTextDocumentEx *document = editor->document();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        glossmark._setSliceBudget(0);
-        glossmark.setDocument(document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        highlightWhole(glossmark, document);
         int undoSteps = 0;
         connect(document, &QTextDocument::undoCommandAdded, this, [&undoSteps] { ++undoSteps; });
 
@@ -971,10 +977,7 @@ last""" + y
         auto editor = scrivanetesting::editorWith(rows.join(u'\n'));
         QTextDocumentEx *document = editor->document();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        glossmark._setSliceBudget(0);
-        glossmark.setDocument(document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        highlightWhole(glossmark, document);
         glossmark._setSliceBudget(1);
         // A row far from every occurrence, its ranges taken away: only the nodes
         // around the occurrences are highlighted again, not every row between the
