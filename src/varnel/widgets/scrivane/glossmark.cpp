@@ -317,7 +317,7 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
                                   saturated(changed[i].end_point.row) + 1);
             free(changed);
         } else if (parseSlices >= kReshapingSlices && editsCovered > 0) {
-            rows.push_back(reshapedRows(tree, result, editsCovered, document->blockCount()));
+            rows = reshapedRows(tree, result, editsCovered, document->blockCount());
         }
         const TSNode root = ts_tree_root_node(result);
         for (size_t i = 0; i < editsCovered; ++i) {
@@ -1125,10 +1125,44 @@ void QAsyncTreeSitterGlossmark::Private::shiftPending(int startRow, int oldEndRo
         moveRange(range);
 }
 
-// Adds rows [first, end) to those waiting, less the pending range.
+// Adds rows [first, end) to those waiting, less the pending range. A step of many
+// edits queues the rows of each in turn: finding its place costs no more than the
+// ranges it meets.
 void QAsyncTreeSitterGlossmark::Private::queueRows(int first, int end)
 {
-    queueRows(std::vector<std::pair<int, int>> {{first, end}});
+    if (!document)
+        return;
+    first = std::max(first, 0);
+    end = std::min(end, document->blockCount());
+    if (q->isRunning() && startLine < endLine && first < endLine && startLine < end) {
+        if (first < startLine)
+            insertQueued(first, startLine);
+        if (end > endLine)
+            insertQueued(endLine, end);
+        return;
+    }
+    insertQueued(first, end);
+}
+
+void QAsyncTreeSitterGlossmark::Private::insertQueued(int first, int end)
+{
+    if (first >= end)
+        return;
+    // The ranges that overlap or touch the new one join it.
+    auto from = std::lower_bound(queued.begin(), queued.end(), first,
+                                 [](const auto &range, int row) { return range.second < row; });
+    auto to = from;
+    while (to != queued.end() && to->first <= end) {
+        first = std::min(first, to->first);
+        end = std::max(end, to->second);
+        ++to;
+    }
+    if (from == to) {
+        queued.insert(from, {first, end});
+    } else {
+        *from = {first, end};
+        queued.erase(std::next(from), to);
+    }
 }
 
 void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, int>> ranges)
@@ -1137,7 +1171,6 @@ void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, in
         return;
     const int blocks = document->blockCount();
     const bool pending = q->isRunning() && startLine < endLine;
-    queued.reserve(queued.size() + ranges.size());
     for (auto [first, end] : ranges) {
         first = std::max(first, 0);
         end = std::min(end, blocks);
@@ -1153,8 +1186,7 @@ void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, in
         }
     }
     std::sort(queued.begin(), queued.end());
-    std::vector<std::pair<int, int>> merged;
-    merged.reserve(queued.size());
+    std::deque<std::pair<int, int>> merged;
     for (const auto &range : queued) {
         if (range.first >= range.second)
             continue;
@@ -1166,13 +1198,33 @@ void QAsyncTreeSitterGlossmark::Private::queueRows(std::vector<std::pair<int, in
     queued = std::move(merged);
 }
 
+// The waiting rows that the pending range reaches or touches join it: the pass
+// walks them once, in turn, and not again from the queue.
+void QAsyncTreeSitterGlossmark::Private::joinQueued()
+{
+    if (startLine >= endLine)
+        return;
+    auto from = std::lower_bound(queued.begin(), queued.end(), startLine,
+                                 [](const auto &range, int row) { return range.second <= row; });
+    auto to = from;
+    while (to != queued.end() && to->first <= endLine) {
+        startLine = std::min(startLine, to->first);
+        endLine = std::max(endLine, to->second);
+        ++to;
+    }
+    if (from != to)
+        queued.erase(from, to);
+    if (document)
+        endLine = std::min(endLine, document->blockCount());
+}
+
 // Makes the next waiting rows the pending range; false when none wait.
 bool QAsyncTreeSitterGlossmark::Private::takeQueued()
 {
     const int blocks = document ? document->blockCount() : 0;
     while (!queued.empty()) {
         const auto range = queued.front();
-        queued.erase(queued.begin());
+        queued.pop_front();
         startLine = std::max(range.first, 0);
         endLine = std::min(range.second, blocks);
         if (startLine < endLine)
@@ -1391,6 +1443,9 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
                   [p](int from, int removed, int added) { p->trackContentsChange(from, removed, added); });
     d->resetSupplements();
     d->forgetCaptures();
+    // Edits announced from here on are the only ones Qt has yet to report.
+    d->contentsRevision = document->revision();
+    d->touchedRows.clear();
     d->queued.clear();
     d->edited.clear();
     d->editsMovedRows = false;
@@ -1466,7 +1521,8 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         d->shiftPending(startRow, oldEndRow, newEndRow);
     // An edit announced while its edit block is still open: Qt tells the change
     // when the block closes.
-    if (d->document->revision() != d->contentsRevision) {
+    const bool inEditBlock = d->document->revision() != d->contentsRevision;
+    if (inEditBlock) {
         d->shiftTouched(startRow, oldEndRow, newEndRow);
         d->touchedRows.emplace_back(startRow, newEndRow + 1);
     }
@@ -1510,8 +1566,16 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         - change.startCharacter;
 
     if (running && d->startLine < d->endLine) {
+        // Within a step of edits (a replace-all), rows apart from the pending ones
+        // wait in the queue: edits spread over the text are not highlighted as one
+        // span. A lone edit widens the pending range.
+        if (inEditBlock && (startRow > d->endLine || newEndRow + 1 < d->startLine)) {
+            d->queueRows(startRow, newEndRow + 1);
+            return;
+        }
         d->startLine = std::min(startRow, d->startLine);
         d->endLine = std::min(d->document->blockCount(), std::max(newEndRow + 1, d->endLine));
+        d->joinQueued();
     } else {
         d->startLine = startRow;
         d->endLine = newEndRow + 1;
@@ -1644,11 +1708,14 @@ void QAsyncTreeSitterGlossmark::_timeout()
             d->nodeLastRow = -1;
             const bool propagate = highlightAt(d->startLine);
             d->startLine += 1;
+            const int end = d->endLine;
             if (propagate && d->startLine >= d->endLine)
                 d->endLine = std::min(document->blockCount(), d->startLine + 1);
             // The rest of the row's node follows: its names may have changed order.
             if (d->nodeLastRow >= d->endLine)
                 d->endLine = std::min(document->blockCount(), d->nodeLastRow + 1);
+            if (d->endLine != end)
+                d->joinQueued();
         } while (shared && clock.nsecsElapsed() < d->shareNanos);
     } catch (const std::exception &error) {
         qWarning("varnel: highlighting stopped: %s", error.what());

@@ -221,18 +221,22 @@ bool sameShape(TSNode a, TSNode b)
 
 } // namespace
 
-// The rows of the top-level nodes that a reparse of the edits replaced, [first, end):
-// from the first node of either tree that holds an edit to the first node past the
-// last edit that comes out of both trees in the same shape. The parser went on
-// from there in the same state over the same text as before, so the rows after it
-// keep their nodes; this walks the top-level nodes in between, where tree-sitter's
-// own comparison walks all of them.
-std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *before, TSTree *after,
-                                                                     size_t editsCovered, int rowCount) const
+// The rows of the top-level nodes that a reparse of the edits replaced, as ranges
+// [first, end) in order: from the first node of either tree that holds an edit to
+// the first node past the last edit that comes out of both trees in the same
+// shape, those that changed shape. The parser went on from there in the same state
+// over the same text as before, so the rows after it keep their nodes; this walks
+// the top-level nodes in between, where tree-sitter's own comparison walks all of
+// them. A node between the edits that kept its shape keeps its rows' nodes too: a
+// step of edits spread over the text (a replace-all) reshapes few of them.
+std::vector<std::pair<int, int>> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *before,
+                                                                                  TSTree *after,
+                                                                                  size_t editsCovered,
+                                                                                  int rowCount) const
 {
     editsCovered = std::min(editsCovered, edited.size());
     if (editsCovered == 0)
-        return {0, 0};
+        return {};
     TSPoint first = edited.front().first;
     TSPoint last = edited.front().second;
     for (size_t i = 0; i < editsCovered; ++i) {
@@ -259,28 +263,53 @@ std::pair<int, int> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *bef
     }
     ts_tree_cursor_reset(&stale, ts_tree_root_node(before));
     const auto row = [](uint32_t r) { return int(std::min<uint32_t>(r, INT_MAX)); };
-    if (ts_tree_cursor_goto_first_child_for_point(&fresh, first) < 0)
-        return {row(first.row), rowCount};
-    int firstRow = row(std::min(first.row, ts_node_start_point(ts_tree_cursor_current_node(&fresh)).row));
+    std::vector<std::pair<int, int>> rows;
+    const auto add = [&](int from, int end) {
+        if (!rows.empty() && from <= rows.back().second)
+            rows.back().second = std::max(rows.back().second, end);
+        else
+            rows.emplace_back(from, end);
+    };
+    const auto addNode
+        = [&](TSNode node) { add(row(ts_node_start_point(node).row), row(ts_node_end_point(node).row) + 1); };
+    add(row(first.row), row(first.row) + 1);
+    if (ts_tree_cursor_goto_first_child_for_point(&fresh, first) < 0) {
+        add(row(first.row), rowCount);
+        return rows;
+    }
     bool staleValid = ts_tree_cursor_goto_first_child_for_point(&stale, first) >= 0;
-    if (staleValid)
-        firstRow = std::min(firstRow, row(ts_node_start_point(ts_tree_cursor_current_node(&stale)).row));
+    // Whether the stale node at the cursor was set against a fresh one: one that
+    // never was is gone from the fresh tree, and its rows changed.
+    bool staleSeen = false;
+    const auto skipStale = [&](uint32_t beforeByte) {
+        while (staleValid && ts_node_end_byte(ts_tree_cursor_current_node(&stale)) <= beforeByte) {
+            if (!staleSeen)
+                addNode(ts_tree_cursor_current_node(&stale));
+            staleValid = ts_tree_cursor_goto_next_sibling(&stale);
+            staleSeen = false;
+        }
+    };
     do {
         const TSNode node = ts_tree_cursor_current_node(&fresh);
-        const TSPoint start = ts_node_start_point(node);
-        if (pointLess(start, last))
-            continue;
-        const uint32_t startByte = ts_node_start_byte(node);
-        while (staleValid && ts_node_end_byte(ts_tree_cursor_current_node(&stale)) <= startByte)
-            staleValid = ts_tree_cursor_goto_next_sibling(&stale);
-        if (!staleValid)
-            break;
-        if (sameShape(node, ts_tree_cursor_current_node(&stale))) {
-            // A row the node shares with the one before it changed too.
-            return {firstRow, std::max(firstRow, row(start.row) + (start.column > 0 ? 1 : 0))};
+        skipStale(ts_node_start_byte(node));
+        if (!staleValid) {
+            add(row(ts_node_start_point(node).row), rowCount);
+            return rows;
         }
+        const TSNode old = ts_tree_cursor_current_node(&stale);
+        staleSeen = true;
+        if (sameShape(node, old)) {
+            if (!pointLess(ts_node_start_point(node), last))
+                return rows;
+            continue;
+        }
+        const uint32_t from = std::min(ts_node_start_point(node).row, ts_node_start_point(old).row);
+        const uint32_t to = std::max(ts_node_end_point(node).row, ts_node_end_point(old).row);
+        add(row(from), row(to) + 1);
     } while (ts_tree_cursor_goto_next_sibling(&fresh));
-    return {firstRow, rowCount};
+    // Past the last fresh node: the stale nodes left are gone.
+    skipStale(UINT32_MAX);
+    return rows;
 }
 
 // --- Text as the parser read it ---

@@ -254,8 +254,11 @@ struct QAsyncTreeSitterGlossmark::Private
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
-    std::pair<int, int> reshapedRows(TSTree *before, TSTree *after, size_t editsCovered, int rowCount) const;
+    std::vector<std::pair<int, int>> reshapedRows(TSTree *before, TSTree *after, size_t editsCovered,
+                                                  int rowCount) const;
     void queueRows(std::vector<std::pair<int, int>> ranges);
+    void insertQueued(int first, int end);
+    void joinQueued();
     bool takeQueued();
 
     // The rows in view, coloured first while a long parse or pass runs.
@@ -349,7 +352,7 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Rows waiting beyond the pending range, sorted and apart: rows that a
     // reparse changed, rows of further edits.
-    std::vector<std::pair<int, int>> queued;
+    std::deque<std::pair<int, int>> queued;
     // Where the edits since the last parse lie in the text now, start and new end:
     // after the parse, the rows of the node around each are highlighted again,
     // since which node spans a row there may change with the edit.

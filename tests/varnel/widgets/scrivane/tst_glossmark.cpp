@@ -33,6 +33,15 @@ void settle(QAsyncTreeSitterGlossmark &glossmark)
     QVERIFY(!glossmark.isRunning());
 }
 
+// Binds glossmark to document and highlights it whole, in one go.
+void highlightWhole(QAsyncTreeSitterGlossmark &glossmark, QTextDocumentEx *document)
+{
+    glossmark._setSliceBudget(0);
+    glossmark.setDocument(document);
+    glossmark.rehighlight();
+    settle(glossmark);
+}
+
 // A document highlighted from start to end.
 struct Highlighted
 {
@@ -921,10 +930,7 @@ last""" + y
         auto editor = scrivanetesting::editorWith(text);
         QTextDocumentEx *document = editor->document();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        glossmark._setSliceBudget(0);
-        glossmark.setDocument(document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        highlightWhole(glossmark, document);
         int undoSteps = 0;
         connect(document, &QTextDocument::undoCommandAdded, this, [&undoSteps] { ++undoSteps; });
 
@@ -969,6 +975,51 @@ last""" + y
                  QStringList({QStringLiteral("0 1 2 bb a\\na\\n"), QStringLiteral("3 4 5 bb bb\\na\\n"),
                               QStringLiteral("6 7 8 bb bb\\nbb\\n")}));
         settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
+    void replaceAll_spreadOverALongDocument_data()
+    {
+        QTest::addColumn<QString>("with");
+        QTest::newRow("renamed") << QStringLiteral("off");
+        // The names' colours and their order in the nodes change.
+        QTest::newRow("a constant") << QStringLiteral("OF");
+        // The nodes of the occurrences change shape.
+        QTest::newRow("called") << QStringLiteral("of()");
+    }
+
+    // Occurrences inside one large node and across many small ones, far apart,
+    // past the rows where tree-sitter is asked what changed and in slices short
+    // enough for the reparse to take many.
+    void replaceAll_spreadOverALongDocument()
+    {
+        QFETCH(QString, with);
+        QStringList rows {QStringLiteral("class Big:")};
+        for (int i = 0; i < 150; ++i)
+            rows << (i % 2 ? QStringLiteral("    a%1 = of + Name  # of").arg(i)
+                           : QStringLiteral("    def m%1(self):\n        return [of, x]").arg(i));
+        while (rows.size() < 20800)
+            rows << QStringLiteral("value = compute(1) + other * 3");
+        for (int i = 0; i < 40; ++i)
+            rows
+                << QStringLiteral("def f%1(a):\n    \"\"\"Doc of\n    it.\"\"\"\n    return a + of\n").arg(i);
+        auto editor = scrivanetesting::editorWith(rows.join(u'\n'));
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        highlightWhole(glossmark, document);
+        glossmark._setSliceBudget(1);
+        // A row far from every occurrence, its ranges taken away: only the nodes
+        // around the occurrences are highlighted again, not every row between the
+        // first and the last.
+        QTextLayout *far = document->findBlockByNumber(10000).layout();
+        const QList<QTextLayout::FormatRange> farRanges = far->formats();
+        QVERIFY(!farRanges.isEmpty());
+        far->clearFormats();
+
+        editor->replaceTextAll(QStringLiteral("of"), with, true, true, false);
+        settle(glossmark);
+        QVERIFY(far->formats().isEmpty());
+        far->setFormats(farRanges);
         QCOMPARE(differenceFromFresh(*document), QString());
     }
 
