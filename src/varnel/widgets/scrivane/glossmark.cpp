@@ -701,6 +701,7 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
     supplements.assign(size_t(blocks), -1);
     supplementPrefix.assign(size_t(blocks) + 1, 0);
     supplementsValid = 0;
+    leadingRows.clear();
 }
 
 // The rows a change touched keep the ranges of their former text until a slice
@@ -1077,6 +1078,29 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
     supplementsValid = std::min(supplementsValid, startRow);
 }
 
+// Keeps each row's mark from its last highlight, but for rows that an edit split
+// or joined.
+void QAsyncTreeSitterGlossmark::Private::followLeadingRows(int startRow, int oldEndRow, int newEndRow)
+{
+    const int blocks = document->blockCount();
+    const int delta = newEndRow - oldEndRow;
+    if (startRow < 0 || oldEndRow < startRow || newEndRow < startRow || oldEndRow >= int(leadingRows.size())
+        || int(leadingRows.size()) + delta != blocks) {
+        leadingRows.clear();
+        return;
+    }
+    if (startRow == oldEndRow && delta == 0)
+        return;
+    const auto at = [this](int row) { return leadingRows.begin() + row; };
+    // Rows that were split or joined: what they held is no longer any row's.
+    const uint32_t lead = kLeadingAlways;
+    if (delta > 0)
+        leadingRows.insert(at(oldEndRow + 1), size_t(delta), lead);
+    else if (delta < 0)
+        leadingRows.erase(at(newEndRow + 1), at(oldEndRow + 1));
+    std::fill(at(startRow), at(newEndRow + 1), lead);
+}
+
 // Moves the rows of the edits announced before, in the same edit block.
 void QAsyncTreeSitterGlossmark::Private::shiftTouched(int startRow, int oldEndRow, int newEndRow)
 {
@@ -1331,6 +1355,10 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
             hintNumber = n;
             hintPosition = position;
             q->highlight(row);
+            // The row's mark is now the new one: the pass, reaching it again, would
+            // not see that the rest of its node needs highlighting too.
+            if (!previewing && nodeLastRow > n)
+                queueRows(n + 1, nodeLastRow + 1);
         }
         position += row.length();
         row = row.next();
@@ -1368,6 +1396,18 @@ QAsyncTreeSitterGlossmark::QAsyncTreeSitterGlossmark(const TSLanguage *language,
     d->language = language;
     d->query = std::make_unique<GlossQuery>(language, highlightQueryScm);
     d->foldQuery = std::make_unique<GlossQuery>(language, foldQueryScm);
+    {
+        const TSQuery *query = d->query->get();
+        const uint32_t patterns = ts_query_pattern_count(query);
+        const uint32_t names = ts_query_capture_count(query);
+        d->jointPatterns.assign(patterns, false);
+        for (uint32_t p = 0; p < patterns; ++p) {
+            uint32_t captured = 0;
+            for (uint32_t id = 0; id < names; ++id)
+                captured += ts_query_capture_quantifier_for_id(query, p, id) != TSQuantifierZero;
+            d->jointPatterns[p] = captured > 1;
+        }
+    }
     d->parser = ts_parser_new();
     if (!ts_parser_set_language(d->parser, language))
         throw ValueError(QStringLiteral("this tree-sitter cannot load a grammar of language version %1")
@@ -1514,6 +1554,7 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     const int newEndRow = change.newEndPoint.first;
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
+    d->followLeadingRows(startRow, oldEndRow, newEndRow);
     d->editsMovedRows = d->editsMovedRows || oldEndRow != newEndRow;
     d->dropParse();
     const bool running = isRunning();

@@ -857,8 +857,29 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     d->rowViews.clear();
     d->nodeLastRow = -1;
     const auto release = qScopeGuard([this] { d->rowViews.clear(); });
+    // What the rows after this one in its node take from it: the names whose first
+    // capture it holds, in order.
+    uint32_t leading = kLeadingAlways;
     if (captures) {
         d->gatherRow(captures, r);
+        // A capture from a row above, unless its text decides its match, is not
+        // this row's. Up to three names, ten bits each, with their count in the top
+        // two bits; more stand for any.
+        leading = 0;
+        uint32_t count = 0;
+        for (const GlossCapture *c : rowCaptures) {
+            if (leading == kLeadingAlways
+                || !((c->start.row == r || d->query->hasPredicates(c->pattern))
+                     && (c->id >= captures->nameOrder.size() || captures->nameOrder[c->id] == c->order)))
+                continue;
+            if (count == 3 || c->id >= 1023) {
+                leading = kLeadingAlways;
+                continue;
+            }
+            leading |= c->id << (10 * count);
+            ++count;
+            leading = (leading & 0x3fffffffu) | (count << 30);
+        }
         if (!outerCaptures.empty())
             rowCaptures.insert(rowCaptures.begin(), outerCaptures.begin(), outerCaptures.end());
     } else if (byteLength > 0) {
@@ -901,9 +922,20 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
     }
 
-    // The order of a node's capture names holds for all its rows: a change on one
-    // row can reorder the ranges of the rows after it.
-    if (captures)
+    for (const GlossCapture *c : rowCaptures) {
+        if (c->pattern >= d->jointPatterns.size() || d->jointPatterns[c->pattern])
+            leading = kLeadingAlways;
+    }
+    std::vector<uint32_t> &leadingRows = d->leadingRows;
+    if (leadingRows.size() != size_t(document->blockCount()))
+        leadingRows.assign(size_t(document->blockCount()), kLeadingAlways);
+    const uint32_t led = leadingRows[size_t(number)];
+    // A preview's tree is not the one the other rows were highlighted from.
+    leadingRows[size_t(number)] = d->previewing ? kLeadingAlways : leading;
+    // The order of a node's capture names holds for all its rows: a change of the
+    // names a row holds first can reorder the ranges of the rows after it, and a
+    // match over several rows their captures.
+    if (captures && (led != leading || leading == kLeadingAlways))
         d->nodeLastRow = int(std::min<uint32_t>(ts_node_end_point(node).row, INT_MAX));
     if (uncovered && ranges.isEmpty()) {
         clearBlockState(block);

@@ -471,6 +471,14 @@ struct QAsyncTreeSitterGlossmark::Private
     int hintPosition = 0;
     // The last row of the node whose captures the last highlighted row took, or -1.
     int nodeLastRow = -1;
+    // Per row, as last highlighted: what of it the rows after it in its node depend
+    // on: the names whose first capture in the node it holds, in order (0: none).
+    // kLeadingAlways marks a row not known, or one with a capture of a pattern of
+    // several captures, which may match over other rows.
+    std::vector<uint32_t> leadingRows;
+    void followLeadingRows(int startRow, int oldEndRow, int newEndRow);
+    // Per pattern: whether it captures several nodes.
+    std::vector<bool> jointPatterns;
     // The entry of the node of the row before, which the next row often shares.
     std::shared_ptr<GlossNodeCaptures> lastCaptures;
 };
@@ -499,6 +507,7 @@ inline constexpr int kHandOverSlices = 8;
 inline constexpr size_t kHandOverEdits = 64;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
+inline constexpr uint32_t kLeadingAlways = UINT32_MAX;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
 inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;

@@ -1515,6 +1515,43 @@ last""" + y
         }
     }
 
+    void edits_reorderTheNamesOfTheRowsAfterThemInTheirNode_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("inView");
+        // The list's first number comes or goes: the names of every row after it
+        // take another order.
+        QTest::newRow("a number comes first") << QStringLiteral("of") << QStringLiteral("1") << false;
+        QTest::newRow("the first number goes") << QStringLiteral("1") << QStringLiteral("of") << false;
+        // The same names lead: the rows after keep their order.
+        QTest::newRow("the names stay") << QStringLiteral("of") << QStringLiteral("off") << false;
+        // The row is coloured with the view, ahead of the pass, while the parse
+        // takes slices.
+        QTest::newRow("in view") << QStringLiteral("of") << QStringLiteral("1") << true;
+    }
+
+    // A list longer than the rows looked at around an edit, whose rows all take the
+    // order of its capture names.
+    void edits_reorderTheNamesOfTheRowsAfterThemInTheirNode()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, with);
+        QFETCH(bool, inView);
+        QStringList rows {QStringLiteral("x = ["), QStringLiteral("    %1, a,").arg(first)};
+        for (int i = 0; i < 300; ++i)
+            rows << (i % 50 == 49 ? QStringLiteral("    a, 2,") : QStringLiteral("    a,"));
+        rows << QStringLiteral("]");
+        Highlighted h(rows.join(u'\n'));
+        if (inView) {
+            h.glossmark._setSliceBudget(1);
+            h.glossmark._setRowsInView(0, 5);
+        }
+        replace(h.document, h.block(1).position() + 4, int(first.size()), with);
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
     void highlight_veryLargeNodeIsQueriedInWindows()
     {
         // The class body is the node of its def rows and too large to query whole.
