@@ -679,6 +679,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     lastCaptures.reset();
     runs.clear();
+    giantViews.clear();
     // Unmapping a long module's list of statements takes longer than a slice.
     size_t listed = 0;
     for (const auto &entry : childLists)
@@ -1368,6 +1369,33 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
 }
 
 // Highlights the rows in view that wait, from the current tree, ahead of the pass.
+void QAsyncTreeSitterGlossmark::Private::markDirty(int number, int position, int length)
+{
+    // A row in view is marked on its own, so that only it is painted again.
+    const bool inView = number >= viewFirst && number < viewEnd;
+    if (gatherDirty && !inView) {
+        if (dirtyFrom >= 0 && position == dirtyEnd) {
+            dirtyEnd += length;
+            return;
+        }
+        flushDirty();
+        dirtyFrom = position;
+        dirtyEnd = position + length;
+        return;
+    }
+    flushDirty();
+    document->markContentsDirty(position, length);
+}
+
+void QAsyncTreeSitterGlossmark::Private::flushDirty()
+{
+    if (dirtyFrom < 0)
+        return;
+    const int from = std::exchange(dirtyFrom, -1);
+    if (document)
+        document->markContentsDirty(from, dirtyEnd - from);
+}
+
 void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
 {
     viewPending = false;
@@ -1712,6 +1740,11 @@ void QAsyncTreeSitterGlossmark::_timeout()
             return;
         }
         QTextDocumentEx *document = d->document;
+        d->gatherDirty = true;
+        const auto markGathered = qScopeGuard([this] {
+            d->gatherDirty = false;
+            d->flushDirty();
+        });
         // Consecutive blocks are reached from one another, and highlight() is told
         // the number of the block it is given.
         QTextBlock block;

@@ -540,6 +540,11 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
         view = lastCaptures;
     } else if (auto *hit = nodeCapturesCache.get(key)) {
         view = *hit;
+    } else if (const auto giant = std::find_if(giantViews.begin(), giantViews.end(),
+                                               [&node](const auto &g) { return ts_node_eq(g->node, node); });
+               giant != giantViews.end()) {
+        view = *giant;
+        nodeCapturesCache.put(key, view);
     } else {
         view = std::make_shared<GlossNodeCaptures>();
         view->node = node;
@@ -596,6 +601,9 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
         } else if (view->endByte - view->startByte > kGiantNodeBytes) {
             view->giant = true;
             view->empty = !hasAnyCapture(node);
+            giantViews.insert(giantViews.begin(), view);
+            if (giantViews.size() > kKeptGiantViews)
+                giantViews.pop_back();
         } else {
             view->run = runQuery(node, false, 0, 0);
             view->empty = view->run->captures.empty();
@@ -950,7 +958,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     const bool changed = ranges != current;
     if (changed) {
         layout->setFormats(ranges);
-        document->markContentsDirty(position, block.length());
+        d->markDirty(number, position, block.length());
     }
 
     const int newState = int(ts_node_grammar_symbol(node));

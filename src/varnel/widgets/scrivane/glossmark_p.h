@@ -265,6 +265,11 @@ struct QAsyncTreeSitterGlossmark::Private
     void servePreview();
     void highlightViewRows();
     void highlightRows(int first, int end, bool waitingOnly);
+    // Marks a recoloured row's text dirty for the document's layout. Within a
+    // tick, consecutive rows out of view are marked by one call at the tick's end:
+    // each call makes the layout look the row up and announce a repaint.
+    void markDirty(int number, int position, int length);
+    void flushDirty();
     bool rowWaits(int n) const;
     uint32_t previewRowByte(int position, int row);
 
@@ -422,6 +427,9 @@ struct QAsyncTreeSitterGlossmark::Private
     std::unordered_map<GlossNodeKey, qint64, GlossNodeKeyHash> childLookups; // nanoseconds walked
     // Recent query runs, most recent first; nodes inside one are served from it.
     std::vector<std::shared_ptr<GlossCaptureRun>> runs;
+    // Recent views of very large nodes, most recent first: the rows inside one
+    // reach so many smaller nodes that the cache lets it go long before its last row.
+    std::vector<std::shared_ptr<GlossNodeCaptures>> giantViews;
     // Text of one row, and of the node last asked for, for predicates.
     int textRow = -1;
     QTextBlock textBlock;
@@ -464,6 +472,12 @@ struct QAsyncTreeSitterGlossmark::Private
     QTokenFormatMap stylesFormats;
     bool stylesResolved = false;
     void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
+
+    // Whether markDirty gathers rows, and the run [dirtyFrom, dirtyEnd) it holds
+    // (dirtyFrom -1: none).
+    bool gatherDirty = false;
+    int dirtyFrom = -1;
+    int dirtyEnd = -1;
 
     // The block the slice handler hands to highlight(), with its number.
     QTextBlock hintBlock;
@@ -512,6 +526,7 @@ inline constexpr uint32_t kLeadingAlways = UINT32_MAX;
 inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
+inline constexpr size_t kKeptGiantViews = 4;
 // Nodes with this many children or more have their list kept for lookups by byte.
 inline constexpr uint32_t kListedChildren = 64;
 // Lists of children this long in all are freed on the worker.

@@ -1229,6 +1229,34 @@ last""" + y
         QVERIFY(runningAfterTick.at(runningAfterTick.size() - 2));
     }
 
+    void ticks_layoutHearsOfEveryTicksRows()
+    {
+        // Rows out of view are told to the layout together, but before the tick ends:
+        // the view must not wait for a later tick to learn of them.
+        QTextDocumentEx document;
+        document.setPlainText(lines(600));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        settle(glossmark);
+        QTimer *timer = glossmark.findChild<QTimer *>();
+        QVERIFY(timer);
+        int told = 0;
+        connect(document.documentLayout(), &QAbstractTextDocumentLayout::update, this, [&] { ++told; });
+        int coloured = 0;
+        int silentTicks = 0;
+        connect(timer, &QTimer::timeout, this, [&] {
+            const int now = highlightedBlocks(document);
+            if (now > coloured && told == 0)
+                ++silentTicks;
+            coloured = now;
+            told = 0;
+        });
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(coloured, 600);
+        QCOMPARE(silentTicks, 0);
+    }
+
     void ticks_editWhileIdlePullsInChangedBlocks()
     {
         Highlighted h(lines(20));
