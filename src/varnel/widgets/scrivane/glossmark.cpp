@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace varnel {
@@ -28,6 +29,15 @@ uint32_t unsignedByte(long long value)
     return uint32_t(std::clamp<long long>(value, 0, UINT32_MAX));
 }
 
+// The length of the run at s of characters the parser reads as they stand.
+qsizetype plainRun(const char16_t *s, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && s[i] < 0x80 && s[i] != u'?')
+        ++i;
+    return i;
+}
+
 // Writes the sanitized form of src into out (one unit per character) and
 // returns how many supplementary characters src holds.
 int sanitizeInto(QStringView src, QChar placeholder, char16_t *out, qsizetype *written)
@@ -38,12 +48,13 @@ int sanitizeInto(QStringView src, QChar placeholder, char16_t *out, qsizetype *w
     qsizetype w = 0;
     int pairs = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = s[i];
-        if (u < 0x80 && u != u'?') {
-            out[w++] = u;
-            continue;
-        }
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+        const qsizetype plain = plainRun(s + i, n - i);
+        std::memcpy(out + w, s + i, size_t(plain) * sizeof(char16_t));
+        w += plain;
+        i += plain;
+        if (i == n)
+            break;
+        if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
             ++i;
             ++pairs;
         }
@@ -205,22 +216,38 @@ bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
     };
     while (whole.rowStarts.size() <= size_t(row) + 1 && whole.copied < whole.length) {
         qsizetype end = std::min(whole.length, whole.copied + kStretch);
-        QTextCursor cursor(document);
-        cursor.setPosition(int(whole.copied));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        QString part = cursor.selectedText();
-        // A pair is read in one stretch.
-        if (end < whole.length && !part.isEmpty() && part.back().isHighSurrogate()) {
-            part.chop(1);
-            --end;
+        QString part;
+        if (whole.length <= copyAtOnceLimit) {
+            // Qt copies the whole text several times faster than a stretch of it,
+            // and a text this short in little time.
+            part = document->toRawText();
+            end = whole.length;
+            if (part.size() != end) {
+                whole.unusable = true;
+                return false;
+            }
+        } else {
+            QTextCursor cursor(document);
+            cursor.setPosition(int(whole.copied));
+            cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+            part = cursor.selectedText();
+            // A pair is read in one stretch.
+            if (end < whole.length && !part.isEmpty() && part.back().isHighSurrogate()) {
+                part.chop(1);
+                --end;
+            }
         }
         const char16_t *in = reinterpret_cast<const char16_t *>(part.constData());
         const qsizetype n = part.size();
         for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype plain = plainRun(in + i, n - i);
+            std::memcpy(out + w, in + i, size_t(plain) * sizeof(char16_t));
+            w += plain;
+            i += plain;
+            if (i == n)
+                break;
             const char16_t u = in[i];
-            if (u < 0x80 && u != u'?') {
-                out[w++] = u;
-            } else if (u == QChar::ParagraphSeparator) {
+            if (u == QChar::ParagraphSeparator) {
                 endRow();
             } else {
                 if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
@@ -1684,6 +1711,11 @@ void QAsyncTreeSitterGlossmark::_setSliceBudget(qint64 micros)
 {
     d->sliceNanos = std::max<qint64>(micros, 0) * 1000;
     d->shareNanos = d->sliceNanos * 3 / 5;
+}
+
+void QAsyncTreeSitterGlossmark::_setCopyAtOnceLimit(qsizetype units)
+{
+    d->copyAtOnceLimit = std::max<qsizetype>(units, 0);
 }
 
 void QAsyncTreeSitterGlossmark::_timeout()

@@ -28,6 +28,9 @@
 
 namespace varnel {
 
+// A text up to this many UTF-16 units is copied for a whole parse at once.
+inline constexpr qsizetype kWholeAtOnceUnits = qsizetype(1) << 21;
+
 // One captured node, as the query cursor reported it.
 struct GlossCapture
 {
@@ -412,6 +415,7 @@ struct QAsyncTreeSitterGlossmark::Private
         bool unusable = false;
     };
     WholeText whole;
+    qsizetype copyAtOnceLimit = kWholeAtOnceUnits;
     const char *readWhole(uint32_t row, uint32_t column, uint32_t *bytesRead);
     bool sanitizeWholeUpTo(uint32_t row);
 

@@ -421,27 +421,43 @@ last""" + y
     void python_longTextKeepsEveryRowsColumns_data()
     {
         QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("inStretches");
         const QString apple = QString::fromUtf16(u"\U0001F34E");
-        QTest::newRow("pairs") << QStringLiteral("x = '%1%1' + len(y)  # ?%1").arg(apple);
-        QTest::newRow("plain") << QStringLiteral("x = 'ab' + len(y)  # ?");
-        QTest::newRow("latin") << QStringLiteral("x = '\u00e9' + len(y)  # \u00e9");
+        const QString rows[][2] {
+            {QStringLiteral("pairs"), QStringLiteral("x = '%1%1' + len(y)  # ?%1").arg(apple)},
+            {QStringLiteral("plain"), QStringLiteral("x = 'ab' + len(y)  # ?")},
+            {QStringLiteral("latin"), QStringLiteral("x = '\u00e9' + len(y)  # \u00e9")},
+        };
+        for (const auto &[name, row] : rows) {
+            QTest::newRow(qPrintable(name + QStringLiteral(", at once"))) << row << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", in stretches"))) << row << true;
+        }
     }
 
     void python_longTextKeepsEveryRowsColumns()
     {
-        // Long enough that a whole parse reads its text in several stretches: a
-        // row that straddles two of them, or follows many pairs, keeps its columns.
+        // Long enough that a whole parse copied in stretches reads several: a row
+        // that straddles two of them, or follows many pairs, keeps its columns.
         QFETCH(QString, row);
+        QFETCH(bool, inStretches);
         const int rows = 4000;
         Highlighted one(row);
         QStringList text;
         for (int i = 0; i < rows; ++i)
             text << row;
-        Highlighted many(text.join(u'\n'));
-        QCOMPARE(many.document.blockCount(), rows);
+        QTextDocumentEx document;
+        document.setPlainText(text.join(u'\n'));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
+        if (inStretches)
+            glossmark._setCopyAtOnceLimit(0);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(document.blockCount(), rows);
         const QList<QTextLayout::FormatRange> expected = one.block(0).layout()->formats();
         QVERIFY(!expected.isEmpty());
-        for (QTextBlock block = many.document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             if (block.layout()->formats() != expected)
                 QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(block.blockNumber())));
         }
