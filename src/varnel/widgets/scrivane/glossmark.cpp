@@ -402,6 +402,22 @@ void QAsyncTreeSitterGlossmark::Private::editTree(const TSInputEdit &edit)
 // in page faults than one share, hence the steps.
 bool QAsyncTreeSitterGlossmark::Private::fillSnapshot(const QElapsedTimer &clock)
 {
+    // The copy a whole parse reads from is the snapshot, once complete: copying
+    // the text again block by block would cost as much as the copy itself.
+    if (!snapshot) {
+        const int state = continueWhole(clock);
+        if (state == 0)
+            return false;
+        if (state > 0) {
+            snapshot = std::make_shared<GlossParseJob>();
+            snapshot->units = size_t(whole.written);
+            snapshot->capacity = snapshot->units;
+            snapshot->wholeText = std::move(whole.text);
+            whole = WholeText();
+            snapshotBlock = QTextBlock();
+            return true;
+        }
+    }
     if (!snapshot) {
         snapshot = std::make_shared<GlossParseJob>();
         snapshot->capacity = size_t(document->characterCount()) + 1;
@@ -431,6 +447,21 @@ bool QAsyncTreeSitterGlossmark::Private::fillSnapshot(const QElapsedTimer &clock
             return !snapshotBlock.isValid();
     }
     return true;
+}
+
+int QAsyncTreeSitterGlossmark::Private::continueWhole(const QElapsedTimer &clock)
+{
+    if (parseIncremental || whole.unusable || whole.rowStarts.empty()
+        || whole.revision != document->revision())
+        return -1;
+    while (!whole.ended) {
+        sanitizeWholeUpTo(uint32_t(whole.rowStarts.size() - 1));
+        if (whole.unusable)
+            return -1;
+        if (!whole.ended && shareNanos > 0 && clock.nsecsElapsed() > shareNanos)
+            return 0;
+    }
+    return 1;
 }
 
 // Hands the paused parse and the finished snapshot to the worker; a new parser
@@ -536,7 +567,7 @@ const char *readSnapshot(void *payload, uint32_t byteIndex, TSPoint, uint32_t *b
         return "";
     }
     *bytesRead = uint32_t((job->units - at) * 2);
-    return reinterpret_cast<const char *>(job->text.get() + at);
+    return reinterpret_cast<const char *>(job->data() + at);
 }
 
 bool jobCancelled(TSParseState *state)
@@ -570,6 +601,7 @@ void runJob(GlossParseJob &job)
     if (job.oldTree)
         ts_tree_delete(std::exchange(job.oldTree, nullptr));
     job.text.reset();
+    job.wholeText = QString();
     job.finish();
 }
 

@@ -127,8 +127,13 @@ struct GlossParseJob
     TSParser *parser = nullptr;
     TSTree *oldTree = nullptr; // a copy: the GUI thread goes on editing its own
     std::unique_ptr<char16_t[]> text;
+    QString wholeText; // in place of text: the copy a whole parse read from
     size_t capacity = 0;
     size_t units = 0;
+    const char16_t *data() const
+    {
+        return text ? text.get() : reinterpret_cast<const char16_t *>(wholeText.constData());
+    }
     // Called on the worker once done is set.
     std::function<void()> finished;
     std::atomic<bool> cancelled {false};
@@ -245,6 +250,10 @@ struct QAsyncTreeSitterGlossmark::Private
     void adoptTree(TSTree *result, size_t editsCovered);
     void editTree(const TSInputEdit &edit);
     bool fillSnapshot(const QElapsedTimer &clock);
+    // Goes on with the copy a whole parse reads from, as far as the tick's share
+    // allows; whether it holds the whole text (1), needs more ticks (0), or cannot
+    // serve (-1).
+    int continueWhole(const QElapsedTimer &clock);
     void handOff();
     void adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job);
     void withdrawWorker();
@@ -470,8 +479,15 @@ struct QAsyncTreeSitterGlossmark::Private
     {
         int priority = 0;
         QTextCharFormat format;
+        // Whether format is the bound document's own copy of it.
+        bool stored = false;
     };
     std::vector<NameStyle> styles;
+    // The document whose copies the styles hold, and how many do not hold one yet.
+    const QTextDocument *stylesDocument = nullptr;
+    size_t stylesUnstored = 0;
+    std::vector<uint32_t> rangeStyles; // of the ranges being built, by index
+    void adoptStoredFormats(const QTextLayout *layout, qsizetype first);
     QTokenPriorityMap stylesPriorities;
     QTokenFormatMap stylesFormats;
     bool stylesResolved = false;

@@ -104,9 +104,12 @@ using Edits = QList<std::tuple<int, int, QString>>;
 
 struct Parsing
 {
-    Parsing()
+    // copyAtOnceLimit: see _setCopyAtOnceLimit; -1 keeps the default.
+    explicit Parsing(qsizetype copyAtOnceLimit = -1)
         : glossmark(std::make_unique<PythonGlossmark>(Q_CODE_LIGHT))
     {
+        if (copyAtOnceLimit >= 0)
+            glossmark->_setCopyAtOnceLimit(copyAtOnceLimit);
         QStringList rows;
         for (int i = 0; i < 3000; ++i)
             rows << (i % 100 == 5 ? QStringLiteral("\"\"\"doc %1\"\"\"").arg(i)
@@ -1792,19 +1795,28 @@ last""" + y
     void worker_editsDuringItsParseEndLikeAFreshHighlight_data()
     {
         QTest::addColumn<Edits>("edits");
-        QTest::newRow("a triple quote at the top") << Edits {{0, 0, QStringLiteral("s = \"\"\"\n")}};
-        QTest::newRow("rows removed and typed in the middle")
-            << Edits {{1500, 40, QString()},
-                      {1200, 0, QStringLiteral("def f(a):\n    return a")},
-                      {2990, 0, QStringLiteral("print")}};
-        QTest::newRow("the string closed again")
-            << Edits {{0, 0, QStringLiteral("'''")}, {10, 0, QStringLiteral("'''")}};
+        QTest::addColumn<bool>("inStretches");
+        for (const bool inStretches : {false, true}) {
+            // The thread reads the copy the parse began with, made at once or a
+            // stretch at a time.
+            const char *copy = inStretches ? "copied in stretches" : "copied at once";
+            QTest::addRow("a triple quote at the top, %s", copy)
+                << Edits {{0, 0, QStringLiteral("s = \"\"\"\n")}} << inStretches;
+            QTest::addRow("rows removed and typed in the middle, %s", copy)
+                << Edits {{1500, 40, QString()},
+                          {1200, 0, QStringLiteral("def f(a):\n    return a")},
+                          {2990, 0, QStringLiteral("print")}}
+                << inStretches;
+            QTest::addRow("the string closed again, %s", copy)
+                << Edits {{0, 0, QStringLiteral("'''")}, {10, 0, QStringLiteral("'''")}} << inStretches;
+        }
     }
 
     void worker_editsDuringItsParseEndLikeAFreshHighlight()
     {
         QFETCH(Edits, edits);
-        Parsing p;
+        QFETCH(bool, inStretches);
+        Parsing p(inStretches ? 0 : -1);
         QVERIFY(p.handedOver);
         for (const auto &[row, removed, text] : edits)
             replace(p.document, p.document.findBlockByNumber(row).position(), removed, text);
