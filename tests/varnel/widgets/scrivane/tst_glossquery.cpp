@@ -4,10 +4,13 @@
 #include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrivane/glossquery.h"
 
+#include "glossmarktesting.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace varnel;
+using glossmarktesting::visible;
 
 namespace {
 
@@ -24,16 +27,6 @@ bool accepts(const GlossQuery &query, QStringView text)
     const TSQueryCapture capture {TSNode {}, 0};
     const TSQueryMatch match {0, 0, 1, &capture};
     return query.accepts(match, [text](TSNode) { return text; });
-}
-
-QString visible(QStringView text)
-{
-    QString out;
-    for (const QChar c : text)
-        out += c.unicode() >= u' ' && c.unicode() < 127
-            ? QString(c)
-            : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    return out;
 }
 
 } // namespace
