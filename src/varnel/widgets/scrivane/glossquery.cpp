@@ -473,6 +473,7 @@ bool GlossQuery::NativeMatch::readSequence(QStringView pattern)
             ++_items;
         }
     }
+    _start = closure(1);
     _form = Form::Sequence;
     return true;
 }
@@ -506,7 +507,7 @@ GlossQuery::NativeMatch::Verdict GlossQuery::NativeMatch::test(QStringView text)
     // The items that may match next, all at once: every way through the
     // quantifiers is followed, so no choice needs to be undone.
     const uint64_t past = uint64_t(1) << _items;
-    uint64_t states = closure(1);
+    uint64_t states = _start;
     for (qsizetype k = 0; k < n; ++k) {
         if (states & past) {
             if (!_toEnd) // a prefix suffices, but the engine rejects a text of broken UTF-16

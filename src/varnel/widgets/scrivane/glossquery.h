@@ -113,6 +113,7 @@ private:
         int _items = 0;
         uint64_t _optional = 0; // may be passed over
         uint64_t _repeats = 0; // may match again
+        uint64_t _start = 0; // before the first character
         std::array<uint64_t, 128> _takes {}; // by ASCII character, the items it matches
         // Words: sorted.
         std::vector<std::u16string> _words;
