@@ -739,6 +739,9 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     lastCaptures.reset();
     runs.clear();
     giantViews.clear();
+    // Runs still held elsewhere give their buffers to the old pool, which goes with
+    // the last of them.
+    runBuffers = std::make_shared<GlossRunBuffers>();
     // Unmapping a long module's list of statements takes longer than a slice.
     size_t listed = 0;
     for (const auto &entry : childLists)

@@ -397,10 +397,37 @@ QStringView QAsyncTreeSitterGlossmark::Private::nodeText(TSNode node)
 
 // --- Captures ---
 
+GlossCaptureRun::~GlossCaptureRun()
+{
+    const std::shared_ptr<GlossRunBuffers> buffers = spare.lock();
+    if (!buffers)
+        return;
+    if (buffers->captures.size() < kSpareRunBuffers) {
+        captures.clear();
+        buffers->captures.push_back(std::move(captures));
+    }
+    for (std::vector<uint32_t> *indices : {&rowOffsets, &rowEntries}) {
+        if (buffers->indices.size() < 2 * kSpareRunBuffers) {
+            indices->clear();
+            buffers->indices.push_back(std::move(*indices));
+        }
+    }
+}
+
 std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TSNode node, bool windowed,
                                                                               uint32_t rowLo, uint32_t rowHi)
 {
     auto run = std::make_shared<GlossCaptureRun>();
+    run->spare = runBuffers;
+    const auto reuse = [](auto &pool, auto &buffer) {
+        if (!pool.empty()) {
+            buffer = std::move(pool.back());
+            pool.pop_back();
+        }
+    };
+    reuse(runBuffers->captures, run->captures);
+    reuse(runBuffers->indices, run->rowOffsets);
+    reuse(runBuffers->indices, run->rowEntries);
     run->anchor = node;
     run->startByte = ts_node_start_byte(node);
     run->endByte = ts_node_end_byte(node);

@@ -45,10 +45,25 @@ struct GlossCapture
     uint32_t depth; // levels between the node and its match's root
 };
 
+// Buffers of runs that are gone, for the next runs: a buffer written afresh costs
+// more in page faults than the query that fills it.
+struct GlossRunBuffers
+{
+    std::vector<std::vector<GlossCapture>> captures;
+    std::vector<std::vector<uint32_t>> indices;
+};
+
 // The captures of one query run over a node (or over a window of rows of a very
 // large node), with the captures touching each row.
 struct GlossCaptureRun
 {
+    GlossCaptureRun() = default;
+    GlossCaptureRun(const GlossCaptureRun &) = delete;
+    GlossCaptureRun &operator=(const GlossCaptureRun &) = delete;
+    ~GlossCaptureRun();
+    // Where the buffers go when the run is freed.
+    std::weak_ptr<GlossRunBuffers> spare;
+
     TSNode anchor;
     uint32_t startByte = 0;
     uint32_t endByte = 0;
@@ -440,6 +455,7 @@ struct QAsyncTreeSitterGlossmark::Private
     std::unordered_map<GlossNodeKey, qint64, GlossNodeKeyHash> childLookups; // nanoseconds walked
     // Recent query runs, most recent first; nodes inside one are served from it.
     std::vector<std::shared_ptr<GlossCaptureRun>> runs;
+    std::shared_ptr<GlossRunBuffers> runBuffers = std::make_shared<GlossRunBuffers>();
     // Recent views of very large nodes, most recent first: the rows inside one
     // reach so many smaller nodes that the cache lets it go long before its last row.
     std::vector<std::shared_ptr<GlossNodeCaptures>> giantViews;
@@ -547,6 +563,7 @@ inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
 inline constexpr size_t kKeptGiantViews = 4;
+inline constexpr size_t kSpareRunBuffers = 8;
 // Nodes with this many children or more have their list kept for lookups by byte.
 inline constexpr uint32_t kListedChildren = 64;
 // Lists of children this long in all are freed on the worker.
