@@ -182,8 +182,10 @@ const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t
             return nullptr;
         }
         // Sanitized text is never longer; each row gains its line feed in place of
-        // the separator, the last one too.
-        whole.text.resize(whole.length + 1);
+        // the separator, the last one too. A text copied at once is sanitized in
+        // its own copy.
+        if (whole.length > copyAtOnceLimit || whole.length == 0)
+            whole.text.resize(whole.length + 1);
         whole.rowStarts.reserve(supplements.size() + 1);
         whole.rowStarts.push_back(0);
     }
@@ -202,7 +204,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t
 bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
 {
     constexpr qsizetype kStretch = 1 << 16;
-    char16_t *out = reinterpret_cast<char16_t *>(whole.text.data());
+    char16_t *out = whole.text.isNull() ? nullptr : reinterpret_cast<char16_t *>(whole.text.data());
     const char16_t mark = kPlaceholder.unicode();
     qsizetype w = whole.written;
     int pairs = whole.pairs;
@@ -217,6 +219,7 @@ bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
     while (whole.rowStarts.size() <= size_t(row) + 1 && whole.copied < whole.length) {
         qsizetype end = std::min(whole.length, whole.copied + kStretch);
         QString part;
+        bool inPlace = false;
         if (whole.length <= copyAtOnceLimit) {
             // Qt copies the whole text several times faster than a stretch of it,
             // and a text this short in little time.
@@ -226,6 +229,10 @@ bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
                 whole.unusable = true;
                 return false;
             }
+            part.resize(end + 1);
+            whole.text = std::move(part);
+            out = reinterpret_cast<char16_t *>(whole.text.data());
+            inPlace = true;
         } else {
             QTextCursor cursor(document);
             cursor.setPosition(int(whole.copied));
@@ -237,11 +244,13 @@ bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
                 --end;
             }
         }
-        const char16_t *in = reinterpret_cast<const char16_t *>(part.constData());
-        const qsizetype n = part.size();
+        const char16_t *in = inPlace ? out : reinterpret_cast<const char16_t *>(part.constData());
+        const qsizetype n = inPlace ? end - whole.copied : part.size();
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype plain = plainRun(in + i, n - i);
-            std::memcpy(out + w, in + i, size_t(plain) * sizeof(char16_t));
+            // In place, the output lags behind the input by the pairs passed.
+            if (out + w != in + i)
+                std::memmove(out + w, in + i, size_t(plain) * sizeof(char16_t));
             w += plain;
             i += plain;
             if (i == n)
