@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace varnel {
@@ -28,6 +29,15 @@ uint32_t unsignedByte(long long value)
     return uint32_t(std::clamp<long long>(value, 0, UINT32_MAX));
 }
 
+// The length of the run at s of characters the parser reads as they stand.
+qsizetype plainRun(const char16_t *s, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && s[i] < 0x80 && s[i] != u'?')
+        ++i;
+    return i;
+}
+
 // Writes the sanitized form of src into out (one unit per character) and
 // returns how many supplementary characters src holds.
 int sanitizeInto(QStringView src, QChar placeholder, char16_t *out, qsizetype *written)
@@ -38,12 +48,13 @@ int sanitizeInto(QStringView src, QChar placeholder, char16_t *out, qsizetype *w
     qsizetype w = 0;
     int pairs = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = s[i];
-        if (u < 0x80 && u != u'?') {
-            out[w++] = u;
-            continue;
-        }
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+        const qsizetype plain = plainRun(s + i, n - i);
+        std::memcpy(out + w, s + i, size_t(plain) * sizeof(char16_t));
+        w += plain;
+        i += plain;
+        if (i == n)
+            break;
+        if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
             ++i;
             ++pairs;
         }
@@ -171,8 +182,10 @@ const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t
             return nullptr;
         }
         // Sanitized text is never longer; each row gains its line feed in place of
-        // the separator, the last one too.
-        whole.text.resize(whole.length + 1);
+        // the separator, the last one too. A text copied at once is sanitized in
+        // its own copy.
+        if (whole.length > copyAtOnceLimit || whole.length == 0)
+            whole.text.resize(whole.length + 1);
         whole.rowStarts.reserve(supplements.size() + 1);
         whole.rowStarts.push_back(0);
     }
@@ -191,7 +204,7 @@ const char *QAsyncTreeSitterGlossmark::Private::readWhole(uint32_t row, uint32_t
 bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
 {
     constexpr qsizetype kStretch = 1 << 16;
-    char16_t *out = reinterpret_cast<char16_t *>(whole.text.data());
+    char16_t *out = whole.text.isNull() ? nullptr : reinterpret_cast<char16_t *>(whole.text.data());
     const char16_t mark = kPlaceholder.unicode();
     qsizetype w = whole.written;
     int pairs = whole.pairs;
@@ -205,22 +218,45 @@ bool QAsyncTreeSitterGlossmark::Private::sanitizeWholeUpTo(uint32_t row)
     };
     while (whole.rowStarts.size() <= size_t(row) + 1 && whole.copied < whole.length) {
         qsizetype end = std::min(whole.length, whole.copied + kStretch);
-        QTextCursor cursor(document);
-        cursor.setPosition(int(whole.copied));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        QString part = cursor.selectedText();
-        // A pair is read in one stretch.
-        if (end < whole.length && !part.isEmpty() && part.back().isHighSurrogate()) {
-            part.chop(1);
-            --end;
+        QString part;
+        bool inPlace = false;
+        if (whole.length <= copyAtOnceLimit) {
+            // Qt copies the whole text several times faster than a stretch of it,
+            // and a text this short in little time.
+            part = document->toRawText();
+            end = whole.length;
+            if (part.size() != end) {
+                whole.unusable = true;
+                return false;
+            }
+            part.resize(end + 1);
+            whole.text = std::move(part);
+            out = reinterpret_cast<char16_t *>(whole.text.data());
+            inPlace = true;
+        } else {
+            QTextCursor cursor(document);
+            cursor.setPosition(int(whole.copied));
+            cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+            part = cursor.selectedText();
+            // A pair is read in one stretch.
+            if (end < whole.length && !part.isEmpty() && part.back().isHighSurrogate()) {
+                part.chop(1);
+                --end;
+            }
         }
-        const char16_t *in = reinterpret_cast<const char16_t *>(part.constData());
-        const qsizetype n = part.size();
+        const char16_t *in = inPlace ? out : reinterpret_cast<const char16_t *>(part.constData());
+        const qsizetype n = inPlace ? end - whole.copied : part.size();
         for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype plain = plainRun(in + i, n - i);
+            // In place, the output lags behind the input by the pairs passed.
+            if (out + w != in + i)
+                std::memmove(out + w, in + i, size_t(plain) * sizeof(char16_t));
+            w += plain;
+            i += plain;
+            if (i == n)
+                break;
             const char16_t u = in[i];
-            if (u < 0x80 && u != u'?') {
-                out[w++] = u;
-            } else if (u == QChar::ParagraphSeparator) {
+            if (u == QChar::ParagraphSeparator) {
                 endRow();
             } else {
                 if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
@@ -375,6 +411,22 @@ void QAsyncTreeSitterGlossmark::Private::editTree(const TSInputEdit &edit)
 // in page faults than one share, hence the steps.
 bool QAsyncTreeSitterGlossmark::Private::fillSnapshot(const QElapsedTimer &clock)
 {
+    // The copy a whole parse reads from is the snapshot, once complete: copying
+    // the text again block by block would cost as much as the copy itself.
+    if (!snapshot) {
+        const int state = continueWhole(clock);
+        if (state == 0)
+            return false;
+        if (state > 0) {
+            snapshot = std::make_shared<GlossParseJob>();
+            snapshot->units = size_t(whole.written);
+            snapshot->capacity = snapshot->units;
+            snapshot->wholeText = std::move(whole.text);
+            whole = WholeText();
+            snapshotBlock = QTextBlock();
+            return true;
+        }
+    }
     if (!snapshot) {
         snapshot = std::make_shared<GlossParseJob>();
         snapshot->capacity = size_t(document->characterCount()) + 1;
@@ -404,6 +456,21 @@ bool QAsyncTreeSitterGlossmark::Private::fillSnapshot(const QElapsedTimer &clock
             return !snapshotBlock.isValid();
     }
     return true;
+}
+
+int QAsyncTreeSitterGlossmark::Private::continueWhole(const QElapsedTimer &clock)
+{
+    if (parseIncremental || whole.unusable || whole.rowStarts.empty()
+        || whole.revision != document->revision())
+        return -1;
+    while (!whole.ended) {
+        sanitizeWholeUpTo(uint32_t(whole.rowStarts.size() - 1));
+        if (whole.unusable)
+            return -1;
+        if (!whole.ended && shareNanos > 0 && clock.nsecsElapsed() > shareNanos)
+            return 0;
+    }
+    return 1;
 }
 
 // Hands the paused parse and the finished snapshot to the worker; a new parser
@@ -509,7 +576,7 @@ const char *readSnapshot(void *payload, uint32_t byteIndex, TSPoint, uint32_t *b
         return "";
     }
     *bytesRead = uint32_t((job->units - at) * 2);
-    return reinterpret_cast<const char *>(job->text.get() + at);
+    return reinterpret_cast<const char *>(job->data() + at);
 }
 
 bool jobCancelled(TSParseState *state)
@@ -543,6 +610,7 @@ void runJob(GlossParseJob &job)
     if (job.oldTree)
         ts_tree_delete(std::exchange(job.oldTree, nullptr));
     job.text.reset();
+    job.wholeText = QString();
     job.finish();
 }
 
@@ -679,6 +747,10 @@ void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
     nodeCapturesCache.clear();
     lastCaptures.reset();
     runs.clear();
+    giantViews.clear();
+    // Runs still held elsewhere give their buffers to the old pool, which goes with
+    // the last of them.
+    runBuffers = std::make_shared<GlossRunBuffers>();
     // Unmapping a long module's list of statements takes longer than a slice.
     size_t listed = 0;
     for (const auto &entry : childLists)
@@ -1368,6 +1440,33 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
 }
 
 // Highlights the rows in view that wait, from the current tree, ahead of the pass.
+void QAsyncTreeSitterGlossmark::Private::markDirty(int number, int position, int length)
+{
+    // A row in view is marked on its own, so that only it is painted again.
+    const bool inView = number >= viewFirst && number < viewEnd;
+    if (gatherDirty && !inView) {
+        if (dirtyFrom >= 0 && position == dirtyEnd) {
+            dirtyEnd += length;
+            return;
+        }
+        flushDirty();
+        dirtyFrom = position;
+        dirtyEnd = position + length;
+        return;
+    }
+    flushDirty();
+    document->markContentsDirty(position, length);
+}
+
+void QAsyncTreeSitterGlossmark::Private::flushDirty()
+{
+    if (dirtyFrom < 0)
+        return;
+    const int from = std::exchange(dirtyFrom, -1);
+    if (document)
+        document->markContentsDirty(from, dirtyEnd - from);
+}
+
 void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
 {
     viewPending = false;
@@ -1658,6 +1757,11 @@ void QAsyncTreeSitterGlossmark::_setSliceBudget(qint64 micros)
     d->shareNanos = d->sliceNanos * 3 / 5;
 }
 
+void QAsyncTreeSitterGlossmark::_setCopyAtOnceLimit(qsizetype units)
+{
+    d->copyAtOnceLimit = std::max<qsizetype>(units, 0);
+}
+
 void QAsyncTreeSitterGlossmark::_timeout()
 {
     try {
@@ -1712,6 +1816,11 @@ void QAsyncTreeSitterGlossmark::_timeout()
             return;
         }
         QTextDocumentEx *document = d->document;
+        d->gatherDirty = true;
+        const auto markGathered = qScopeGuard([this] {
+            d->gatherDirty = false;
+            d->flushDirty();
+        });
         // Consecutive blocks are reached from one another, and highlight() is told
         // the number of the block it is given.
         QTextBlock block;

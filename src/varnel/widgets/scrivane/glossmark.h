@@ -127,6 +127,9 @@ public:
     /// default); 0 parses to the end in one go. A tick's highlighting takes at most
     /// three fifths of it. Tests set it so that no result depends on the machine.
     void _setSliceBudget(qint64 micros);
+    /// Internal: the longest text, in UTF-16 units, that a whole parse copies at
+    /// once; a longer one is copied a stretch at a time, so that no slice stalls.
+    void _setCopyAtOnceLimit(qsizetype units);
 
     // Internal: the sanitized text and the position conversions.
 

@@ -317,11 +317,23 @@ std::vector<std::pair<int, int>> QAsyncTreeSitterGlossmark::Private::reshapedRow
 const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row, const QTextBlock *known)
 {
     if (int(row) != textRow) {
+        // A few rows on from a block at hand is nearer than a search from the top.
+        constexpr int kStepsAhead = 16;
+        const auto ahead = [row](int from, const QTextBlock &at) {
+            QTextBlock b = at;
+            for (int n = from; n < int(row) && b.isValid(); ++n)
+                b = b.next();
+            return b;
+        };
         QTextBlock block;
         if (known)
             block = *known;
-        else if (textRow >= 0 && int(row) == textRow + 1 && textBlock.isValid())
-            block = textBlock.next();
+        else if (textRow >= 0 && int(row) > textRow && int(row) - textRow <= kStepsAhead
+                 && textBlock.isValid())
+            block = ahead(textRow, textBlock);
+        else if (hintNumber >= 0 && int(row) >= hintNumber && int(row) - hintNumber <= kStepsAhead
+                 && hintBlock.isValid())
+            block = ahead(hintNumber, hintBlock);
         else if (document && row <= uint32_t(INT_MAX))
             block = document->findBlockByNumber(int(row));
         textBuffer = block.isValid() ? block.text() : QString();
@@ -385,10 +397,37 @@ QStringView QAsyncTreeSitterGlossmark::Private::nodeText(TSNode node)
 
 // --- Captures ---
 
+GlossCaptureRun::~GlossCaptureRun()
+{
+    const std::shared_ptr<GlossRunBuffers> buffers = spare.lock();
+    if (!buffers)
+        return;
+    if (buffers->captures.size() < kSpareRunBuffers) {
+        captures.clear();
+        buffers->captures.push_back(std::move(captures));
+    }
+    for (std::vector<uint32_t> *indices : {&rowOffsets, &rowEntries}) {
+        if (buffers->indices.size() < 2 * kSpareRunBuffers) {
+            indices->clear();
+            buffers->indices.push_back(std::move(*indices));
+        }
+    }
+}
+
 std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TSNode node, bool windowed,
                                                                               uint32_t rowLo, uint32_t rowHi)
 {
     auto run = std::make_shared<GlossCaptureRun>();
+    run->spare = runBuffers;
+    const auto reuse = [](auto &pool, auto &buffer) {
+        if (!pool.empty()) {
+            buffer = std::move(pool.back());
+            pool.pop_back();
+        }
+    };
+    reuse(runBuffers->captures, run->captures);
+    reuse(runBuffers->indices, run->rowOffsets);
+    reuse(runBuffers->indices, run->rowEntries);
     run->anchor = node;
     run->startByte = ts_node_start_byte(node);
     run->endByte = ts_node_end_byte(node);
@@ -540,6 +579,11 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
         view = lastCaptures;
     } else if (auto *hit = nodeCapturesCache.get(key)) {
         view = *hit;
+    } else if (const auto giant = std::find_if(giantViews.begin(), giantViews.end(),
+                                               [&node](const auto &g) { return ts_node_eq(g->node, node); });
+               giant != giantViews.end()) {
+        view = *giant;
+        nodeCapturesCache.put(key, view);
     } else {
         view = std::make_shared<GlossNodeCaptures>();
         view->node = node;
@@ -596,6 +640,9 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
         } else if (view->endByte - view->startByte > kGiantNodeBytes) {
             view->giant = true;
             view->empty = !hasAnyCapture(node);
+            giantViews.insert(giantViews.begin(), view);
+            if (giantViews.size() > kKeptGiantViews)
+                giantViews.pop_back();
         } else {
             view->run = runQuery(node, false, 0, 0);
             view->empty = view->run->captures.empty();
@@ -774,6 +821,7 @@ void QAsyncTreeSitterGlossmark::Private::resolveStyles(const QTokenPriorityMap &
     stylesFormats = formats;
     stylesResolved = true;
     styles.assign(size_t(query->captureCount()), {});
+    stylesDocument = nullptr;
     for (int id = 0; id < query->captureCount(); ++id) {
         const QString &name = query->captureName(id);
         NameStyle &style = styles[size_t(id)];
@@ -790,6 +838,24 @@ void QAsyncTreeSitterGlossmark::Private::resolveStyles(const QTokenPriorityMap &
         } else {
             style.format = std::get<QTextCharFormat>(found.value());
         }
+    }
+}
+
+// Takes the document's copies of the formats just stored through layout: Qt
+// finds a format among those it holds at once when it is one of them, where an
+// equal one is compared property by property, for every range of every row.
+void QAsyncTreeSitterGlossmark::Private::adoptStoredFormats(const QTextLayout *layout, qsizetype first)
+{
+    const QList<QTextLayout::FormatRange> stored = layout->formats();
+    for (size_t i = 0; i < rangeStyles.size() && first + qsizetype(i) < stored.size(); ++i) {
+        NameStyle &style = styles[rangeStyles[i]];
+        if (style.stored)
+            continue;
+        const QTextCharFormat &copy = stored.at(first + qsizetype(i)).format;
+        if (copy == style.format)
+            style.format = copy;
+        style.stored = true;
+        --stylesUnstored;
     }
 }
 
@@ -898,8 +964,16 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         return int(std::min<uint32_t>(sanitizedColumn, uint32_t(units)));
     };
 
+    if (d->stylesDocument != document) {
+        for (Private::NameStyle &style : d->styles)
+            style.stored = false;
+        d->stylesDocument = document;
+        d->stylesUnstored = d->styles.size();
+    }
     QList<QTextLayout::FormatRange> ranges;
     ranges.reserve(qsizetype(rowCaptures.size()));
+    std::vector<uint32_t> &rangeStyles = d->rangeStyles;
+    rangeStyles.clear();
     auto &spans = d->spans; // (start, end) -> priority
     spans.clear();
     for (const GlossCapture *c : rowCaptures) {
@@ -920,6 +994,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
             spans.emplace_back(span, priority);
 
         ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
+        rangeStyles.push_back(c->id);
     }
 
     for (const GlossCapture *c : rowCaptures) {
@@ -950,7 +1025,9 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     const bool changed = ranges != current;
     if (changed) {
         layout->setFormats(ranges);
-        document->markContentsDirty(position, block.length());
+        if (d->stylesUnstored > 0)
+            d->adoptStoredFormats(layout, preedit.size());
+        d->markDirty(number, position, block.length());
     }
 
     const int newState = int(ts_node_grammar_symbol(node));

@@ -28,6 +28,9 @@
 
 namespace varnel {
 
+// A text up to this many UTF-16 units is copied for a whole parse at once.
+inline constexpr qsizetype kWholeAtOnceUnits = qsizetype(1) << 21;
+
 // One captured node, as the query cursor reported it.
 struct GlossCapture
 {
@@ -42,10 +45,25 @@ struct GlossCapture
     uint32_t depth; // levels between the node and its match's root
 };
 
+// Buffers of runs that are gone, for the next runs: a buffer written afresh costs
+// more in page faults than the query that fills it.
+struct GlossRunBuffers
+{
+    std::vector<std::vector<GlossCapture>> captures;
+    std::vector<std::vector<uint32_t>> indices;
+};
+
 // The captures of one query run over a node (or over a window of rows of a very
 // large node), with the captures touching each row.
 struct GlossCaptureRun
 {
+    GlossCaptureRun() = default;
+    GlossCaptureRun(const GlossCaptureRun &) = delete;
+    GlossCaptureRun &operator=(const GlossCaptureRun &) = delete;
+    ~GlossCaptureRun();
+    // Where the buffers go when the run is freed.
+    std::weak_ptr<GlossRunBuffers> spare;
+
     TSNode anchor;
     uint32_t startByte = 0;
     uint32_t endByte = 0;
@@ -124,8 +142,13 @@ struct GlossParseJob
     TSParser *parser = nullptr;
     TSTree *oldTree = nullptr; // a copy: the GUI thread goes on editing its own
     std::unique_ptr<char16_t[]> text;
+    QString wholeText; // in place of text: the copy a whole parse read from
     size_t capacity = 0;
     size_t units = 0;
+    const char16_t *data() const
+    {
+        return text ? text.get() : reinterpret_cast<const char16_t *>(wholeText.constData());
+    }
     // Called on the worker once done is set.
     std::function<void()> finished;
     std::atomic<bool> cancelled {false};
@@ -242,6 +265,10 @@ struct QAsyncTreeSitterGlossmark::Private
     void adoptTree(TSTree *result, size_t editsCovered);
     void editTree(const TSInputEdit &edit);
     bool fillSnapshot(const QElapsedTimer &clock);
+    // Goes on with the copy a whole parse reads from, as far as the tick's share
+    // allows; whether it holds the whole text (1), needs more ticks (0), or cannot
+    // serve (-1).
+    int continueWhole(const QElapsedTimer &clock);
     void handOff();
     void adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job);
     void withdrawWorker();
@@ -265,6 +292,11 @@ struct QAsyncTreeSitterGlossmark::Private
     void servePreview();
     void highlightViewRows();
     void highlightRows(int first, int end, bool waitingOnly);
+    // Marks a recoloured row's text dirty for the document's layout. Within a
+    // tick, consecutive rows out of view are marked by one call at the tick's end:
+    // each call makes the layout look the row up and announce a repaint.
+    void markDirty(int number, int position, int length);
+    void flushDirty();
     bool rowWaits(int n) const;
     uint32_t previewRowByte(int position, int row);
 
@@ -407,6 +439,7 @@ struct QAsyncTreeSitterGlossmark::Private
         bool unusable = false;
     };
     WholeText whole;
+    qsizetype copyAtOnceLimit = kWholeAtOnceUnits;
     const char *readWhole(uint32_t row, uint32_t column, uint32_t *bytesRead);
     bool sanitizeWholeUpTo(uint32_t row);
 
@@ -422,6 +455,10 @@ struct QAsyncTreeSitterGlossmark::Private
     std::unordered_map<GlossNodeKey, qint64, GlossNodeKeyHash> childLookups; // nanoseconds walked
     // Recent query runs, most recent first; nodes inside one are served from it.
     std::vector<std::shared_ptr<GlossCaptureRun>> runs;
+    std::shared_ptr<GlossRunBuffers> runBuffers = std::make_shared<GlossRunBuffers>();
+    // Recent views of very large nodes, most recent first: the rows inside one
+    // reach so many smaller nodes that the cache lets it go long before its last row.
+    std::vector<std::shared_ptr<GlossNodeCaptures>> giantViews;
     // Text of one row, and of the node last asked for, for predicates.
     int textRow = -1;
     QTextBlock textBlock;
@@ -458,12 +495,25 @@ struct QAsyncTreeSitterGlossmark::Private
     {
         int priority = 0;
         QTextCharFormat format;
+        // Whether format is the bound document's own copy of it.
+        bool stored = false;
     };
     std::vector<NameStyle> styles;
+    // The document whose copies the styles hold, and how many do not hold one yet.
+    const QTextDocument *stylesDocument = nullptr;
+    size_t stylesUnstored = 0;
+    std::vector<uint32_t> rangeStyles; // of the ranges being built, by index
+    void adoptStoredFormats(const QTextLayout *layout, qsizetype first);
     QTokenPriorityMap stylesPriorities;
     QTokenFormatMap stylesFormats;
     bool stylesResolved = false;
     void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
+
+    // Whether markDirty gathers rows, and the run [dirtyFrom, dirtyEnd) it holds
+    // (dirtyFrom -1: none).
+    bool gatherDirty = false;
+    int dirtyFrom = -1;
+    int dirtyEnd = -1;
 
     // The block the slice handler hands to highlight(), with its number.
     QTextBlock hintBlock;
@@ -512,6 +562,8 @@ inline constexpr uint32_t kLeadingAlways = UINT32_MAX;
 inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
 inline constexpr size_t kKeptRuns = 8;
+inline constexpr size_t kKeptGiantViews = 4;
+inline constexpr size_t kSpareRunBuffers = 8;
 // Nodes with this many children or more have their list kept for lookups by byte.
 inline constexpr uint32_t kListedChildren = 64;
 // Lists of children this long in all are freed on the worker.

@@ -3,6 +3,8 @@
 #include "varnel/errors.h"
 
 #include <algorithm>
+#include <bitset>
+#include <string_view>
 
 namespace varnel {
 
@@ -296,7 +298,233 @@ private:
     std::vector<std::vector<QByteArray>> _alternatives;
 };
 
+// Whether "$" holds at the end of a text and before a final line feed only: the
+// engine may be built to take other line ends too, and then its verdict is left
+// to it.
+bool dollarTakesLineFeedOnly()
+{
+    static const bool lineFeedOnly = [] {
+        const QRegularExpression re(QStringLiteral("^a$"), QRegularExpression::UseUnicodePropertiesOption);
+        const auto takes
+            = [&re](QStringView end) { return re.match(QStringLiteral("a").append(end)).hasMatch(); };
+        if (!takes(u"") || !takes(u"\n"))
+            return false;
+        for (const char16_t *end : {u"\r", u"\r\n", u"\n\n", u"\v", u"\f", u"\u0085", u"\u2028", u"\u2029"}) {
+            if (takes(end))
+                return false;
+        }
+        return !takes(QStringView(u"\0", 1));
+    }();
+    return lineFeedOnly;
+}
+
+bool isWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// What stands for itself outside a class without a backslash.
+bool isPlainLiteral(char16_t c)
+{
+    return isWordChar(c)
+        || (c < 128 && std::u16string_view(u" !\"#%&',-/:;<=>@~").find(c) != std::u16string_view::npos);
+}
+
+// A backslash before ASCII punctuation takes away any special meaning.
+bool isEscapedLiteral(char16_t c)
+{
+    return c > u' ' && c < 127 && !isWordChar(c);
+}
+
+using CharSet = std::bitset<128>;
+
+// Reads the class opening at pattern[i] into set, leaving i past its "]": word
+// characters, ranges between them, and "-" first or last.
+bool readClass(QStringView pattern, qsizetype &i, CharSet &set)
+{
+    const qsizetype n = pattern.size();
+    qsizetype j = i + 1;
+    if (j < n && (pattern[j] == u'^' || pattern[j] == u']'))
+        return false;
+    for (bool first = true; j < n; first = false) {
+        const char16_t c = pattern[j].unicode();
+        if (c == u']') {
+            i = j + 1;
+            return true;
+        }
+        if (isWordChar(c)) {
+            if (j + 2 < n && pattern[j + 1] == u'-' && pattern[j + 2] != u']') {
+                const char16_t last = pattern[j + 2].unicode();
+                if (!isWordChar(last) || last < c)
+                    return false;
+                for (char16_t k = c; k <= last; ++k)
+                    set.set(k);
+                j += 3;
+            } else {
+                set.set(c);
+                ++j;
+            }
+        } else if (c == u'-' && (first || (j + 1 < n && pattern[j + 1] == u']'))) {
+            set.set(c);
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool hasSurrogate(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 } // namespace
+
+bool GlossQuery::NativeMatch::read(QStringView pattern)
+{
+    *this = NativeMatch();
+    if (readWords(pattern) || readSequence(pattern))
+        return true;
+    *this = NativeMatch();
+    return false;
+}
+
+bool GlossQuery::NativeMatch::readWords(QStringView pattern)
+{
+    QStringView inner;
+    if (pattern.startsWith(u"^(?:"))
+        inner = pattern.mid(4);
+    else if (pattern.startsWith(u"^("))
+        inner = pattern.mid(2);
+    else
+        return false;
+    if (!inner.endsWith(u")$") || !dollarTakesLineFeedOnly())
+        return false;
+    inner.chop(2);
+    std::vector<std::u16string> words;
+    for (QStringView word : inner.tokenize(u'|')) {
+        if (word.isEmpty()
+            || !std::all_of(word.begin(), word.end(), [](QChar c) { return isWordChar(c.unicode()); }))
+            return false;
+        words.emplace_back(word.utf16(), size_t(word.size()));
+    }
+    if (words.empty())
+        return false;
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    _words = std::move(words);
+    _form = Form::Words;
+    _toEnd = true;
+    return true;
+}
+
+bool GlossQuery::NativeMatch::readSequence(QStringView pattern)
+{
+    const qsizetype n = pattern.size();
+    if (n == 0 || pattern[0] != u'^')
+        return false; // a search from every position: left to the engine
+    for (qsizetype i = 1; i < n;) {
+        const char16_t c = pattern[i].unicode();
+        if (c == u'$') {
+            if (i + 1 != n || !dollarTakesLineFeedOnly())
+                return false;
+            _toEnd = true;
+            break;
+        }
+        CharSet set;
+        if (c == u'[') {
+            if (!readClass(pattern, i, set))
+                return false;
+        } else if (c == u'\\') {
+            if (i + 1 >= n || !isEscapedLiteral(pattern[i + 1].unicode()))
+                return false;
+            set.set(pattern[i + 1].unicode());
+            i += 2;
+        } else if (isPlainLiteral(c)) {
+            set.set(c);
+            ++i;
+        } else {
+            return false;
+        }
+        const char16_t quantifier = i < n ? pattern[i].unicode() : u'\0';
+        const bool quantified = quantifier == u'*' || quantifier == u'+' || quantifier == u'?';
+        if (quantified) {
+            ++i;
+            // Lazy, possessive or counted forms are not read.
+            if (i < n
+                && (pattern[i] == u'*' || pattern[i] == u'+' || pattern[i] == u'?' || pattern[i] == u'{'))
+                return false;
+        }
+        // "x+" is read as "xx*".
+        const int copies = quantifier == u'+' ? 2 : 1;
+        for (int copy = 0; copy < copies; ++copy) {
+            if (_items >= 63)
+                return false;
+            const uint64_t bit = uint64_t(1) << _items;
+            if (quantified && (quantifier == u'?' || copy == copies - 1))
+                _optional |= bit;
+            if (quantified && quantifier != u'?' && copy == copies - 1)
+                _repeats |= bit;
+            for (size_t k = 0; k < set.size(); ++k) {
+                if (set.test(k))
+                    _takes[k] |= bit;
+            }
+            ++_items;
+        }
+    }
+    _start = closure(1);
+    _form = Form::Sequence;
+    return true;
+}
+
+uint64_t GlossQuery::NativeMatch::closure(uint64_t states) const
+{
+    for (;;) {
+        const uint64_t more = states | ((states & _optional) << 1);
+        if (more == states)
+            return states;
+        states = more;
+    }
+}
+
+GlossQuery::NativeMatch::Verdict GlossQuery::NativeMatch::test(QStringView text) const
+{
+    const qsizetype n = text.size();
+    if (_form == Form::Words) {
+        const auto has = [this](QStringView word) {
+            return std::binary_search(_words.begin(), _words.end(),
+                                      std::u16string_view(word.utf16(), size_t(word.size())),
+                                      [](std::u16string_view a, std::u16string_view b) { return a < b; });
+        };
+        // "$" holds before a final line feed too.
+        const bool found = has(text) || (n > 0 && text[n - 1] == u'\n' && has(text.first(n - 1)));
+        return found ? Verdict::Yes : Verdict::No;
+    }
+    if (_form != Form::Sequence)
+        return Verdict::Unknown;
+
+    // The items that may match next, all at once: every way through the
+    // quantifiers is followed, so no choice needs to be undone.
+    const uint64_t past = uint64_t(1) << _items;
+    uint64_t states = _start;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (states & past) {
+            if (!_toEnd) // a prefix suffices, but the engine rejects a text of broken UTF-16
+                return hasSurrogate(text.sliced(k)) ? Verdict::Unknown : Verdict::Yes;
+            if (k == n - 1 && text[k] == u'\n')
+                return Verdict::Yes;
+        }
+        const char16_t c = text[k].unicode();
+        if (c >= 128)
+            return Verdict::No;
+        const uint64_t moved = states & _takes[c];
+        states = closure((moved << 1) | (moved & _repeats));
+        if (!states)
+            return Verdict::No;
+    }
+    return (states & past) ? Verdict::Yes : Verdict::No;
+}
 
 GlossQuery::GlossQuery(const TSLanguage *language, const QString &source)
 {
@@ -365,8 +593,10 @@ void GlossQuery::readPredicates(uint32_t pattern)
             p.regex = QRegularExpression(stringAt(form[2].value_id),
                                          QRegularExpression::UseUnicodePropertiesOption);
             ok = p.regex.isValid();
-            if (ok)
+            if (ok) {
                 p.regex.optimize();
+                p.native.read(p.regex.pattern());
+            }
         } else if ((op == u"eq?" || op == u"not-eq?") && count == 3 && captureFirst) {
             p.kind = op == u"eq?" ? Kind::Eq : Kind::NotEq;
             if (form[2].type == TSQueryPredicateStepTypeCapture)
@@ -400,6 +630,11 @@ bool GlossQuery::holds(const Predicate &p, QStringView nodeText, QStringView oth
     switch (p.kind) {
     case Kind::Match:
     case Kind::NotMatch: {
+        if (p.native.isSet()) {
+            const NativeMatch::Verdict verdict = p.native.test(nodeText);
+            if (verdict != NativeMatch::Verdict::Unknown)
+                return (verdict == NativeMatch::Verdict::Yes) == (p.kind == Kind::Match);
+        }
         constexpr size_t kSlots = 1 << 14;
         if (p.seen.empty())
             p.seen.resize(kSlots);
@@ -422,6 +657,13 @@ bool GlossQuery::holds(const Predicate &p, QStringView nodeText, QStringView oth
         return !p.values.contains(nodeText.toString());
     }
     return true;
+}
+
+bool GlossQuery::matchesNatively(uint32_t pattern) const
+{
+    return std::all_of(_predicates[pattern].begin(), _predicates[pattern].end(), [](const Predicate &p) {
+        return (p.kind != Kind::Match && p.kind != Kind::NotMatch) || p.native.isSet();
+    });
 }
 
 void GlossQuery::readSteps(const QByteArray &source)

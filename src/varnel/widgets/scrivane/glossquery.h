@@ -15,6 +15,8 @@
 
 #include <tree_sitter/api.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace varnel {
@@ -40,6 +42,9 @@ public:
     const QStringList &ignoredPredicates() const { return _ignored; }
 
     bool hasPredicates(uint32_t pattern) const { return !_predicates[pattern].empty(); }
+    /// Whether every #match? / #not-match? of pattern is judged without a regular
+    /// expression engine.
+    bool matchesNatively(uint32_t pattern) const;
 
     /// Whether match satisfies its pattern's predicates; text(node) is the node's
     /// text as the parser read it.
@@ -82,6 +87,38 @@ private:
         bool result = false;
     };
 
+    // A regular expression simple enough to judge here, with the engine's verdict
+    // on every text: "^" then ASCII literals and classes, each at most once, any
+    // number of times or at least once, then an optional "$"; or "^(w1|w2|...)$"
+    // over literal words.
+    class NativeMatch
+    {
+    public:
+        enum class Verdict { No, Yes, Unknown };
+        /// Reads pattern; false (and nothing kept) when it lies outside the forms.
+        bool read(QStringView pattern);
+        bool isSet() const { return _form != Form::None; }
+        /// Unknown where only the engine can tell (a lone surrogate it rejects).
+        Verdict test(QStringView text) const;
+
+    private:
+        enum class Form { None, Sequence, Words };
+        bool readSequence(QStringView pattern);
+        bool readWords(QStringView pattern);
+        uint64_t closure(uint64_t states) const;
+
+        Form _form = Form::None;
+        bool _toEnd = false; // "$"
+        // Sequence: item i as bit i of a set of states, bit _items reached past the last.
+        int _items = 0;
+        uint64_t _optional = 0; // may be passed over
+        uint64_t _repeats = 0; // may match again
+        uint64_t _start = 0; // before the first character
+        std::array<uint64_t, 128> _takes {}; // by ASCII character, the items it matches
+        // Words: sorted.
+        std::vector<std::u16string> _words;
+    };
+
     struct Predicate
     {
         Kind kind = Kind::Match;
@@ -89,6 +126,7 @@ private:
         int otherCapture = -1; // eq? / not-eq? against a capture
         QString literal;
         QRegularExpression regex;
+        NativeMatch native;
         QSet<QString> values;
         mutable std::vector<Seen> seen;
     };

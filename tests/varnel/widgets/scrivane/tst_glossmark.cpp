@@ -104,9 +104,12 @@ using Edits = QList<std::tuple<int, int, QString>>;
 
 struct Parsing
 {
-    Parsing()
+    // copyAtOnceLimit: see _setCopyAtOnceLimit; -1 keeps the default.
+    explicit Parsing(qsizetype copyAtOnceLimit = -1)
         : glossmark(std::make_unique<PythonGlossmark>(Q_CODE_LIGHT))
     {
+        if (copyAtOnceLimit >= 0)
+            glossmark->_setCopyAtOnceLimit(copyAtOnceLimit);
         QStringList rows;
         for (int i = 0; i < 3000; ++i)
             rows << (i % 100 == 5 ? QStringLiteral("\"\"\"doc %1\"\"\"").arg(i)
@@ -421,27 +424,43 @@ last""" + y
     void python_longTextKeepsEveryRowsColumns_data()
     {
         QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("inStretches");
         const QString apple = QString::fromUtf16(u"\U0001F34E");
-        QTest::newRow("pairs") << QStringLiteral("x = '%1%1' + len(y)  # ?%1").arg(apple);
-        QTest::newRow("plain") << QStringLiteral("x = 'ab' + len(y)  # ?");
-        QTest::newRow("latin") << QStringLiteral("x = '\u00e9' + len(y)  # \u00e9");
+        const QString rows[][2] {
+            {QStringLiteral("pairs"), QStringLiteral("x = '%1%1' + len(y)  # ?%1").arg(apple)},
+            {QStringLiteral("plain"), QStringLiteral("x = 'ab' + len(y)  # ?")},
+            {QStringLiteral("latin"), QStringLiteral("x = '\u00e9' + len(y)  # \u00e9")},
+        };
+        for (const auto &[name, row] : rows) {
+            QTest::newRow(qPrintable(name + QStringLiteral(", at once"))) << row << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", in stretches"))) << row << true;
+        }
     }
 
     void python_longTextKeepsEveryRowsColumns()
     {
-        // Long enough that a whole parse reads its text in several stretches: a
-        // row that straddles two of them, or follows many pairs, keeps its columns.
+        // Long enough that a whole parse copied in stretches reads several: a row
+        // that straddles two of them, or follows many pairs, keeps its columns.
         QFETCH(QString, row);
+        QFETCH(bool, inStretches);
         const int rows = 4000;
         Highlighted one(row);
         QStringList text;
         for (int i = 0; i < rows; ++i)
             text << row;
-        Highlighted many(text.join(u'\n'));
-        QCOMPARE(many.document.blockCount(), rows);
+        QTextDocumentEx document;
+        document.setPlainText(text.join(u'\n'));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(0);
+        if (inStretches)
+            glossmark._setCopyAtOnceLimit(0);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(document.blockCount(), rows);
         const QList<QTextLayout::FormatRange> expected = one.block(0).layout()->formats();
         QVERIFY(!expected.isEmpty());
-        for (QTextBlock block = many.document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             if (block.layout()->formats() != expected)
                 QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(block.blockNumber())));
         }
@@ -1229,6 +1248,34 @@ last""" + y
         QVERIFY(runningAfterTick.at(runningAfterTick.size() - 2));
     }
 
+    void ticks_layoutHearsOfEveryTicksRows()
+    {
+        // Rows out of view are told to the layout together, but before the tick ends:
+        // the view must not wait for a later tick to learn of them.
+        QTextDocumentEx document;
+        document.setPlainText(lines(600));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark.setDocument(&document);
+        settle(glossmark);
+        QTimer *timer = glossmark.findChild<QTimer *>();
+        QVERIFY(timer);
+        int told = 0;
+        connect(document.documentLayout(), &QAbstractTextDocumentLayout::update, this, [&] { ++told; });
+        int coloured = 0;
+        int silentTicks = 0;
+        connect(timer, &QTimer::timeout, this, [&] {
+            const int now = highlightedBlocks(document);
+            if (now > coloured && told == 0)
+                ++silentTicks;
+            coloured = now;
+            told = 0;
+        });
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(coloured, 600);
+        QCOMPARE(silentTicks, 0);
+    }
+
     void ticks_editWhileIdlePullsInChangedBlocks()
     {
         Highlighted h(lines(20));
@@ -1748,19 +1795,28 @@ last""" + y
     void worker_editsDuringItsParseEndLikeAFreshHighlight_data()
     {
         QTest::addColumn<Edits>("edits");
-        QTest::newRow("a triple quote at the top") << Edits {{0, 0, QStringLiteral("s = \"\"\"\n")}};
-        QTest::newRow("rows removed and typed in the middle")
-            << Edits {{1500, 40, QString()},
-                      {1200, 0, QStringLiteral("def f(a):\n    return a")},
-                      {2990, 0, QStringLiteral("print")}};
-        QTest::newRow("the string closed again")
-            << Edits {{0, 0, QStringLiteral("'''")}, {10, 0, QStringLiteral("'''")}};
+        QTest::addColumn<bool>("inStretches");
+        for (const bool inStretches : {false, true}) {
+            // The thread reads the copy the parse began with, made at once or a
+            // stretch at a time.
+            const char *copy = inStretches ? "copied in stretches" : "copied at once";
+            QTest::addRow("a triple quote at the top, %s", copy)
+                << Edits {{0, 0, QStringLiteral("s = \"\"\"\n")}} << inStretches;
+            QTest::addRow("rows removed and typed in the middle, %s", copy)
+                << Edits {{1500, 40, QString()},
+                          {1200, 0, QStringLiteral("def f(a):\n    return a")},
+                          {2990, 0, QStringLiteral("print")}}
+                << inStretches;
+            QTest::addRow("the string closed again, %s", copy)
+                << Edits {{0, 0, QStringLiteral("'''")}, {10, 0, QStringLiteral("'''")}} << inStretches;
+        }
     }
 
     void worker_editsDuringItsParseEndLikeAFreshHighlight()
     {
         QFETCH(Edits, edits);
-        Parsing p;
+        QFETCH(bool, inStretches);
+        Parsing p(inStretches ? 0 : -1);
         QVERIFY(p.handedOver);
         for (const auto &[row, removed, text] : edits)
             replace(p.document, p.document.findBlockByNumber(row).position(), removed, text);
