@@ -1439,7 +1439,6 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
     hintNumber = -1;
 }
 
-// Highlights the rows in view that wait, from the current tree, ahead of the pass.
 void QAsyncTreeSitterGlossmark::Private::markDirty(int number, int position, int length)
 {
     // A row in view is marked on its own, so that only it is painted again.
@@ -1467,6 +1466,7 @@ void QAsyncTreeSitterGlossmark::Private::flushDirty()
         document->markContentsDirty(from, dirtyEnd - from);
 }
 
+// Highlights the rows in view that wait, from the current tree, ahead of the pass.
 void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
 {
     viewPending = false;
