@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -204,8 +205,13 @@ void QFolimark::contextMenuEvent(QContextMenuEvent *event)
     if (index == -1)
         return QWidget::contextMenuEvent(event);
     try {
+        // The host's slots on currentChanged() may close or move tabs; the request
+        // names the clicked tab where it stands afterwards, or nothing once it is gone.
+        const QPointer<QWidget> page = _stackedWidget->widget(index);
         setCurrentIndex(index);
-        Q_EMIT tabContextMenuRequested(index, event);
+        const int clicked = page ? _stackedWidget->indexOf(page) : -1;
+        if (clicked >= 0)
+            Q_EMIT tabContextMenuRequested(clicked, event);
     } catch (const std::exception &error) {
         qWarning("varnel: a tab's context-menu request failed: %s", error.what());
     }

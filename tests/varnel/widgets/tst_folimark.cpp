@@ -141,6 +141,8 @@ private Q_SLOTS:
     void tabWidgetCannotBeItsOwnPage();
     void moveWidgetFollowsTheBar();
     void contextMenuOverTabs();
+    void contextMenuNamesTheTabAfterTheHostsSlots_data();
+    void contextMenuNamesTheTabAfterTheHostsSlots();
     void cornerWidgets();
     void tabsClosable();
     void closeRequestReachesTheHost();
@@ -965,6 +967,39 @@ void TestFolimark::contextMenuOverTabs()
     QVERIFY(!over(stackOf(&tabs)));
     QCOMPARE(log.size(), 3);
     QCOMPARE(tabs.currentIndex(), 2);
+}
+
+void TestFolimark::contextMenuNamesTheTabAfterTheHostsSlots_data()
+{
+    QTest::addColumn<int>("closedOnChange");
+    QTest::addColumn<QStringList>("expected");
+    // A preview tab in front of the clicked one shifts it left.
+    QTest::newRow("tab in front closed") << 0 << QStringList {"current:2", "current:1", "context:1"};
+    QTest::newRow("tab behind closed") << 3 << QStringList {"current:2", "context:2"};
+    QTest::newRow("clicked tab closed") << 2 << QStringList {"current:2", "current:2"};
+}
+
+void TestFolimark::contextMenuNamesTheTabAfterTheHostsSlots()
+{
+    QFETCH(int, closedOnChange);
+    QFETCH(QStringList, expected);
+    QFolimark tabs;
+    tabs.resize(500, 200);
+    addPages(&tabs, 4);
+    QVERIFY(showLaidOut(&tabs));
+    const QPoint global = tabAt(barOf(&tabs), 2)->mapToGlobal(tabAt(barOf(&tabs), 2)->rect().center());
+    QPointer<QWidget> closed = tabs.widget(closedOnChange);
+    FolimarkLog log(&tabs);
+    connect(&tabs, &QFolimark::currentChanged, &tabs, [&] {
+        for (int i = 0; closed && tabs.count() == 4 && i < tabs.count(); ++i) {
+            if (tabs.widget(i) == closed)
+                tabs.removeTab(i);
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, tabs.mapFromGlobal(global), global);
+    QApplication::sendEvent(&tabs, &event);
+    QVERIFY(event.isAccepted());
+    QCOMPARE(log, expected);
 }
 
 void TestFolimark::cornerWidgets()
