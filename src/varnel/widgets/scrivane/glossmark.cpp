@@ -291,8 +291,11 @@ void QAsyncTreeSitterGlossmark::Private::forgetReads()
 
 bool QAsyncTreeSitterGlossmark::Private::parseProgress(TSParseState *state)
 {
-    const Private *self = static_cast<const Private *>(state->payload);
-    return self->sliceNanos > 0 && self->sliceClock.nsecsElapsed() > self->sliceNanos;
+    Private *self = static_cast<Private *>(state->payload);
+    if (self->sliceNanos <= 0 || self->sliceClock.nsecsElapsed() <= self->sliceNanos)
+        return false;
+    self->pauses.push_back(state->current_byte_offset);
+    return true;
 }
 
 // Starts the parse of the recorded edits, or goes on with one cut off by its last
@@ -305,6 +308,8 @@ bool QAsyncTreeSitterGlossmark::Private::parseSlice(bool allAtOnce)
         reparseNeeded = false;
         parseIncremental = treeValid;
         sliced = false;
+        pauses.clear();
+        straightThrough = false;
         parseSlices = 0;
         editedUnits = 0;
         whole = WholeText();
@@ -327,7 +332,20 @@ bool QAsyncTreeSitterGlossmark::Private::continueParse(bool allAtOnce)
         ++parseSlices;
         return false;
     }
+    if (errorNearPauses(result, std::exchange(pauses, {}))) {
+        // The tree may differ from one of a parse run straight through.
+        releaser.release(result);
+        if (!allAtOnce && sliceNanos > 0) {
+            // The timer hands the parse, started anew, to the worker.
+            straightThrough = true;
+            return false;
+        }
+        forgetReads();
+        result = ts_parser_parse_with_options(parser, parseIncremental ? tree : nullptr, input(),
+                                              TSParseOptions {this, nullptr});
+    }
     parsePending = false;
+    straightThrough = false;
     adoptTree(result, edited.size());
     return true;
 }
@@ -481,9 +499,11 @@ void QAsyncTreeSitterGlossmark::Private::handOff()
     snapshotBlock = QTextBlock();
     whole = WholeText(); // the job reads its own copy
     job->parser = parser;
+    job->pauses = std::exchange(pauses, {});
     job->oldTree = parseIncremental && tree ? ts_tree_copy(tree) : nullptr;
     parser = ts_parser_new();
     ts_parser_set_language(parser, language);
+    straightThrough = false;
     workerJob = job;
     laterEdits.clear();
     editedAtHandOff = edited.size();
@@ -593,6 +613,11 @@ void runJob(GlossParseJob &job)
         const TSInput input {&job, &readSnapshot, TSInputEncodingUTF16LE, nullptr};
         const TSParseOptions options {&job, &jobCancelled};
         job.result = ts_parser_parse_with_options(job.parser, job.oldTree, input, options);
+        if (job.result && errorNearPauses(job.result, std::move(job.pauses))) {
+            // The tree a parse run straight through makes is the one wanted.
+            ts_tree_delete(std::exchange(job.result, nullptr));
+            job.result = ts_parser_parse_with_options(job.parser, job.oldTree, input, options);
+        }
     }
     job.nanos = clock.nsecsElapsed();
     const TSNode root = job.result ? ts_tree_root_node(job.result) : TSNode {};
@@ -615,6 +640,68 @@ void runJob(GlossParseJob &job)
 }
 
 } // namespace
+
+bool errorNearPauses(const TSTree *tree, std::vector<uint32_t> pauses)
+{
+    const TSNode root = tree ? ts_tree_root_node(tree) : TSNode {};
+    if (pauses.empty() || ts_node_is_null(root) || !ts_node_has_error(root))
+        return false;
+    if (ts_node_is_error(root) || ts_node_is_missing(root))
+        return true;
+    std::sort(pauses.begin(), pauses.end());
+    pauses.erase(std::unique(pauses.begin(), pauses.end()), pauses.end());
+    // The module of a long text has many statements: they are walked once, for
+    // the rows of the pauses, and once more for those near them with an error.
+    std::vector<std::pair<uint32_t, uint32_t>> rows; // apart and in order
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    const auto done = qScopeGuard([&] { ts_tree_cursor_delete(&cursor); });
+    bool more = ts_tree_cursor_goto_first_child(&cursor);
+    for (const uint32_t byte : pauses) {
+        while (more && ts_node_end_byte(ts_tree_cursor_current_node(&cursor)) <= byte)
+            more = ts_tree_cursor_goto_next_sibling(&cursor);
+        const TSNode statement = more ? ts_tree_cursor_current_node(&cursor) : root;
+        const TSNode at = ts_node_start_byte(statement) <= byte
+            ? ts_node_descendant_for_byte_range(statement, byte, byte)
+            : statement;
+        const uint32_t row = more ? ts_node_start_point(at).row : ts_node_end_point(root).row;
+        const uint32_t from = row - std::min(row, kRowsAroundAPause);
+        const uint32_t to = row + std::min(UINT32_MAX - row, kRowsAroundAPause + 1);
+        if (!rows.empty() && from <= rows.back().second)
+            rows.back().second = std::max(rows.back().second, to);
+        else
+            rows.emplace_back(from, to);
+    }
+    const auto near = [&](TSNode node) {
+        const uint32_t first = ts_node_start_point(node).row;
+        const auto range = std::lower_bound(rows.begin(), rows.end(), first,
+                                            [](const auto &r, uint32_t row) { return r.second <= row; });
+        return range != rows.end() && range->first <= ts_node_end_point(node).row;
+    };
+    std::vector<TSNode> pending;
+    ts_tree_cursor_reset(&cursor, root);
+    for (more = ts_tree_cursor_goto_first_child(&cursor); more;
+         more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+        const TSNode statement = ts_tree_cursor_current_node(&cursor);
+        if (ts_node_start_point(statement).row >= rows.back().second)
+            break;
+        if (ts_node_has_error(statement) && near(statement))
+            pending.push_back(statement);
+    }
+    while (!pending.empty()) {
+        const TSNode node = pending.back();
+        pending.pop_back();
+        if (ts_node_is_error(node) || ts_node_is_missing(node))
+            return true;
+        ts_tree_cursor_reset(&cursor, node);
+        for (more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            if (ts_node_has_error(child) && near(child))
+                pending.push_back(child);
+        }
+    }
+    return false;
+}
 
 GlossParseJob::~GlossParseJob()
 {
@@ -736,6 +823,8 @@ void QAsyncTreeSitterGlossmark::Private::dropParse()
     parser = ts_parser_new();
     ts_parser_set_language(parser, language);
     parsePending = false;
+    pauses.clear();
+    straightThrough = false;
 }
 
 void QAsyncTreeSitterGlossmark::Private::forgetCaptures()
@@ -1785,8 +1874,9 @@ void QAsyncTreeSitterGlossmark::_timeout()
                 d->servePreview();
             // A long parse goes on on the worker: its last steps cannot be split
             // into slices.
-            if (d->parsePending && d->parseSlices >= kHandOverSlices && d->sliceNanos > 0
-                && d->edited.size() <= kHandOverEdits) {
+            if (d->parsePending && d->sliceNanos > 0
+                && (d->straightThrough
+                    || (d->parseSlices >= kHandOverSlices && d->edited.size() <= kHandOverEdits))) {
                 if (d->fillSnapshot(clock)) {
                     d->handOff();
                     d->timer->stop();

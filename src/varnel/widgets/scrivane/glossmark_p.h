@@ -128,6 +128,13 @@ struct GlossNodeKeyHash
     }
 };
 
+// Whether tree has an error or a missing node within kRowsAroundAPause rows of
+// where a parse paused (byte offsets). Tree-sitter, resumed, takes its stack
+// versions in another order than a parse run straight through; with one version,
+// as wherever the text parses cleanly, that changes nothing, but while it tries
+// several around an error it may then recover otherwise.
+bool errorNearPauses(const TSTree *tree, std::vector<uint32_t> pauses);
+
 // A parse too long for the GUI thread's slices: the paused parser goes on from a
 // copy of the text, sanitized as the parser reads it, on the highlighter's thread.
 struct GlossParseJob
@@ -152,6 +159,10 @@ struct GlossParseJob
     // Called on the worker once done is set.
     std::function<void()> finished;
     std::atomic<bool> cancelled {false};
+    // Where the parser stood at each pause of its parse on the GUI thread: a tree
+    // that it ends with is parsed again straight through when it has an error
+    // near one.
+    std::vector<uint32_t> pauses;
 
     TSTree *result = nullptr;
     qint64 nanos = 0;
@@ -368,6 +379,12 @@ struct QAsyncTreeSitterGlossmark::Private
     size_t editedAtHandOff = 0;
     // The last parse needed more than one slice: ticks then work for a time share.
     bool sliced = false;
+    // Where the parse going on paused (see errorNearPauses). Its tree, when it has an
+    // error near one, is thrown away and the parse run again straight through, on
+    // the worker (straightThrough, until it is handed over) or here when no pause
+    // is allowed.
+    std::vector<uint32_t> pauses;
+    bool straightThrough = false;
     // The rows waiting come from a change edited row by row: ticks work for a
     // time share too, until the pass ends.
     bool spread = false;
@@ -557,6 +574,9 @@ inline constexpr int kHandOverSlices = 8;
 inline constexpr size_t kHandOverEdits = 64;
 // The most rows of the nodes around an edit that are highlighted again for it.
 inline constexpr int kRowsAroundAnEdit = 100;
+// How far from an error tree-sitter may still be trying several ways to recover
+// from it, with a wide margin.
+inline constexpr uint32_t kRowsAroundAPause = 200;
 inline constexpr uint32_t kLeadingAlways = UINT32_MAX;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
 inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;

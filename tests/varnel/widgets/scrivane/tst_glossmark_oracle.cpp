@@ -76,6 +76,9 @@ const QList<QString> &pieces()
     return all;
 }
 
+// Edits as position, units removed there, text inserted.
+using Edits = QList<std::tuple<int, int, QString>>;
+
 } // namespace
 
 class TestGlossmarkOracle : public QObject
@@ -83,20 +86,83 @@ class TestGlossmarkOracle : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each edit is settled before the next.
+    void editsInErroneousTextEndAsAnUnpausedParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<Edits>("edits");
+        // Fold regions asked for after the first slice of each parse, which then
+        // ends at once.
+        QTest::addColumn<bool>("foldsMidway");
+        const QString start = QString::fromUtf16(kStart);
+        // "match" becomes a name once its case is broken; a parse resumed after
+        // a pause kept it a keyword.
+        const Edits brokenCase {{13, 5, QStringLiteral("match")}, {79, 3, QString()}};
+        for (const qint64 budget : {1, 5, 20})
+            QTest::addRow("broken case, %lld us", budget) << start << budget << brokenCase << false;
+        QTest::newRow("broken case, folds midway") << start << qint64(1) << brokenCase << true;
+        // A string opens at the top of a long text, then goes as the case breaks:
+        // the parse goes on on the worker, resumed after its pauses here.
+        const QString lead = QStringLiteral("x = 1\n").repeated(14);
+        const QString top = lead + QString(start).replace(13, 5, QStringLiteral("match"));
+        const int at = int(lead.size());
+        const Edits quoted {{0, 0, QStringLiteral("'''")}, {0, 3 + at + 82, top.left(at + 79)}};
+        QTest::newRow("long text, 1 us") << top + start.repeated(150) << qint64(1) << quoted << false;
+    }
+
+    void editsInErroneousTextEndAsAnUnpausedParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, budget);
+        QFETCH(Edits, edits);
+        QFETCH(bool, foldsMidway);
+        QTextDocumentEx document;
+        document.setPlainText(text);
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(budget);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        PythonGlossmark fresh(Q_CODE_LIGHT);
+        for (const auto &[from, removed, added] : edits) {
+            {
+                auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+                QTextCursor cursor(&document);
+                cursor.setPosition(from);
+                cursor.setPosition(from + removed, QTextCursor::KeepAnchor);
+                cursor.insertText(added);
+            }
+            if (foldsMidway) {
+                QCoreApplication::processEvents();
+                glossmark.updateFoldRegions();
+            }
+            settle(glossmark);
+            QVERIFY(!glossmark.isRunning());
+            QCOMPARE(differenceFromFresh(document, &fresh), QString());
+        }
+    }
+
     void randomEditsEndAsAFreshHighlight_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (const quint32 seed : {1u, 29u, 4242u, 90001u, 123456789u})
-            QTest::addRow("seed %u", seed) << seed;
+        QTest::addColumn<qint64>("budget");
+        // However the parses are cut into slices (0: not at all).
+        for (const qint64 budget : {1, 20, 0}) {
+            for (const quint32 seed : {1u, 29u, 4242u, 90001u, 123456789u})
+                QTest::addRow("seed %u, %lld us", seed, budget) << seed << budget;
+        }
     }
 
     void randomEditsEndAsAFreshHighlight()
     {
         QFETCH(quint32, seed);
+        QFETCH(qint64, budget);
         QRandomGenerator random(seed);
         QTextDocumentEx document;
         document.setPlainText(QString::fromUtf16(kStart));
         PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(budget);
         glossmark.setDocument(&document);
         glossmark.rehighlight();
         settle(glossmark);
@@ -104,8 +170,12 @@ private Q_SLOTS:
 
         QStringList steps;
         const auto report = [&](const QString &what) {
-            qWarning("seed %u, steps:\n%s", seed, qPrintable(steps.join(u'\n')));
-            return QStringLiteral("seed %1, after step %2: %3").arg(seed).arg(steps.size() - 1).arg(what);
+            qWarning("seed %u, budget %lld us, steps:\n%s", seed, budget, qPrintable(steps.join(u'\n')));
+            return QStringLiteral("seed %1, budget %2 us, after step %3: %4")
+                .arg(seed)
+                .arg(budget)
+                .arg(steps.size() - 1)
+                .arg(what);
         };
 
         for (int step = 0; step < 200; ++step) {
