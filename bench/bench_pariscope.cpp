@@ -168,9 +168,9 @@ private Q_SLOTS:
     }
 
     // "Collapse Unchanged" switched on for the pair (every stretch folded on both
-    // sides, the base side through mirroring), against the two documents folding
-    // the same records themselves with foldAllRegions, each shown in a default
-    // editor.
+    // sides, the base side through mirroring, then checked by its own margin),
+    // against the two documents folding the same records themselves with
+    // foldAllRegions, each shown in a default editor.
     void collapse()
     {
         const auto [base, target] = scatteredLineEdits();

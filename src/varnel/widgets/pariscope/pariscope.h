@@ -101,9 +101,9 @@ public:
     /// @}
 
     /// Compares the two texts, marks the unchanged stretches of three lines or more
-    /// as fold regions on both sides, emits comparisonChanged() when the difference
-    /// blocks changed, and folds or unfolds every region as "Collapse Unchanged"
-    /// says.
+    /// as fold regions on both sides (unfolding and dropping those of stretches that
+    /// are gone), emits comparisonChanged() when the difference blocks changed, and
+    /// folds or unfolds every region of both sides as "Collapse Unchanged" says.
     virtual void refresh();
 
     /// Copies bulk from the base into the target text as one undo step. A pending
@@ -169,7 +169,7 @@ private:
     QList<QCodeExtensionProvider> _targetExtensions();
     void _createToolBar();
     void _applyThemeIcons();
-    /// Folds or unfolds every diff region through the target fold panel.
+    /// Folds or unfolds every diff region of both sides through the fold panels.
     void _setAllRegionsFolded(bool fold);
     /// Writes the fold records of one side from the stretches found by refresh().
     void _writeFoldRecords(QTextDocumentEx *document, const QMap<int, std::pair<int, int>> &folds);

@@ -73,7 +73,12 @@ void QPariscope::_writeFoldRecords(QTextDocumentEx *document, const QMap<int, st
             // (a change may start there now); one that grows hides its new rows.
             if (old->folded && formerCount != blockCount)
                 document->updateFoldVisibility(block, formerCount);
-        } else if (old && !old->folded) {
+        } else if (old) {
+            // A stretch that is gone: a folded record would keep hiding rows that may
+            // have changed, and nothing would unfold it once its partner is gone too.
+            // Unfolding it may unfold its former partner, which the fold state applied
+            // at the end of the refresh puts right.
+            document->unfoldRegion(block);
             document->setBlockUserData(block, kFoldKey, QVariant());
         }
     }
@@ -81,14 +86,19 @@ void QPariscope::_writeFoldRecords(QTextDocumentEx *document, const QMap<int, st
 
 void QPariscope::_setAllRegionsFolded(bool fold)
 {
-    // Through the target fold panel, which folds or unfolds every region while the
-    // base side follows through the mirroring; a viewer without one folds nothing.
-    if (_targetPleatbar.isNull())
-        return;
-    if (fold)
-        _targetPleatbar->foldAll();
-    else
-        _targetPleatbar->unfoldAll();
+    // Through each side's fold panel, the target's first. The mirroring alone would
+    // miss base regions whose partner is already in that state: new ones, and those
+    // folded through a partner number that an edit has since made out of date.
+    const auto apply = [fold](DiffPleatbar *panel) {
+        if (!panel)
+            return;
+        if (fold)
+            panel->foldAll();
+        else
+            panel->unfoldAll();
+    };
+    apply(_targetPleatbar);
+    apply(_basePleatbar);
 }
 
 void QPariscope::_syncFoldStateOfPartner(QScrivane *editor, bool fold, int blockNumber)

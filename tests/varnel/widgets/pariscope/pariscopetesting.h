@@ -53,12 +53,14 @@ inline std::unique_ptr<varnel::QPariscope> shownViewer(const QString &base, cons
     return viewer;
 }
 
-/// Takes the target fold panel out of viewer, so that refresh writes the fold records
-/// and leaves their state alone.
-inline void withoutTargetFoldPanel(varnel::QPariscope &viewer)
+/// Takes the fold panels out of viewer, so that refresh writes the fold records and
+/// leaves the state of current ones alone.
+inline void withoutFoldPanels(varnel::QPariscope &viewer)
 {
+    viewer._baseScrivane->uninstallExtension(varnel::DiffFoldBasePanel::A_NAME);
     viewer._targetScrivane->uninstallExtension(varnel::DiffFoldTargetPanel::A_NAME);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(viewer._basePleatbar.isNull());
     QVERIFY(viewer._targetPleatbar.isNull());
 }
 

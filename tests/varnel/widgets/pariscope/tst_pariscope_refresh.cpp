@@ -3,7 +3,10 @@
 #include "pariscopetesting.h"
 #include "varnel/gui/action.h"
 
+#include <QClipboard>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +25,120 @@ void replaceLine(QScrivane *editor, int row, const QString &text)
     cursor.setPosition(block.position());
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     editor->replaceSelectedText(text, cursor);
+}
+
+// The records a settled refresh leaves on one side: one on the first block of every
+// unchanged stretch of three lines or more (on either side), pointing at its
+// partner, all folded with "Collapse Unchanged" on and none with it off.
+QList<Record> expectedRecords(const QPariscope &viewer, bool base)
+{
+    QMap<int, Record> records;
+    int baseStart = 0;
+    int targetStart = 0;
+    const bool folded = viewer._foldAllAction->isChecked();
+    const auto add = [&](int baseCount, int targetCount) {
+        if (baseCount >= 3 || targetCount >= 3) {
+            if (base)
+                records.insert(baseStart, {baseStart, baseCount, targetStart, folded});
+            else
+                records.insert(targetStart, {targetStart, targetCount, baseStart, folded});
+        }
+    };
+    for (const QDiffBulk &bulk : viewer.comparison()) {
+        add(bulk.baseStartBlockNumber - baseStart, bulk.targetStartBlockNumber - targetStart);
+        baseStart = bulk.baseEndBlockNumber + 1;
+        targetStart = bulk.targetEndBlockNumber + 1;
+    }
+    add(viewer.baseDocument()->blockCount() - baseStart, viewer.targetDocument()->blockCount() - targetStart);
+    return records.values();
+}
+
+QString describe(const QList<Record> &records)
+{
+    QStringList parts;
+    for (const Record &record : records) {
+        const std::unique_ptr<char[]> text(toString(record));
+        parts << QString::fromUtf8(text.get());
+    }
+    return parts.join(u' ');
+}
+
+QString describe(const QList<int> &rows)
+{
+    QStringList parts;
+    for (const int row : rows)
+        parts << QString::number(row);
+    return parts.join(u' ');
+}
+
+// What is wrong with the fold state of the viewer after a settled refresh, or
+// nothing: on each side the records must be those of the current stretches, and
+// exactly the rows of folded regions hidden, never a row of a difference block.
+QString foldStateFault(const QPariscope &viewer)
+{
+    for (const bool base : {true, false}) {
+        const QTextDocumentEx *document = base ? viewer.baseDocument() : viewer.targetDocument();
+        const QString side = base ? QStringLiteral("base") : QStringLiteral("target");
+        const QList<Record> records = diffRecords(document);
+        const QList<Record> expected = expectedRecords(viewer, base);
+        if (records != expected)
+            return QStringLiteral("%1 records [%2], expected [%3]")
+                .arg(side, describe(records), describe(expected));
+        QList<int> covered;
+        for (const Record &record : records) {
+            if (record.folded)
+                covered << range(record.block + 1,
+                                 std::min(record.block + record.count, document->blockCount()) - 1);
+        }
+        if (hiddenBlocks(document) != covered)
+            return QStringLiteral("%1 hides [%2], its folded regions cover [%3]")
+                .arg(side, describe(hiddenBlocks(document)), describe(covered));
+        for (const QDiffBulk &bulk : viewer.comparison()) {
+            const int first = base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
+            const int last = base ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
+            for (int row = first; row <= last; ++row) {
+                if (!document->findBlockByNumber(row).isVisible())
+                    return QStringLiteral("%1 row %2 of a difference block is hidden").arg(side).arg(row);
+            }
+        }
+    }
+    return {};
+}
+
+// Lines 1 to 36 with a few lines changed, added or removed at random.
+QString randomVariant(QRandomGenerator &random)
+{
+    QStringList lines = numbered(36);
+    for (int edits = random.bounded(5); edits > 0; --edits) {
+        const int row = random.bounded(int(lines.size()));
+        switch (random.bounded(3)) {
+        case 0:
+            lines[row] = QStringLiteral("changed");
+            break;
+        case 1:
+            lines.insert(row, QStringLiteral("added"));
+            break;
+        default:
+            lines.removeAt(row);
+        }
+    }
+    return lines.join(u'\n');
+}
+
+// A shown row of the editor picked at random: one with a diff record when
+// withRecord, one with a folded one when folded; none when there is no such row.
+std::optional<QVisibleBlock> randomRow(QRandomGenerator &random, const QScrivane *editor, bool withRecord,
+                                       bool folded = false)
+{
+    QList<QVisibleBlock> rows;
+    for (const QVisibleBlock &entry : editor->visibleBlocks()) {
+        const QFoldRegion *region = editor->document()->foldRegionAt(entry.block);
+        if ((!withRecord || region) && (!folded || (region && region->folded)))
+            rows << entry;
+    }
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(random.bounded(int(rows.size())));
 }
 
 } // namespace
@@ -156,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, hiddenAfter);
         const auto viewer = shownViewer(numbered(10).join(u'\n'), changedAt(10, changedBefore));
         QVERIFY(viewer);
-        withoutTargetFoldPanel(*viewer);
+        withoutFoldPanels(*viewer);
         viewer->targetDocument()->foldRegion(0);
         QCOMPARE(hiddenBlocks(viewer->targetDocument()), hiddenBefore);
         QCOMPARE(hiddenBlocks(viewer->baseDocument()), hiddenBefore); // mirrored
@@ -171,21 +288,211 @@ private Q_SLOTS:
         QCOMPARE(hiddenBlocks(viewer->baseDocument()), hiddenAfter);
     }
 
-    // A folded record that no longer starts a stretch stays as it was; an unfolded
-    // one goes.
+    // A record that no longer starts a stretch goes at once; a folded one is
+    // unfolded first, so that its rows show again.
     void staleRecords()
     {
         const auto viewer = shownViewer(numbered(12).join(u'\n'), changedAt(12, {4, 7}));
         QVERIFY(viewer);
-        withoutTargetFoldPanel(*viewer);
+        withoutFoldPanels(*viewer);
         viewer->targetDocument()->foldRegion(0);
+        QCOMPARE(hiddenBlocks(viewer->baseDocument()), range(1, 3));
         replaceLine(viewer->_targetScrivane, 1, QStringLiteral("changed 1"));
         replaceLine(viewer->_targetScrivane, 8, QStringLiteral("changed 8"));
         viewer->refresh();
-        const QList<Record> records = diffRecords(viewer->targetDocument());
-        QVERIFY(records.contains(Record {0, 4, 0, true})); // stale, kept folded
-        QVERIFY(!records.contains(Record {8, 4, 8, false})); // stale, removed
-        QVERIFY(records.contains(Record {9, 3, 9, false}));
+        for (const QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
+            QCOMPARE(diffRecords(document), QList<Record>({{9, 3, 9}}));
+            QCOMPARE(hiddenBlocks(document), QList<int> {});
+        }
+    }
+
+    // The host replaces one side's text while a region is folded, by "Collapse
+    // Unchanged" or by hand: the refresh unfolds and removes the records of the
+    // stretches that are gone on both sides, and every row shows again once the
+    // action is off.
+    void hostReplacesText_whileFolded_data()
+    {
+        QTest::addColumn<bool>("replaceBase");
+        QTest::addColumn<bool>("byAction");
+        QTest::newRow("target replaced, collapsed") << false << true;
+        QTest::newRow("base replaced, collapsed") << true << true;
+        QTest::newRow("target replaced, folded by hand") << false << false;
+        QTest::newRow("base replaced, folded by hand") << true << false;
+    }
+
+    void hostReplacesText_whileFolded()
+    {
+        QFETCH(bool, replaceBase);
+        QFETCH(bool, byAction);
+        // Stretches at 0, 11 and 21 on both sides.
+        QStringList base = numbered(30, QStringLiteral("l"));
+        QStringList target = base;
+        target[10] = target[20] = QStringLiteral("changed");
+        const auto viewer = shownViewer(base.join(u'\n'), target.join(u'\n'));
+        QVERIFY(viewer);
+        if (byAction)
+            viewer->_foldAllAction->setChecked(true);
+        else
+            viewer->targetDocument()->foldRegion(21);
+        QVERIFY(hiddenBlocks(viewer->baseDocument()).contains(22));
+
+        // Only line 10 differs now: the stretch at 21 is gone.
+        if (replaceBase) {
+            base[20] = target[20];
+            viewer->setBasePlainText(base.join(u'\n'));
+        } else {
+            target[20] = base[20];
+            viewer->setTargetPlainText(target.join(u'\n'));
+        }
+        QVERIFY(viewer->_throttleTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_throttleTimer->isActive(), 10000);
+        QCOMPARE(foldStateFault(*viewer), QString());
+
+        viewer->_foldAllAction->setChecked(false);
+        viewer->refresh();
+        QCOMPARE(foldStateFault(*viewer), QString());
+        QCOMPARE(hiddenBlocks(viewer->baseDocument()), QList<int> {});
+        QCOMPARE(hiddenBlocks(viewer->targetDocument()), QList<int> {});
+    }
+
+    // With the action off, the base editor's own fold-all while the refresh after a
+    // paste into the target is pending, when the partner numbers are out of date:
+    // the refresh unfolds every region of both sides.
+    void editorFoldAll_beforeRefresh()
+    {
+        const auto viewer = shownViewer(numbered(40).join(u'\n'), changedAt(40, {10, 25}));
+        QVERIFY(viewer);
+        QScrivane *target = viewer->_targetScrivane;
+        target->setTextCursor(QTextCursor(viewer->targetDocument()->findBlockByNumber(15)));
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted\n"));
+        target->paste();
+        viewer->_baseScrivane->_foldAllAction->trigger();
+        QVERIFY(viewer->_throttleTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_throttleTimer->isActive(), 10000);
+        QCOMPARE(foldStateFault(*viewer), QString());
+        QCOMPARE(hiddenBlocks(viewer->baseDocument()), QList<int> {});
+    }
+
+    void foldState_randomUse_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {2u, 3u, 4u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    // A host and a user at work on a shown viewer, at random: after every settled
+    // refresh the fold state must be that of the current comparison on both sides.
+    void foldState_randomUse()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const auto viewer = shownViewer(randomVariant(random), randomVariant(random), QSize(900, 300));
+        QVERIFY(viewer);
+        // Refreshes come only where this test settles the edits, on every machine alike.
+        viewer->_throttleTimer->setInterval(24 * 3600 * 1000);
+        QScrivane *const editors[] = {viewer->_baseScrivane, viewer->_targetScrivane};
+        QScrivane *const target = viewer->_targetScrivane;
+        QStringList history;
+        const auto log
+            = [&](const QString &step) { history << QStringLiteral("%1: %2").arg(history.size()).arg(step); };
+
+        const int stepCount = 30;
+        for (int step = 0; step < stepCount; ++step) {
+            const bool onBase = random.bounded(2) == 0;
+            QScrivane *editor = editors[onBase ? 0 : 1];
+            const QString side = onBase ? QStringLiteral("base") : QStringLiteral("target");
+            switch (random.bounded(11)) {
+            case 0:
+                log(QStringLiteral("host sets the %1 text").arg(side));
+                if (onBase)
+                    viewer->setBasePlainText(randomVariant(random));
+                else
+                    viewer->setTargetPlainText(randomVariant(random));
+                break;
+            case 1:
+            case 2: {
+                const std::optional<QVisibleBlock> row = randomRow(random, target, false);
+                if (!row)
+                    break;
+                const std::pair<Qt::Key, const char *> keys[]
+                    = {{Qt::Key_X, "x"}, {Qt::Key_Return, "Return"}, {Qt::Key_Backspace, "Backspace"}};
+                const auto [key, name] = keys[random.bounded(3)];
+                log(QStringLiteral("types %1 at target row %2").arg(name).arg(row->block.blockNumber()));
+                target->setTextCursor(QTextCursor(row->block));
+                QTest::keyClick(target, key);
+                break;
+            }
+            case 3: {
+                const std::optional<QVisibleBlock> row = randomRow(random, target, false);
+                if (!row)
+                    break;
+                log(QStringLiteral("pastes a line at target row %1").arg(row->block.blockNumber()));
+                target->setTextCursor(QTextCursor(row->block));
+                QGuiApplication::clipboard()->setText(QStringLiteral("pasted\n"));
+                target->paste();
+                break;
+            }
+            case 4:
+                log(QStringLiteral("undo in the target"));
+                target->undo();
+                break;
+            case 5: {
+                const std::optional<QVisibleBlock> row = randomRow(random, editor, true);
+                if (!row)
+                    break;
+                log(QStringLiteral("clicks the %1 chevron of row %2")
+                        .arg(side)
+                        .arg(row->block.blockNumber()));
+                QWidget *panel
+                    = onBase ? static_cast<QWidget *>(viewer->_basePleatbar) : viewer->_targetPleatbar;
+                const QPointF pos(panel->width() / 2.0, (row->top + row->bottom) / 2);
+                sendMouse(panel, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+                sendMouse(panel, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+                break;
+            }
+            case 6: {
+                const std::optional<QVisibleBlock> row = randomRow(random, editor, true, true);
+                if (!row)
+                    break;
+                log(QStringLiteral("clicks the %1 wave of row %2").arg(side).arg(row->block.blockNumber()));
+                const QPointF pos(40, row->bottom + 1);
+                sendMouse(editor->viewport(), QEvent::MouseButtonPress, pos, Qt::LeftButton);
+                sendMouse(editor->viewport(), QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+                break;
+            }
+            case 7:
+                log(QStringLiteral("%1 editor folds all").arg(side));
+                editor->_foldAllAction->trigger();
+                break;
+            case 8:
+                log(QStringLiteral("%1 editor unfolds all").arg(side));
+                editor->_unfoldAllAction->trigger();
+                break;
+            case 9:
+                log(QStringLiteral("toggles Collapse Unchanged"));
+                viewer->_foldAllAction->toggle();
+                break;
+            default: {
+                QScrollBar *bar = editor->verticalScrollBar();
+                const int value = bar->minimum() + random.bounded(bar->maximum() - bar->minimum() + 1);
+                log(QStringLiteral("scrolls the %1 to %2").arg(side).arg(value));
+                bar->setValue(value);
+            }
+            }
+            QCoreApplication::processEvents();
+            // Sometimes the next step comes before the refresh, as from a quick user.
+            if (!viewer->_throttleTimer->isActive() || (step + 1 < stepCount && random.bounded(3) == 0))
+                continue;
+            log(QStringLiteral("refresh"));
+            viewer->_throttleTimer->stop();
+            viewer->refresh();
+            QCoreApplication::processEvents();
+            QVERIFY(!viewer->_throttleTimer->isActive());
+            const QString fault = foldStateFault(*viewer);
+            if (!fault.isEmpty())
+                QFAIL(
+                    qPrintable(QStringLiteral("seed %1, %2\n%3").arg(seed).arg(fault, history.join(u'\n'))));
+        }
     }
 
     void mirroring_data()
