@@ -7,6 +7,34 @@
 
 namespace varnel {
 
+namespace {
+
+// The events whose handlers paint a panel or act on the pointer or keys over it, and
+// so read its editor.
+bool readsEditor(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Paint:
+    case QEvent::Enter:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::ToolTip:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QCodeExtension::QCodeExtension(QScrivane *editor)
     : QWidget(nullptr)
     , _editor(editor)
@@ -20,6 +48,11 @@ QCodeExtension::~QCodeExtension() = default;
 QScrivane *QCodeExtension::editor() const
 {
     return _editor;
+}
+
+void QCodeExtension::_forgetEditor()
+{
+    _editor.clear();
 }
 
 QString QCodeExtension::extensionName() const
@@ -105,6 +138,13 @@ void QCodePanel::update(const std::optional<QRect> &rect, int)
 
 bool QCodePanel::event(QEvent *event)
 {
+    // While the editor is torn down Qt may still paint the panel or tell it that the
+    // pointer entered (a repaint at once elsewhere in the window paints it too); the
+    // editor is no longer one by then, so the handlers must not run.
+    if (!editor() && readsEditor(event->type())) {
+        event->accept();
+        return true;
+    }
     // The area is only known through the virtual accessor, so it is read once the
     // panel is fully built: it is polished before it first shows.
     if (event->type() == QEvent::Polish || event->type() == QEvent::Show)

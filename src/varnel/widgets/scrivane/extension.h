@@ -119,7 +119,8 @@ public:
     explicit QCodeExtension(QScrivane *editor);
     ~QCodeExtension() override;
 
-    /// The editor this extension serves, or null once it is gone.
+    /// The editor this extension serves, or null once the editor's destruction has
+    /// begun.
     QScrivane *editor() const;
 
     virtual QString extensionName() const;
@@ -142,12 +143,19 @@ public:
     virtual void afterEditorKeyPressEvent(QKeyEvent *event);
 
 private:
+    friend class QScrivane;
+    /// The editor's destructor calls this first: Qt may still paint or notify the
+    /// extension while the editor is torn down and no longer a QScrivane.
+    void _forgetEditor();
+
     QPointer<QScrivane> _editor;
 };
 
 /// An extension that is a margin or overlay widget of the editor, and a child of it.
 ///
-/// Float panels lie over the viewport and let every mouse event through to it.
+/// Float panels lie over the viewport and let every mouse event through to it. A
+/// panel whose editor is being destroyed neither paints nor handles the pointer or
+/// keys.
 class VARNEL_EXPORT QCodePanel : public QCodeExtension
 {
     Q_OBJECT

@@ -121,6 +121,15 @@ QScrivane::~QScrivane()
     // Qt hides the widget and its panels before it announces destroyed(): the
     // layout must not react to that with the editor half gone.
     _panelsLayoutManager->destroy();
+    // Qt may paint the panels, or tell one that the pointer entered, while the editor
+    // is torn down and, past this body, no longer a QScrivane: they lose it now. The
+    // children include panels uninstalled but not yet deleted.
+    QList<QCodeExtension *> extensions = _extensionsInRZOrder;
+    extensions += findChildren<QCodeExtension *>(Qt::FindDirectChildrenOnly);
+    for (QCodeExtension *extension : std::as_const(extensions)) {
+        if (extension->editor() == this)
+            extension->_forgetEditor();
+    }
     _deleteOwnExtensions();
     // A replaced scroll delegate still waiting for its deletion goes with the editor's
     // children: its end must not reach the editor, half gone by then.

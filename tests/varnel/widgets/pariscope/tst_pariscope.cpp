@@ -6,6 +6,7 @@
 #include "varnel/gui/lingua_setup.h"
 #include "varnel/widgets/dropchoice.h"
 #include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/pariscope/divider.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 #include "varnel/widgets/pariscope/extensions/decorator.h"
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
@@ -13,6 +14,7 @@
 #include "varnel/widgets/scrollbar.h"
 #include "varnel/widgets/toolbar.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -315,6 +317,45 @@ private Q_SLOTS:
                  10); // the addition starts at the end of line 10
         viewer->_syncScrollAction->toggle(); // reaches nothing but the state
         QVERIFY(!viewer->_syncScrollAction->isChecked());
+    }
+
+    void deletion_withAFoldMarginMovedUnderThePointer_data()
+    {
+        QTest::addColumn<bool>("fromComparisonChanged");
+        QTest::newRow("at once") << false;
+        QTest::newRow("deleteLater from comparisonChanged") << true;
+    }
+
+    // The pointer last moved over the target's line numbers; dragging the Divider
+    // puts the base's fold margin under it with no move. While the viewer deletes the
+    // target, Qt tells the fold margin that the pointer entered it, and the margin's
+    // repaint at once paints the window, the target's own panels included.
+    void deletion_withAFoldMarginMovedUnderThePointer()
+    {
+        QFETCH(bool, fromComparisonChanged);
+        auto viewer = shownViewer(changedAt(30, {10, 20}), changedAt(30, {12}));
+        QVERIFY(viewer);
+        QWidget *numbers = viewer->_targetLineNumbers;
+        QTest::mouseMove(numbers, numbers->rect().center());
+        QWidget *fold = viewer->_basePleatbar;
+        const int distance = QCursor::pos().x() - fold->mapToGlobal(fold->rect().center()).x();
+        Divider *divider = viewer->_divider;
+        const QPoint grip = divider->rect().center();
+        QTest::mousePress(divider, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(divider, grip + QPoint(distance, 0));
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, grip + QPoint(distance, 0));
+        QApplication::processEvents();
+        QCOMPARE(QApplication::widgetAt(QCursor::pos()), fold);
+
+        if (!fromComparisonChanged) {
+            viewer.reset();
+            return;
+        }
+        const QPointer<QPariscope> guard = viewer.get();
+        connect(viewer.get(), &QPariscope::comparisonChanged, viewer.get(), &QObject::deleteLater);
+        viewer->setTargetPlainText(changedAt(30, {14}));
+        viewer.release();
+        QTRY_VERIFY(guard.isNull());
     }
 
     void settings()

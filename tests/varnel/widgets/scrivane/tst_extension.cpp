@@ -2,7 +2,10 @@
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -106,6 +109,50 @@ public:
     static constexpr int A_AREA_GRAVITY = 5;
     static constexpr bool A_SCROLLABLE = true;
     using QCodePanel::QCodePanel;
+};
+
+// Reads its editor when painted, as the real panels do, and counts the paints that
+// came while the editor was no longer one (Qt's own cast asks the object itself).
+class WatchfulPanel : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("watchful");
+    static constexpr Area A_AREA = Area::Float;
+
+    WatchfulPanel(QScrivane *editor, int *paintsWithoutEditor)
+        : QCodePanel(editor)
+        , _paintsWithoutEditor(paintsWithoutEditor)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!qobject_cast<const QScrivane *>(parentWidget()))
+            ++*_paintsWithoutEditor;
+        if (const QScrivane *editor = this->editor())
+            QPainter(this).fillRect(rect(), editor->palette().base());
+    }
+
+private:
+    int *_paintsWithoutEditor;
+};
+
+class LeftMargin : public QCodePanel
+{
+    VARNEL_CODE_PANEL
+public:
+    static inline const QString A_NAME = QStringLiteral("left");
+    static constexpr Area A_AREA = Area::Left;
+    using QCodePanel::QCodePanel;
+    QSize sizeHint() const override { return {20, 0}; }
+};
+
+// Repaints at once when the pointer enters, as the diff viewer's fold margin does.
+class RepaintOnEnter : public QWidget
+{
+protected:
+    void enterEvent(QEnterEvent *) override { repaint(); }
 };
 
 } // namespace
@@ -243,6 +290,38 @@ private Q_SLOTS:
         QSignalSpy spy(panel, &QCodePanel::sizeHintChanged);
         Q_EMIT panel->sizeHintChanged();
         QCOMPARE(spy.size(), 1);
+    }
+
+    // The pointer last moved over a margin of the editor, then the layout put a
+    // sibling there with no move. Deleting the editor deletes that margin after the
+    // viewport, Qt tells the sibling that the pointer entered it, and the sibling's
+    // repaint at once paints the editor's region that the viewport left, with the
+    // panels over it.
+    void destruction_noPanelPaintsTheEditorHalfGone()
+    {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *sibling = new RepaintOnEnter;
+        sibling->setFixedWidth(10);
+        auto *editor = new QScrivane(nullptr, PLAIN_TEXT_FEATURES, {});
+        row->addWidget(sibling);
+        row->addWidget(editor);
+        editor->installExtension(codeExtensionProvider<LeftMargin>());
+        int paintsWithoutEditor = 0;
+        editor->installExtension(
+            [&](QScrivane *e) -> QCodeExtension * { return new WatchfulPanel(e, &paintsWithoutEditor); });
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QWidget *margin = editor->extension(LeftMargin::A_NAME);
+        QTest::mouseMove(margin, margin->rect().center());
+        sibling->setFixedWidth(200);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::widgetAt(QCursor::pos()), sibling);
+        delete editor;
+        QCOMPARE(paintsWithoutEditor, 0);
     }
 
     void editor_isNotDangling()
