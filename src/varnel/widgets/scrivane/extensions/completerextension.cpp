@@ -45,6 +45,26 @@ std::optional<QString> typedCharacter(const QKeyEvent *event)
     return text;
 }
 
+// A keyboard sends a modifier's own press before the combination it starts; that
+// press is no key of its own to the completer.
+bool isModifierAlone(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L: // the Meta key under X11
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CompleterExtension::CompleterExtension(QScrivane *editor)
@@ -83,7 +103,9 @@ void CompleterExtension::showItems(const QList<QCodeCompletionItemPtr> &items)
 {
     _model->setItems(items);
     const QScrivane *editor = this->editor();
-    if (!editor || !_popover->hasCandidates()) {
+    // A late answer must not open the pop-over, a window of its own, beside an editor
+    // that has left the screen.
+    if (!editor || !editor->isVisible() || !_popover->hasCandidates()) {
         _deactivate();
         return;
     }
@@ -96,6 +118,15 @@ void CompleterExtension::showItems(const QList<QCodeCompletionItemPtr> &items)
     _popover->move(globalPos);
     _popover->show();
     _popover->selectNext();
+}
+
+bool CompleterExtension::editorEvent(QEvent *event)
+{
+    // The pop-over is a window of its own and would stay on screen without the
+    // editor; the editor hears of its window being hidden or closed as well.
+    if (event->type() == QEvent::Hide)
+        _deactivate();
+    return false;
 }
 
 bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
@@ -140,7 +171,7 @@ bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
 
 void CompleterExtension::afterEditorKeyPressEvent(QKeyEvent *event)
 {
-    if (_flag)
+    if (_flag || isModifierAlone(event))
         return;
     const QScrivane *editor = this->editor();
     if (!editor)

@@ -30,9 +30,11 @@ namespace varnel {
 /// takes Escape (closes), Enter, Return and Tab while a row is current (commits the
 /// row's label in place of the whole word at the caret, one undo step), and Up and
 /// Down with any modifiers (moves the current row); every other key reaches the
-/// editor. The pop-over closes on Escape, a commit, typing that leaves nothing to
-/// propose or no word left of the caret, any scroll of the text, a mouse press
-/// outside it and any change of the application's state.
+/// editor. The press of a modifier key alone (Shift, Ctrl, Alt, AltGr, Meta) changes
+/// nothing here. The pop-over closes on Escape, a commit, typing that leaves nothing
+/// to propose or no word left of the caret, any scroll of the text, a mouse press
+/// outside it, any change of the application's state, and when the editor or its
+/// window is hidden or closed; an answer that arrives then does not open it.
 ///
 /// In a read-only editor nothing is requested and a commit only closes the pop-over.
 class VARNEL_EXPORT CompleterExtension : public QCodeExtension
@@ -61,6 +63,8 @@ public:
     /// anything changes; a list with nothing worth showing closes the pop-over.
     void showItems(const QList<QCodeCompletionItemPtr> &items);
 
+    /// Hiding the editor, or its window, closes the pop-over.
+    bool editorEvent(QEvent *event) override;
     bool beforeEditorKeyPressEvent(QKeyEvent *event) override;
     void afterEditorKeyPressEvent(QKeyEvent *event) override;
 

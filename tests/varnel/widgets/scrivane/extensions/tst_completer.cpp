@@ -6,11 +6,19 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 using namespace varnel;
 using namespace completertesting;
 
+namespace {
+
+enum class Gone { EditorHidden, WindowClosed };
+
+} // namespace
+
 Q_DECLARE_METATYPE(Host::Mode)
+Q_DECLARE_METATYPE(Gone)
 
 class TestCompleter : public QObject
 {
@@ -301,6 +309,106 @@ private Q_SLOTS:
         bar->setValue(bar->value() + 3);
         QVERIFY(!popoverOf(*editor)->isVisible());
         QCOMPARE(completerOf(*editor)->_model->rowCount(), 0);
+    }
+
+    void editorGone_closes_data()
+    {
+        QTest::addColumn<Gone>("gone");
+        QTest::addColumn<Host::Mode>("mode");
+        for (const Host::Mode mode : {Host::AtOnce, Host::Later}) {
+            const char *when = mode == Host::AtOnce ? "while it shows" : "before the answer";
+            QTest::addRow("the editor hidden %s", when) << Gone::EditorHidden << mode;
+            QTest::addRow("its window closed %s", when) << Gone::WindowClosed << mode;
+        }
+    }
+
+    // The pop-over is a window of its own: it must not float on, or open, next to an
+    // editor that is no longer on screen.
+    void editorGone_closes()
+    {
+        QFETCH(Gone, gone);
+        QFETCH(Host::Mode, mode);
+
+        QWidget window;
+        auto *editor = new QScrivane(
+            nullptr, features(), QList<QCodeExtensionProvider> {codeExtensionProvider<CompleterExtension>()});
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(editor);
+        window.setGeometry(100, 100, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        editor->setFocus();
+        Host host(editor, mode);
+        CompleterPopover *popover = popoverOf(*editor);
+
+        QTest::keyClick(editor, 'f');
+        QCOMPARE(popover->isVisible(), mode == Host::AtOnce);
+        if (gone == Gone::EditorHidden)
+            editor->hide();
+        else
+            QVERIFY(window.close());
+        settle();
+        QVERIFY(!popover->isVisible());
+        QCOMPARE(completerOf(*editor)->_model->rowCount(), 0);
+
+        // Back on screen, typing asks and shows as before.
+        editor->show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(type(*editor, QStringLiteral("o")));
+        QCOMPARE(host.requests, (QList<int> {1, 2}));
+        QVERIFY(popover->isVisible());
+    }
+
+    void modifierAlone_changesNothing_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("shift") << Qt::Key_Shift << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("ctrl") << Qt::Key_Control << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("alt") << Qt::Key_Alt << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("altgr") << Qt::Key_AltGr << Qt::KeyboardModifiers(Qt::GroupSwitchModifier);
+        QTest::newRow("meta") << Qt::Key_Meta << Qt::KeyboardModifiers(Qt::MetaModifier);
+        // The key that X11 reports for the Meta key.
+        QTest::newRow("super") << Qt::Key_Super_L << Qt::KeyboardModifiers(Qt::MetaModifier);
+    }
+
+    // A keyboard sends the modifier's own press before the combination; that press
+    // leaves the current row and a pop-over opened by a trigger as they were.
+    void modifierAlone_changesNothing()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto editor = completerEditor(QStringLiteral("obj|"));
+        QVERIFY(editor);
+        // Without text: QTest has none to give for AltGr or Super.
+        const auto press = [&] { QTest::sendKeyEvent(QTest::Press, editor.get(), key, QString(), {}); };
+        const auto release
+            = [&] { QTest::sendKeyEvent(QTest::Release, editor.get(), key, QString(), modifiers); };
+        Host host(editor.get(), Host::AtOnce);
+        CompleterPopover *popover = popoverOf(*editor);
+        QVERIFY(type(*editor, QStringLiteral(".")));
+        QCOMPARE(currentLabel(*editor), QStringLiteral("fold"));
+
+        press();
+        QVERIFY(popover->isVisible());
+        QCOMPARE(currentLabel(*editor), QStringLiteral("fold"));
+        QTest::keyClick(editor.get(), Qt::Key_Down, modifiers);
+        release();
+        QCOMPARE(currentLabel(*editor), QStringLiteral("foobar"));
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("obj.|"));
+        QVERIFY(!editor->textCursor().hasSelection());
+
+        // A row moved to stays current.
+        QVERIFY(type(*editor, QStringLiteral("<Esc>")));
+        setTextWithCaret(*editor, QStringLiteral("|"));
+        QVERIFY(type(*editor, QStringLiteral("f<Down><Down><Down>")));
+        QCOMPARE(popover->_listView->currentIndex().row(), 3);
+        press();
+        QCOMPARE(popover->_listView->currentIndex().row(), 3);
+        QVERIFY(popover->isVisible());
+        release();
+        QCOMPARE(host.requests, (QList<int> {4, 1}));
     }
 
     void doubleClick_commitsTheRowShown()
