@@ -79,6 +79,23 @@ const QList<QString> &pieces()
 // Edits as position, units removed there, text inserted.
 using Edits = QList<std::tuple<int, int, QString>>;
 
+// A document highlighted whole, its parses cut into slices of budget microseconds.
+struct Highlighted
+{
+    Highlighted(const QString &text, qint64 budget)
+        : glossmark(Q_CODE_LIGHT)
+    {
+        document.setPlainText(text);
+        glossmark._setSliceBudget(budget);
+        glossmark.setDocument(&document);
+        glossmark.rehighlight();
+        settle(glossmark);
+    }
+
+    QTextDocumentEx document;
+    PythonGlossmark glossmark;
+};
+
 } // namespace
 
 class TestGlossmarkOracle : public QObject
@@ -117,13 +134,9 @@ private Q_SLOTS:
         QFETCH(qint64, budget);
         QFETCH(Edits, edits);
         QFETCH(bool, foldsMidway);
-        QTextDocumentEx document;
-        document.setPlainText(text);
-        PythonGlossmark glossmark(Q_CODE_LIGHT);
-        glossmark._setSliceBudget(budget);
-        glossmark.setDocument(&document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        Highlighted h(text, budget);
+        QTextDocumentEx &document = h.document;
+        PythonGlossmark &glossmark = h.glossmark;
         PythonGlossmark fresh(Q_CODE_LIGHT);
         for (const auto &[from, removed, added] : edits) {
             {
@@ -159,13 +172,9 @@ private Q_SLOTS:
         QFETCH(quint32, seed);
         QFETCH(qint64, budget);
         QRandomGenerator random(seed);
-        QTextDocumentEx document;
-        document.setPlainText(QString::fromUtf16(kStart));
-        PythonGlossmark glossmark(Q_CODE_LIGHT);
-        glossmark._setSliceBudget(budget);
-        glossmark.setDocument(&document);
-        glossmark.rehighlight();
-        settle(glossmark);
+        Highlighted h(QString::fromUtf16(kStart), budget);
+        QTextDocumentEx &document = h.document;
+        PythonGlossmark &glossmark = h.glossmark;
         PythonGlossmark fresh(Q_CODE_LIGHT);
 
         QStringList steps;
