@@ -646,24 +646,13 @@ bool errorNearPauses(const TSTree *tree, std::vector<uint32_t> pauses)
     const TSNode root = tree ? ts_tree_root_node(tree) : TSNode {};
     if (pauses.empty() || ts_node_is_null(root) || !ts_node_has_error(root))
         return false;
-    if (ts_node_is_error(root) || ts_node_is_missing(root))
-        return true;
+    // The rows around the pauses, apart and in order.
     std::sort(pauses.begin(), pauses.end());
     pauses.erase(std::unique(pauses.begin(), pauses.end()), pauses.end());
-    // The module of a long text has many statements: they are walked once, for
-    // the rows of the pauses, and once more for those near them with an error.
-    std::vector<std::pair<uint32_t, uint32_t>> rows; // apart and in order
-    TSTreeCursor cursor = ts_tree_cursor_new(root);
-    const auto done = qScopeGuard([&] { ts_tree_cursor_delete(&cursor); });
-    bool more = ts_tree_cursor_goto_first_child(&cursor);
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
     for (const uint32_t byte : pauses) {
-        while (more && ts_node_end_byte(ts_tree_cursor_current_node(&cursor)) <= byte)
-            more = ts_tree_cursor_goto_next_sibling(&cursor);
-        const TSNode statement = more ? ts_tree_cursor_current_node(&cursor) : root;
-        const TSNode at = ts_node_start_byte(statement) <= byte
-            ? ts_node_descendant_for_byte_range(statement, byte, byte)
-            : statement;
-        const uint32_t row = more ? ts_node_start_point(at).row : ts_node_end_point(root).row;
+        const TSNode at = ts_node_descendant_for_byte_range(root, byte, byte);
+        const uint32_t row = ts_node_start_point(ts_node_is_null(at) ? root : at).row;
         const uint32_t from = row - std::min(row, kRowsAroundAPause);
         const uint32_t to = row + std::min(UINT32_MAX - row, kRowsAroundAPause + 1);
         if (!rows.empty() && from <= rows.back().second)
@@ -671,33 +660,34 @@ bool errorNearPauses(const TSTree *tree, std::vector<uint32_t> pauses)
         else
             rows.emplace_back(from, to);
     }
-    const auto near = [&](TSNode node) {
-        const uint32_t first = ts_node_start_point(node).row;
-        const auto range = std::lower_bound(rows.begin(), rows.end(), first,
-                                            [](const auto &r, uint32_t row) { return r.second <= row; });
-        return range != rows.end() && range->first <= ts_node_end_point(node).row;
-    };
-    std::vector<TSNode> pending;
-    ts_tree_cursor_reset(&cursor, root);
-    for (more = ts_tree_cursor_goto_first_child(&cursor); more;
-         more = ts_tree_cursor_goto_next_sibling(&cursor)) {
-        const TSNode statement = ts_tree_cursor_current_node(&cursor);
-        if (ts_node_start_point(statement).row >= rows.back().second)
-            break;
-        if (ts_node_has_error(statement) && near(statement))
-            pending.push_back(statement);
-    }
+    // Down the nodes with an error that overlap those rows. Children are found by
+    // position, which passes over the long lists of a module or a class body in a
+    // few steps, and only those in the rows are looked at.
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    const auto done = qScopeGuard([&] { ts_tree_cursor_delete(&cursor); });
+    std::vector<TSNode> pending {root};
     while (!pending.empty()) {
         const TSNode node = pending.back();
         pending.pop_back();
         if (ts_node_is_error(node) || ts_node_is_missing(node))
             return true;
-        ts_tree_cursor_reset(&cursor, node);
-        for (more = ts_tree_cursor_goto_first_child(&cursor); more;
-             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
-            const TSNode child = ts_tree_cursor_current_node(&cursor);
-            if (ts_node_has_error(child) && near(child))
-                pending.push_back(child);
+        const uint32_t last = ts_node_end_point(node).row;
+        const void *pushed = nullptr;
+        auto range = std::lower_bound(rows.begin(), rows.end(), ts_node_start_point(node).row,
+                                      [](const auto &r, uint32_t row) { return r.second <= row; });
+        for (; range != rows.end() && range->first <= last; ++range) {
+            ts_tree_cursor_reset(&cursor, node);
+            if (ts_tree_cursor_goto_first_child_for_point(&cursor, TSPoint {range->first, 0}) < 0)
+                continue;
+            do {
+                const TSNode child = ts_tree_cursor_current_node(&cursor);
+                if (ts_node_start_point(child).row >= range->second)
+                    break;
+                if (child.id != pushed && ts_node_has_error(child)) {
+                    pending.push_back(child);
+                    pushed = child.id;
+                }
+            } while (ts_tree_cursor_goto_next_sibling(&cursor));
         }
     }
     return false;
