@@ -571,6 +571,37 @@ void QAsyncTreeSitterGlossmark::Private::withdrawWorker()
     reparseNeeded = true;
 }
 
+void QAsyncTreeSitterGlossmark::Private::forgetDocument()
+{
+    QObject::disconnect(editConnection);
+    QObject::disconnect(contentsConnection);
+    QObject::disconnect(destroyedConnection);
+    document = nullptr;
+    timer->stop();
+    withdrawWorker();
+    dropParse();
+    // Handles on its blocks would outlive a deleted document.
+    snapshot.reset();
+    snapshotBlock = QTextBlock();
+    whole = WholeText();
+    hintBlock = QTextBlock();
+    hintNumber = -1;
+    textRow = -1;
+    textBlock = QTextBlock();
+    lastTextNode = TSNode {};
+    resetSupplements();
+    touchedRows.clear();
+    queued.clear();
+    edited.clear();
+    editsMovedRows = false;
+    laterEdits.clear();
+    spread = false;
+    viewPending = false;
+    previewServed = false;
+    // Another document may be made where this one stood.
+    stylesDocument = nullptr;
+}
+
 void QAsyncTreeSitterGlossmark::Private::replaceTree(TSTree *newTree)
 {
     if (tree)
@@ -1648,10 +1679,7 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
     if (isRunning())
         cancel();
     // Two bound documents would both edit the one tree.
-    if (d->document) {
-        disconnect(d->editConnection);
-        disconnect(d->contentsConnection);
-    }
+    d->forgetDocument();
     d->document = document;
     d->editConnection = connect(document, &QTextDocumentEx::textEditChanged, this,
                                 &QAsyncTreeSitterGlossmark::rehighlightPartial);
@@ -1659,15 +1687,13 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
     d->contentsConnection
         = connect(document, &QTextDocument::contentsChange, this,
                   [p](int from, int removed, int added) { p->trackContentsChange(from, removed, added); });
+    // A document deleted while bound is let go at once: a parse out on the worker
+    // would otherwise bring its tree back to it.
+    d->destroyedConnection = connect(document, &QObject::destroyed, this, [p] { p->forgetDocument(); });
     d->resetSupplements();
     d->forgetCaptures();
     // Edits announced from here on are the only ones Qt has yet to report.
     d->contentsRevision = document->revision();
-    d->touchedRows.clear();
-    d->queued.clear();
-    d->edited.clear();
-    d->editsMovedRows = false;
-    d->dropParse();
     d->treeValid = false;
     d->reparseNeeded = true;
     d->previewServed = false;
@@ -1685,13 +1711,7 @@ void QAsyncTreeSitterGlossmark::unsetDocument()
         cancel();
     if (!d->document)
         throw RuntimeError(QStringLiteral("no document is bound"));
-    disconnect(d->editConnection);
-    disconnect(d->contentsConnection);
-    d->document = nullptr;
-    d->dropParse();
-    d->forgetReads();
-    d->textRow = -1;
-    d->lastTextNode = TSNode {};
+    d->forgetDocument();
 }
 
 QByteArray QAsyncTreeSitterGlossmark::read(int byteOffset, QTextPoint point) const

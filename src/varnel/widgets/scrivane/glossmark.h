@@ -81,7 +81,8 @@ public:
 
     QTextDocumentEx *document() const;
     /// Binds document: parses it afresh and follows its textEditChanged(). A
-    /// document bound before is unbound first. Highlights nothing.
+    /// document bound before is unbound first, and one deleted while bound is
+    /// unbound as it goes, its pending work dropped. Highlights nothing.
     void setDocument(QTextDocumentEx *document);
     /// Unbinds the document (RuntimeError when none is bound); the tree and the
     /// formats already in the blocks stay.

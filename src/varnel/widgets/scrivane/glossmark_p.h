@@ -283,6 +283,9 @@ struct QAsyncTreeSitterGlossmark::Private
     void handOff();
     void adoptWorkerTree(const std::shared_ptr<GlossParseJob> &job);
     void withdrawWorker();
+    // Drops the work for the document bound until now and what was kept of it:
+    // it is being unbound, or it is gone, so a late result must not reach it.
+    void forgetDocument();
     void forgetCaptures();
     void finishParse();
 
@@ -358,6 +361,7 @@ struct QAsyncTreeSitterGlossmark::Private
 
     QMetaObject::Connection editConnection;
     QMetaObject::Connection contentsConnection;
+    QMetaObject::Connection destroyedConnection;
 
     // Edits recorded since the last parse; the timer parses them.
     bool reparseNeeded = false;

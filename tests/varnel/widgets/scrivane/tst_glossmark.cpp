@@ -132,6 +132,86 @@ struct Parsing
     bool handedOver = false;
 };
 
+// Every block's format ranges.
+QList<QList<QTextLayout::FormatRange>> formatsOf(const QTextDocumentEx &document)
+{
+    QList<QList<QTextLayout::FormatRange>> all;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        all << block.layout()->formats();
+    return all;
+}
+
+// A highlighted document in which an edit has started a reparse that outlasts its
+// slices, caught at a stage of it (caught tells whether it was reached).
+struct MidParse
+{
+    enum Stage {
+        // Its slices go on on the GUI thread.
+        BetweenSlices,
+        // It has been handed to the highlighter's thread.
+        OnTheWorker,
+        // It ended here with an error near a pause and runs again, straight
+        // through, on the highlighter's thread.
+        StraightThrough,
+        // A module of 40,000 functions at the default budget: on the thread.
+        LongModule,
+    };
+
+    explicit MidParse(Stage stage)
+        : document(std::make_unique<QTextDocumentEx>())
+        , glossmark(std::make_unique<PythonGlossmark>(Q_CODE_LIGHT))
+    {
+        QStringList rows;
+        if (stage == LongModule) {
+            for (int i = 0; i < 40000; ++i)
+                rows << QStringLiteral(
+                            "def f%1(a):\n    b = a + %1\n    if b:\n        b -= 1\n    return b * 2\n")
+                            .arg(i);
+        } else if (stage == StraightThrough) {
+            for (int i = 0; i < 12; ++i)
+                rows << QStringLiteral("x%1 = call(a, [1, 2], 'z')").arg(i);
+        } else {
+            for (int i = 0; i < 3000; ++i)
+                rows << QStringLiteral("value = call('%1', x) + 2  # n").arg(i);
+        }
+        text = rows.join(u'\n');
+        document->setPlainText(text);
+        if (stage == LongModule) {
+            glossmark->setDocument(document.get());
+            glossmark->rehighlight();
+            settle(*glossmark);
+        } else {
+            highlightWhole(*glossmark, document.get());
+            // A budget of one microsecond pauses the parse at every progress check,
+            // whatever the machine.
+            glossmark->_setSliceBudget(1);
+        }
+        // An edit that leaves an error near where the parse pauses, and in a long
+        // text turns every row after it into a string.
+        replace(*document, 0, 0,
+                stage == StraightThrough ? QStringLiteral("def (") : QStringLiteral("\"\"\"\n"));
+        QTimer *timer = glossmark->findChild<QTimer *>();
+        if (stage == BetweenSlices) {
+            // Two ticks, run here: far fewer slices than a hand-off takes.
+            for (int i = 0; i < 2; ++i)
+                QMetaObject::invokeMethod(timer, "timeout");
+            caught = timer->isActive();
+            return;
+        }
+        // The ticks stop while the thread parses.
+        QElapsedTimer clock;
+        clock.start();
+        while (timer->isActive() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        caught = glossmark->isRunning();
+    }
+
+    QString text;
+    std::unique_ptr<QTextDocumentEx> document;
+    std::unique_ptr<PythonGlossmark> glossmark;
+    bool caught = false;
+};
+
 // count rows, each a different statement unless line is given.
 QString lines(int count, const QString &line = QString())
 {
@@ -1824,47 +1904,93 @@ last""" + y
         QCOMPARE(differenceFromFresh(p.document), QString());
     }
 
-    void worker_highlighterGoesOrDocumentChangesMidParse_data()
+    // The document, the highlighter or its work goes while a reparse is still
+    // under way: nothing is written afterwards, the highlighter ends idle, and
+    // one that survives colours a new document as a new highlighter would.
+    void midParse_workGoes_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("destroyed") << QStringLiteral("destroy");
-        QTest::newRow("another document bound") << QStringLiteral("rebind");
-        QTest::newRow("document unbound") << QStringLiteral("unset");
-        QTest::newRow("fold regions asked for") << QStringLiteral("folds");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<MidParse::Stage>("stage");
+        const std::pair<const char *, MidParse::Stage> stages[] {
+            {"between slices", MidParse::BetweenSlices},
+            {"on the worker", MidParse::OnTheWorker},
+            {"parsed again straight through", MidParse::StraightThrough},
+        };
+        for (const char *action : {"document deleted", "document unset", "document replaced",
+                                   "highlighter deleted", "cancel", "rehighlight"}) {
+            for (const auto &[name, stage] : stages)
+                QTest::addRow("%s, %s", action, name) << QString::fromLatin1(action) << stage;
+        }
+        QTest::newRow("fold regions asked for, on the worker")
+            << QStringLiteral("fold regions asked for") << MidParse::OnTheWorker;
+        // As a host does it: the default slices, a triple quote typed at the top of
+        // a long module, the document deleted (its tab closed) meanwhile.
+        QTest::newRow("document deleted, a long module at the default budget")
+            << QStringLiteral("document deleted") << MidParse::LongModule;
     }
 
-    void worker_highlighterGoesOrDocumentChangesMidParse()
+    void midParse_workGoes()
     {
-        QFETCH(QString, how);
-        auto p = std::make_unique<Parsing>();
-        QVERIFY(p->handedOver);
-        if (how == u"destroy") {
-            p->glossmark.reset();
-            QVERIFY(p->document.findBlockByNumber(2000).layout()->formats().isEmpty());
+        QFETCH(QString, action);
+        QFETCH(MidParse::Stage, stage);
+        MidParse m(stage);
+        // How far the long module's parse goes before the thread takes it
+        // depends on the machine.
+        if (stage != MidParse::LongModule)
+            QVERIFY(m.caught);
+        PythonGlossmark *glossmark = m.glossmark.get();
+
+        if (action == u"highlighter deleted") {
+            const QList<QList<QTextLayout::FormatRange>> before = formatsOf(*m.document);
+            m.glossmark.reset();
+            QTest::qWait(20); // a late result would come now
+            QCOMPARE(formatsOf(*m.document), before);
             return;
         }
-        if (how == u"unset") {
-            p->glossmark->unsetDocument();
-            QVERIFY(!p->glossmark->isRunning());
-            QTest::qWait(50); // a late result is dropped
-            QVERIFY(!p->glossmark->isRunning());
+        if (action == u"fold regions asked for") {
+            replace(*m.document, 0, 0, QStringLiteral("def f():\n    a = 1\n"));
+            glossmark->updateFoldRegions(); // waits for the worker's tree
+            QVERIFY(m.document->foldRegionAt(0));
+            QCOMPARE(m.document->foldRegionAt(0)->blockCount, 2);
+            settle(*glossmark);
+            QCOMPARE(differenceFromFresh(*m.document), QString());
             return;
         }
-        if (how == u"folds") {
-            replace(p->document, 0, 0, QStringLiteral("def f():\n    a = 1\n"));
-            p->glossmark->updateFoldRegions(); // waits for the worker's tree
-            QVERIFY(p->document.foldRegionAt(0));
-            QCOMPARE(p->document.foldRegionAt(0)->blockCount, 2);
-            settle(*p->glossmark);
-            QCOMPARE(differenceFromFresh(p->document), QString());
-            return;
+
+        QTextDocumentEx next;
+        next.setPlainText(m.text);
+        if (action == u"document deleted") {
+            m.document.reset();
+            QCOMPARE(glossmark->document(), nullptr);
+            QVERIFY(!glossmark->isRunning());
+            QVERIFY_THROWS_EXCEPTION(RuntimeError, glossmark->updateFoldRegions());
+        } else if (action == u"document unset") {
+            glossmark->unsetDocument();
+            QVERIFY(!glossmark->isRunning());
+        } else if (action == u"document replaced") {
+            glossmark->setDocument(&next);
+        } else if (action == u"cancel") {
+            glossmark->cancel();
+            QVERIFY(!glossmark->isRunning());
+        } else if (action == u"rehighlight") {
+            glossmark->rehighlight();
+            settle(*glossmark);
+            QCOMPARE(differenceFromFresh(*m.document), QString());
         }
-        QTextDocumentEx other;
-        other.setPlainText(QStringLiteral("y = 'other'\nprint(y)"));
-        p->glossmark->setDocument(&other);
-        p->glossmark->rehighlight();
-        settle(*p->glossmark);
-        QCOMPARE(differenceFromFresh(other), QString());
+        // Whatever the dropped work would have written: a document left behind
+        // keeps the colours it had.
+        const QList<QList<QTextLayout::FormatRange>> left
+            = m.document ? formatsOf(*m.document) : QList<QList<QTextLayout::FormatRange>>();
+        QTest::qWait(20); // a late result would come now
+        settle(*glossmark);
+        if (m.document)
+            QCOMPARE(formatsOf(*m.document), left);
+
+        if (glossmark->document() != &next)
+            glossmark->setDocument(&next);
+        glossmark->rehighlight();
+        settle(*glossmark);
+        QCOMPARE(differenceFromFresh(next), QString());
     }
 };
 
