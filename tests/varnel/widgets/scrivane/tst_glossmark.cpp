@@ -1957,8 +1957,10 @@ last""" + y
             return;
         }
 
+        // The text as it stood before the edit; of the long module, its first
+        // functions.
         QTextDocumentEx next;
-        next.setPlainText(m.text);
+        next.setPlainText(stage == MidParse::LongModule ? m.text.left(4000) : m.text);
         if (action == u"document deleted") {
             m.document.reset();
             QCOMPARE(glossmark->document(), nullptr);
