@@ -581,7 +581,6 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     withdrawWorker();
     dropParse();
     // Handles on its blocks would outlive a deleted document.
-    snapshot.reset();
     snapshotBlock = QTextBlock();
     whole = WholeText();
     hintBlock = QTextBlock();
@@ -594,7 +593,6 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     queued.clear();
     edited.clear();
     editsMovedRows = false;
-    laterEdits.clear();
     spread = false;
     viewPending = false;
     previewServed = false;
@@ -1676,9 +1674,8 @@ void QAsyncTreeSitterGlossmark::setDocument(QTextDocumentEx *document)
 {
     if (!document)
         throw TypeError(QStringLiteral("setDocument needs a document"));
-    if (isRunning())
-        cancel();
-    // Two bound documents would both edit the one tree.
+    // Two bound documents would both edit the one tree; the work for the one
+    // bound before is dropped (a cancel).
     d->forgetDocument();
     d->document = document;
     d->editConnection = connect(document, &QTextDocumentEx::textEditChanged, this,

@@ -97,6 +97,18 @@ void replace(QTextDocumentEx &document, int from, int length, const QString &tex
     cursor.insertText(text);
 }
 
+// Runs the ticks until they stop: they copy the text, then stop while the
+// highlighter's thread parses. Whether it does (the highlighter still runs).
+bool runUntilHandedOver(QAsyncTreeSitterGlossmark &glossmark)
+{
+    const QTimer *timer = glossmark.findChild<QTimer *>();
+    QElapsedTimer clock;
+    clock.start();
+    while (timer->isActive() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    return glossmark.isRunning();
+}
+
 // A document whose parse has just been handed to the highlighter's thread: a
 // budget of one microsecond sends every parse there, whatever the machine.
 // Edits as row, units removed from the row's start, text inserted there.
@@ -118,13 +130,7 @@ struct Parsing
         glossmark->_setSliceBudget(1);
         glossmark->setDocument(&document);
         glossmark->rehighlight();
-        // The ticks copy the text, then stop while the thread parses.
-        const QTimer *timer = glossmark->findChild<QTimer *>();
-        QElapsedTimer clock;
-        clock.start();
-        while (timer->isActive() && clock.elapsed() < 30000)
-            QCoreApplication::processEvents();
-        handedOver = glossmark->isRunning();
+        handedOver = runUntilHandedOver(*glossmark);
     }
 
     QTextDocumentEx document;
@@ -190,20 +196,15 @@ struct MidParse
         // text turns every row after it into a string.
         replace(*document, 0, 0,
                 stage == StraightThrough ? QStringLiteral("def (") : QStringLiteral("\"\"\"\n"));
-        QTimer *timer = glossmark->findChild<QTimer *>();
         if (stage == BetweenSlices) {
             // Two ticks, run here: far fewer slices than a hand-off takes.
+            QTimer *timer = glossmark->findChild<QTimer *>();
             for (int i = 0; i < 2; ++i)
                 QMetaObject::invokeMethod(timer, "timeout");
             caught = timer->isActive();
             return;
         }
-        // The ticks stop while the thread parses.
-        QElapsedTimer clock;
-        clock.start();
-        while (timer->isActive() && clock.elapsed() < 60000)
-            QCoreApplication::processEvents();
-        caught = glossmark->isRunning();
+        caught = runUntilHandedOver(*glossmark);
     }
 
     QString text;
