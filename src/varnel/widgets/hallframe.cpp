@@ -4,6 +4,7 @@
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/toolbar.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QPointer>
@@ -36,9 +37,16 @@ public:
     QSize sizeHint() const override { return QSize(0, 0); }
 };
 
+// A group's list holds null for a panel whose button was deleted.
 bool anyChecked(const QList<QGadgetkey *> &buttons)
 {
-    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QGadgetkey *b) { return b->isChecked(); });
+    return std::any_of(buttons.cbegin(), buttons.cend(),
+                       [](const QGadgetkey *b) { return b && b->isChecked(); });
+}
+
+bool anyButton(const QList<QGadgetkey *> &buttons)
+{
+    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QGadgetkey *b) { return b != nullptr; });
 }
 
 } // namespace
@@ -79,6 +87,8 @@ QHallframe::~QHallframe()
     // being a QHallframe.
     for (const QMetaObject::Connection &watch : std::as_const(_panelWatches))
         disconnect(watch);
+    for (const QMetaObject::Connection &watch : std::as_const(_buttonWatches))
+        disconnect(watch);
 }
 
 QDockWidget *QHallframe::_makeDock(Qt::DockWidgetArea area, QWidget *content)
@@ -100,6 +110,7 @@ QToolBar *QHallframe::_makeSideToolBar(const QString &objectName, Qt::ToolBarAre
     bar->setOrientation(Qt::Vertical);
     addToolBar(area, bar);
     bar->hide();
+    bar->installEventFilter(this);
     *spacer = new QWidget;
     (*spacer)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     *spacerAction = bar->addWidget(*spacer);
@@ -148,12 +159,19 @@ QGadgetkey *QHallframe::addDockWidget(Area area, QWidget *widget, const QIcon &i
         throw ValueError(QStringLiteral("addDockWidget(): unknown area %1").arg(int(area)));
     }
     // A second button for the same panel would break the pairing of buttons and pages.
-    if (QGadgetkey *existing = _widgetButtons.value(widget))
-        return existing;
+    const auto existing = _widgetButtons.constFind(widget);
+    if (existing != _widgetButtons.cend()) {
+        if (*existing)
+            return *existing;
+        // Its button was deleted: the panel comes back as a new one.
+        removeDockWidget(widget);
+    }
 
     auto *button
         = new QGadgetkey(QString(), icon, QString(), true, false, {}, {}, widget->objectName(), namedIcon);
     _widgetButtons.insert(widget, button);
+    _buttonWatches.insert(
+        button, connect(button, &QObject::destroyed, this, [this, button] { _buttonDestroyed(button); }));
 
     group.stacked->addWidget(widget);
     connect(button, &QAbstractButton::toggled, this, [this, panel = QPointer<QWidget>(widget)](bool checked) {
@@ -181,9 +199,8 @@ QGadgetkey *QHallframe::addDockWidget(Area area, QWidget *widget, const QIcon &i
             group.toolBar->addWidget(button);
     }
     group.buttons->append(button);
-    _panelWatches.insert(widget, connect(widget, &QObject::destroyed, this, [this, widget, button] {
-                             _panelDestroyed(widget, button);
-                         }));
+    _panelWatches.insert(
+        widget, connect(widget, &QObject::destroyed, this, [this, widget] { _panelDestroyed(widget); }));
 
     _showSideToolBars(false);
     return button;
@@ -191,12 +208,22 @@ QGadgetkey *QHallframe::addDockWidget(Area area, QWidget *widget, const QIcon &i
 
 void QHallframe::_showSideToolBars(bool mayHide)
 {
-    const bool left = !_leftTopButtons.isEmpty() || !_leftBottomButtons.isEmpty();
+    const bool left = anyButton(_leftTopButtons) || anyButton(_leftBottomButtons);
     if (left || mayHide)
         _leftToolBar->setVisible(left);
-    const bool right = !_rightTopButtons.isEmpty() || !_rightBottomButtons.isEmpty();
+    const bool right = anyButton(_rightTopButtons) || anyButton(_rightBottomButtons);
     if (right || mayHide)
         _rightToolBar->setVisible(right);
+}
+
+std::array<QHallframe::Group, 4> QHallframe::_groups()
+{
+    return {{
+        {&_leftTopButtons, _leftStacked, _leftToolBar, _leftDock},
+        {&_rightTopButtons, _rightStacked, _rightToolBar, _rightDock},
+        {&_leftBottomButtons, _leftBottomStacked, _leftToolBar, _bottomDock},
+        {&_rightBottomButtons, _rightBottomStacked, _rightToolBar, _bottomDock},
+    }};
 }
 
 QHallframe::Group QHallframe::_topGroupOf(QGadgetkey *button)
@@ -219,9 +246,12 @@ QHallframe::Group QHallframe::_bottomGroupOf(QGadgetkey *button)
 
 void QHallframe::setDockWidgetVisible(QWidget *widget, bool visible)
 {
-    QGadgetkey *button = _widgetButtons.value(widget);
-    if (!button)
+    const auto entry = _widgetButtons.constFind(widget);
+    if (entry == _widgetButtons.cend())
         throw KeyError(panelKey(widget));
+    QGadgetkey *button = *entry;
+    if (!button)
+        return;
     const Group top = _topGroupOf(button);
     if (top.buttons) {
         _updateTopDock(button, visible, top);
@@ -244,7 +274,8 @@ void QHallframe::hideDockWidget(QWidget *widget)
 
 // Every setChecked() that changes a button re-enters setDockWidgetVisible() through
 // the button's toggled(); the nesting ends at a button that already has its state,
-// and each level leaves the group as the outermost call wants it.
+// and each level leaves the group as the outermost call wants it. A host's slot on
+// toggled() may delete buttons meanwhile: the live list is read at every step.
 void QHallframe::_updateButtonGroup(const QList<QGadgetkey *> &buttons, QGadgetkey *current,
                                     QStackedWidget *stacked, bool visible)
 {
@@ -254,6 +285,8 @@ void QHallframe::_updateButtonGroup(const QList<QGadgetkey *> &buttons, QGadgetk
     }
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         QGadgetkey *button = buttons.at(i);
+        if (!button)
+            continue;
         if (button == current) {
             button->setChecked(true);
             stacked->setCurrentIndex(int(i));
@@ -312,17 +345,21 @@ void QHallframe::_enableBottomSplitter(bool enabled)
 
 bool QHallframe::_detachButton(QGadgetkey *button)
 {
-    for (QList<QGadgetkey *> *buttons :
-         {&_leftTopButtons, &_rightTopButtons, &_leftBottomButtons, &_rightBottomButtons}) {
-        if (buttons->removeOne(button)) {
-            QToolBar *bar = (buttons == &_leftTopButtons || buttons == &_leftBottomButtons) ? _leftToolBar
-                                                                                            : _rightToolBar;
-            bar->removeWidget(button);
-            _keepButton(button);
+    for (const Group &group : _groups()) {
+        if (group.buttons->removeOne(button)) {
+            _releaseButton(group.toolBar, button);
             return true;
         }
     }
     return false;
+}
+
+void QHallframe::_releaseButton(QToolBar *bar, QGadgetkey *button)
+{
+    bar->removeWidget(button);
+    _keepButton(button);
+    // The window no longer keeps track of it.
+    disconnect(_buttonWatches.take(button));
 }
 
 void QHallframe::_keepButton(QGadgetkey *button)
@@ -337,28 +374,16 @@ void QHallframe::_keepButton(QGadgetkey *button)
 
 void QHallframe::removeDockWidget(QWidget *widget)
 {
-    const struct
-    {
-        QStackedWidget *stacked;
-        QList<QGadgetkey *> *buttons;
-        QToolBar *toolBar;
-    } groups[] = {
-        {_leftStacked, &_leftTopButtons, _leftToolBar},
-        {_rightStacked, &_rightTopButtons, _rightToolBar},
-        {_leftBottomStacked, &_leftBottomButtons, _leftToolBar},
-        {_rightBottomStacked, &_rightBottomButtons, _rightToolBar},
-    };
     bool found = false;
-    for (const auto &group : groups) {
+    for (const Group &group : _groups()) {
         for (int i = 0; widget && i < group.stacked->count() && !found; ++i) {
             if (group.stacked->widget(i) != widget)
                 continue;
             found = true;
             group.stacked->removeWidget(widget);
             if (i < group.buttons->size()) {
-                QGadgetkey *button = group.buttons->takeAt(i);
-                group.toolBar->removeWidget(button);
-                _keepButton(button);
+                if (QGadgetkey *button = group.buttons->takeAt(i))
+                    _releaseButton(group.toolBar, button);
             }
         }
         if (found)
@@ -370,16 +395,63 @@ void QHallframe::removeDockWidget(QWidget *widget)
     disconnect(_panelWatches.take(widget));
 }
 
-void QHallframe::_panelDestroyed(QWidget *widget, QGadgetkey *button)
+void QHallframe::_panelDestroyed(QWidget *widget)
 {
-    if (_widgetButtons.value(widget) != button)
-        return;
-    // Qt takes the page out of its stack itself; the button goes with it, so that
-    // the i-th button stays the i-th page's.
-    _detachButton(button);
-    _widgetButtons.remove(widget);
     _panelWatches.remove(widget);
+    const auto entry = _widgetButtons.constFind(widget);
+    if (entry == _widgetButtons.cend())
+        return;
+    QGadgetkey *button = *entry;
+    _widgetButtons.erase(entry);
+    // Qt takes the page out of its stack itself, after this; its list entry (a
+    // button, or none) goes now, so that the i-th entry stays the i-th page's.
+    bool found = false;
+    for (const Group &group : _groups()) {
+        const int i = group.stacked->indexOf(widget);
+        if (i < 0 || i >= group.buttons->size())
+            continue;
+        found = true;
+        if (QGadgetkey *taken = group.buttons->takeAt(i))
+            _releaseButton(group.toolBar, taken);
+        break;
+    }
+    if (!found && button)
+        _detachButton(button);
     _showSideToolBars(true);
+}
+
+// Runs while the button is being destroyed: of it, only its QObject part is read.
+void QHallframe::_buttonDestroyed(QGadgetkey *button)
+{
+    _buttonWatches.remove(button);
+    bool listed = false;
+    for (const Group &group : _groups()) {
+        const qsizetype i = group.buttons->indexOf(button);
+        if (i >= 0) {
+            (*group.buttons)[i] = nullptr;
+            listed = true;
+        }
+    }
+    for (auto it = _widgetButtons.begin(); it != _widgetButtons.end(); ++it) {
+        if (it.value() == button)
+            it.value() = nullptr;
+    }
+    if (!listed)
+        return;
+    // Hiding a bar that still holds the button would send the dying button events:
+    // its bar is hidden, when it must be, once it has lost the button.
+    if (button->parent() == _leftToolBar || button->parent() == _rightToolBar)
+        _dyingButtons.insert(button);
+    else
+        _showSideToolBars(true);
+}
+
+bool QHallframe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ChildRemoved && (watched == _leftToolBar || watched == _rightToolBar)
+        && _dyingButtons.remove(static_cast<QChildEvent *>(event)->child()))
+        _showSideToolBars(true);
+    return QModernMainWindow::eventFilter(watched, event);
 }
 
 void QHallframe::closeEvent(QCloseEvent *event)

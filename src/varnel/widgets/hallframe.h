@@ -7,6 +7,9 @@
 #include <QIcon>
 #include <QList>
 #include <QMetaObject>
+#include <QSet>
+
+#include <array>
 
 class QAction;
 class QDockWidget;
@@ -30,7 +33,10 @@ class QToolBar;
 ///
 /// addDockWidget() and removeDockWidget() take panels, not dock widgets: they hide
 /// QMainWindow's functions of the same names. A panel stays a child of the window
-/// when it is removed; a panel that is deleted leaves its group as if removed.
+/// when it is removed; a panel that is deleted leaves its group as if removed. A
+/// button that is deleted leaves its bar, and its panel stays in its group without
+/// one: nothing shows or hides that panel any more, and it is removed or deleted as
+/// any other.
 class VARNEL_EXPORT QHallframe : public QModernMainWindow
 {
     Q_OBJECT
@@ -53,15 +59,16 @@ public:
     /// `namedIcon` is the theme's icon of that name, following theme changes, in place
     /// of `icon`. Shows the side's tool bar; shows no dock.
     ///
-    /// A widget that is already a panel changes nothing: its button is returned.
+    /// A widget that is already a panel changes nothing: its button is returned. A
+    /// panel whose button was deleted is taken out and added anew.
     /// Throws TypeError for a null widget and ValueError for an area outside Area.
     QGadgetkey *addDockWidget(Area area, QWidget *widget, const QIcon &icon = QIcon(),
                               QWidget *before = nullptr, const QString &namedIcon = QString());
 
     /// Checks (visible) or unchecks the panel's button. Checking unchecks the rest of
     /// its group and makes the panel its group's current page; the dock follows
-    /// whether a button of the group is checked. Throws KeyError for a widget that is
-    /// not a panel.
+    /// whether a button of the group is checked. A panel whose button was deleted
+    /// stays as it is. Throws KeyError for a widget that is not a panel.
     void setDockWidgetVisible(QWidget *widget, bool visible);
     void showDockWidget(QWidget *widget);
     void hideDockWidget(QWidget *widget);
@@ -78,11 +85,14 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
     // Internal: reached by tests.
     static ::QAction *actionForName(::QToolBar *toolbar, const QString &objectName);
 
+    /// Panel to button; null for a panel whose button was deleted, as are its entries
+    /// in the buttons lists.
     QHash<QWidget *, QGadgetkey *> _widgetButtons;
     QDockWidget *_leftDock = nullptr;
     QStackedWidget *_leftStacked = nullptr;
@@ -119,6 +129,8 @@ private:
     QDockWidget *_makeDock(Qt::DockWidgetArea area, QWidget *content);
     QToolBar *_makeSideToolBar(const QString &objectName, Qt::ToolBarArea area, QWidget **spacer,
                                ::QAction **spacerAction);
+    // Left top, right top, left bottom, right bottom: the order removal searches in.
+    std::array<Group, 4> _groups();
     Group _topGroupOf(QGadgetkey *button);
     Group _bottomGroupOf(QGadgetkey *button);
     void _updateButtonGroup(const QList<QGadgetkey *> &buttons, QGadgetkey *current, QStackedWidget *stacked,
@@ -129,10 +141,16 @@ private:
     void _showSideToolBars(bool mayHide);
     // Takes the button out of its group's list and tool bar; true when it was in one.
     bool _detachButton(QGadgetkey *button);
+    // Takes a button that left its list off its bar; the window keeps it.
+    void _releaseButton(QToolBar *bar, QGadgetkey *button);
     void _keepButton(QGadgetkey *button);
-    void _panelDestroyed(QWidget *widget, QGadgetkey *button);
+    void _panelDestroyed(QWidget *widget);
+    void _buttonDestroyed(QGadgetkey *button);
 
     QHash<QWidget *, QMetaObject::Connection> _panelWatches;
+    QHash<QGadgetkey *, QMetaObject::Connection> _buttonWatches;
+    // Deleted buttons that their side bar still has to lose.
+    QSet<QObject *> _dyingButtons;
 };
 
 } // namespace varnel

@@ -4,6 +4,7 @@
 #include "varnel/gui/action.h"
 #include "varnel/widgets/tooltip.h"
 
+#include <QChildEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidgetAction>
@@ -17,6 +18,17 @@ template<typename T> T *checked(T *item, const char *what)
     if (!item)
         throw TypeError(QStringLiteral("%1 must not be null").arg(QLatin1String(what)));
     return item;
+}
+
+// The widget action that Qt's addWidget() and insertWidget() make for a widget: one
+// of Qt's own class that the bar owns. It deletes its widget with itself and has no
+// way to let go of it, so it can only go after the widget.
+QWidgetAction *madeForWidget(const ::QToolBar *bar, ::QAction *action)
+{
+    auto *wrapper = qobject_cast<QWidgetAction *>(action);
+    if (!wrapper || wrapper->parent() != bar || wrapper->metaObject() != &QWidgetAction::staticMetaObject)
+        return nullptr;
+    return wrapper;
 }
 
 } // namespace
@@ -113,7 +125,28 @@ void QToolBar::removeWidget(QWidget *widget)
     for (::QAction *entry : entries) {
         if (widgetForAction(entry) == widget) {
             removeAction(entry);
+            QWidgetAction *wrapper = madeForWidget(this, entry);
+            if (wrapper && wrapper->defaultWidget() == widget)
+                connect(widget, &QObject::destroyed, wrapper, &QObject::deleteLater);
             return;
+        }
+    }
+}
+
+void QToolBar::childEvent(QChildEvent *event)
+{
+    ::QToolBar::childEvent(event);
+    if (event->type() != QEvent::ChildRemoved)
+        return;
+    // Qt has taken the item of a deleted widget off the bar, not its widget action.
+    // That action may be the one being deleted (its widget goes with it): it is only
+    // taken off here and deleted later.
+    const QList<::QAction *> entries = actions();
+    for (::QAction *entry : entries) {
+        QWidgetAction *wrapper = madeForWidget(this, entry);
+        if (wrapper && !wrapper->defaultWidget() && !widgetForAction(wrapper)) {
+            removeAction(wrapper);
+            wrapper->deleteLater();
         }
     }
 }

@@ -49,12 +49,19 @@ public:
     /// @}
 
     /// Removes the first entry whose widget (an added widget, or the tool button of
-    /// an action) is `widget`; does nothing when there is none.
+    /// an action) is `widget`; does nothing when there is none. A removed widget is
+    /// left alive, hidden and without a parent; the widget action that Qt made for it
+    /// is deleted once the widget is.
     void removeWidget(QWidget *widget);
 
     /// The tool-tip filter that the bar made for the action's tool button; null when
     /// the bar made none or that button is gone.
     static QToolTipFilter *toolTipFilter(const ::QAction *action);
+
+protected:
+    /// A widget entry whose widget is deleted on the bar leaves the bar with it: Qt
+    /// would keep its widget action, with nothing left to show.
+    void childEvent(QChildEvent *event) override;
 
 private:
     ::QAction *_findByName(const QString &name) const;

@@ -13,6 +13,7 @@
 #include <QSplitterHandle>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <memory>
 
@@ -91,17 +92,26 @@ struct Frame
                 items << QStringLiteral("|");
                 continue;
             }
-            const QString name = toolBar->widgetForAction(action)->objectName();
-            items << (name.isEmpty() ? QStringLiteral("_") : name);
+            const QWidget *widget = toolBar->widgetForAction(action);
+            if (!widget) {
+                items << QStringLiteral("?"); // an entry whose widget is gone
+                continue;
+            }
+            items << (widget->objectName().isEmpty() ? QStringLiteral("_") : widget->objectName());
         }
         return items.join(QLatin1Char(' '));
     }
 
+    // "-" for a panel whose button is gone.
     static QString names(const QList<QGadgetkey *> &buttons)
     {
         QStringList items;
-        for (const QGadgetkey *button : buttons)
-            items << (button->objectName().isEmpty() ? QStringLiteral("_") : button->objectName());
+        for (const QGadgetkey *button : buttons) {
+            if (!button)
+                items << QStringLiteral("-");
+            else
+                items << (button->objectName().isEmpty() ? QStringLiteral("_") : button->objectName());
+        }
         return items.join(QLatin1Char(' '));
     }
 
@@ -111,7 +121,7 @@ struct Frame
         auto checked = [](const QList<QGadgetkey *> &buttons) {
             QStringList on;
             for (const QGadgetkey *button : buttons) {
-                if (button->isChecked())
+                if (button && button->isChecked())
                     on << button->objectName();
             }
             return on.join(QLatin1Char(','));
@@ -122,6 +132,40 @@ struct Frame
             .arg(checked(window._leftTopButtons), shown(window._leftDock), checked(window._rightTopButtons),
                  shown(window._rightDock), checked(window._leftBottomButtons),
                  checked(window._rightBottomButtons), shown(window._bottomDock));
+    }
+
+    struct Group
+    {
+        QList<QGadgetkey *> *buttons;
+        QStackedWidget *stacked;
+        QDockWidget *dock;
+        ::QToolBar *bar;
+    };
+
+    Group group(const QString &code)
+    {
+        if (code == QLatin1String("L"))
+            return {&window._leftTopButtons, window._leftStacked, window._leftDock, window._leftToolBar};
+        if (code == QLatin1String("R"))
+            return {&window._rightTopButtons, window._rightStacked, window._rightDock, window._rightToolBar};
+        if (code == QLatin1String("BL"))
+            return {&window._leftBottomButtons, window._leftBottomStacked, window._bottomDock,
+                    window._leftToolBar};
+        return {&window._rightBottomButtons, window._rightBottomStacked, window._bottomDock,
+                window._rightToolBar};
+    }
+
+    // The group's checked buttons and whether its dock shows: "[b]+".
+    QString groupState(const QString &code)
+    {
+        const Group g = group(code);
+        QStringList on;
+        for (const QGadgetkey *button : std::as_const(*g.buttons)) {
+            if (button && button->isChecked())
+                on << button->objectName();
+        }
+        return QStringLiteral("[%1]%2").arg(on.join(QLatin1Char(',')),
+                                            g.dock->isHidden() ? QStringLiteral("-") : QStringLiteral("+"));
     }
 
     // The i-th button of every group belongs to page i of the group's stack.
@@ -137,7 +181,8 @@ struct Frame
             if (buttons->size() != stacked->count())
                 return false;
             for (int i = 0; i < stacked->count(); ++i) {
-                if (window._widgetButtons.value(stacked->widget(i)) != buttons->at(i))
+                const auto entry = window._widgetButtons.constFind(stacked->widget(i));
+                if (entry == window._widgetButtons.cend() || *entry != buttons->at(i))
                     return false;
             }
         }
@@ -520,6 +565,212 @@ private Q_SLOTS:
         delete f.panels.take(QStringLiteral("a")).data();
         QCOMPARE(f.bar(f.window._leftToolBar), QStringLiteral("c |"));
         QVERIFY(f.pairingHolds());
+    }
+
+    // The host deletes the button of the shown panel: the window forgets the button
+    // as it goes; its panel stays in the group without one, and the rest works on.
+    void deletedButton_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("buttons"); // the group's list afterwards
+        QTest::addColumn<QString>("state"); // checked buttons and dock afterwards
+        QTest::addColumn<QString>("current"); // the group's current page afterwards
+        for (const char *area : {"L", "BR"}) {
+            QTest::addRow("%s, other panel shown", area) << area << "show b"
+                                                         << "- b"
+                                                         << "[b]+"
+                                                         << "b";
+            QTest::addRow("%s, its panel shown", area) << area << "show a"
+                                                       << "- b"
+                                                       << "[]+"
+                                                       << "a";
+            QTest::addRow("%s, its panel removed", area) << area << "remove a"
+                                                         << "b"
+                                                         << "[]+"
+                                                         << "b";
+            QTest::addRow("%s, its panel deleted", area) << area << "delete a"
+                                                         << "b"
+                                                         << "[]+"
+                                                         << "b";
+            QTest::addRow("%s, its panel added again", area) << area << "add a"
+                                                             << "b a"
+                                                             << "[]+"
+                                                             << "b";
+        }
+    }
+
+    void deletedButton()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, then);
+        QFETCH(QString, buttons);
+        QFETCH(QString, state);
+        QFETCH(QString, current);
+        Frame f;
+        f.add(area + QStringLiteral(" a"));
+        f.add(area + QStringLiteral(" b"));
+        const Frame::Group g = f.group(area);
+        f.window.showDockWidget(f.panel(QStringLiteral("a")));
+        delete f.button(QStringLiteral("a"));
+
+        if (then == QLatin1String("show b")) {
+            f.window.showDockWidget(f.panel(QStringLiteral("b")));
+        } else if (then == QLatin1String("show a")) {
+            f.window.showDockWidget(f.panel(QStringLiteral("a")));
+            f.window.hideDockWidget(f.panel(QStringLiteral("a")));
+        } else if (then == QLatin1String("remove a")) {
+            f.window.removeDockWidget(f.panel(QStringLiteral("a")));
+            QCOMPARE(f.panel(QStringLiteral("a"))->parentWidget(), g.stacked);
+        } else if (then == QLatin1String("delete a")) {
+            delete f.panels.take(QStringLiteral("a")).data();
+        } else {
+            QGadgetkey *again = f.add(area + QStringLiteral(" a"));
+            QVERIFY(again);
+            QCOMPARE(f.button(QStringLiteral("a")), again);
+        }
+        QCOMPARE(Frame::names(*g.buttons), buttons);
+        // The deleted button's entry left its bar with it.
+        const QString onBar = QString(buttons).remove(QStringLiteral("- "));
+        QCOMPARE(f.bar(g.bar),
+                 area == QLatin1String("L") ? onBar + QStringLiteral(" |") : QStringLiteral("| ") + onBar);
+        QCOMPARE(f.groupState(area), state);
+        QCOMPARE(g.stacked->currentWidget()->objectName(), current);
+        QVERIFY(f.pairingHolds());
+        QVERIFY(!g.bar->isHidden());
+
+        // The other button still switches its panel on and off.
+        f.window.hideDockWidget(f.panel(QStringLiteral("b")));
+        QCOMPARE(f.groupState(area), QStringLiteral("[]-"));
+        f.button(QStringLiteral("b"))->click();
+        QCOMPARE(f.groupState(area), QStringLiteral("[b]+"));
+        QCOMPARE(g.stacked->currentWidget(), f.panel(QStringLiteral("b")));
+        f.button(QStringLiteral("b"))->click();
+        QCOMPARE(f.groupState(area), QStringLiteral("[]-"));
+
+        // A panel left without a button still leaves like any other.
+        if (f.panels.contains(QStringLiteral("a"))
+            && f.window._widgetButtons.contains(f.panel(QStringLiteral("a")))) {
+            f.window.removeDockWidget(f.panel(QStringLiteral("a")));
+            QVERIFY_THROWS_EXCEPTION(KeyError, f.window.showDockWidget(f.panel(QStringLiteral("a"))));
+        }
+        QCOMPARE(Frame::names(*g.buttons), QStringLiteral("b"));
+        QVERIFY(f.pairingHolds());
+    }
+
+    // A side bar whose last button is deleted hides, whichever group held it.
+    void deletedButton_hidesAnEmptySide()
+    {
+        Frame f;
+        for (const char *op : {"L a", "BL g", "R r"})
+            f.add(QLatin1String(op));
+        delete f.button(QStringLiteral("a"));
+        QVERIFY(!f.window._leftToolBar->isHidden());
+        delete f.button(QStringLiteral("g"));
+        QVERIFY(f.window._leftToolBar->isHidden());
+        QVERIFY(!f.window._rightToolBar->isHidden());
+        QCOMPARE(f.bar(f.window._leftToolBar), QStringLiteral("|"));
+        QVERIFY(f.pairingHolds());
+
+        // Their panels are still panels: showing changes nothing, removing works.
+        f.window.showDockWidget(f.panel(QStringLiteral("g")));
+        QCOMPARE(f.state(), QStringLiteral("L[]- R[]- BL[] BR[] B-"));
+        f.window.removeDockWidget(f.panel(QStringLiteral("g")));
+        f.window.removeDockWidget(f.panel(QStringLiteral("a")));
+        QCOMPARE(f.window._widgetButtons.size(), 1);
+        QVERIFY(f.pairingHolds());
+    }
+
+    // A host slot on one button's toggled() deletes another button of the group while
+    // the window is still switching the group from a to b.
+    void deletedButton_inAToggledSlot_data()
+    {
+        QTest::addColumn<QString>("slotOn"); // the button whose toggled() deletes
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("b checked, deletes a") << "b"
+                                              << "a"
+                                              << "- b"
+                                              << "[b]+"
+                                              << "b";
+        QTest::newRow("a unchecked, deletes b") << "a"
+                                                << "b"
+                                                << "a -"
+                                                << "[]-"
+                                                << "a";
+    }
+
+    void deletedButton_inAToggledSlot()
+    {
+        QFETCH(QString, slotOn);
+        QFETCH(QString, deleted);
+        QFETCH(QString, buttons);
+        QFETCH(QString, state);
+        QFETCH(QString, current);
+        Frame f;
+        f.add(QStringLiteral("L a"));
+        f.add(QStringLiteral("L b"));
+        f.window.showDockWidget(f.panel(QStringLiteral("a")));
+        QPointer<QGadgetkey> victim = f.button(deleted);
+        connect(f.button(slotOn), &QAbstractButton::toggled, &f.window, [&victim] { delete victim.data(); });
+        f.window.showDockWidget(f.panel(QStringLiteral("b")));
+        QVERIFY(!victim);
+        QCOMPARE(Frame::names(f.window._leftTopButtons), buttons);
+        QCOMPARE(f.groupState(QStringLiteral("L")), state);
+        QCOMPARE(f.window._leftStacked->currentWidget()->objectName(), current);
+        QVERIFY(f.pairingHolds());
+    }
+
+    // A panel added and taken away again and again, in every way, leaves the window
+    // holding what it held after the first time: no entry of its bar stays behind.
+    void panelCycles_leaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("order");
+        for (const char *area : {"L", "BR"}) {
+            for (const char *order : {"removed, deleted", "panel deleted", "button deleted"})
+                QTest::addRow("%s, %s", area, order) << area << order;
+        }
+    }
+
+    void panelCycles_leaveNothingBehind()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, order);
+        QHallframe window;
+        auto round = [&] {
+            auto *panel = new QLabel(QStringLiteral("panel"));
+            panel->setObjectName(QStringLiteral("panel"));
+            QGadgetkey *button = window.addDockWidget(Frame::area(area), panel);
+            window.showDockWidget(panel);
+            if (order == QLatin1String("removed, deleted")) {
+                window.removeDockWidget(panel);
+                delete panel;
+                delete button;
+            } else if (order == QLatin1String("panel deleted")) {
+                delete panel;
+                delete button;
+            } else {
+                delete button;
+                delete panel;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        auto count = [&window] {
+            return std::pair(window.findChildren<QObject *>().size(),
+                             window.findChildren<QWidgetAction *>().size());
+        };
+        round();
+        const auto first = count();
+        for (int i = 0; i < 100; ++i)
+            round();
+        QCOMPARE(count(), first);
+        QCOMPARE(first.second, 2); // the spacers'
+        QVERIFY(window._widgetButtons.isEmpty());
+        QVERIFY(window._leftToolBar->isHidden());
+        QVERIFY(window._rightToolBar->isHidden());
     }
 
     void emptiedDock_staysQuiet_data()

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void insertItemAnchors();
     void actionEntriesGetAToolTipFilter();
     void removeWidget();
+    void widgetEntries_leaveNothingBehind_data();
+    void widgetEntries_leaveNothingBehind();
     void nullItemsAreRefused();
     void styleSheetsSelectTheBars();
 };
@@ -286,6 +288,65 @@ void TestToolBar::removeWidget()
     QCOMPARE(bar.actions(), (QList<::QAction *> {a, b}));
     bar.removeWidget(bar.widgetForAction(b));
     QCOMPARE(bar.actions(), QList<::QAction *> {a});
+}
+
+void TestToolBar::widgetEntries_leaveNothingBehind_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("taken");
+    for (const char *how : {"addItem", "insertItem", "Qt's addWidget", "Qt's insertWidget"}) {
+        for (const char *taken : {"removed, then deleted", "deleted on the bar", "its action deleted"})
+            QTest::addRow("%s, %s", how, taken) << how << taken;
+    }
+}
+
+// The widget action that Qt makes for a widget entry goes once the widget has:
+// entries put on and taken off again and again leave the bar as it was.
+void TestToolBar::widgetEntries_leaveNothingBehind()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, taken);
+    QObject owner;
+    varnel::QToolBar bar;
+    auto *first = new varnel::QAction(QStringLiteral("first"), &owner);
+    first->setObjectName(QStringLiteral("first"));
+    bar.addItem(first);
+    qsizetype objects = -1;
+    for (int round = 0; round < 20; ++round) {
+        auto *label = new QLabel(QStringLiteral("label"));
+        label->setObjectName(QStringLiteral("label"));
+        ::QAction *entry = nullptr;
+        if (how == QLatin1String("addItem"))
+            entry = bar.addItem(label);
+        else if (how == QLatin1String("insertItem"))
+            entry = bar.insertItem(label, first);
+        else if (how == QLatin1String("Qt's addWidget"))
+            entry = bar.addWidget(label);
+        else
+            entry = bar.insertWidget(first, label);
+        QCOMPARE(bar.widgetForAction(entry), label);
+        const QPointer<::QAction> wrapper(entry);
+        if (taken == QLatin1String("removed, then deleted")) {
+            bar.removeWidget(label);
+            // The widget is the caller's again: alive, hidden and without a parent.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!label->parent());
+            QVERIFY(label->isHidden());
+            delete label;
+        } else if (taken == QLatin1String("deleted on the bar")) {
+            delete label;
+        } else {
+            const QPointer<QLabel> alive(label);
+            delete entry; // Qt's widget action takes its widget along
+            QVERIFY(!alive);
+        }
+        QCOMPARE(bar.actions(), QList<::QAction *> {first});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!wrapper);
+        if (objects < 0)
+            objects = bar.findChildren<QObject *>().size();
+        QCOMPARE(bar.findChildren<QObject *>().size(), objects);
+    }
 }
 
 void TestToolBar::nullItemsAreRefused()
