@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -129,10 +130,19 @@ public:
     QColor getShortcutTextColorDisabled() const;
     void setShortcutTextColorDisabled(const QColor &color);
 
+protected:
+    /// A row clicked here is chosen by the owning menu once Qt's release handling has
+    /// returned: the choice may delete the menu, and this list with it.
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
+    friend class QOrbilist;
+
     bool isSelectable(int row) const;
     void selectFirstFrom(int start, int step);
     void handleMenuKey(int key);
+    /// Inside the release handling, keeps the clicked row for the menu and gives true.
+    bool holdClick(QListWidgetItem *row);
 
     int _itemHeight;
     int _separatorHeight;
@@ -140,6 +150,8 @@ private:
     QColor _separatorColor;
     QColor _shortcutTextColorEnabled;
     QColor _shortcutTextColorDisabled;
+    bool _releasing = false;
+    QPersistentModelIndex _heldClick;
 };
 
 /// The rounded pop-up menu. Every entry is a row of its one MenuActionListWidget:
