@@ -762,10 +762,16 @@ QIcon QOrbilist::_createItemIcon(const QIcon &icon) const
 {
     if (!icon.isNull())
         return icon;
-    // A transparent stand-in keeps every row's text at the same place.
-    QPixmap blank(_view->iconSize());
-    blank.fill(Qt::transparent);
-    return QIcon(blank);
+    // A transparent stand-in keeps every row's text at the same place. It is shared,
+    // as every new icon painted costs memory that Qt keeps.
+    const QSize size = _view->iconSize();
+    if (size != _blankIconSize) {
+        QPixmap blank(size);
+        blank.fill(Qt::transparent);
+        _blankIcon = QIcon(blank);
+        _blankIconSize = size;
+    }
+    return _blankIcon;
 }
 
 QListWidgetItem *QOrbilist::_createActionItem(QAction *action) const

@@ -4,6 +4,7 @@
 #include "varnel/gui/action.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QListWidget>
 #include <QMenu>
@@ -323,6 +324,9 @@ private:
     bool _open = false;
     // Inside show(), whose own preparation follows the host's aboutToShow handlers.
     bool _showing = false;
+    // The transparent stand-in of rows without an icon, made for this icon size.
+    mutable QIcon _blankIcon;
+    mutable QSize _blankIconSize;
 
     QListWidgetItem *_rowOf(const ::QAction *action) const;
     void _setRowOf(QAction *action, QListWidgetItem *row);
