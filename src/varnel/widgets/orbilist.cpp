@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace varnel {
 
@@ -226,6 +227,34 @@ void MenuActionListWidget::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void MenuActionListWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Qt reports a click from inside its release handling and goes on using the list
+    // afterwards, so the row is chosen only once that handling has returned.
+    _releasing = true;
+    _heldClick = QPersistentModelIndex();
+    QListWidget::mouseReleaseEvent(event);
+    _releasing = false;
+    QListWidgetItem *row = itemFromIndex(std::exchange(_heldClick, QPersistentModelIndex()));
+    auto *menu = qobject_cast<QOrbilist *>(parentWidget());
+    if (!row || !menu)
+        return;
+    // The last use of the list: a reaction to the choice may delete the menu with it.
+    try {
+        menu->_itemClicked(row);
+    } catch (const std::exception &error) {
+        qWarning("varnel: a menu choice failed: %s", error.what());
+    }
+}
+
+bool MenuActionListWidget::holdClick(QListWidgetItem *row)
+{
+    if (!_releasing)
+        return false;
+    _heldClick = indexFromItem(row);
+    return true;
+}
+
 void MenuActionListWidget::handleMenuKey(int key)
 {
     const QListWidgetItem *current = currentItem();
@@ -410,7 +439,10 @@ QOrbilist::QOrbilist(const QString &title, QActionPredicate visiblePredicate,
     _timer->setSingleShot(true);
     _timer->setInterval(400);
     connect(_timer, &QTimer::timeout, this, &QOrbilist::_showMenuTimeOut);
-    connect(_view, &QListWidget::itemClicked, this, &QOrbilist::_itemClicked);
+    connect(_view, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (!_view->holdClick(item))
+            _itemClicked(item);
+    });
     connect(_view, &QListWidget::itemEntered, this, &QOrbilist::_itemEntered);
     setLayout(QHBox(_view));
 
@@ -730,10 +762,16 @@ QIcon QOrbilist::_createItemIcon(const QIcon &icon) const
 {
     if (!icon.isNull())
         return icon;
-    // A transparent stand-in keeps every row's text at the same place.
-    QPixmap blank(_view->iconSize());
-    blank.fill(Qt::transparent);
-    return QIcon(blank);
+    // A transparent stand-in keeps every row's text at the same place. It is shared,
+    // as every new icon painted costs memory that Qt keeps.
+    const QSize size = _view->iconSize();
+    if (size != _blankIconSize) {
+        QPixmap blank(size);
+        blank.fill(Qt::transparent);
+        _blankIcon = QIcon(blank);
+        _blankIconSize = size;
+    }
+    return _blankIcon;
 }
 
 QListWidgetItem *QOrbilist::_createActionItem(QAction *action) const

@@ -4,10 +4,12 @@
 #include "varnel/gui/action.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QListWidget>
 #include <QMenu>
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -129,10 +131,19 @@ public:
     QColor getShortcutTextColorDisabled() const;
     void setShortcutTextColorDisabled(const QColor &color);
 
+protected:
+    /// A row clicked here is chosen by the owning menu once Qt's release handling has
+    /// returned: the choice may delete the menu, and this list with it.
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
+    friend class QOrbilist;
+
     bool isSelectable(int row) const;
     void selectFirstFrom(int start, int step);
     void handleMenuKey(int key);
+    /// Inside the release handling, keeps the clicked row for the menu and gives true.
+    bool holdClick(QListWidgetItem *row);
 
     int _itemHeight;
     int _separatorHeight;
@@ -140,6 +151,8 @@ private:
     QColor _separatorColor;
     QColor _shortcutTextColorEnabled;
     QColor _shortcutTextColorDisabled;
+    bool _releasing = false;
+    QPersistentModelIndex _heldClick;
 };
 
 /// The rounded pop-up menu. Every entry is a row of its one MenuActionListWidget:
@@ -311,6 +324,9 @@ private:
     bool _open = false;
     // Inside show(), whose own preparation follows the host's aboutToShow handlers.
     bool _showing = false;
+    // The transparent stand-in of rows without an icon, made for this icon size.
+    mutable QIcon _blankIcon;
+    mutable QSize _blankIconSize;
 
     QListWidgetItem *_rowOf(const ::QAction *action) const;
     void _setRowOf(QAction *action, QListWidgetItem *row);

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void clickSetsTextThenActivates();
+    void choiceMayDeleteTheEdit_data();
+    void choiceMayDeleteTheEdit();
     void replacementKeepsTheClickWorking();
     void nullCompleterIsRefused();
     void menuStaysUpUntilHidden();
@@ -297,6 +299,65 @@ void TestFieldrixCompletion::clickSetsTextThenActivates()
     QCOMPARE(changed.count(), 1);
     QVERIFY(letPendingRefillsRun());
     QVERIFY(!f.menu()->isVisible()); // the completion itself refills nothing
+}
+
+void TestFieldrixCompletion::choiceMayDeleteTheEdit_data()
+{
+    QTest::addColumn<QString>("overload"); // the completer's activated() that deletes the edit
+    QTest::addColumn<QString>("way");
+    for (const char *overload : {"QString", "QModelIndex"}) {
+        for (const char *way : {"pointer", "return"})
+            QTest::addRow("%s, %s", overload, way)
+                << QString::fromLatin1(overload) << QString::fromLatin1(way);
+    }
+}
+
+// A host may delete the edit, and its menu with it, when its completer reports a
+// choice. Return reports nothing to the completer, so the edit stays.
+void TestFieldrixCompletion::choiceMayDeleteTheEdit()
+{
+    QFETCH(QString, overload);
+    QFETCH(QString, way);
+    Fixture f;
+    QVERIFY(f.activate());
+    QVERIFY(f.typeAndShow(QStringLiteral("a")));
+    QPointer<Edit> edit = f.edit;
+    QPointer<CompleterMenu> menu = f.menu();
+
+    QStringList order;
+    QObject::connect(menu, &QOrbilist::closed, &f.window, [&] { order << QStringLiteral("closed"); });
+    QObject::connect(&f.completer, qOverload<const QString &>(&QCompleter::activated), &f.window,
+                     [&](const QString &text) {
+                         order << QStringLiteral("text ") + text;
+                         if (overload == u"QString")
+                             delete edit;
+                     });
+    QObject::connect(&f.completer, qOverload<const QModelIndex &>(&QCompleter::activated), &f.window,
+                     [&](const QModelIndex &index) {
+                         order << QStringLiteral("index ") + index.data().toString();
+                         if (overload == u"QModelIndex")
+                             delete edit;
+                     });
+
+    if (way == u"pointer") {
+        const QPoint centre = menu->_view->viewport()->mapToGlobal(rowCentre(menu, 1));
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, menu->mapFromGlobal(centre));
+        QVERIFY(!edit);
+        QVERIFY(!menu);
+        QStringList expected {QStringLiteral("closed"), QStringLiteral("text apricot")};
+        if (overload == u"QModelIndex")
+            expected << QStringLiteral("index apricot");
+        QCOMPARE(order, expected);
+    } else {
+        sendKey(edit, Qt::Key_Down);
+        sendKey(edit, Qt::Key_Down);
+        QVERIFY(sendKey(edit, Qt::Key_Return));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("apricot"));
+        QVERIFY(!menu->isVisible());
+        QVERIFY(order.isEmpty());
+    }
+    QVERIFY(letPendingRefillsRun());
 }
 
 void TestFieldrixCompletion::replacementKeepsTheClickWorking()

@@ -9,6 +9,7 @@
 #include "varnel/widgets/pressknob.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -115,6 +116,25 @@ QPoint listTopLeft(QOrbilist *menu)
     return menu->findChild<MenuActionListWidget *>()->mapToGlobal(QPoint(0, 0));
 }
 
+// Chooses the menu's first row: "pointer" clicks it through the menu's window, "return"
+// presses Return there, "key call" hands Return to the list's keyPressEvent.
+void chooseFirstRow(QOrbilist *menu, const QString &way)
+{
+    MenuActionListWidget *list = menu->findChild<MenuActionListWidget *>();
+    if (way == u"pointer") {
+        const QPoint centre = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, menu->mapFromGlobal(centre));
+        return;
+    }
+    list->setCurrentRow(0);
+    if (way == u"return") {
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    } else {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        list->keyPressEvent(&event);
+    }
+}
+
 } // namespace
 
 class TestGadgetkey : public QObject
@@ -144,6 +164,8 @@ private Q_SLOTS:
     void onlyTheLastRoundedMenuOpens();
     void otherMenusLeaveTheRoundedMenuInPlace();
     void adoptedMenuLivesWithTheButton();
+    void choiceMayDeleteTheButton_data();
+    void choiceMayDeleteTheButton();
 };
 
 void TestGadgetkey::defaults_data()
@@ -470,6 +492,45 @@ void TestGadgetkey::adoptedMenuLivesWithTheButton()
     button->click(); // the menu it opens is gone: nothing happens
     delete button;
     QVERIFY(!adopted);
+}
+
+void TestGadgetkey::choiceMayDeleteTheButton_data()
+{
+    QTest::addColumn<QString>("deleter");
+    QTest::addColumn<QString>("way");
+    for (const char *deleter : {"closed()", "triggered()"}) {
+        for (const char *way : {"pointer", "return", "key call"})
+            QTest::addRow("%s, %s", deleter, way) << QString::fromLatin1(deleter) << QString::fromLatin1(way);
+    }
+}
+
+// A host's reaction to an entry chosen from the button's menu may delete the button,
+// and the menu it adopted with it.
+void TestGadgetkey::choiceMayDeleteTheButton()
+{
+    QFETCH(QString, deleter);
+    QFETCH(QString, way);
+    QObject owner;
+    QPointer<QGadgetkey> button = new QGadgetkey(QStringLiteral("Menu"));
+    QPointer<QOrbilist> menu = roundedMenu(&owner);
+    auto *entry = owner.findChild<::QAction *>();
+    button->setMenu(menu);
+    QStringList order;
+    QObject::connect(menu, &QOrbilist::closed, &owner, [&] { order << QStringLiteral("closed"); });
+    QObject::connect(entry, &::QAction::triggered, &owner, [&] { order << QStringLiteral("triggered"); });
+    if (deleter == u"closed()")
+        QObject::connect(menu, &QOrbilist::closed, &owner, [&] { delete button; });
+    else
+        QObject::connect(entry, &::QAction::triggered, &owner, [&] { delete button; });
+
+    button->show();
+    QVERIFY(QTest::qWaitForWindowExposed(button));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(menu->isVisible());
+    chooseFirstRow(menu, way);
+    QVERIFY(!button);
+    QVERIFY(!menu);
+    QCOMPARE(order, (QStringList {QStringLiteral("closed"), QStringLiteral("triggered")}));
 }
 
 QTEST_MAIN(TestGadgetkey)

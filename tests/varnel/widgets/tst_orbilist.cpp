@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
+#include <QPixmap>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void setItemHeight();
     void clearLeavesNoDanglingRows();
     void deletedActionLeavesMenu();
+    void showingAgainMakesNoNewIcons();
     void paintSeparator();
     void paintShortcut();
     void paintCheckMark();
@@ -671,6 +674,48 @@ void TestOrbilist::deletedActionLeavesMenu()
     QVERIFY(!child._parentMenu);
     QVERIFY(!child._menuItem);
     QVERIFY(!child._isSubMenu);
+}
+
+// Every new icon that gets painted costs Qt memory it keeps: a menu shown over and over
+// uses the same icons for its rows, one shared stand-in for every row without one.
+void TestOrbilist::showingAgainMakesNoNewIcons()
+{
+    QObject owner;
+    Menu menu;
+    Menu sub("sub");
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    auto *withIcon = new Action("with icon", &owner);
+    withIcon->setIcon(QIcon(red));
+    menu.addActions({new Action("a", &owner), withIcon, new Action("b", &owner)});
+    menu.addMenu(&sub);
+
+    QSet<qint64> keys;
+    const auto collect = [&] {
+        for (int i = 0; i < menu._view->count(); ++i)
+            keys.insert(menu._view->item(i)->icon().cacheKey());
+    };
+    for (int showing = 0; showing < 20; ++showing) {
+        menu.show(QPoint(100, 100));
+        collect();
+        menu.close();
+    }
+    QCOMPARE(keys.size(), 2); // the action's own icon and the stand-in
+
+    // The stand-in is transparent, of the list's icon size, and follows that size.
+    const QIcon blank = menu._view->item(0)->icon();
+    QCOMPARE(blank.availableSizes(), QList<QSize> {menu._view->iconSize()});
+    QCOMPARE(blank.pixmap(menu._view->iconSize()).toImage().pixelColor(0, 0).alpha(), 0);
+    const QSize larger = menu._view->iconSize() + QSize(4, 4);
+    menu._view->setIconSize(larger);
+    keys.clear();
+    for (int showing = 0; showing < 3; ++showing) {
+        menu.show(QPoint(100, 100));
+        collect();
+        menu.close();
+    }
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(menu._view->item(0)->icon().availableSizes(), QList<QSize> {larger});
 }
 
 void TestOrbilist::paintSeparator()

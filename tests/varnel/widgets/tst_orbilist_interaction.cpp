@@ -56,6 +56,24 @@ QPoint globalCentreOf(MenuActionListWidget *list, QListWidgetItem *row)
     return list->viewport()->mapToGlobal(list->visualItemRect(row).center());
 }
 
+// Chooses the list's row as a user would, or as an owner handing the list a key:
+// "pointer" presses and releases on it through the menu's window, "return" makes it
+// current and presses Return through the window, "key call" makes it current and
+// hands Return to the list's keyPressEvent.
+void chooseRow(QWidget *menu, MenuActionListWidget *list, int row, const QString &way)
+{
+    if (way == u"pointer") {
+        const QPoint at = menu->mapFromGlobal(globalCentreOf(list, list->item(row)));
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        return;
+    }
+    list->setCurrentRow(row);
+    if (way == u"return")
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    else
+        sendKey(list, Qt::Key_Return);
+}
+
 } // namespace
 
 class TestOrbilistInteraction : public QObject
@@ -77,6 +95,8 @@ private Q_SLOTS:
     void closedOnlyFromAnOpenMenu();
     void deletedByAClosedHandler_data();
     void deletedByAClosedHandler();
+    void choiceSurvivesDeletion_data();
+    void choiceSurvivesDeletion();
     void aboutToShowOncePerShowing();
     void ownActionSurvivesClear();
     void subMenuDelay();
@@ -422,6 +442,62 @@ void TestOrbilistInteraction::deletedByAClosedHandler()
             QVERIFY(!left->isVisible());
     }
     delete top;
+    delete sub;
+}
+
+void TestOrbilistInteraction::choiceSurvivesDeletion_data()
+{
+    QTest::addColumn<QString>("deleter");
+    QTest::addColumn<QString>("way");
+    for (const char *deleter : {"closed() deletes the menu", "triggered() deletes the menu",
+                                "the top's closed() deletes the chain"}) {
+        for (const char *way : {"pointer", "return", "key call"})
+            QTest::addRow("%s, %s", deleter, way) << QString::fromLatin1(deleter) << QString::fromLatin1(way);
+    }
+}
+
+// A host's reaction to a choice may delete the menus it came from, whichever way the
+// row was chosen; the chain has closed before the action runs, and the action runs.
+void TestOrbilistInteraction::choiceSurvivesDeletion()
+{
+    QFETCH(QString, deleter);
+    QFETCH(QString, way);
+
+    QPointer<Menu> top = new Menu("top");
+    QPointer<Menu> sub = new Menu("sub");
+    auto *inTop = new Action("in top", _owner);
+    auto *inSub = new Action("in sub", _owner);
+    top->addAction(inTop);
+    top->addMenu(sub);
+    sub->addAction(inSub);
+    const bool chain = deleter.contains(u"chain");
+    Action *chosen = chain ? inSub : inTop;
+
+    QStringList order;
+    connect(top, &QOrbilist::closed, _owner, [&] { order << QStringLiteral("top closed"); });
+    connect(sub, &QOrbilist::closed, _owner, [&] { order << QStringLiteral("sub closed"); });
+    connect(chosen, &::QAction::triggered, _owner, [&] { order << QStringLiteral("triggered"); });
+    const auto deleteMenus = [&] {
+        delete top;
+        if (chain)
+            delete sub;
+    };
+    if (deleter.startsWith(u"triggered"))
+        connect(chosen, &::QAction::triggered, _owner, deleteMenus);
+    else
+        connect(top, &QOrbilist::closed, _owner, deleteMenus);
+
+    top->show(QPoint(100, 100));
+    if (chain)
+        sub->show(QPoint(300, 100));
+    Menu *chooser = chain ? sub.data() : top.data();
+    chooseRow(chooser, chooser->_view, 0, way);
+
+    QVERIFY(!top);
+    QCOMPARE(sub.isNull(), chain);
+    QCOMPARE(order,
+             chain ? (QStringList {"sub closed", "top closed", "triggered"})
+                   : (QStringList {"top closed", "triggered"}));
     delete sub;
 }
 
