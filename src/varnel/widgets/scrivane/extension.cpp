@@ -43,7 +43,12 @@ QCodeExtension::QCodeExtension(QScrivane *editor)
         throw TypeError(QStringLiteral("an extension needs an editor"));
 }
 
-QCodeExtension::~QCodeExtension() = default;
+QCodeExtension::~QCodeExtension()
+{
+    // Deleted directly, it is forgotten as if it were uninstalled.
+    if (QScrivane *editor = _editor)
+        editor->_forgetExtension(this);
+}
 
 QScrivane *QCodeExtension::editor() const
 {
@@ -105,7 +110,13 @@ QCodePanel::QCodePanel(QScrivane *editor)
     setParent(editor);
 }
 
-QCodePanel::~QCodePanel() = default;
+QCodePanel::~QCodePanel()
+{
+    // Here, before Qt takes the widget apart, it is still a panel: the layout can let
+    // it go and give its room back.
+    if (QScrivane *editor = this->editor())
+        editor->_forgetExtension(this, this);
+}
 
 QCodePanel::Area QCodePanel::area() const
 {

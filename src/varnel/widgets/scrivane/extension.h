@@ -102,8 +102,9 @@ private:
 ///
 /// The editor makes an extension through its provider, calls activate() once,
 /// offers it events through the hooks below while it is enabled, and calls
-/// deactivate() before it drops the extension with deleteLater(). The class
-/// attributes are static members; the editor reads them through the virtual
+/// deactivate() before it drops the extension with deleteLater(). One deleted
+/// directly is forgotten as if it had been uninstalled, without deactivate(). The
+/// class attributes are static members; the editor reads them through the virtual
 /// accessors.
 class VARNEL_EXPORT QCodeExtension : public QWidget
 {

@@ -99,10 +99,13 @@ void PanelsLayoutManager::remove(QCodePanel *panel)
 {
     if (!panel)
         return;
-    PanelList *panels = list(panel->area());
-    if (!panels || !panels->contains(panel))
+    // Sought in every list, not by its area: a panel is also removed from its own
+    // destructor, where its attributes are its base's.
+    qsizetype removed = 0;
+    for (auto &[area, panels] : _panels)
+        removed += panels.removeAll(panel);
+    if (!removed)
         return;
-    panels->removeAll(panel);
     panel->removeEventFilter(this);
     disconnect(panel, &QCodePanel::sizeHintChanged, this, &PanelsLayoutManager::layout);
 }

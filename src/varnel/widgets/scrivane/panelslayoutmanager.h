@@ -39,7 +39,8 @@ public:
 
     /// Lists the panel under its area; a listed panel is left alone. Does not lay out.
     void add(QCodePanel *panel);
-    /// Unlists the panel; an unlisted one is left alone. Does not lay out.
+    /// Unlists the panel; an unlisted one is left alone. Does not lay out. Reads no
+    /// attribute of the panel, so that its destructor may call it.
     void remove(QCodePanel *panel);
 
 public Q_SLOTS:

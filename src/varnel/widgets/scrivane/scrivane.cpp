@@ -90,8 +90,8 @@ QScrivane::QScrivane(QTextDocumentEx *document, QLanguageFeaturesPtr features,
             installExtension(provider);
     } catch (...) {
         // No destructor runs for a constructor that throws: the extensions without a
-        // Qt parent would be lost.
-        _deleteOwnExtensions();
+        // Qt parent would be lost, and the panels would reach the editor half gone.
+        _releaseExtensions();
         throw;
     }
 
@@ -118,27 +118,28 @@ QScrivane::QScrivane(QWidget *parent)
 
 QScrivane::~QScrivane()
 {
-    // Qt hides the widget and its panels before it announces destroyed(): the
-    // layout must not react to that with the editor half gone.
-    _panelsLayoutManager->destroy();
-    // Qt may paint the panels, or tell one that the pointer entered, while the editor
-    // is torn down and, past this body, no longer a QScrivane: they lose it now. The
-    // children include panels uninstalled but not yet deleted.
-    QList<QCodeExtension *> extensions = _extensionsInRZOrder;
-    extensions += findChildren<QCodeExtension *>(Qt::FindDirectChildrenOnly);
-    for (QCodeExtension *extension : std::as_const(extensions)) {
-        if (extension->editor() == this)
-            extension->_forgetEditor();
-    }
-    _deleteOwnExtensions();
+    _releaseExtensions();
     // A replaced scroll delegate still waiting for its deletion goes with the editor's
     // children: its end must not reach the editor, half gone by then.
     for (QScrollDelegate *delegate : findChildren<QScrollDelegate *>(Qt::FindDirectChildrenOnly))
         disconnect(delegate, &QObject::destroyed, this, nullptr);
 }
 
-void QScrivane::_deleteOwnExtensions()
+void QScrivane::_releaseExtensions()
 {
+    // Qt hides the widget and its panels before it announces destroyed(): the
+    // layout must not react to that with the editor half gone.
+    _panelsLayoutManager->destroy();
+    // Qt may paint the panels, or tell one that the pointer entered, while the editor
+    // is torn down and, past this body, no longer a QScrivane; and an extension's end
+    // would tell the editor. They lose it now. The children include panels
+    // uninstalled but not yet deleted.
+    QList<QCodeExtension *> extensions = _extensionsInRZOrder;
+    extensions += findChildren<QCodeExtension *>(Qt::FindDirectChildrenOnly);
+    for (QCodeExtension *extension : std::as_const(extensions)) {
+        if (extension->editor() == this)
+            extension->_forgetEditor();
+    }
     // Panels are child widgets and go with the editor; the other extensions have no
     // Qt parent and are the editor's to delete.
     const QList<QCodeExtension *> installed = std::exchange(_extensionsInRZOrder, {});
@@ -212,6 +213,17 @@ QCodeExtension *QScrivane::extension(const QString &name) const
 const QList<QCodeExtension *> &QScrivane::extensions() const
 {
     return _extensionsInRZOrder;
+}
+
+void QScrivane::_forgetExtension(QCodeExtension *extension, QCodePanel *panel)
+{
+    if (!_extensionsInRZOrder.removeOne(extension))
+        return;
+    if (panel) {
+        _panelsLayoutManager->remove(panel);
+        _panelsLayoutManager->layout();
+        _panelsLayoutManager->update();
+    }
 }
 
 void QScrivane::update()

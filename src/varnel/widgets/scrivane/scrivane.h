@@ -297,6 +297,12 @@ public:
     // Internal: the state below is shared with the library's own extensions, panels
     // and tests. Hosts use the operations above.
 
+    /// An extension deleted without being uninstalled is forgotten as if it had been:
+    /// unlisted, and a panel (given while it still is one) taken from the layout,
+    /// which gives its room back. Called from their destructors: nothing virtual of
+    /// them is called.
+    void _forgetExtension(QCodeExtension *extension, QCodePanel *panel = nullptr);
+
     /// @{ Caret.
     void _blinkCursor();
     void _resetCursorBlink();
@@ -356,7 +362,7 @@ public:
 private:
     void _createActions();
     void _applyFont(const QFont &font);
-    void _deleteOwnExtensions();
+    void _releaseExtensions();
     bool _dropMovedText(QDropEvent *e);
 
     // Where _lastCaretBlock was, followed through edits, so that a removed block is

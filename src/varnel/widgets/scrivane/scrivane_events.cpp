@@ -17,10 +17,11 @@ namespace varnel {
 
 namespace {
 
-// The enabled extensions, taken once per event before the first hook runs.
-QList<QCodeExtension *> enabledExtensions(const QList<QCodeExtension *> &extensions)
+// The enabled extensions, taken once per event before the first hook runs. A host's
+// slot on a signal that a hook emits may delete one of them meanwhile.
+QList<QPointer<QCodeExtension>> enabledExtensions(const QList<QCodeExtension *> &extensions)
 {
-    QList<QCodeExtension *> enabled;
+    QList<QPointer<QCodeExtension>> enabled;
     for (QCodeExtension *extension : extensions) {
         if (extension->isEnabled())
             enabled.append(extension);
@@ -33,9 +34,11 @@ QList<QCodeExtension *> enabledExtensions(const QList<QCodeExtension *> &extensi
 template<typename Event>
 void offer(const QList<QCodeExtension *> &extensions, Event *e, bool (QCodeExtension::*hook)(Event *))
 {
-    for (QCodeExtension *extension : enabledExtensions(extensions)) {
+    for (const QPointer<QCodeExtension> &extension : enabledExtensions(extensions)) {
+        if (!extension)
+            continue;
         bool handled = false;
-        detail::runGuarded("an extension's event hook", [&] { handled = (extension->*hook)(e); });
+        detail::runGuarded("an extension's event hook", [&] { handled = (extension.data()->*hook)(e); });
         if (handled)
             return;
     }

@@ -55,12 +55,15 @@ public:
     EventBubbling(const QList<QCodeExtension *> &extensions, QKeyEvent *event)
         : _event(event)
     {
-        QList<QCodeExtension *> enabled;
+        // A hook may lead a host's slot to delete an extension later in the order.
+        QList<QPointer<QCodeExtension>> enabled;
         for (QCodeExtension *extension : extensions) {
             if (extension->isEnabled())
                 enabled.append(extension);
         }
-        for (QCodeExtension *extension : std::as_const(enabled)) {
+        for (const QPointer<QCodeExtension> &extension : std::as_const(enabled)) {
+            if (!extension)
+                continue;
             _blocked = extension->beforeEditorKeyPressEvent(event);
             _reverseBubbling.append(extension);
             if (_blocked)

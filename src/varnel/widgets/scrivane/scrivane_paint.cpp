@@ -22,10 +22,14 @@ void QScrivane::_applyFont(const QFont &font)
 {
     _appliedFont = font;
     setTabStopDistance(tabStopWidthSpaces() * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    // Copied: an extension's setFont may not change the list under the walk.
-    const QList<QCodeExtension *> extensions = _extensionsInRZOrder;
-    for (QCodeExtension *extension : extensions)
-        extension->setFont(font);
+    // Copied: an extension's setFont may not change the list under the walk, nor
+    // delete one of the others.
+    const QList<QPointer<QCodeExtension>> extensions(_extensionsInRZOrder.begin(),
+                                                     _extensionsInRZOrder.end());
+    for (const QPointer<QCodeExtension> &extension : extensions) {
+        if (extension)
+            extension->setFont(font);
+    }
     _panelsLayoutManager->layout();
     _panelsLayoutManager->update();
 }

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace varnel {
@@ -19,16 +20,25 @@ void QScrivane::setPlainText(const QString &text)
     _lastCaretPlace = QTextCursor();
     QPenpoint cursor = textCursor();
     cursor.select(QTextCursor::Document);
+    // A listener of the announcement may show another document, and even delete this
+    // one.
+    const QPointer<QTextDocumentEx> shown = document();
     {
         // Loaded as Qt's own setPlainText loads, without undo records: the history
         // is cleared below, but Qt's undo stack would keep the room of a record per
         // line (over 100 bytes a line).
-        QTextDocumentEx *shown = document();
         const bool undoable = shown->isUndoRedoEnabled();
         shown->setUndoRedoEnabled(false);
-        const auto restore = qScopeGuard([shown, undoable] { shown->setUndoRedoEnabled(undoable); });
+        const auto restore = qScopeGuard([&shown, undoable] {
+            if (shown)
+                shown->setUndoRedoEnabled(undoable);
+        });
         _control->replaceSelectedText(text, cursor);
     }
+    // Then the editor stays as the listener left it: the caret made here would put
+    // typing into a document no longer shown, and the history is the other one's.
+    if (shown != document())
+        return;
     cursor.setPosition(0);
     setTextCursor(cursor);
     document()->clearUndoRedoStacks();

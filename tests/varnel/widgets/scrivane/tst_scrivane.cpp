@@ -191,14 +191,16 @@ private Q_SLOTS:
     {
         QStringList log;
         QPointer<QCodeExtension> first;
+        QPointer<QCodeExtension> panel;
         const QList<QCodeExtensionProvider> twins {
+            [&](QScrivane *editor) -> QCodeExtension * { return panel = new SidePanel(editor); },
             [&](QScrivane *editor) -> QCodeExtension * { return first = new Ext<1, 'A'>(editor, &log); },
             logging<Ext<2, 'A'>>(&log),
             logging<Ext<3, 'B'>>(&log),
         };
         QVERIFY_EXCEPTION_THROWN(QScrivane(nullptr, PLAIN_TEXT_FEATURES, twins), RuntimeError);
         QCOMPARE(log, QStringList {QStringLiteral("A.activate")}); // B never made
-        QVERIFY(!first); // nothing left behind
+        QVERIFY(!first && !panel); // nothing left behind
 
         const QList<QCodeExtensionProvider> throwing {
             [](QScrivane *) -> QCodeExtension * { throw ValueError(QStringLiteral("provider")); }};

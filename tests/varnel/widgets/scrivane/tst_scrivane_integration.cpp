@@ -35,6 +35,30 @@ public:
     QSize sizeHint() const override { return {17, 13}; }
 };
 
+// The viewport margins once the panel no longer takes its room.
+QMargins marginsWithout(const QScrivane &editor, const QCodePanel *panel)
+{
+    QMargins margins = editor.viewportMargins();
+    const QSize room = panel->sizeHint();
+    switch (panel->area()) {
+    case QCodePanel::Area::Left:
+        margins.setLeft(margins.left() - room.width());
+        break;
+    case QCodePanel::Area::Right:
+        margins.setRight(margins.right() - room.width());
+        break;
+    case QCodePanel::Area::Top:
+        margins.setTop(margins.top() - room.height());
+        break;
+    case QCodePanel::Area::Bottom:
+        margins.setBottom(margins.bottom() - room.height());
+        break;
+    case QCodePanel::Area::Float:
+        break;
+    }
+    return margins;
+}
+
 } // namespace
 
 class TestScrivaneIntegration : public QObject
@@ -314,30 +338,85 @@ private slots:
         auto *panel = qobject_cast<QCodePanel *>(editor->extension(name));
         QVERIFY(panel && panel->isVisible());
 
-        const QMargins before = editor->viewportMargins();
-        const QSize room = panel->sizeHint();
-        QMargins expected = before;
-        switch (panel->area()) {
-        case QCodePanel::Area::Left:
-            expected.setLeft(before.left() - room.width());
-            break;
-        case QCodePanel::Area::Right:
-            expected.setRight(before.right() - room.width());
-            break;
-        case QCodePanel::Area::Top:
-            expected.setTop(before.top() - room.height());
-            break;
-        default:
-            expected.setBottom(before.bottom() - room.height());
-            break;
-        }
-        QVERIFY(room.width() > 0 && room.height() > 0);
+        const QMargins expected = marginsWithout(*editor, panel);
+        QVERIFY(panel->sizeHint().width() > 0 && panel->sizeHint().height() > 0);
         const QPointer<QCodePanel> gone = panel;
         editor->uninstallExtension(name);
         QCOMPARE(editor->viewportMargins(), expected);
         QVERIFY(!gone->isVisible()); // nothing covers the text until it is deleted
         QTRY_VERIFY(!gone);
         QCOMPARE(editor->viewportMargins(), expected);
+    }
+
+    // A host deletes an extension or a panel itself, at once or from its slot when the
+    // hover ends as the editor hides: the editor forgets it as if it were uninstalled,
+    // and goes on clean.
+    void deleted_extensionForgottenAsIfUninstalled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asTheHoverEnds");
+        QTest::newRow("line numbers") << QStringLiteral("line-numbers") << false;
+        QTest::newRow("open find bar") << QStringLiteral("find-replace") << false;
+        QTest::newRow("fold ellipses, floating") << QStringLiteral("fold-ellipsis") << false;
+        QTest::newRow("hover") << QStringLiteral("hover") << false;
+        QTest::newRow("completer") << QStringLiteral("completer") << false;
+        QTest::newRow("line numbers, as the hover ends") << QStringLiteral("line-numbers") << true;
+        QTest::newRow("hover, as it ends") << QStringLiteral("hover") << true;
+    }
+
+    void deleted_extensionForgottenAsIfUninstalled()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, asTheHoverEnds);
+        auto editor = shownEditor(QStringLiteral("alpha beta\ngamma"));
+        QScrivane *e = editor.get();
+        editor->extension<FindReplacePanel>()->openSearch();
+        QCodeExtension *extension = editor->extension(name);
+        QVERIFY(extension);
+        const auto *panel = qobject_cast<QCodePanel *>(extension);
+        QVERIFY(!panel || panel->isVisible());
+        const QMargins expected = panel ? marginsWithout(*editor, panel) : editor->viewportMargins();
+        const QPointer<QCodeExtension> gone = extension;
+
+        if (asTheHoverEnds) {
+            connect(e, &QScrivane::hoverDeactivated, e, [e, name] { delete e->extension(name); });
+            const QPoint word = editor->cursorRect(editor->textCursor(2)).center();
+            QMouseEvent move(QEvent::MouseMove, QPointF(word), QPointF(editor->viewport()->mapToGlobal(word)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(editor->viewport(), &move);
+            editor->extension<HoverExtension>()->_pendingTimeout();
+            QCOMPARE(editor->extension<HoverExtension>()->_hoverState, HoverExtension::State::ACTIVE);
+            editor->hide();
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowExposed(e));
+        } else {
+            delete extension;
+        }
+        QVERIFY(!gone);
+        QVERIFY(!editor->extension(name));
+        QVERIFY(!editor->extensions().contains(extension));
+        QCOMPARE(editor->viewportMargins(), expected);
+
+        // Typing, resizing and painting reach nothing of it.
+        editor->setFocus();
+        editor->setTextCursor(editor->textCursor(5));
+        QTest::keyClicks(e, QStringLiteral(" x"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("alpha x beta\ngamma"));
+        editor->resize(500, 300);
+        QCoreApplication::processEvents();
+        editor->grab();
+        QCOMPARE(editor->viewportMargins(), expected);
+
+        // Its name is free again.
+        for (const QCodeExtensionProvider &provider : defaultCodeExtensions()) {
+            try {
+                editor->installExtension(provider);
+            } catch (const RuntimeError &) {
+                // still installed
+            }
+        }
+        QVERIFY(editor->extension(name));
+        editor.reset();
     }
 
     // Decorations are drawn on the document they belong to, and come back with it.

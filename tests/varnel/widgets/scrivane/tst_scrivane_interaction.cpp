@@ -82,6 +82,13 @@ public:
             after(event);
     }
     bool editorEvent(QEvent *event) override { return onEvent ? onEvent(event) : false; }
+    void setFont(const QFont &font) override
+    {
+        log->append(extensionName() + QStringLiteral(".font"));
+        if (onFont)
+            onFont();
+        QCodeExtension::setFont(font);
+    }
     bool editorMousePressEvent(QMouseEvent *event) override
     {
         log->append(extensionName() + QStringLiteral(".press"));
@@ -98,6 +105,7 @@ public:
     std::function<void(QKeyEvent *)> after;
     std::function<bool(QEvent *)> onEvent;
     std::function<bool(QMouseEvent *)> onMouse;
+    std::function<void()> onFont;
 };
 
 template<int Z, char Name> class Spy : public KeySpy
@@ -311,6 +319,66 @@ private Q_SLOTS:
         QCOMPARE(editor->toPlainText(), text);
         if (!logged.isEmpty())
             QVERIFY2(!messages.find(logged).isEmpty(), qPrintable(messages.messages.join(u'\n')));
+    }
+
+    // A hook deletes an extension later in the order (as a host's slot on a signal
+    // that the hook emits may): the walk passes over it and goes on to the next.
+    void hooks_extensionDeletedDuringTheWalk_data()
+    {
+        QTest::addColumn<QString>("hook");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("event") << QStringLiteral("event") << QStringLiteral("C.event");
+        QTest::newRow("mouse press") << QStringLiteral("press") << QStringLiteral("C.press");
+        QTest::newRow("key") << QStringLiteral("key") << QStringLiteral("C>X");
+        QTest::newRow("font") << QStringLiteral("font") << QStringLiteral("C.font");
+    }
+
+    void hooks_extensionDeletedDuringTheWalk()
+    {
+        QFETCH(QString, hook);
+        QFETCH(QString, logged);
+        QStringList log;
+        auto editor = plainEditorWith(
+            QString(), {spy<Spy<3, 'A'>>(&log), spy<Spy<2, 'B'>>(&log), spy<Spy<1, 'C'>>(&log)});
+        QScrivane *e = editor.get();
+        const auto deleteB = [e] { delete e->extension(QStringLiteral("B")); };
+        KeySpy *a = spyOf(e, 'A');
+        a->onEvent = [deleteB](QEvent *event) {
+            if (event->type() == QEvent::User)
+                deleteB();
+            return false;
+        };
+        a->onMouse = [deleteB](QMouseEvent *event) {
+            if (event->type() == QEvent::MouseButtonPress)
+                deleteB();
+            return false;
+        };
+        a->before = [deleteB](QKeyEvent *) {
+            deleteB();
+            return false;
+        };
+        a->onFont = deleteB;
+        spyOf(e, 'C')->onEvent = [&log](QEvent *event) {
+            if (event->type() == QEvent::User)
+                log.append(QStringLiteral("C.event"));
+            return false;
+        };
+
+        if (hook == QStringLiteral("event")) {
+            QEvent event(QEvent::User);
+            QCoreApplication::sendEvent(e, &event);
+        } else if (hook == QStringLiteral("press")) {
+            QTest::mousePress(e->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        } else if (hook == QStringLiteral("key")) {
+            QTest::keyClick(e, Qt::Key_X);
+        } else {
+            QFont font = editor->font();
+            font.setPointSize(font.pointSize() + 3);
+            editor->setFont(font);
+        }
+        QVERIFY(!editor->extension(QStringLiteral("B")));
+        QVERIFY2(log.contains(logged), qPrintable(log.join(u' ')));
+        QCOMPARE(editor->extensions().size(), 2);
     }
 
     void hooks_errorsStayInsideTheEditor()

@@ -71,6 +71,58 @@ private Q_SLOTS:
         QCOMPARE(mirror.text, editor->document()->rawPlainText());
     }
 
+    // A listener of the replacement's announcement puts another document in the
+    // editor: the editor stays as the listener left it, and typing goes into the
+    // document shown. Put back at once, the first one gets its caret and history reset.
+    void setPlainText_documentReplacedInTheAnnouncement_data()
+    {
+        QTest::addColumn<QString>("listener");
+        QTest::newRow("replaces it") << QStringLiteral("replace");
+        QTest::newRow("replaces and deletes it") << QStringLiteral("delete");
+        QTest::newRow("replaces it and puts it back") << QStringLiteral("put back");
+    }
+
+    void setPlainText_documentReplacedInTheAnnouncement()
+    {
+        QFETCH(QString, listener);
+        auto editor = editorWith(QStringLiteral("old"));
+        QPointer<QTextDocumentEx> first = editor->document();
+        auto *second = new QTextDocumentEx(editor.get());
+        QTextCursor(second).insertText(QStringLiteral("second"));
+        QVERIFY(second->isUndoAvailable());
+        QScrivane *e = editor.get();
+        connect(first, &QTextDocumentEx::textEditChanged, e, [&] {
+            e->setDocument(second);
+            if (listener == QStringLiteral("delete"))
+                delete first;
+            else if (listener == QStringLiteral("put back"))
+                e->setDocument(first);
+        });
+
+        editor->setPlainText(QStringLiteral("new"));
+        scrivanetesting::pressKey(e, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        if (listener == QStringLiteral("put back")) {
+            QCOMPARE(editor->document(), first);
+            QCOMPARE(first->toPlainText(), QStringLiteral("xnew"));
+            QVERIFY(first->isUndoRedoEnabled());
+            QCOMPARE(second->toPlainText(), QStringLiteral("second"));
+            QVERIFY(second->isUndoAvailable());
+            return;
+        }
+        QCOMPARE(editor->document(), second);
+        QCOMPARE(editor->QPlainTextEdit::textCursor().document(), second);
+        QCOMPARE(second->toPlainText(), QStringLiteral("xsecond"));
+        editor->undo();
+        editor->undo();
+        QCOMPARE(second->toPlainText(), QString());
+        if (listener == QStringLiteral("delete")) {
+            QVERIFY(!first);
+        } else {
+            QCOMPARE(first->toPlainText(), QStringLiteral("new"));
+            QVERIFY(first->isUndoRedoEnabled());
+        }
+    }
+
     void readOnly_commandsLeaveEverythingAlone()
     {
         auto editor = editorWith(QStringLiteral("abc\nde"));

@@ -4,6 +4,7 @@
 #include "varnel/widgets/scrivane/scrivane_p.h"
 
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace varnel {
@@ -97,9 +98,23 @@ void HoverExtension::_enterHoverIdleState()
         _hoverTimer->stop();
         _lastHoverPos = QPoint();
     } else if (_hoverState == State::ACTIVE) {
+        // A listener that ends the hover again from its slot, by moving the caret,
+        // ends the same hover: it is announced once.
+        if (_endingActiveHover)
+            return;
         _hoverCancelDetector.reset();
-        if (QScrivane *editor = this->editor())
+        if (QScrivane *editor = this->editor()) {
+            // A listener may delete the extension, or the editor with it.
+            const QPointer<HoverExtension> alive(this);
+            _endingActiveHover = true;
+            const auto ended = qScopeGuard([&alive] {
+                if (alive)
+                    alive->_endingActiveHover = false;
+            });
             Q_EMIT editor->hoverDeactivated();
+            if (!alive)
+                return;
+        }
     }
     _hoverState = State::IDLE;
 }

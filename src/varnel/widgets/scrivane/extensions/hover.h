@@ -76,6 +76,8 @@ public:
     std::unique_ptr<HoverPopoverDismissFilter> _dismissFilter;
 
 private:
+    // Set while hoverDeactivated() is being announced.
+    bool _endingActiveHover = false;
     QList<QMetaObject::Connection> _editorConnections;
     // The viewport activate() filtered, so deactivate() reaches it after a change.
     QPointer<QWidget> _filteredViewport;

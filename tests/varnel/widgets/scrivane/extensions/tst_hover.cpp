@@ -249,6 +249,57 @@ private Q_SLOTS:
         QCOMPARE(activated.count(), active ? 1 : 0);
     }
 
+    // The host's slot moves the caret, which ends the same hover again from inside
+    // the announcement of its end: the end is announced once, while still active. A
+    // slot that moves it at every call does not recurse.
+    void ending_slotMovingTheCaretEndsTheSameHover_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("always");
+        for (const QString &ending : {QStringLiteral("text change"), QStringLiteral("scroll"),
+                                      QStringLiteral("application inactive")}) {
+            QTest::newRow(qPrintable(ending + QStringLiteral(", caret restored"))) << ending << false;
+            QTest::newRow(qPrintable(ending + QStringLiteral(", caret always moved"))) << ending << true;
+        }
+    }
+
+    void ending_slotMovingTheCaretEndsTheSameHover()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, always);
+        auto editor = hoverEditor();
+        QVERIFY(editor);
+        auto *hover = editor->extension<HoverExtension>();
+        QScrivane *e = editor.get();
+        const int saved = 30;
+        QList<State> statesSeen;
+        connect(e, &QScrivane::hoverDeactivated, e, [&] {
+            statesSeen.append(hover->_hoverState);
+            const int caret = e->textCursor().position();
+            e->setTextCursor(e->textCursor(always && caret == saved ? saved + 1 : saved));
+        });
+        hoverAt(*editor, charPoint(*editor, 0, 2), true);
+        hover->hoverPopover()->setGeometry(700, 700, 120, 80);
+        hover->hoverPopover()->show();
+        QCOMPARE(hover->_hoverState, State::ACTIVE);
+
+        if (ending == QStringLiteral("text change")) {
+            QTextCursor(editor->document()).insertText(QStringLiteral("x"));
+        } else if (ending == QStringLiteral("scroll")) {
+            editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->value() + 3);
+        } else {
+            QApplicationStateChangeEvent event(Qt::ApplicationInactive);
+            QCoreApplication::sendEvent(qApp, &event);
+        }
+        QCOMPARE(statesSeen, QList<State> {State::ACTIVE});
+        QCOMPARE(hover->_hoverState, State::IDLE);
+        // The next hover is announced and ended as usual.
+        hoverAt(*editor, charPoint(*editor, 0, 2), true);
+        editor->setTextCursor(editor->textCursor(2));
+        QCOMPARE(statesSeen.size(), 2);
+        QCOMPARE(hover->_hoverState, State::IDLE);
+    }
+
     void moves_whileActiveOnlyAFastMoveEnds()
     {
         auto editor = hoverEditor();
