@@ -1684,11 +1684,13 @@ last""" + y
     {
         QTest::addColumn<QString>("open");
         QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("depth");
         // Each level of the row is one node deeper; a character is typed at the
-        // deepest level, or in the middle of the chain.
-        QTest::newRow("nested parentheses") << QStringLiteral("(") << QStringLiteral(")");
-        QTest::newRow("nested lists") << QStringLiteral("[") << QStringLiteral("]");
-        QTest::newRow("chain of binary operators") << QStringLiteral("a + ") << QString();
+        // deepest level, or in the middle of the chain. The chain is shorter: the
+        // text layout of a row takes time in the square of its ranges.
+        QTest::newRow("nested parentheses") << QStringLiteral("(") << QStringLiteral(")") << 10000;
+        QTest::newRow("nested lists") << QStringLiteral("[") << QStringLiteral("]") << 10000;
+        QTest::newRow("chain of binary operators") << QStringLiteral("a + ") << QString() << 2000;
     }
 
     // After the reparse of a row thousands of nodes deep, the ancestors of the node
@@ -1697,13 +1699,13 @@ last""" + y
     {
         QFETCH(QString, open);
         QFETCH(QString, close);
-        constexpr int kDepth = 10000;
+        QFETCH(int, depth);
         qint64 steps[2] = {0, 0};
         for (int round = 0; round < 2; ++round) {
-            const int depth = kDepth << round;
-            const QString text
-                = QStringLiteral("x = ") + open.repeated(depth) + QStringLiteral("1") + close.repeated(depth);
-            const int at = close.isEmpty() ? 4 + int(open.size()) * (depth / 2) : 4 + depth;
+            const int levels = depth << round;
+            const QString text = QStringLiteral("x = ") + open.repeated(levels) + QStringLiteral("1")
+                + close.repeated(levels);
+            const int at = close.isEmpty() ? 4 + int(open.size()) * (levels / 2) : 4 + levels;
             Highlighted h(text);
             const qint64 before = h.glossmark._searchSteps();
             replace(h.document, at, 0, QStringLiteral("x"));
@@ -1716,7 +1718,7 @@ last""" + y
         QVERIFY2(steps[1] <= 2 * steps[0] + 100,
                  qPrintable(QStringLiteral("%1 steps at depth %2, %3 at twice that")
                                 .arg(steps[0])
-                                .arg(kDepth)
+                                .arg(depth)
                                 .arg(steps[1])));
     }
 
