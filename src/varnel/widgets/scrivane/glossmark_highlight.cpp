@@ -1009,7 +1009,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     spans.clear();
     // Past a few spans, they are found by hash: a row may hold hundreds of
     // thousands of them.
-    constexpr size_t kSearchedSpans = 16;
+    constexpr size_t kSearchedSpans = 64;
     std::unordered_map<uint64_t, size_t> spanIndex;
     const auto key = [](const std::pair<int, int> &span) {
         return uint64_t(uint32_t(span.first)) << 32 | uint32_t(span.second);
