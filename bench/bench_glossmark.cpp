@@ -6,7 +6,8 @@
 //    (each side frees the tree it replaced);
 //  - the longest stall of the GUI thread caused by highlighting: after opening a
 //    large file, while a triple quote is typed at its top, and while typing in a
-//    file of 100,000 flat statements;
+//    file of 100,000 flat statements, and after one key typed deep inside a one-line
+//    nest of brackets or a chain of operators;
 //  - the first coloured screen: from QScrivane::setPlainText of the large file
 //    returning to the rows in view carrying their colours, at the top and with a
 //    jump to the middle, beside a bare QPlainTextEdit loading the same text; and
@@ -559,6 +560,69 @@ private Q_SLOTS:
         const QString text = readInput(QStringLiteral("flat_100k.py"));
         type(text, 50000, QStringLiteral("abcdefghij"),
              QStringLiteral("typing 10 characters in the flat file"));
+    }
+
+    // One character typed deep inside a one-line nest or chain of the given depth,
+    // highlighted until idle before: the longest event and the time until the
+    // highlighter is idle again.
+    void stallAfterAKeystrokeInADeepNest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("depth");
+        for (const int depth : {10000, 30000, 100000})
+            QTest::addRow("parentheses %d", depth) << QStringLiteral("parentheses") << depth;
+        QTest::addRow("lists 30000") << QStringLiteral("lists") << 30000;
+        QTest::addRow("dicts 30000") << QStringLiteral("dicts") << 30000;
+        QTest::addRow("chain 40000") << QStringLiteral("chain") << 40000;
+    }
+
+    void stallAfterAKeystrokeInADeepNest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, depth);
+        QString text = QStringLiteral("x = ");
+        int at = 0;
+        if (kind == QLatin1String("chain")) {
+            text += QStringLiteral("a") + QStringLiteral(" + a").repeated(depth - 1);
+            at = 5 + 4 * (depth / 2); // after the middle term
+        } else {
+            const bool dicts = kind == QLatin1String("dicts");
+            const QString open = kind == QLatin1String("lists") ? QStringLiteral("[")
+                : dicts                                         ? QStringLiteral("{1: ")
+                                                                : QStringLiteral("(");
+            const QString close = kind == QLatin1String("lists") ? QStringLiteral("]")
+                : dicts                                          ? QStringLiteral("}")
+                                                                 : QStringLiteral(")");
+            text += open.repeated(depth);
+            at = int(text.size()); // before the innermost value
+            text += QStringLiteral("1") + close.repeated(depth);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        HighlightedEditor highlighted(text);
+        const double first = ms(clock.nsecsElapsed());
+        QTextDocumentEx *document = highlighted.document;
+        QPlainTextEdit &editor = highlighted.editor;
+        QTextCursor cursor(document);
+        cursor.setPosition(at);
+        editor.setTextCursor(cursor);
+        QCoreApplication::processEvents();
+
+        stallClock()->reset(timerOf(highlighted.glossmark));
+        const QTextEditChange change = typedChange(editor.textCursor(), QStringLiteral("x"));
+        stallClock()->keyPress = true;
+        QTest::keyClick(&editor, Qt::Key_X);
+        stallClock()->keyPress = false;
+        clock.start();
+        emit document->textEditChanged(change);
+        stallClock()->addHighlightWork(clock.nsecsElapsed());
+        settle(highlighted.glossmark);
+        const double caughtUp = ms(clock.nsecsElapsed());
+        qInfo("keystroke in %s of depth %d: longest event %.1f ms (%s), %d over 50 ms, idle again after %.0f "
+              "ms (first highlight %.0f ms, the key press itself %.1f ms)",
+              qPrintable(kind), depth, ms(stallClock()->highlightWorst), qPrintable(stallClock()->worstEvent),
+              stallClock()->highlightOver50, caughtUp, first, ms(stallClock()->keyWorst));
+        stallClock()->reset(nullptr);
     }
 
 private:

@@ -374,25 +374,24 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
             rows = reshapedRows(tree, result, editsCovered, document->blockCount());
         }
         const TSNode root = ts_tree_root_node(result);
+        const auto span
+            = [](TSNode node) { return ts_node_end_point(node).row - ts_node_start_point(node).row; };
         for (size_t i = 0; i < editsCovered; ++i) {
             const auto &[from, to] = edited[i];
             // The smallest node of several rows around the edit, and those above
-            // it while they stay small.
-            TSNode around = ts_node_descendant_for_point_range(root, from, to);
-            while (!ts_node_is_null(around)
-                   && ts_node_start_point(around).row == ts_node_end_point(around).row)
-                around = ts_node_parent(around);
-            for (TSNode up = around; !ts_node_is_null(up) && !ts_node_eq(up, root); up = ts_node_parent(up)) {
-                if (ts_node_end_point(up).row - ts_node_start_point(up).row > uint32_t(kRowsAroundAnEdit))
-                    break;
+            // it while they stay small, up the path down to the node at the edit
+            // (path[0] is the root).
+            descend(root, ts_node_descendant_for_point_range(root, from, to), &ancestors);
+            const std::vector<TSNode> &path = ancestors;
+            qsizetype around = qsizetype(path.size()) - 1;
+            while (around >= 0 && span(path[size_t(around)]) == 0)
+                --around;
+            for (qsizetype up = around; up > 0 && span(path[size_t(up)]) <= uint32_t(kRowsAroundAnEdit); --up)
                 around = up;
-            }
-            if (ts_node_is_null(around) || ts_node_eq(around, root)
-                || ts_node_end_point(around).row - ts_node_start_point(around).row
-                    > uint32_t(kRowsAroundAnEdit))
+            if (around <= 0 || span(path[size_t(around)]) > uint32_t(kRowsAroundAnEdit))
                 continue;
-            rows.emplace_back(saturated(ts_node_start_point(around).row),
-                              saturated(ts_node_end_point(around).row) + 1);
+            rows.emplace_back(saturated(ts_node_start_point(path[size_t(around)]).row),
+                              saturated(ts_node_end_point(path[size_t(around)]).row) + 1);
         }
         queueRows(std::move(rows));
     }
@@ -1856,6 +1855,11 @@ void QAsyncTreeSitterGlossmark::_setSliceBudget(qint64 micros)
 void QAsyncTreeSitterGlossmark::_setCopyAtOnceLimit(qsizetype units)
 {
     d->copyAtOnceLimit = std::max<qsizetype>(units, 0);
+}
+
+qint64 QAsyncTreeSitterGlossmark::_searchSteps() const
+{
+    return d->searchSteps;
 }
 
 void QAsyncTreeSitterGlossmark::_timeout()

@@ -131,6 +131,11 @@ public:
     /// Internal: the longest text, in UTF-16 units, that a whole parse copies at
     /// once; a longer one is copied a stretch at a time, so that no slice stalls.
     void _setCopyAtOnceLimit(qsizetype units);
+    /// Internal: how many steps the searches whose length depends on the text's
+    /// shape have taken: from a node down to a child, to find ancestors, and over
+    /// the ranges of a row made so far. Tests check how it grows with the depth of
+    /// the tree and the length of a row.
+    qint64 _searchSteps() const;
 
     // Internal: the sanitized text and the position conversions.
 

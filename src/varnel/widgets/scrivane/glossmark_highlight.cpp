@@ -20,16 +20,6 @@ bool sameRange(TSNode a, TSNode b)
     return ts_node_start_byte(a) == ts_node_start_byte(b) && ts_node_end_byte(a) == ts_node_end_byte(b);
 }
 
-// Whether candidate is an ancestor of node sharing its range.
-bool isEqualRangeAncestor(TSNode candidate, TSNode node)
-{
-    for (TSNode p = ts_node_parent(node); !ts_node_is_null(p) && sameRange(p, node); p = ts_node_parent(p)) {
-        if (ts_node_eq(p, candidate))
-            return true;
-    }
-    return false;
-}
-
 QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
                                               const QList<QTextLayout::FormatRange> &current)
 {
@@ -48,6 +38,47 @@ QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
 } // namespace
 
 // --- Node lookup ---
+
+// Tree-sitter finds a node's parent by a descent from the root: climbing from a
+// deep node one parent at a time costs the depth at every step. These descend once
+// from a known ancestor instead, one child at a time toward the node, as that
+// descent does.
+
+// The nodes from ancestor down to node, both included, each the parent of the next
+// (of node, the last node reached when the descent finds no child holding it);
+// whether the descent reached node.
+bool QAsyncTreeSitterGlossmark::Private::descend(TSNode ancestor, TSNode node, std::vector<TSNode> *path)
+{
+    path->clear();
+    if (ts_node_is_null(ancestor) || ts_node_is_null(node))
+        return false;
+    path->push_back(ancestor);
+    while (!ts_node_eq(path->back(), node)) {
+        ++searchSteps;
+        const TSNode child = ts_node_child_with_descendant(path->back(), node);
+        if (ts_node_is_null(child)) {
+            path->push_back(node);
+            return false;
+        }
+        path->push_back(child);
+    }
+    return true;
+}
+
+// Whether ancestor is one of the first levels ancestors of node.
+bool QAsyncTreeSitterGlossmark::Private::isAncestorWithin(TSNode ancestor, TSNode node, int levels)
+{
+    TSNode x = ancestor;
+    for (int k = 0; k < levels; ++k) {
+        ++searchSteps;
+        x = ts_node_child_with_descendant(x, node);
+        if (ts_node_is_null(x))
+            return false;
+        if (ts_node_eq(x, node))
+            return true;
+    }
+    return false;
+}
 
 // The first child of parent that ends after byte, as ts_node_first_child_for_byte
 // finds it. That can walk the children one by one: a node with many of them whose
@@ -531,8 +562,7 @@ bool QAsyncTreeSitterGlossmark::Private::hasAnyCapture(TSNode node)
 
 // Whether the node's own query would report the capture, which the run of an
 // enclosing node holds: its match must start inside the node.
-bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view,
-                                              const GlossCapture &capture) const
+bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view, const GlossCapture &capture)
 {
     if (view.owner)
         return true;
@@ -544,8 +574,9 @@ bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view,
     if (inside && capture.depth < 2)
         return true;
     const bool same = ts_node_eq(capture.node, view.node);
+    // An ancestor of the node sharing its range: the nodes between share it too.
     if (!same && capture.startByte == view.startByte && capture.endByte == view.endByte
-        && isEqualRangeAncestor(capture.node, view.node))
+        && isAncestorWithin(capture.node, view.node, INT_MAX))
         return false;
     const GlossQuery::Step &step = query->step(capture.pattern, capture.id);
     if (step.depth == 0)
@@ -560,15 +591,7 @@ bool QAsyncTreeSitterGlossmark::Private::owns(const GlossNodeCaptures &view,
                                       [type](const QByteArray &t) { return t.isEmpty() || t == type; });
     if (!mayStand)
         return true;
-    TSNode above = capture.node;
-    for (int k = 1; k < step.depth; ++k) {
-        above = ts_node_parent(above);
-        if (ts_node_is_null(above))
-            break;
-        if (ts_node_eq(above, view.node))
-            return false;
-    }
-    return true;
+    return !isAncestorWithin(view.node, capture.node, step.depth - 1);
 }
 
 std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesOf(TSNode node, uint32_t row)
@@ -895,7 +918,15 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         captures = d->capturesOf(node, r);
         if (!uncovered && captures->empty) {
             if (!captures->parentKnown) {
-                captures->parent = ts_node_parent(node);
+                // The row's search started from an ancestor of the node, or the
+                // node itself, whose own parent lies above it.
+                const TSNode from = ts_node_is_null(d->lastRowStart) || ts_node_eq(d->lastRowStart, node)
+                    ? root
+                    : d->lastRowStart;
+                if (!d->descend(from, node, &d->ancestors) && !ts_node_eq(from, root))
+                    d->descend(root, node, &d->ancestors);
+                captures->parent
+                    = d->ancestors.size() > 1 ? d->ancestors[d->ancestors.size() - 2] : TSNode {};
                 captures->parentKnown = true;
             }
             const TSNode parent = captures->parent;
@@ -976,6 +1007,31 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     rangeStyles.clear();
     auto &spans = d->spans; // (start, end) -> priority
     spans.clear();
+    // Past a few spans, they are found by hash: a row may hold hundreds of
+    // thousands of them.
+    constexpr size_t kSearchedSpans = 64;
+    std::unordered_map<uint64_t, size_t> spanIndex;
+    const auto key = [](const std::pair<int, int> &span) {
+        return uint64_t(uint32_t(span.first)) << 32 | uint32_t(span.second);
+    };
+    const auto find = [&](const std::pair<int, int> &span) -> std::pair<std::pair<int, int>, int> * {
+        if (spans.size() <= kSearchedSpans) {
+            for (auto &entry : spans) {
+                ++d->searchSteps;
+                if (entry.first == span)
+                    return &entry;
+            }
+            return nullptr;
+        }
+        if (spanIndex.empty()) {
+            spanIndex.reserve(rowCaptures.size());
+            for (size_t i = 0; i < spans.size(); ++i)
+                spanIndex.emplace(key(spans[i].first), i);
+        }
+        ++d->searchSteps;
+        const auto found = spanIndex.find(key(span));
+        return found == spanIndex.end() ? nullptr : &spans[found->second];
+    };
     for (const GlossCapture *c : rowCaptures) {
         const Private::NameStyle &style = d->styles[c->id];
         const int priority = style.priority;
@@ -984,14 +1040,16 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         if (ec <= sc)
             continue;
         const std::pair<int, int> span {sc, ec};
-        auto seen
-            = std::find_if(spans.begin(), spans.end(), [&span](const auto &e) { return e.first == span; });
-        if (seen != spans.end() ? seen->second > priority : -1 > priority)
+        auto *seen = find(span);
+        if (seen ? seen->second > priority : -1 > priority)
             continue;
-        if (seen != spans.end())
+        if (seen) {
             seen->second = priority;
-        else
+        } else {
             spans.emplace_back(span, priority);
+            if (!spanIndex.empty())
+                spanIndex.emplace(key(span), spans.size() - 1);
+        }
 
         ranges.append(QTextLayout::FormatRange {sc, ec - sc, style.format});
         rangeStyles.push_back(c->id);

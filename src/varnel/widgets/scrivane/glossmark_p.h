@@ -333,7 +333,9 @@ struct QAsyncTreeSitterGlossmark::Private
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
     bool hasAnyCapture(TSNode node);
-    bool owns(const GlossNodeCaptures &view, const GlossCapture &capture) const;
+    bool owns(const GlossNodeCaptures &view, const GlossCapture &capture);
+    bool descend(TSNode ancestor, TSNode node, std::vector<TSNode> *path);
+    bool isAncestorWithin(TSNode ancestor, TSNode node, int levels);
     TSNode matchRootAbove(TSNode anchor);
     void gatherRow(const std::shared_ptr<GlossNodeCaptures> &view, uint32_t row, bool outer = true);
     void gatherTopLevelRow(uint32_t row, uint32_t byteLength);
@@ -529,6 +531,10 @@ struct QAsyncTreeSitterGlossmark::Private
     QTokenFormatMap stylesFormats;
     bool stylesResolved = false;
     void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
+
+    // Steps taken by the searches of _searchSteps, and the nodes of the last descent.
+    qint64 searchSteps = 0;
+    std::vector<TSNode> ancestors;
 
     // Whether markDirty gathers rows, and the run [dirtyFrom, dirtyEnd) it holds
     // (dirtyFrom -1: none).

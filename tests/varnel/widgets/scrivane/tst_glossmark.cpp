@@ -1680,6 +1680,83 @@ last""" + y
         QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
+    void edits_deepInOneRowTakeStepsLinearInTheDepth_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("depth");
+        // Each level of the row is one node deeper; a character is typed at the
+        // deepest level, or in the middle of the chain. The chain is shorter: the
+        // text layout of a row takes time in the square of its ranges.
+        QTest::newRow("nested parentheses") << QStringLiteral("(") << QStringLiteral(")") << 10000;
+        QTest::newRow("nested lists") << QStringLiteral("[") << QStringLiteral("]") << 10000;
+        QTest::newRow("chain of binary operators") << QStringLiteral("a + ") << QString() << 2000;
+    }
+
+    // After the reparse of a row thousands of nodes deep, the ancestors of the node
+    // at the edit are found in one walk down the tree, not one per ancestor.
+    void edits_deepInOneRowTakeStepsLinearInTheDepth()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        QFETCH(int, depth);
+        qint64 steps[2] = {0, 0};
+        for (int round = 0; round < 2; ++round) {
+            const int levels = depth << round;
+            const QString text = QStringLiteral("x = ") + open.repeated(levels) + QStringLiteral("1")
+                + close.repeated(levels);
+            const int at = close.isEmpty() ? 4 + int(open.size()) * (levels / 2) : 4 + levels;
+            Highlighted h(text);
+            const qint64 before = h.glossmark._searchSteps();
+            replace(h.document, at, 0, QStringLiteral("x"));
+            settle(h.glossmark);
+            steps[round] = h.glossmark._searchSteps() - before;
+            QCOMPARE(differenceFromFresh(h.document), QString());
+        }
+        // Twice the depth takes about twice the steps, where a walk per ancestor
+        // takes four times as many.
+        QVERIFY2(steps[1] <= 2 * steps[0] + 100,
+                 qPrintable(QStringLiteral("%1 steps at depth %2, %3 at twice that")
+                                .arg(steps[0])
+                                .arg(depth)
+                                .arg(steps[1])));
+    }
+
+    void highlight_longRowTakesStepsLinearInItsRanges_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("interpolations in an f-string")
+            << QStringLiteral("x = f\"") << QStringLiteral("{a}") << QStringLiteral("\"");
+        QTest::newRow("escapes in a string")
+            << QStringLiteral("x = '") << QStringLiteral("\\\\") << QStringLiteral("'");
+    }
+
+    // Each range of a row is checked against those made before it with the same
+    // place, not against every one of them.
+    void highlight_longRowTakesStepsLinearInItsRanges()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, unit);
+        QFETCH(QString, suffix);
+        constexpr int kUnits = 2000;
+        qint64 steps[2] = {0, 0};
+        for (int round = 0; round < 2; ++round) {
+            const int units = kUnits << round;
+            Highlighted h(prefix + unit.repeated(units) + suffix);
+            steps[round] = h.glossmark._searchSteps();
+            const int last = int(prefix.size() + unit.size() * (units - 1));
+            QCOMPARE(colourAt(h.document, 0, last), colourAt(h.document, 0, int(prefix.size())));
+            QVERIFY(colourAt(h.document, 0, last) != QString());
+        }
+        QVERIFY2(steps[1] <= 2 * steps[0] + 100,
+                 qPrintable(QStringLiteral("%1 steps for %2 units, %3 for twice as many")
+                                .arg(steps[0])
+                                .arg(kUnits)
+                                .arg(steps[1])));
+    }
+
     void highlight_veryLargeNodeIsQueriedInWindows()
     {
         // The class body is the node of its def rows and too large to query whole.
