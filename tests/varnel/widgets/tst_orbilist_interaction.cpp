@@ -51,6 +51,25 @@ void moveMouse(Menu &menu, const QPoint &global)
     menu.mouseMoveEvent(&event);
 }
 
+struct Chain
+{
+    QPointer<Menu> top;
+    QPointer<Menu> sub;
+    Action *inTop;
+    Action *inSub;
+};
+
+// A menu of one action and a sub-menu of one action, both on the heap: a test's
+// handlers may delete them.
+Chain makeChain(QObject *owner)
+{
+    Chain chain {new Menu("top"), new Menu("sub"), new Action("in top", owner), new Action("in sub", owner)};
+    chain.top->addAction(chain.inTop);
+    chain.top->addMenu(chain.sub);
+    chain.sub->addAction(chain.inSub);
+    return chain;
+}
+
 QPoint globalCentreOf(MenuActionListWidget *list, QListWidgetItem *row)
 {
     return list->viewport()->mapToGlobal(list->visualItemRect(row).center());
@@ -405,13 +424,7 @@ void TestOrbilistInteraction::deletedByAClosedHandler()
     QFETCH(QString, deleted);
     QFETCH(QString, how);
 
-    QPointer<Menu> top = new Menu("top");
-    QPointer<Menu> sub = new Menu("sub");
-    auto *inTop = new Action("in top", _owner);
-    auto *inSub = new Action("in sub", _owner);
-    top->addAction(inTop);
-    top->addMenu(sub);
-    sub->addAction(inSub);
+    auto [top, sub, inTop, inSub] = makeChain(_owner);
     QSignalSpy topTriggered(inTop, &::QAction::triggered);
     QSignalSpy subTriggered(inSub, &::QAction::triggered);
     connect(handler == u"top" ? top.data() : sub.data(), &QOrbilist::closed, _owner, [&] {
@@ -463,13 +476,7 @@ void TestOrbilistInteraction::choiceSurvivesDeletion()
     QFETCH(QString, deleter);
     QFETCH(QString, way);
 
-    QPointer<Menu> top = new Menu("top");
-    QPointer<Menu> sub = new Menu("sub");
-    auto *inTop = new Action("in top", _owner);
-    auto *inSub = new Action("in sub", _owner);
-    top->addAction(inTop);
-    top->addMenu(sub);
-    sub->addAction(inSub);
+    auto [top, sub, inTop, inSub] = makeChain(_owner);
     const bool chain = deleter.contains(u"chain");
     Action *chosen = chain ? inSub : inTop;
 

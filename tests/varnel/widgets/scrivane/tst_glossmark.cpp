@@ -270,6 +270,18 @@ public:
     int schemeChanges = 0;
 };
 
+// The search steps taken for an input of size n and of size 2n: about twice as many
+// grow linearly.
+bool growsLinearly(const qint64 (&steps)[2])
+{
+    return steps[1] <= 2 * steps[0] + 100;
+}
+
+QString stepsMessage(const qint64 (&steps)[2], int size)
+{
+    return QStringLiteral("%1 steps at size %2, %3 at twice that").arg(steps[0]).arg(size).arg(steps[1]);
+}
+
 } // namespace
 
 class TestGlossmark : public QObject
@@ -1715,11 +1727,7 @@ last""" + y
         }
         // Twice the depth takes about twice the steps, where a walk per ancestor
         // takes four times as many.
-        QVERIFY2(steps[1] <= 2 * steps[0] + 100,
-                 qPrintable(QStringLiteral("%1 steps at depth %2, %3 at twice that")
-                                .arg(steps[0])
-                                .arg(depth)
-                                .arg(steps[1])));
+        QVERIFY2(growsLinearly(steps), qPrintable(stepsMessage(steps, depth)));
     }
 
     void highlight_longRowTakesStepsLinearInItsRanges_data()
@@ -1750,11 +1758,7 @@ last""" + y
             QCOMPARE(colourAt(h.document, 0, last), colourAt(h.document, 0, int(prefix.size())));
             QVERIFY(colourAt(h.document, 0, last) != QString());
         }
-        QVERIFY2(steps[1] <= 2 * steps[0] + 100,
-                 qPrintable(QStringLiteral("%1 steps for %2 units, %3 for twice as many")
-                                .arg(steps[0])
-                                .arg(kUnits)
-                                .arg(steps[1])));
+        QVERIFY2(growsLinearly(steps), qPrintable(stepsMessage(steps, kUnits)));
     }
 
     void highlight_veryLargeNodeIsQueriedInWindows()
