@@ -501,6 +501,7 @@ void TestFieldrixCompletion::menuGoesWithItsEdit()
     edit->setCompleter(&completer);
     QObject::connect(edit, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
     dialog.show();
+    dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     edit->setFocus();
     QPointer<CompleterMenu> menu = edit->_completerMenu;

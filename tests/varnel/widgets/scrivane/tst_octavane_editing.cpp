@@ -491,6 +491,7 @@ private Q_SLOTS:
         editor->setBytes(host);
         window.setCentralWidget(editor);
         window.show();
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         editor->setFocus();
         QVERIFY(editor->hasFocus());
