@@ -7,11 +7,42 @@
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace varnel {
+
+namespace {
+
+// A dialog of the class functions lives on the heap and is watched: a host may
+// delete it (or call deleteLater()) while it runs, which leaves it rejected.
+class RunningAskpane
+{
+public:
+    RunningAskpane(const QString &title, QValidator *validator)
+        : _dialog(new BaseAskpane(title, validator))
+    { }
+    ~RunningAskpane() { delete _dialog.data(); }
+    RunningAskpane(const RunningAskpane &) = delete;
+    RunningAskpane &operator=(const RunningAskpane &) = delete;
+
+    BaseAskpane *operator->() const { return _dialog.data(); }
+    BaseAskpane *get() const { return _dialog.data(); }
+
+    /// Runs the dialog; true only when it was accepted and still exists.
+    bool exec()
+    {
+        const int result = _dialog->exec();
+        return _dialog && result == QModernDialog::Accepted;
+    }
+
+private:
+    QPointer<BaseAskpane> _dialog;
+};
+
+} // namespace
 
 BaseAskpane::BaseAskpane(const QString &text, QValidator *validator)
     : QModernDialog()
@@ -46,11 +77,11 @@ std::pair<QString, bool> QAskpane::getText(QWidget *parent, const QString &title
                                            QValidator *validator)
 {
     Q_UNUSED(parent);
-    BaseAskpane dialog(title, validator);
+    RunningAskpane dialog(title, validator);
     if (!text.isNull())
-        dialog.edit->setText(text);
-    if (dialog.exec() == QModernDialog::Accepted)
-        return {dialog.edit->text(), true};
+        dialog->edit->setText(text);
+    if (dialog.exec())
+        return {dialog->edit->text(), true};
     return {QString(), false};
 }
 
@@ -62,14 +93,14 @@ std::pair<std::optional<int>, bool> QAskpane::getInt(QWidget *parent, const QStr
     // dialog still runs would let any number through.
     auto validator = std::make_unique<QIntValidator>(min_, max_);
     validator->setLocale(QLocale::c());
-    BaseAskpane dialog(title, validator.get());
-    validator.release()->setParent(&dialog);
+    RunningAskpane dialog(title, validator.get());
+    validator.release()->setParent(dialog.get());
     if (value)
-        dialog.edit->setText(QString::number(*value));
-    if (dialog.exec() != QModernDialog::Accepted)
+        dialog->edit->setText(QString::number(*value));
+    if (!dialog.exec())
         return {std::nullopt, false};
     bool ok = false;
-    const int number = QLocale::c().toInt(dialog.edit->text().trimmed(), &ok);
+    const int number = QLocale::c().toInt(dialog->edit->text().trimmed(), &ok);
     if (!ok)
         return {std::nullopt, false};
     return {number, true};
@@ -83,14 +114,14 @@ std::pair<std::optional<double>, bool> QAskpane::getDouble(QWidget *parent, cons
     auto validator = std::make_unique<QDoubleValidator>(min_, max_, decimals);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
-    BaseAskpane dialog(title, validator.get());
-    validator.release()->setParent(&dialog);
+    RunningAskpane dialog(title, validator.get());
+    validator.release()->setParent(dialog.get());
     if (value)
-        dialog.edit->setText(floatText(*value));
-    if (dialog.exec() != QModernDialog::Accepted)
+        dialog->edit->setText(floatText(*value));
+    if (!dialog.exec())
         return {value, false};
     bool ok = false;
-    const double number = QLocale::c().toDouble(dialog.edit->text().trimmed(), &ok);
+    const double number = QLocale::c().toDouble(dialog->edit->text().trimmed(), &ok);
     if (!ok)
         return {std::nullopt, false};
     return {number, true};

@@ -41,7 +41,9 @@ public:
 /// parent, runs it and returns the answer with whether the dialog was accepted.
 /// `parent` does not parent the dialog; the validators of the integer and
 /// floating-point dialogs belong to the dialog, so that the range holds whatever
-/// happens to `parent` while the dialog runs.
+/// happens to `parent` while the dialog runs. A host may delete the running dialog
+/// (at once or with deleteLater(), as on shutting down): the call then returns as
+/// for a rejected dialog.
 ///
 /// Numbers are written into the edit, validated and read back in the C locale, so
 /// that whatever the validator lets through converts, whatever the system's locale.

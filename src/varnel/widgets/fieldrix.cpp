@@ -173,6 +173,14 @@ void QFieldrix::focusInEvent(QFocusEvent *event)
     _clearButton->setVisible(!text().isEmpty() && isClearButtonEnabled());
 }
 
+void QFieldrix::hideEvent(QHideEvent *event)
+{
+    QLineEdit::hideEvent(event);
+    _dropPendingRefills();
+    if (_completerMenu)
+        _completerMenu->hide();
+}
+
 void QFieldrix::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();

@@ -85,6 +85,9 @@ public:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    /// The completion menu is a window of its own: it goes when the edit is hidden
+    /// (its window closed, say), and the refills still pending are dropped.
+    void hideEvent(QHideEvent *event) override;
     /// Escape, Return, Up and Down drive an open completion menu; the rest, and these
     /// when they do not concern the menu, go to the line edit. Closing the menu with
     /// Escape or Return drops the refills that earlier keystrokes have scheduled.

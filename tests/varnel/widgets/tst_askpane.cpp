@@ -59,6 +59,27 @@ std::function<void(BaseAskpane *)> play(Seen *seen, const QStringList &script)
     };
 }
 
+// Deletes the running modal dialog from a timer inside its loop, as a host that shuts
+// down does, at once or with deleteLater().
+void deleteRunningDialog(bool later, int attempts = 200)
+{
+    QTimer::singleShot(attempts == 200 ? 0 : 10, qApp, [later, attempts] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            if (attempts > 0)
+                deleteRunningDialog(later, attempts - 1);
+            return;
+        }
+        if (!later) {
+            delete dialog;
+            return;
+        }
+        dialog->deleteLater();
+        // Should the deletion never come, the loop still ends.
+        QTimer::singleShot(2000, dialog, [dialog] { static_cast<QDialog *>(dialog)->reject(); });
+    });
+}
+
 } // namespace
 
 class TestAskpane : public QObject
@@ -215,6 +236,39 @@ private Q_SLOTS:
         QCOMPARE(seen.initialText, shownText);
         QCOMPARE(answer, result);
         QCOMPARE(ok, accepted);
+    }
+
+    // The class functions return as for a rejected dialog.
+    void runningDialogDeleted_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<bool>("later");
+        for (const char *function : {"getText", "getInt", "getDouble"}) {
+            QTest::addRow("%s, deleteLater", function) << QString::fromLatin1(function) << true;
+            QTest::addRow("%s, delete", function) << QString::fromLatin1(function) << false;
+        }
+    }
+
+    void runningDialogDeleted()
+    {
+        QFETCH(QString, function);
+        QFETCH(bool, later);
+        deleteRunningDialog(later);
+        if (function == QLatin1String("getText")) {
+            const auto [answer, ok] = QAskpane::getText(nullptr, QString(), QStringLiteral("old"));
+            QVERIFY(answer.isNull());
+            QVERIFY(!ok);
+        } else if (function == QLatin1String("getInt")) {
+            const auto [answer, ok] = QAskpane::getInt(nullptr, QString(), 5);
+            QCOMPARE(answer, std::optional<int>());
+            QVERIFY(!ok);
+        } else {
+            const auto [answer, ok] = QAskpane::getDouble(nullptr, QString(), 3);
+            QCOMPARE(answer, std::optional<double>(3.0));
+            QVERIFY(!ok);
+        }
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
     void validators_defaultsAndOwnership()

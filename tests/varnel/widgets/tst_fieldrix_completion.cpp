@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCompleter>
+#include <QDialog>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void closedMenuStaysClosed_data();
     void closedMenuStaysClosed();
     void pendingRefillDiesWithTheEdit();
+    void menuGoesWithItsEdit_data();
+    void menuGoesWithItsEdit();
     void showingKeepsTheFocus();
 };
 
@@ -475,6 +478,52 @@ void TestFieldrixCompletion::pendingRefillDiesWithTheEdit()
     delete f.edit;
     QVERIFY(!menu);
     QVERIFY(letPendingRefillsRun()); // the pending refill must not reach the deleted edit
+}
+
+void TestFieldrixCompletion::menuGoesWithItsEdit_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("return, no row selected") << QStringLiteral("return");
+    QTest::newRow("keypad enter") << QStringLiteral("enter");
+    QTest::newRow("the host hides the dialog") << QStringLiteral("hide");
+    QTest::newRow("the edit is deleted") << QStringLiteral("delete");
+}
+
+// The menu is a window of its own: when the edit's dialog closes, or the edit goes,
+// it must not stay on the screen with nothing under it.
+void TestFieldrixCompletion::menuGoesWithItsEdit()
+{
+    QFETCH(QString, way);
+    QCompleter completer(WORDS);
+    QDialog dialog;
+    QPointer<Edit> edit = new Edit;
+    (new QVBoxLayout(&dialog))->addWidget(edit);
+    edit->setCompleter(&completer);
+    QObject::connect(edit, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QPointer<CompleterMenu> menu = edit->_completerMenu;
+    QTest::keyClicks(edit, QStringLiteral("ap"));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->selectedItem(), QString());
+
+    if (way == u"return")
+        sendKey(edit, Qt::Key_Return);
+    else if (way == u"enter")
+        sendKey(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (way == u"hide")
+        dialog.hide();
+    else
+        delete edit;
+    QVERIFY(!dialog.isVisible() || !edit);
+    if (way == u"return" || way == u"enter")
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!menu || !menu->isVisible());
+    QVERIFY(letPendingRefillsRun()); // a refill still pending must not bring it back
+    QVERIFY(!menu || !menu->isVisible());
+    QCOMPARE(bool(menu), bool(edit));
 }
 
 void TestFieldrixCompletion::showingKeepsTheFocus()

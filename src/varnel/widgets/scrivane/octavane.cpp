@@ -346,6 +346,48 @@ void QOctavane::_recordEdit(qint64 offset, const QByteArray &oldData, const QByt
 
 // ---- keyboard and editing
 
+bool QOctavane::event(QEvent *e)
+{
+    // Qt offers a key to the window's shortcuts before it delivers it: a host's Undo
+    // or one-letter tool action would otherwise take keys the editor acts on.
+    if (e->type() == QEvent::ShortcutOverride && _takesKey(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+bool QOctavane::_takesKey(const QKeyEvent *e) const
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mod = e->modifiers();
+    if (key == Qt::Key_Z && mod.testFlag(Qt::ControlModifier))
+        return true;
+    // With Alt or Meta a key stays the host's (menu mnemonics, history keys), as in
+    // Qt's text editors; the handler still acts on it when no shortcut takes it.
+    const bool moving = !(mod & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier));
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return moving;
+    case Qt::Key_Backspace:
+        return moving && !_readOnly;
+    default:
+        break;
+    }
+    const bool typing = !(mod & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (!typing || _readOnly || _doc.length() == 0)
+        return false;
+    const QString c = e->text().toUpper();
+    return !c.isEmpty() && kHexDigits.contains(c.at(0));
+}
+
 void QOctavane::keyPressEvent(QKeyEvent *e)
 {
     _guarded("a key", [&] { _handleKey(e); });

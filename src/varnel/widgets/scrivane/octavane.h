@@ -110,6 +110,8 @@ Q_SIGNALS:
     void contentChanged();
 
 protected:
+    /// Claims the keys the editor acts on before the window's shortcuts see them.
+    bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -143,6 +145,8 @@ private:
 
     // Keys and editing
     void _handleKey(QKeyEvent *e);
+    // Whether _handleKey() acts on the key, rather than handing it to the base class.
+    bool _takesKey(const QKeyEvent *e) const;
     void moveCursorByCharacters(qint64 delta, bool keepAnchor = false);
     void typeNibble(int nibbleValue);
     void setNibblesOfSelection(int nibbleValue);

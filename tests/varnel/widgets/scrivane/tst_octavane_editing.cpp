@@ -2,6 +2,10 @@
 
 #include "varnel/widgets/scrivane/octavane.h"
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -430,6 +434,79 @@ private Q_SLOTS:
         QVERIFY(pressKey(empty, Qt::Key_Backspace));
         QCOMPARE(emptyLog, kNone);
         QVERIFY(empty.bytes()->isEmpty());
+    }
+
+    // A host window whose Edit menu has Undo and Redo and whose tools have one-letter
+    // shortcuts; real key clicks go through the window's shortcuts first.
+    void keysInAHostWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("before"); // keys sent to the editor first: digits, "u" undoes
+        QTest::addColumn<QByteArray>("bytesAfter");
+        QTest::addColumn<QString>("hostAction"); // the host's action that ran, if any
+
+        const auto none = Qt::KeyboardModifiers();
+        const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("hex digit, editable")
+            << int(Qt::Key_D) << none << false << "a" << QByteArray::fromHex("ad00") << "";
+        QTest::newRow("hex digit, read-only")
+            << int(Qt::Key_D) << none << true << "a" << QByteArray::fromHex("a000") << "D";
+        QTest::newRow("ctrl+z") << int(Qt::Key_Z) << ctrl << false << "5" << QByteArray::fromHex("0000")
+                                << "";
+        QTest::newRow("ctrl+z, read-only")
+            << int(Qt::Key_Z) << ctrl << true << "5" << QByteArray::fromHex("0000") << "";
+        QTest::newRow("ctrl+shift+z") << int(Qt::Key_Z) << (ctrl | Qt::ShiftModifier) << false << "5u"
+                                      << QByteArray::fromHex("5000") << "";
+        QTest::newRow("a key it leaves alone")
+            << int(Qt::Key_G) << none << false << "" << QByteArray::fromHex("0000") << "G";
+        QTest::newRow("ctrl and a key it leaves alone")
+            << int(Qt::Key_O) << ctrl << false << "" << QByteArray::fromHex("0000") << "Open";
+    }
+
+    void keysInAHostWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, before);
+
+        QMainWindow window;
+        QStringList ran;
+        QMenu *edit = window.menuBar()->addMenu(QStringLiteral("Edit"));
+        const auto addHostAction = [&](QWidget *owner, const QString &name, const QKeySequence &keys) {
+            auto *action = new QAction(name, &window);
+            action->setShortcut(keys);
+            QObject::connect(action, &QAction::triggered, &window, [&ran, name] { ran << name; });
+            owner->addAction(action);
+        };
+        addHostAction(edit, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        addHostAction(edit, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        addHostAction(edit, QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+        addHostAction(&window, QStringLiteral("D"), QKeySequence(Qt::Key_D));
+        addHostAction(&window, QStringLiteral("G"), QKeySequence(Qt::Key_G));
+        auto host = std::make_shared<QByteArray>(QByteArray::fromHex("0000"));
+        auto *editor = new QOctavane;
+        editor->setBytes(host);
+        window.setCentralWidget(editor);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+
+        for (const QChar c : before) {
+            if (c == u'u')
+                undo(*editor);
+            else
+                typeText(*editor, QString(c));
+        }
+        editor->setReadOnly(readOnly);
+        QTest::keyClick(editor, Qt::Key(key), modifiers);
+        QTEST(*host, "bytesAfter");
+        QFETCH(QString, hostAction);
+        QCOMPARE(ran, hostAction.isEmpty() ? QStringList() : QStringList {hostAction});
     }
 
     void undoAndRedo()
