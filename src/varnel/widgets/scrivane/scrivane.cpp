@@ -356,14 +356,21 @@ QCursorPositions QScrivane::positionsOfCursor(const QTextCursor &cursor) const
 {
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
+    // An edit goes on in its own document after a listener showed another one.
+    const QTextDocument *document = cursor.document() ? cursor.document() : QPlainTextEdit::document();
     // Columns are offsets in the block: Qt's columnNumber() counts from the layout
     // line, which is stale while an edit block that groups several edits is open.
-    const QTextBlock startBlock = QPlainTextEdit::document()->findBlock(start);
+    const QTextBlock startBlock = document->findBlock(start);
     const QTextPoint startPoint {startBlock.blockNumber(), start - startBlock.position()};
     if (end == start)
         return {start, startPoint, end, startPoint};
-    const QTextBlock endBlock = QPlainTextEdit::document()->findBlock(end);
+    const QTextBlock endBlock = document->findBlock(end);
     return {start, startPoint, end, {endBlock.blockNumber(), end - endBlock.position()}};
+}
+
+bool QScrivane::_showsDocumentOf(const QTextCursor &cursor) const
+{
+    return !cursor.isNull() && cursor.document() == QPlainTextEdit::document();
 }
 
 QRectF QScrivane::_blockViewportRect(const QTextBlock &block) const

@@ -159,6 +159,8 @@ public:
                          const std::optional<QCursorPlace> &end = std::nullopt) const;
     /// The cursor nearest to a point of the viewport.
     QPenpoint cursorForPosition(const QPoint &pos) const;
+    /// The positions and points of cursor's selection, read in the cursor's own
+    /// document.
     QCursorPositions positionsOfCursor(const QTextCursor &cursor) const;
     /// @}
 
@@ -318,6 +320,11 @@ public:
     std::optional<QPenpoint> _findMultilinePattern(const QRegularExpression &regexp,
                                                    const QTextCursor &cursor,
                                                    QTextDocument::FindFlags findflag) const;
+    /// Whether cursor is on the document shown. A listener of an edit's announcement
+    /// may show another document, or delete the one edited: an operation then makes
+    /// its remaining edits on the document it began on and puts no caret of that
+    /// document in the editor, where it would take the user's typing.
+    bool _showsDocumentOf(const QTextCursor &cursor) const;
     /// Moves the text a drag selected to the drop point through the control: two
     /// announced edits, one undo step.
     void _moveText(const QTextCursor &dragged, const QTextCursor &target, const QString &text);

@@ -37,7 +37,7 @@ void QScrivane::setPlainText(const QString &text)
     }
     // Then the editor stays as the listener left it: the caret made here would put
     // typing into a document no longer shown, and the history is the other one's.
-    if (shown != document())
+    if (!_showsDocumentOf(cursor))
         return;
     cursor.setPosition(0);
     setTextCursor(cursor);
@@ -120,7 +120,7 @@ void QScrivane::paste()
     const QString text = QApplication::clipboard()->text();
     QPenpoint cursor = textCursor();
     _control->insertText(text, cursor);
-    if (!isCursorInVisibleArea(cursor))
+    if (_showsDocumentOf(cursor) && !isCursorInVisibleArea(cursor))
         centerCursor();
 }
 
@@ -136,7 +136,7 @@ void QScrivane::cut()
     }
     QApplication::clipboard()->setText(cursor.selectedText());
     _control->removeSelectedText(cursor);
-    if (!isCursorInVisibleArea(cursor))
+    if (_showsDocumentOf(cursor) && !isCursorInVisibleArea(cursor))
         centerCursor();
 }
 
@@ -201,7 +201,8 @@ void QScrivane::_moveText(const QTextCursor &dragged, const QTextCursor &target,
         _control->removeSelectedText(source);
         _control->insertText(text, destination);
     }
-    setTextCursor(destination);
+    if (_showsDocumentOf(destination))
+        setTextCursor(destination);
 }
 
 } // namespace varnel

@@ -31,13 +31,17 @@ void QTextEditControl::announce(int startCharacter, int oldEndCharacter, const Q
     const QString addedText = added.selectedText();
     const QTextEditChange change(startCharacter, oldEndCharacter, now.startCharacter, startPoint, oldEndPoint,
                                  now.startPoint, removedText, addedText);
-    if (QTextDocumentEx *document = editor->document())
+    // Told to the document edited, which need not be the one shown any longer.
+    if (auto *document = qobject_cast<QTextDocumentEx *>(after.document()))
         Q_EMIT document->textEditChanged(change);
 }
 
 void QTextEditControl::insertText(const QString &text, QPenpoint &cursor,
                                   const std::optional<QTextCharFormat> &format)
 {
+    // A cursor whose document a listener deleted has nothing left to edit.
+    if (cursor.isNull())
+        return;
     const QCursorPositions before = editor->positionsOfCursor(cursor);
     const QString removedText = cursor.selectedText();
     QTextCursor &raw = cursor;
@@ -53,7 +57,7 @@ void QTextEditControl::insertText(const QString &text, QPenpoint &cursor,
 
 void QTextEditControl::removeSelectedText(QPenpoint &cursor)
 {
-    if (!cursor.hasSelection())
+    if (cursor.isNull() || !cursor.hasSelection())
         return;
     const QCursorPositions before = editor->positionsOfCursor(cursor);
     const QString removedText = cursor.selectedText();
@@ -84,6 +88,8 @@ void QTextEditControl::deleteNextChar(QPenpoint &cursor)
 void QTextEditControl::replaceSelectedText(const QString &text, QPenpoint &selection,
                                            const std::optional<QString> &pattern)
 {
+    if (selection.isNull())
+        return;
     const QString removedText = selection.selectedText();
     const QCursorPositions before = editor->positionsOfCursor(selection);
     // Substituted before the edit block opens: a bad pattern then leaves no trace.
@@ -146,11 +152,15 @@ void QTextEditControl::replaceTextAll(const QString &pattern, const QString &tex
         working.removeSelectedText();
         working.insertText(addedText);
         shift += working.position() - before.endCharacter;
-        const int length = editor->characterCount();
+        const int length = working.document()->characterCount();
         announce(before.startCharacter, before.endCharacter, before.startPoint, before.endPoint, removedText,
                  working);
-        // The places of the occurrences left hold only while nothing else edits.
-        if (editor->characterCount() != length)
+        // The listener deleted the document: nothing is left to replace.
+        if (working.isNull())
+            return;
+        // The places of the occurrences left hold only while nothing else edits; the
+        // document is the one the occurrences were found in, shown or not.
+        if (working.document()->characterCount() != length)
             throw RuntimeError(QStringLiteral("the text changed while its occurrences were being replaced"));
     }
 }

@@ -17,11 +17,16 @@ class QScrivane;
 /// The gate through which a code editor changes its text.
 ///
 /// Every edit is one edit block on the document followed, once the block is closed,
-/// by exactly one textEditChanged() of the editor's document describing it. The
-/// cursors are QPenpoints, whose own raw edits are refused; the control applies Qt's
-/// QTextCursor edits to them, so raw edits happen only here. Operations take the
-/// edit cursor by reference: its position and selection follow the edit. A child of
-/// its editor; it keeps no state between calls.
+/// by exactly one textEditChanged() of that document describing it. The cursors are
+/// QPenpoints, whose own raw edits are refused; the control applies Qt's QTextCursor
+/// edits to them, so raw edits happen only here. Operations take the edit cursor by
+/// reference: its position and selection follow the edit. A child of its editor; it
+/// keeps no state between calls.
+///
+/// A listener of an announcement may show another document in the editor: an
+/// operation of several edits then makes the rest of them on the document it began
+/// on, announced there, and leaves the editor's caret alone. When the listener
+/// deleted that document, the operation does nothing more.
 class VARNEL_EXPORT QTextEditControl : public QObject
 {
     Q_OBJECT
@@ -92,8 +97,8 @@ public:
                         bool matchWords = false, bool isRegex = false);
 
 private:
-    /// Emits the document's textEditChanged() for an edit that ends where after's
-    /// caret is; the added text is read from the document there.
+    /// Emits textEditChanged() of after's document for an edit that ends where
+    /// after's caret is; the added text is read from that document there.
     void announce(int startCharacter, int oldEndCharacter, const QTextPoint &startPoint,
                   const QTextPoint &oldEndPoint, const QString &removedText, const QTextCursor &after);
 };

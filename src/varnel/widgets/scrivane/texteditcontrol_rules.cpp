@@ -33,11 +33,36 @@ int blockColumn(const QTextCursor &cursor)
 }
 
 // Moves the caret by a count of UTF-16 units, not by graphemes, stopping at the
-// document's edges.
-void moveByUnits(QTextCursor &cursor, int units, const QScrivane *editor,
-                 QTextCursor::MoveMode mode = QTextCursor::MoveAnchor)
+// edges of the cursor's document, which need not be the one shown any longer.
+void moveByUnits(QTextCursor &cursor, int units, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor)
 {
-    cursor.setPosition(std::clamp(cursor.position() + units, 0, editor->characterCount()), mode);
+    if (const QTextDocument *document = cursor.document())
+        cursor.setPosition(std::clamp(cursor.position() + units, 0, document->characterCount() - 1), mode);
+}
+
+// The position of a (line, column) point as the editor's textCursor() reads one: the
+// column runs on across block breaks, and the position stops at the document's end.
+int positionOfPoint(const QTextDocument *document, const QTextPoint &point)
+{
+    const int end = document->characterCount() - 1;
+    const QTextBlock block = document->findBlockByNumber(point.first);
+    const int start = block.isValid() ? block.position() : end;
+    return std::clamp(start + std::max(point.second, 0), 0, end);
+}
+
+// A cursor at begin, selecting up to end when given, in the document of `on`: after
+// a listener of an announcement showed another document, an operation still edits
+// the one it began on. Null when that document is gone.
+QPenpoint cursorAtPoints(const QTextCursor &on, const QTextPoint &begin,
+                         const std::optional<QTextPoint> &end = std::nullopt)
+{
+    QPenpoint cursor(on);
+    if (const QTextDocument *document = cursor.document()) {
+        cursor.setPosition(positionOfPoint(document, begin));
+        if (end)
+            cursor.setPosition(positionOfPoint(document, *end), QTextCursor::KeepAnchor);
+    }
+    return cursor;
 }
 
 // The text from the cursor to the start (or end) of its block, keeping the anchor.
@@ -75,11 +100,11 @@ bool QTextEditControl::closeAutoClosingPair(QPenpoint &cursor, const QString &te
     for (const QAutoClosingPair &rule : features->autoClosingPairs) {
         if (text == rule.close) {
             QPenpoint behind(cursor);
-            moveByUnits(behind, -qcharCount(rule.open), editor, QTextCursor::KeepAnchor);
+            moveByUnits(behind, -qcharCount(rule.open), QTextCursor::KeepAnchor);
             QPenpoint ahead(cursor);
-            moveByUnits(ahead, qcharCount(rule.close), editor, QTextCursor::KeepAnchor);
+            moveByUnits(ahead, qcharCount(rule.close), QTextCursor::KeepAnchor);
             if (ahead.selectedText() == rule.close && behind.selectedText() == rule.open) {
-                moveByUnits(cursor, qcharCount(rule.close), editor);
+                moveByUnits(cursor, qcharCount(rule.close));
                 editor->setTextCursor(cursor);
                 return true;
             }
@@ -101,8 +126,9 @@ bool QTextEditControl::closeAutoClosingPair(QPenpoint &cursor, const QString &te
 
     const QString close = chosen->close;
     insertText(chosen->open + close, cursor);
-    moveByUnits(cursor, -qcharCount(close), editor);
-    editor->setTextCursor(cursor);
+    moveByUnits(cursor, -qcharCount(close));
+    if (editor->_showsDocumentOf(cursor))
+        editor->setTextCursor(cursor);
     return true;
 }
 
@@ -117,7 +143,7 @@ bool QTextEditControl::uncloseAutoClosingPair(QPenpoint &cursor)
             continue;
         QPenpoint range(cursor);
         range.setPosition(caret - qcharCount(rule.open));
-        moveByUnits(range, qcharCount(pair), editor, QTextCursor::KeepAnchor);
+        moveByUnits(range, qcharCount(pair), QTextCursor::KeepAnchor);
         if (range.selectedText() == pair) {
             removeSelectedText(range);
             return true;
@@ -147,7 +173,8 @@ bool QTextEditControl::closeAutoSurroundingPair(QPenpoint &cursor, const QString
     const int innerStart = innerEnd - qcharCount(selectedText);
     cursor.setPosition(leftToRight ? innerStart : innerEnd);
     cursor.setPosition(leftToRight ? innerEnd : innerStart, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    if (editor->_showsDocumentOf(cursor))
+        editor->setTextCursor(cursor);
     return true;
 }
 
@@ -219,10 +246,11 @@ void QTextEditControl::indent(QPenpoint &cursor)
         }
         replaceSelectedText(lines.join(u'\n'), range.lines);
         const int shift = qcharCount(prefix);
-        selection = editor->textCursor(QTextPoint {range.startLineno, range.startColumn + shift},
-                                       QTextPoint {range.endLineno, range.endColumn + shift});
+        selection = cursorAtPoints(range.lines, {range.startLineno, range.startColumn + shift},
+                                   QTextPoint {range.endLineno, range.endColumn + shift});
     }
-    editor->setTextCursor(selection);
+    if (editor->_showsDocumentOf(selection))
+        editor->setTextCursor(selection);
 }
 
 void QTextEditControl::unindent(QPenpoint &cursor)
@@ -271,11 +299,12 @@ void QTextEditControl::unindent(QPenpoint &cursor)
             lines.append(text.mid(deleteLen));
         }
         replaceSelectedText(lines.join(u'\n'), range.lines);
-        selection = editor->textCursor(
-            QTextPoint {range.startLineno, std::max(0, range.startColumn - startDeleted)},
-            QTextPoint {range.endLineno, std::max(0, range.endColumn - endDeleted)});
+        selection
+            = cursorAtPoints(range.lines, {range.startLineno, std::max(0, range.startColumn - startDeleted)},
+                             QTextPoint {range.endLineno, std::max(0, range.endColumn - endDeleted)});
     }
-    editor->setTextCursor(selection);
+    if (editor->_showsDocumentOf(selection))
+        editor->setTextCursor(selection);
 }
 
 void QTextEditControl::moveHomeOfBlock(QPenpoint &cursor)
@@ -368,7 +397,8 @@ void QTextEditControl::smartEnter(QPenpoint &cursor)
             cursor.movePosition(QTextCursor::EndOfBlock);
         }
     }
-    editor->setTextCursor(cursor);
+    if (editor->_showsDocumentOf(cursor))
+        editor->setTextCursor(cursor);
 }
 
 void QTextEditControl::toggleComment(QPenpoint &cursor)
@@ -377,7 +407,6 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
     if (lineComment.isEmpty())
         return;
     const QString token = lineComment + u' ';
-    QTextDocument *document = cursor.document();
 
     // Removes the token that begins the line's text after its blanks, with the
     // one space after it when there is one.
@@ -385,12 +414,11 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
         const int start = int(leadingBlankLength(text));
         const int end = QStringView(text).mid(start).startsWith(token) ? start + qcharCount(token)
                                                                        : start + qcharCount(lineComment);
-        QPenpoint range = editor->textCursor(QTextPoint {lineno, start}, QTextPoint {lineno, end});
+        QPenpoint range = cursorAtPoints(cursor, {lineno, start}, QTextPoint {lineno, end});
         removeSelectedText(range);
     };
     auto comment = [&](int lineno, const QString &text, int indentation) {
-        QPenpoint at
-            = editor->textCursor(QTextPoint {lineno, columnOfIndentation(editor, text, indentation)});
+        QPenpoint at = cursorAtPoints(cursor, {lineno, columnOfIndentation(editor, text, indentation)});
         insertText(token, at);
     };
 
@@ -403,7 +431,8 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
             comment(line.blockNumber(), text, editor->indentationOfBlock(line.blockNumber()));
         // The next line shown: below a folded header the hidden lines are passed over.
         movePositionOverHiddenBlocks(cursor, QTextCursor::Down);
-        editor->setTextCursor(cursor);
+        if (editor->_showsDocumentOf(cursor))
+            editor->setTextCursor(cursor);
         return;
     }
 
@@ -414,7 +443,7 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
     QList<std::pair<int, QString>> lines;
     bool isComment = true;
     int commonIndentation = INT_MAX;
-    for (QTextBlock line = document->findBlockByNumber(startLine);
+    for (QTextBlock line = cursor.document()->findBlockByNumber(startLine);
          line.isValid() && line.blockNumber() <= endLine; line = line.next()) {
         const QString text = line.text();
         if (isBlankText(text))

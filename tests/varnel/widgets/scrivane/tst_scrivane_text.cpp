@@ -50,6 +50,15 @@ QClipboard *clipboard()
     return QGuiApplication::clipboard();
 }
 
+QString describe(const QTextEditChange &c)
+{
+    return QStringLiteral("%1 %2 %3 '%4' '%5'")
+        .arg(c.startCharacter)
+        .arg(c.oldEndCharacter)
+        .arg(c.newEndCharacter)
+        .arg(c.removedText, c.addedText);
+}
+
 } // namespace
 
 class TestScrivaneText : public QObject
@@ -120,6 +129,166 @@ private Q_SLOTS:
         } else {
             QCOMPARE(first->toPlainText(), QStringLiteral("new"));
             QVERIFY(first->isUndoRedoEnabled());
+        }
+    }
+
+    // A listener of one of an operation's announcements shows another document, and
+    // may delete the one edited. The operation finishes its edits on the document it
+    // began on, announced there, and leaves the caret in the document shown, where
+    // typing then goes.
+    void edits_documentReplacedInAnAnnouncement_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("announced");
+        QTest::addColumn<int>("switchAt");
+        QTest::addColumn<bool>("deleteOld");
+        struct Case
+        {
+            const char *operation;
+            QString text;
+            int anchor;
+            int position;
+            QString result;
+            QStringList announced;
+            QList<int> switchAt;
+        };
+        const Case cases[] = {
+            {"move",
+             QStringLiteral("alpha beta gamma"),
+             6,
+             11,
+             QStringLiteral("alpha gammabeta "),
+             {QStringLiteral("6 11 6 'beta ' ''"), QStringLiteral("11 11 16 '' 'beta '")},
+             {1, 2}},
+            {"replace all",
+             QStringLiteral("a a a"),
+             0,
+             0,
+             QStringLiteral("xy xy xy"),
+             {QStringLiteral("0 1 2 'a' 'xy'"), QStringLiteral("3 4 5 'a' 'xy'"),
+              QStringLiteral("6 7 8 'a' 'xy'")},
+             {1, 2}},
+            {"comment lines",
+             QStringLiteral("one\ntwo"),
+             0,
+             7,
+             QStringLiteral("# one\n# two"),
+             {QStringLiteral("0 0 2 '' '# '"), QStringLiteral("6 6 8 '' '# '")},
+             {1}},
+            {"enter between brackets",
+             QStringLiteral("f()"),
+             2,
+             2,
+             QStringLiteral("f(\n    \n)"),
+             {QStringLiteral("2 2 7 '' '\n    '"), QStringLiteral("7 7 8 '' '\n'")},
+             {1, 2}},
+            {"indent lines",
+             QStringLiteral("one\ntwo"),
+             0,
+             7,
+             QStringLiteral("    one\n    two"),
+             {QStringLiteral("0 7 15 'one\ntwo' '    one\n    two'")},
+             {1}},
+            {"closing pair",
+             QStringLiteral("f"),
+             1,
+             1,
+             QStringLiteral("f()"),
+             {QStringLiteral("1 1 3 '' '()'")},
+             {1}},
+            {"surrounding pair",
+             QStringLiteral("x"),
+             0,
+             1,
+             QStringLiteral("(x)"),
+             {QStringLiteral("0 1 3 'x' '(x)'")},
+             {1}},
+        };
+        for (const Case &c : cases) {
+            for (const int switchAt : c.switchAt) {
+                for (const bool deleteOld : {false, true}) {
+                    QTest::addRow("%s, at announcement %d, old document %s", c.operation, switchAt,
+                                  deleteOld ? "deleted" : "kept")
+                        << QString::fromLatin1(c.operation) << c.text << c.anchor << c.position << c.result
+                        << c.announced << switchAt << deleteOld;
+                }
+            }
+        }
+    }
+
+    void edits_documentReplacedInAnAnnouncement()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, result);
+        QFETCH(QStringList, announced);
+        QFETCH(int, switchAt);
+        QFETCH(bool, deleteOld);
+        QScrivane editor(nullptr, scrivanetesting::pythonFeatures(), {});
+        editor.setPlainText(text);
+        editor.setTextCursor(editor.textCursor(anchor, position));
+        QPointer<QTextDocumentEx> old = editor.document();
+        auto *shown = new QTextDocumentEx(&editor);
+        QTextCursor(shown).insertText(QStringLiteral("second"));
+        QStringList onOld;
+        QStringList onShown;
+        QObject context;
+        connect(old, &QTextDocumentEx::textEditChanged, &context, [&](const QTextEditChange &change) {
+            onOld << describe(change);
+            if (onOld.size() != switchAt)
+                return;
+            editor.setDocument(shown);
+            if (deleteOld)
+                delete old;
+        });
+        connect(shown, &QTextDocumentEx::textEditChanged, &context,
+                [&](const QTextEditChange &change) { onShown << describe(change); });
+
+        using scrivanetesting::pressKey;
+        try {
+            if (operation == u"move")
+                editor._moveText(editor.textCursor(6, 11), editor.textCursor(16), QStringLiteral("beta "));
+            else if (operation == u"replace all")
+                editor.replaceTextAll(QStringLiteral("a"), QStringLiteral("xy"));
+            else if (operation == u"comment lines")
+                pressKey(&editor, Qt::Key_Slash, Qt::ControlModifier);
+            else if (operation == u"enter between brackets")
+                pressKey(&editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            else if (operation == u"indent lines")
+                pressKey(&editor, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            else
+                pressKey(&editor, Qt::Key_ParenLeft, Qt::NoModifier, QStringLiteral("("));
+        } catch (const std::exception &error) {
+            QFAIL(error.what());
+        }
+
+        if (deleteOld) {
+            QVERIFY(!old);
+            announced = announced.first(switchAt);
+        } else {
+            QCOMPARE(old->toPlainText(), result);
+        }
+        QCOMPARE(onOld, announced);
+        QCOMPARE(onShown, QStringList());
+        QCOMPARE(shown->toPlainText(), QStringLiteral("second"));
+        QCOMPARE(editor.document(), shown);
+        QCOMPARE(editor.QPlainTextEdit::textCursor().document(), shown);
+
+        pressKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("xsecond"));
+        QCOMPARE(onShown, QStringList {QStringLiteral("0 0 1 '' 'x'")});
+        QCOMPARE(onOld, announced);
+        if (!deleteOld) {
+            // What the operation made on the old document is still its one undo step.
+            QCOMPARE(old->toPlainText(), result);
+            old->undo();
+            QCOMPARE(old->toPlainText(), text);
         }
     }
 
