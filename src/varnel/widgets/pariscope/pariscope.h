@@ -109,7 +109,7 @@ public:
     /// Copies bulk from the base into the target text as one undo step. A pending
     /// refresh runs first; a bulk that is not one of the comparison then, or whose
     /// target text is no longer where it says, changes nothing. Returns whether it
-    /// patched.
+    /// patched. bulk may be one of comparison()'s own.
     bool patch(const QDiffBulk &bulk);
     /// Puts each editor's caret on the first line of bulk on its side and centres it;
     /// an editor whose document has no such line is left as it is.

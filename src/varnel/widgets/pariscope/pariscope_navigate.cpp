@@ -9,8 +9,11 @@
 
 namespace varnel {
 
-bool QPariscope::patch(const QDiffBulk &bulk)
+bool QPariscope::patch(const QDiffBulk &requested)
 {
+    // The block may live in the comparison, which a refresh replaces: the pending one
+    // below, or one a listener runs from an announcement of the edits.
+    const QDiffBulk bulk = requested;
     // The comparison lags the text by up to one timer interval: bring it up to date,
     // then copy only a bulk that is still true of the target text.
     if (_throttleTimer->isActive()) {

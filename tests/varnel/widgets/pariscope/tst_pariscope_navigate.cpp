@@ -192,6 +192,48 @@ private Q_SLOTS:
         viewer->setTargetDocument(new QTextDocumentEx(target));
     }
 
+    // The host patches a block as it reads it from comparison(), a list that a refresh
+    // replaces: one pending when patch is called, or one the host runs from the
+    // patch's own announcement. A block still true after the refresh is patched.
+    void patch_blockFromTheComparison_data()
+    {
+        QTest::addColumn<bool>("typedBefore");
+        QTest::addColumn<bool>("refreshOnEdit");
+        QTest::newRow("a refresh pending") << true << false;
+        QTest::newRow("the host refreshing in the announcement") << false << true;
+    }
+
+    void patch_blockFromTheComparison()
+    {
+        QFETCH(bool, typedBefore);
+        QFETCH(bool, refreshOnEdit);
+        const auto viewer = shownViewer(QStringLiteral("a\nfoo bar baz\nc\nd\ne\nf\nsame"),
+                                        QStringLiteral("a\nfox bar bay\nc\nd\ne\nf\nsome"));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->comparison().size(), 2);
+        QCOMPARE(viewer->comparison().first().diffs.size(), 2);
+        QScrivane *target = viewer->_targetScrivane;
+        QString last = QStringLiteral("some");
+        if (typedBefore) {
+            // In the second block: the first stays as it is, the list does not.
+            putCaret(target, 6);
+            QTest::keyClick(target, Qt::Key_X);
+            QVERIFY(viewer->_throttleTimer->isActive());
+            last.prepend(u'x');
+        }
+        int refreshes = 0;
+        if (refreshOnEdit) {
+            connect(viewer->targetDocument(), &QTextDocumentEx::textEditChanged, viewer.get(), [&] {
+                ++refreshes;
+                viewer->refresh();
+            });
+        }
+        QVERIFY(viewer->patch(viewer->comparison().first()));
+        QCOMPARE(viewer->toTargetPlainText(), QStringLiteral("a\nfoo bar baz\nc\nd\ne\nf\n") + last);
+        if (refreshOnEdit)
+            QCOMPARE(refreshes, 2);
+    }
+
     void hScroll_data()
     {
         QTest::addColumn<int>("baseLength");

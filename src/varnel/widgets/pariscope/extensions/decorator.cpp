@@ -65,7 +65,14 @@ DiffDecorator::DiffDecorator(QScrivane *editor, QPariscope *viewer, bool isBase)
     , _isBase(isBase)
 { }
 
-DiffDecorator::~DiffDecorator() = default;
+DiffDecorator::~DiffDecorator()
+{
+    // Deleted directly, it takes its colours with it, as when uninstalled. One already
+    // uninstalled took them then (its successor may have set its own); while its
+    // editor is torn down, nothing is drawn any more.
+    if (QScrivane *editor = this->editor(); editor && editor->extensions().contains(this))
+        DiffDecorator::deactivate();
+}
 
 void DiffDecorator::activate()
 {

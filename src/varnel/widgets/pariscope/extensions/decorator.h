@@ -21,7 +21,7 @@ class QPariscope;
 /// The colours are decorations of the type DECORATION_TYPE, drawn by the editor's
 /// code decorator (nothing without one). They are rebuilt on every change of the
 /// viewer's comparison or highlight mode and of the editor's scheme, and follow the
-/// text in between.
+/// text in between. Deleted while installed, it takes them away as deactivate() does.
 class VARNEL_EXPORT DiffDecorator : public QCodeExtension
 {
     Q_OBJECT

@@ -9,7 +9,14 @@ CodeDecorator::CodeDecorator(QScrivane *editor)
     , _pacemeter(std::make_shared<Pacemeter>())
 { }
 
-CodeDecorator::~CodeDecorator() = default;
+CodeDecorator::~CodeDecorator()
+{
+    // Deleted directly, it takes its drawing with it, as when uninstalled. One already
+    // uninstalled took it then (another decorator may draw now); while its editor is
+    // torn down, nothing is drawn any more.
+    if (QScrivane *editor = this->editor(); editor && editor->extensions().contains(this))
+        CodeDecorator::deactivate();
+}
 
 void CodeDecorator::setDecorations(const QDecorationType &type, const QList<QTextDecoration> &decorations)
 {

@@ -26,8 +26,8 @@ using QDecorationType = std::variant<QTextDecoratorType, QString>;
 /// in the order they were first set, each type's decorations in list order.
 ///
 /// Each change of a type runs one decoration pass, timed as "editor.decorate" (with
-/// the number of decorations) while tracing is on. Deactivating the decorator takes
-/// its drawing away.
+/// the number of decorations) while tracing is on. Deactivating the decorator, or
+/// deleting it while installed, takes its drawing away.
 class VARNEL_EXPORT CodeDecorator : public QCodeExtension
 {
     Q_OBJECT

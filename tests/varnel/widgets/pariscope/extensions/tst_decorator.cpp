@@ -48,6 +48,22 @@ QColor color(const QString &text)
     return QColor::fromString(text);
 }
 
+// The pixels of editor's text area in one of the diff scheme's colours.
+int diffColouredPixels(QScrivane *editor)
+{
+    const QList<QColor> colours {
+        color(Q_DIFF_CODE_LIGHT.addedBackground()),    color(Q_DIFF_CODE_LIGHT.deletedBackground()),
+        color(Q_DIFF_CODE_LIGHT.modifiedBackground()), color(Q_DIFF_CODE_LIGHT.addedText()),
+        color(Q_DIFF_CODE_LIGHT.deletedText()),        color(Q_DIFF_CODE_LIGHT.modifiedText())};
+    const QImage image = editor->viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += colours.contains(image.pixelColor(x, y));
+    }
+    return count;
+}
+
 // "aa\nbb\ncc\ndd" against the target "aa\nbX\ncc\ndd\nee": a modification on
 // line 1 and an addition after the last line.
 const QString kBase = QStringLiteral("aa\nbb\ncc\ndd");
@@ -135,6 +151,45 @@ private Q_SLOTS:
         QVERIFY(diffDecorations(target).isEmpty());
         viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
         QVERIFY(diffDecorations(target).isEmpty());
+        // One installed again keeps its colours when the former is deleted later.
+        target->installExtension([&viewer](QScrivane *editor) -> QCodeExtension * {
+            return new DiffDecoratorTarget(editor, viewer.get());
+        });
+        target->extension<DiffDecoratorTarget>()->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!diffDecorations(target).isEmpty());
+    }
+
+    // A decorator deleted directly takes its colours with it, as when uninstalled:
+    // none is left once the texts are equal, nor over another document shown.
+    void deletedDirectly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("code decorator") << CodeDecorator::A_NAME;
+        QTest::newRow("diff target decorator") << DiffDecoratorTarget::A_NAME;
+    }
+
+    void deletedDirectly()
+    {
+        QFETCH(QString, name);
+        QTextDocumentEx other;
+        other.setPlainText(kTarget);
+        const auto viewer = shownViewer(kBase, kTarget);
+        QVERIFY(viewer);
+        viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
+        QScrivane *target = viewer->_targetScrivane;
+        QVERIFY(diffColouredPixels(target) > 0);
+
+        delete target->extension(name);
+        QVERIFY(!target->extension(name));
+        QVERIFY(target->extraSelections().isEmpty());
+        QCOMPARE(diffColouredPixels(target), 0);
+        viewer->setTargetPlainText(kBase);
+        QTRY_VERIFY(viewer->comparison().isEmpty());
+        QCOMPARE(diffColouredPixels(target), 0);
+        viewer->setTargetDocument(&other);
+        viewer->refresh();
+        QCOMPARE(diffColouredPixels(target), 0);
     }
 
     void lineNumbers()

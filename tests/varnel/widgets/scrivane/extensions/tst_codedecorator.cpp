@@ -14,6 +14,16 @@ QTextCharFormat background(const QColor &color)
     return format;
 }
 
+int markedPixels(const QImage &image, const QColor &color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == color;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestCodeDecorator : public QObject
@@ -57,10 +67,23 @@ private Q_SLOTS:
         QCOMPARE(editor.extraSelections().size(), 2);
     }
 
+    // Uninstalled or deleted directly, the decorator takes its drawing with it: none
+    // is left, nor drawn over the text of a document shown later.
+    void decorations_paintUnderTheTextAndGoWithTheDecorator_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("uninstalled") << false;
+        QTest::newRow("deleted directly") << true;
+    }
+
     void decorations_paintUnderTheTextAndGoWithTheDecorator()
     {
+        QFETCH(bool, deleted);
+        const QString text = QStringLiteral("first line\nsecond line");
+        QTextDocumentEx other;
+        other.setPlainText(text);
         QScrivane editor;
-        editor.setPlainText(QStringLiteral("first line\nsecond line"));
+        editor.setPlainText(text);
         editor.resize(300, 200);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -74,17 +97,36 @@ private Q_SLOTS:
                            before.center().y());
         QImage image = editor.viewport()->grab().toImage();
         QCOMPARE(image.pixelColor(space), marked);
+        QVERIFY(markedPixels(image, marked) > 0);
 
-        editor.uninstallExtension(CodeDecorator::A_NAME);
+        if (deleted)
+            delete editor.extension<CodeDecorator>();
+        else
+            editor.uninstallExtension(CodeDecorator::A_NAME);
         QVERIFY(editor.extraSelections().isEmpty());
-        image = editor.viewport()->grab().toImage();
-        QVERIFY(image.pixelColor(space) != marked);
+        QCOMPARE(markedPixels(editor.viewport()->grab().toImage(), marked), 0);
         // Without a decorator the pass-throughs do nothing.
         editor.setDecorations(QStringLiteral("mark"),
                               {QTextDecoration(editor.document(), 0, 5, background(marked))});
         QVERIFY(editor.decorationTypes().isEmpty());
         QVERIFY(editor.decorations(QStringLiteral("mark")).isEmpty());
         editor.unsetDecorations(QStringLiteral("mark"));
+        editor.setDocument(&other);
+        QCOMPARE(markedPixels(editor.viewport()->grab().toImage(), marked), 0);
+    }
+
+    // Uninstalled, the decorator is deleted later: by then a new one may draw, and
+    // keeps drawing.
+    void reinstalled_keepsDrawingWhenTheFormerGoes()
+    {
+        QScrivane editor;
+        editor.setPlainText(QStringLiteral("first line"));
+        editor.uninstallExtension(CodeDecorator::A_NAME);
+        editor.installExtension(codeExtensionProvider<CodeDecorator>());
+        editor.setDecorations(QStringLiteral("mark"),
+                              {QTextDecoration(editor.document(), 0, 5, background(Qt::yellow))});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(editor.extraSelections().size(), 1);
     }
 
     void tracing_timesEachPass()
