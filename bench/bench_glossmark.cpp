@@ -8,6 +8,9 @@
 //    large file, while a triple quote is typed at its top, and while typing in a
 //    file of 100,000 flat statements, and after one key typed deep inside a one-line
 //    nest of brackets or a chain of operators;
+//  - one key typed in the middle of a long line of many coloured terms in a shown
+//    QScrivane against a shown QPlainTextEdit whose QSyntaxHighlighter sets the
+//    same ranges: the key event, and the time until both are idle again;
 //  - the first coloured screen: from QScrivane::setPlainText of the large file
 //    returning to the rows in view carrying their colours, at the top and with a
 //    jump to the middle, beside a bare QPlainTextEdit loading the same text; and
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -288,6 +292,34 @@ double untilColoured(QScrivane &editor, const QElapsedTimer &since, double limit
         QCoreApplication::processEvents();
     }
     return -1;
+}
+
+// Sets on each row the ranges given for its text: another highlighter's, so that a
+// plain editor lays out exactly what the library's editor does.
+class GivenRanges : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+    QHash<QString, QList<QTextLayout::FormatRange>> ranges;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        for (const QTextLayout::FormatRange &range : ranges.value(text))
+            setFormat(range.start, range.length, range.format);
+    }
+};
+
+// Runs the events until idle: the highlighter done and nothing left to paint.
+void settleShown(QAsyncTreeSitterGlossmark *glossmark)
+{
+    for (int idle = 0; idle < 3;) {
+        const bool running = glossmark && glossmark->isRunning();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        idle = running ? 0 : idle + 1;
+    }
 }
 
 } // namespace
@@ -623,6 +655,91 @@ private Q_SLOTS:
               qPrintable(kind), depth, ms(stallClock()->highlightWorst), qPrintable(stallClock()->worstEvent),
               stallClock()->highlightOver50, caughtUp, first, ms(stallClock()->keyWorst));
         stallClock()->reset(nullptr);
+    }
+
+    // One character typed in the middle of a long line of many coloured terms, in a
+    // shown editor, beside a shown QPlainTextEdit whose QSyntaxHighlighter sets the
+    // same ranges on the line before and after the key: the key event, and the time
+    // until both are idle again.
+    void longLineKeystroke_data()
+    {
+        QTest::addColumn<int>("terms");
+        QTest::addRow("20000 terms") << 20000;
+        QTest::addRow("40000 terms") << 40000;
+    }
+
+    void longLineKeystroke()
+    {
+        QFETCH(int, terms);
+        const QString text = QStringLiteral("x = a") + QStringLiteral(" + a").repeated(terms - 1);
+        const int at = 5 + 4 * (terms / 2); // after the middle term
+
+        // The carets do not blink: each blink repaints the row, which is not the
+        // keystroke's work. The editor's own caret timer is silenced.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        auto *editor = new QScrivane;
+        for (QTimer *timer : editor->findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+            if (timer->interval() == 500)
+                timer->blockSignals(true);
+        }
+        editor->resize(900, 700);
+        editor->show();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        editor->setPlainText(text);
+        glossmark.rehighlight();
+        settleShown(&glossmark);
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(at);
+        editor->setTextCursor(cursor);
+        settleShown(&glossmark);
+        const QList<QTextLayout::FormatRange> before = editor->document()->firstBlock().layout()->formats();
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(editor, Qt::Key_B);
+        const double ourKey = ms(clock.nsecsElapsed());
+        settleShown(&glossmark);
+        const double ours = ms(clock.nsecsElapsed());
+        const QString typed = editor->document()->firstBlock().text();
+        const QList<QTextLayout::FormatRange> after = editor->document()->firstBlock().layout()->formats();
+        QCOMPARE(typed, QString(text).insert(at, u'b'));
+        const QFont font = editor->font();
+        editor->document()->setGlossmark(nullptr);
+        glossmark.unsetDocument();
+        delete editor;
+
+        QPlainTextEdit plain;
+        plain.setFont(font);
+        plain.setWordWrapMode(QTextOption::NoWrap);
+        plain.resize(900, 700);
+        plain.show();
+        auto *given = new GivenRanges(plain.document());
+        given->ranges.insert(text, before);
+        given->ranges.insert(typed, after);
+        plain.setPlainText(text);
+        settleShown(nullptr);
+        QTextCursor plainCursor(plain.document());
+        plainCursor.setPosition(at);
+        plain.setTextCursor(plainCursor);
+        settleShown(nullptr);
+        QCOMPARE(plain.document()->firstBlock().layout()->formats().size(), before.size());
+        clock.start();
+        QTest::keyClick(&plain, Qt::Key_B);
+        const double plainKey = ms(clock.nsecsElapsed());
+        settleShown(nullptr);
+        const double qt = ms(clock.nsecsElapsed());
+        QCOMPARE(plain.document()->firstBlock().text(), typed);
+        QCOMPARE(plain.document()->firstBlock().layout()->formats().size(), after.size());
+        QApplication::setCursorFlashTime(flashTime);
+
+        qInfo(
+            "keystroke in a line of %d terms (%lld ranges): the key event %.0f ms, QPlainTextEdit + "
+            "QSyntaxHighlighter with the same ranges %.0f ms, ratio %.2f; until idle (coloured and painted) "
+            "%.0f ms against %.0f ms, ratio %.2f",
+            terms, qlonglong(after.size()), ourKey, plainKey, ourKey / plainKey, ours, qt, ours / qt);
     }
 
 private:

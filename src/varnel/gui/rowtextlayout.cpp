@@ -61,11 +61,23 @@ void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         return;
     }
     const int lines = block.lineCount();
-    QPlainTextDocumentLayout::documentChanged(from, 0, 1);
+    layOutRow(block);
     // The row's lines were cleared by the refit, so Qt could not see it grow or
     // shrink: a row that wraps differently moves the rows below it.
     if (block.lineCount() != lines)
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    else
+        Q_EMIT updateBlock(block);
+}
+
+// Qt's own path for one row measures the row before laying it out, which lays out
+// a row whose lines a refit cleared a second time: a long row with many ranges
+// takes seconds each time.
+void RowTextLayout::layOutRow(const QTextBlock &block)
+{
+    QTextBlock row = block;
+    row.clearLayout();
+    ensureBlockLayout(row);
 }
 
 } // namespace varnel

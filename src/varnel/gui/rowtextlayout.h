@@ -24,6 +24,8 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    void layOutRow(const QTextBlock &block);
+
     // The text change the document announced before its listeners ran.
     bool _announced = false;
     int _announcedFrom = 0;

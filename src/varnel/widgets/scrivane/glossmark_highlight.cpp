@@ -7,6 +7,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <numeric>
+#include <queue>
 #include <unordered_map>
 
 namespace varnel {
@@ -33,6 +35,47 @@ QList<QTextLayout::FormatRange> preeditRanges(const QTextLayout *layout,
             kept << range;
     }
     return kept;
+}
+
+// Qt splits a row's text at both ends of every range, inserting each piece into
+// the row's list in the order of the ranges: ranges out of start order make every
+// layout of the row quadratic (seconds for a long data line of two kinds of token).
+// The order in which ranges start is taken where no two overlapping ranges change
+// places, which changes nothing drawn: Qt merges the ranges over each character in
+// list order. Whether ranges was reordered (styles along with it).
+bool putInStartOrder(QList<QTextLayout::FormatRange> &ranges, std::vector<uint32_t> &styles,
+                     std::vector<uint32_t> &order)
+{
+    const auto startsBefore = [](const QTextLayout::FormatRange &a, const QTextLayout::FormatRange &b) {
+        return a.start < b.start;
+    };
+    if (std::is_sorted(ranges.cbegin(), ranges.cend(), startsBefore))
+        return false;
+    order.resize(size_t(ranges.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&ranges](uint32_t a, uint32_t b) { return ranges.at(a).start < ranges.at(b).start; });
+    // Of the ranges before each one in the new order, those that reach past its start
+    // overlap it; none of them may have come after it.
+    std::priority_queue<std::pair<uint32_t, int>> reaching; // (former place, end)
+    for (const uint32_t i : order) {
+        const QTextLayout::FormatRange &range = ranges.at(i);
+        while (!reaching.empty() && reaching.top().second <= range.start)
+            reaching.pop();
+        if (!reaching.empty() && reaching.top().first > i)
+            return false;
+        reaching.emplace(i, range.start + range.length);
+    }
+    QList<QTextLayout::FormatRange> ordered;
+    ordered.reserve(ranges.size());
+    std::vector<uint32_t> orderedStyles(styles.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        ordered.append(ranges.at(order[k]));
+        orderedStyles[k] = styles[order[k]];
+    }
+    ranges = std::move(ordered);
+    styles = std::move(orderedStyles);
+    return true;
 }
 
 } // namespace
@@ -445,6 +488,36 @@ GlossCaptureRun::~GlossCaptureRun()
     }
 }
 
+// Hands each capture of the highlight query on node that its predicates accept to
+// take, in report order, within the point range set on the query cursor, until
+// take returns false.
+template<typename Take> void QAsyncTreeSitterGlossmark::Private::eachCapture(TSNode node, Take take)
+{
+    const auto text = [this](TSNode n) { return nodeText(n); };
+    std::unordered_map<uint32_t, bool> verdicts; // of matches with several captures
+    ts_query_cursor_exec(queryCursor, query->get(), node);
+    TSQueryMatch match;
+    uint32_t index = 0;
+    while (ts_query_cursor_next_capture(queryCursor, &match, &index)) {
+        if (query->hasPredicates(match.pattern_index)) {
+            bool accepted;
+            if (match.capture_count == 1) {
+                accepted = query->accepts(match, text);
+            } else {
+                const auto found = verdicts.find(match.id);
+                accepted = found != verdicts.end() ? found->second
+                                                   : (verdicts[match.id] = query->accepts(match, text));
+            }
+            if (!accepted) {
+                ts_query_cursor_remove_match(queryCursor, match.id);
+                continue;
+            }
+        }
+        if (!take(match, match.captures[index]))
+            return;
+    }
+}
+
 std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TSNode node, bool windowed,
                                                                               uint32_t rowLo, uint32_t rowHi)
 {
@@ -475,36 +548,17 @@ std::shared_ptr<GlossCaptureRun> QAsyncTreeSitterGlossmark::Private::runQuery(TS
         ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
     }
 
-    const auto text = [this](TSNode n) { return nodeText(n); };
-    std::unordered_map<uint32_t, bool> verdicts; // of matches with several captures
     run->captures.reserve(windowed ? size_t(run->rowHi - run->rowLo) * 8
                                    : (run->endByte - run->startByte) / 12 + 16);
-    ts_query_cursor_exec(queryCursor, query->get(), node);
-    TSQueryMatch match;
-    uint32_t index = 0;
     uint32_t order = 0;
-    while (ts_query_cursor_next_capture(queryCursor, &match, &index)) {
-        if (query->hasPredicates(match.pattern_index)) {
-            bool accepted;
-            if (match.capture_count == 1) {
-                accepted = query->accepts(match, text);
-            } else {
-                const auto found = verdicts.find(match.id);
-                accepted = found != verdicts.end() ? found->second
-                                                   : (verdicts[match.id] = query->accepts(match, text));
-            }
-            if (!accepted) {
-                ts_query_cursor_remove_match(queryCursor, match.id);
-                continue;
-            }
-        }
-        const TSQueryCapture &capture = match.captures[index];
+    eachCapture(node, [&](const TSQueryMatch &match, const TSQueryCapture &capture) {
         const TSNode n = capture.node;
         const uint32_t depth = uint32_t(query->step(match.pattern_index, capture.index).depth);
         run->captures.push_back(GlossCapture {n, ts_node_start_byte(n), ts_node_end_byte(n),
                                               ts_node_start_point(n), ts_node_end_point(n), capture.index,
                                               match.pattern_index, order++, depth});
-    }
+        return true;
+    });
     ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
 
     run->firstOrder.assign(size_t(query->captureCount()), UINT_MAX);
@@ -663,6 +717,9 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
         } else if (view->endByte - view->startByte > kGiantNodeBytes) {
             view->giant = true;
             view->empty = !hasAnyCapture(node);
+            view->scannedRow = start.row;
+            view->nameOrder.assign(size_t(query->captureCount()), UINT_MAX);
+            view->firsts.assign(size_t(query->captureCount()), {});
             giantViews.insert(giantViews.begin(), view);
             if (giantViews.size() > kKeptGiantViews)
                 giantViews.pop_back();
@@ -676,21 +733,84 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
     lastCaptures = view;
 
     if (view->giant && !view->empty) {
-        // A window of rows around the row, its report order standing for the node's.
+        // A window of rows around the row. Its names take the order of their first
+        // captures in the node, which all lie in the rows up to the window's end.
         const uint32_t window = row / kWindowRows;
         auto found = std::find_if(view->windows.begin(), view->windows.end(),
-                                  [window](const auto &entry) { return entry.first == window; });
+                                  [window](const auto &entry) { return entry.window == window; });
         if (found == view->windows.end()) {
-            auto run = runQuery(node, true, window * kWindowRows, (window + 1) * kWindowRows);
-            view->windows.insert(view->windows.begin(), {window, run});
+            const uint32_t lo = window * kWindowRows;
+            const uint32_t hi = lo + kWindowRows;
+            GlossNodeCaptures::Window entry {window, runQuery(node, true, lo, hi), {}};
+            const GlossCaptureRun &run = *entry.run;
+            std::vector<bool> wanted(size_t(query->captureCount()), false);
+            size_t missing = 0;
+            for (const GlossCapture &c : run.captures) {
+                if (view->nameOrder[c.id] == UINT_MAX && !wanted[c.id]) {
+                    wanted[c.id] = true;
+                    ++missing;
+                }
+            }
+            if (missing > 0 && view->scannedRow < lo)
+                missing = scanNames(*view, lo, wanted, missing);
+            // The rest first appear in the window, which the rows before it hold no more
+            // of.
+            if (missing > 0) {
+                for (const GlossCapture &c : run.captures)
+                    nameFound(*view, c.node, c.id, c.pattern);
+                view->scannedRow = std::max(view->scannedRow, hi);
+            }
+            entry.leadOrder.assign(size_t(query->captureCount()), UINT_MAX);
+            for (const GlossCapture &c : run.captures) {
+                const GlossNodeCaptures::First &first = view->firsts[c.id];
+                if (first.id == c.node.id && first.startByte == c.startByte && first.pattern == c.pattern)
+                    entry.leadOrder[c.id] = std::min(entry.leadOrder[c.id], c.order);
+            }
+            view->windows.insert(view->windows.begin(), std::move(entry));
             if (view->windows.size() > 4)
                 view->windows.pop_back();
             found = view->windows.begin();
         }
-        view->run = found->second;
-        view->nameOrder = found->second->firstOrder;
+        if (view->run != found->run) {
+            view->run = found->run;
+            view->leadOrder = found->leadOrder;
+        }
     }
     return view;
+}
+
+// Ranks the names of a giant node by their first captures, going on from the rows
+// scanned before up to row (exclusive) or until every wanted name is found; how
+// many are still missing. The query cursor reports in the order of the text and a
+// range of rows holds every capture that reaches into it, so scans that go on
+// where the last one stopped meet each name's first capture first.
+size_t QAsyncTreeSitterGlossmark::Private::scanNames(GlossNodeCaptures &view, uint32_t row,
+                                                     const std::vector<bool> &wanted, size_t missing)
+{
+    uint32_t stoppedAt = row;
+    ts_query_cursor_set_point_range(queryCursor, TSPoint {view.scannedRow, 0}, TSPoint {row, 0});
+    eachCapture(view.node, [&](const TSQueryMatch &match, const TSQueryCapture &capture) {
+        if (nameFound(view, capture.node, capture.index, match.pattern_index) && wanted[capture.index]
+            && --missing == 0) {
+            // The captures of this row before this one may be reported again.
+            stoppedAt = std::max(view.scannedRow, ts_node_start_point(capture.node).row);
+            return false;
+        }
+        return true;
+    });
+    ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
+    view.scannedRow = stoppedAt;
+    return missing;
+}
+
+bool QAsyncTreeSitterGlossmark::Private::nameFound(GlossNodeCaptures &view, TSNode node, uint32_t id,
+                                                   uint32_t pattern)
+{
+    if (view.nameOrder[id] != UINT_MAX)
+        return false;
+    view.nameOrder[id] = view.namesFound++;
+    view.firsts[id] = {node.id, ts_node_start_byte(node), pattern};
+    return true;
 }
 
 // --- The captures on a row ---
@@ -964,10 +1084,11 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         // two bits; more stand for any.
         leading = 0;
         uint32_t count = 0;
+        const std::vector<uint32_t> &firstOrder = captures->giant ? captures->leadOrder : captures->nameOrder;
         for (const GlossCapture *c : rowCaptures) {
             if (leading == kLeadingAlways
                 || !((c->start.row == r || d->query->hasPredicates(c->pattern))
-                     && (c->id >= captures->nameOrder.size() || captures->nameOrder[c->id] == c->order)))
+                     && (c->id >= firstOrder.size() || firstOrder[c->id] == c->order)))
                 continue;
             if (count == 3 || c->id >= 1023) {
                 leading = kLeadingAlways;
@@ -1075,6 +1196,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         return true;
     }
 
+    putInStartOrder(ranges, rangeStyles, d->rangeOrder);
     QTextLayout *layout = block.layout();
     const QList<QTextLayout::FormatRange> current = layout->formats();
     const QList<QTextLayout::FormatRange> preedit = preeditRanges(layout, current);

@@ -108,9 +108,29 @@ struct GlossNodeCaptures
     // The parent, found once for the rows that climb to it.
     TSNode parent {};
     bool parentKnown = false;
-    // Very large nodes are queried a window of rows at a time.
+    // Very large nodes are queried a window of rows at a time; nameOrder then ranks
+    // the names by their first captures in the node, as far as they were found in
+    // the rows before scannedRow (the captures that start there were all seen), and
+    // leadOrder tells the report position of each name's first capture where the
+    // window holds it.
     bool giant = false;
-    std::vector<std::pair<uint32_t, std::shared_ptr<const GlossCaptureRun>>> windows;
+    struct Window
+    {
+        uint32_t window;
+        std::shared_ptr<const GlossCaptureRun> run;
+        std::vector<uint32_t> leadOrder;
+    };
+    std::vector<Window> windows;
+    std::vector<uint32_t> leadOrder;
+    uint32_t scannedRow = 0;
+    uint32_t namesFound = 0;
+    struct First
+    {
+        const void *id = nullptr;
+        uint32_t startByte = 0;
+        uint32_t pattern = UINT32_MAX;
+    };
+    std::vector<First> firsts; // per capture id
 };
 
 struct GlossNodeKey
@@ -332,6 +352,9 @@ struct QAsyncTreeSitterGlossmark::Private
     TSNode childForByte(TSNode parent, uint32_t byte);
     std::shared_ptr<GlossNodeCaptures> capturesOf(TSNode node, uint32_t row);
     std::shared_ptr<GlossCaptureRun> runQuery(TSNode node, bool windowed, uint32_t rowLo, uint32_t rowHi);
+    template<typename Take> void eachCapture(TSNode node, Take take);
+    size_t scanNames(GlossNodeCaptures &view, uint32_t row, const std::vector<bool> &wanted, size_t missing);
+    bool nameFound(GlossNodeCaptures &view, TSNode node, uint32_t id, uint32_t pattern);
     bool hasAnyCapture(TSNode node);
     bool owns(const GlossNodeCaptures &view, const GlossCapture &capture);
     bool descend(TSNode ancestor, TSNode node, std::vector<TSNode> *path);
@@ -526,6 +549,7 @@ struct QAsyncTreeSitterGlossmark::Private
     const QTextDocument *stylesDocument = nullptr;
     size_t stylesUnstored = 0;
     std::vector<uint32_t> rangeStyles; // of the ranges being built, by index
+    std::vector<uint32_t> rangeOrder;
     void adoptStoredFormats(const QTextLayout *layout, qsizetype first);
     QTokenPriorityMap stylesPriorities;
     QTokenFormatMap stylesFormats;

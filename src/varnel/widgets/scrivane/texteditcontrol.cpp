@@ -8,8 +8,37 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <utility>
 
 namespace varnel {
+
+namespace {
+
+// The document's text from one position to another, block breaks as line feeds, as
+// a cursor's selectedText() gives it. Read from the blocks: each place given to a
+// cursor is measured on its row's layout, which for a long row of many format
+// ranges costs as much as laying the row out.
+QString textBetween(const QTextDocument *document, int from, int to)
+{
+    if (to < from)
+        std::swap(from, to);
+    QString text;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.position() > from)
+            text += u'\n';
+        const int start = std::max(0, from - block.position());
+        const int end = std::min(block.length() - 1, to - block.position());
+        if (end > start)
+            text += QStringView(block.text()).mid(start, end - start);
+    }
+    return text;
+}
+
+} // namespace
 
 QTextEditControl::QTextEditControl(QScrivane *editor)
     : QObject(editor)
@@ -25,10 +54,7 @@ void QTextEditControl::announce(int startCharacter, int oldEndCharacter, const Q
     const QCursorPositions now = editor->positionsOfCursor(after);
     // The added text is read back like the positions: Qt stores each CR LF, lone CR
     // and paragraph separator of the given text as one block break.
-    QPenpoint added(after);
-    added.setPosition(startCharacter);
-    added.setPosition(now.startCharacter, QTextCursor::KeepAnchor);
-    const QString addedText = added.selectedText();
+    const QString addedText = textBetween(after.document(), startCharacter, now.startCharacter);
     const QTextEditChange change(startCharacter, oldEndCharacter, now.startCharacter, startPoint, oldEndPoint,
                                  now.startPoint, removedText, addedText);
     // Told to the document edited, which need not be the one shown any longer.

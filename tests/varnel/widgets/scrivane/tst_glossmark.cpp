@@ -697,6 +697,34 @@ last""" + y
         QCOMPARE(formats.at(1).format, format);
     }
 
+    // Qt is handed a row's ranges in the order in which they start (laying out a row
+    // whose ranges come in another order takes time in the square of their
+    // number), unless two ranges that overlap would change places: the later one
+    // is the one shown where they overlap.
+    void highlight_rangesComeInStartOrderUnlessOverlapsSwap()
+    {
+        CustomGlossmark glossmark(QStringLiteral("(string) @a\n(identifier) @c\n(expression_statement) @b\n"),
+                                  {},
+                                  {{QStringLiteral("a"), QColor(Qt::red)},
+                                   {QStringLiteral("b"), QColor(Qt::blue)},
+                                   {QStringLiteral("c"), QColor(Qt::green)}});
+        QTextDocumentEx document;
+        // The block's first name is a: each row's strings come first.
+        document.setPlainText(
+            QStringLiteral("if 1:\n    return \"s\"\n    y = \"t\"\n    return z, \"u\"\n"));
+        highlightWhole(glossmark, &document);
+        const auto starts = [&document](int row) {
+            QList<int> list;
+            for (const QTextLayout::FormatRange &range : document.findBlockByNumber(row).layout()->formats())
+                list << range.start;
+            return list;
+        };
+        QCOMPARE(starts(3), QList<int>({11, 14}));
+        // The statement must stay after the string it holds.
+        QCOMPARE(starts(2), QList<int>({8, 4, 4}));
+        QCOMPARE(colourAt(document, 2, 9), QColor(Qt::blue).name());
+    }
+
     // --- Predicates evaluated on the text ---
 
     void predicates_data()
@@ -1776,6 +1804,41 @@ last""" + y
                  hex(Q_CODE_LIGHT.definitionColor()));
         QCOMPARE(colourOf(h.document, 24000, QStringLiteral("'value'")), hex(Q_CODE_LIGHT.stringColor()));
         QCOMPARE(colourOf(h.document, 0, QStringLiteral("Huge")), hex(Q_CODE_LIGHT.instanceColor()));
+    }
+
+    void highlight_veryLargeNodeKeepsTheOrderOfItsNames_data()
+    {
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("trail");
+        // Past 64 KiB of parser input the class body is queried a window of rows at a
+        // time, and the window holding the decorator starts at the string row above
+        // it, where its first name is a string's.
+        QTest::newRow("large class") << 1024 << 700;
+        QTest::newRow("small class") << 20 << 0;
+    }
+
+    // A decorator is coloured whole as a definition and its string as a string: the
+    // names take the order of their first captures in the whole body, as a small
+    // body's do.
+    void highlight_veryLargeNodeKeepsTheOrderOfItsNames()
+    {
+        QFETCH(int, lead);
+        QFETCH(int, trail);
+        QStringList rows {QStringLiteral("class Big:")};
+        for (int i = 0; rows.size() < lead; ++i)
+            rows << QStringLiteral("    def m%1(self):").arg(i) << QStringLiteral("        pass");
+        rows.resize(lead);
+        rows << QStringLiteral("    S = \"text\"") << QStringLiteral("    @skip(\"the reason\")")
+             << QStringLiteral("    def decorated(self):") << QStringLiteral("        pass");
+        for (int i = 0; i < trail; ++i)
+            rows << QStringLiteral("    def n%1(self):").arg(i) << QStringLiteral("        pass");
+        Highlighted h(rows.join(u'\n'));
+        const int decorator = lead + 1;
+        QCOMPARE(colourOf(h.document, decorator, QStringLiteral("\"the reason\"")),
+                 hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(colourOf(h.document, decorator, QStringLiteral("@skip")),
+                 hex(Q_CODE_LIGHT.definitionColor()));
+        QCOMPARE(colourOf(h.document, lead, QStringLiteral("\"text\"")), hex(Q_CODE_LIGHT.stringColor()));
     }
 
     void edits_withMalformedRecordsDoNoHarm()

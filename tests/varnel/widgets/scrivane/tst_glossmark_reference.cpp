@@ -16,6 +16,7 @@
 #include <tree_sitter/api.h>
 
 #include <map>
+#include <numeric>
 
 using namespace varnel;
 
@@ -158,6 +159,29 @@ struct RangeValue
     bool operator==(const RangeValue &) const = default;
 };
 
+// The ranges as Qt is handed them: in the order in which they start, unless two
+// that overlap would change places (where ranges overlap, the later one's
+// properties win), so that laying out a row of many takes time linear in them.
+QList<RangeValue> inStartOrder(const QList<RangeValue> &ranges)
+{
+    QList<qsizetype> order(ranges.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return ranges.at(a).start < ranges.at(b).start; });
+    QList<RangeValue> sorted;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        for (qsizetype j = i + 1; j < order.size(); ++j) {
+            const RangeValue &a = ranges.at(order.at(i));
+            const RangeValue &b = ranges.at(order.at(j));
+            const bool overlap = a.start < b.start + b.length && b.start < a.start + a.length;
+            if (overlap && order.at(i) > order.at(j))
+                return ranges;
+        }
+        sorted << ranges.at(order.at(i));
+    }
+    return sorted;
+}
+
 QString describe(const QList<RangeValue> &ranges)
 {
     QStringList parts;
@@ -267,7 +291,7 @@ public:
         }
         if (uncovered && ranges.isEmpty())
             return {{}, -1};
-        return {ranges, int(ts_node_grammar_symbol(node))};
+        return {inStartOrder(ranges), int(ts_node_grammar_symbol(node))};
     }
 
 private:

@@ -17,8 +17,10 @@ LineNumbersPanel::~LineNumbersPanel() = default;
 void LineNumbersPanel::activate()
 {
     QScrivane *editor = this->editor();
+    // Deferred: an immediate repaint inside an edit paints the whole window, the
+    // text area included, which the editor's caret line then repaints once more.
     _caretConnection
-        = connect(editor, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::repaint));
+        = connect(editor, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
     _blockCountConnection
         = connect(editor, &QPlainTextEdit::blockCountChanged, this, &LineNumbersPanel::_blockCountChanged);
 }

@@ -74,8 +74,10 @@ void Datemargin::activate()
         = connect(_document, &QTextDocumentEx::textEditChanged, this, &Datemargin::_onTextEditChanged);
     _blockCountConnection
         = connect(editor, &QPlainTextEdit::blockCountChanged, this, &Datemargin::_onBlockCountChanged);
+    // Deferred: an immediate repaint inside an edit paints the whole window, the
+    // text area included, which the editor's caret line then repaints once more.
     _caretConnection
-        = connect(editor, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::repaint));
+        = connect(editor, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
 }
 
 void Datemargin::deactivate()

@@ -113,10 +113,10 @@ private Q_SLOTS:
         QCOMPARE(numbers, QStringList({"1", "2", "3", "4", "9", "10"}));
         QCOMPARE(bold, QStringList {"9"});
 
-        // The caret moves: the panel repaints at once, the bold number with it.
+        // The caret moves: the panel repaints with the text, the bold number with it.
         PaintCounter paints(panel);
         editor.setTextCursor(editor.textCursor(QTextPoint {1, 0}));
-        QVERIFY(paints.count > 0);
+        QTRY_VERIFY(paints.count > 0);
         bold.clear();
         for (const Text &text : record(panel).texts) {
             if (text.font.bold())
