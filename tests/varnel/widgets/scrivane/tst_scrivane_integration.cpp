@@ -4,8 +4,10 @@
 
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
+#include "varnel/widgets/scrivane/extensions/pleatbar.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -416,6 +418,108 @@ private slots:
             }
         }
         QVERIFY(editor->extension(name));
+        editor.reset();
+    }
+
+    // A host deletes a panel itself from its slot on what the panel's own work emits:
+    // the margin's size hint changing, the fold the fold margin made, the caret move or
+    // the text change of the find bar's search or replacement. Nothing of the panel is
+    // reached afterwards.
+    void deleted_panelFromItsOwnSignal_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("work");
+        const QString margin = Datemargin::A_NAME;
+        const QString bar = FindReplacePanel::A_NAME;
+        QTest::newRow("timestamps set") << margin << QStringLiteral("timestamps");
+        QTest::newRow("times shown") << margin << QStringLiteral("times");
+        QTest::newRow("times shown by a double click") << margin << QStringLiteral("double click");
+        QTest::newRow("times shown from the menu") << margin << QStringLiteral("menu");
+        QTest::newRow("fold by the fold margin") << Pleatbar::A_NAME << QStringLiteral("fold");
+        QTest::newRow("find by Return, its caret move") << bar << QStringLiteral("find");
+        QTest::newRow("replace by the button") << bar << QStringLiteral("replace");
+        QTest::newRow("replace by Return") << bar << QStringLiteral("replace by Return");
+        QTest::newRow("replace all") << bar << QStringLiteral("replace all");
+    }
+
+    void deleted_panelFromItsOwnSignal()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, work);
+        auto editor = shownEditor(QStringLiteral("alpha beta\ngamma alpha"));
+        QScrivane *e = editor.get();
+        auto *margin = editor->extension<Datemargin>();
+        auto *bar = editor->extension<FindReplacePanel>();
+        auto *pleatbar = editor->extension<Pleatbar>();
+        const auto region = QFoldRegionPtr::create(2);
+        editor->document()->setBlockUserData(0, QStringLiteral("fold"), region);
+        if (name == bar->extensionName()) {
+            bar->openSearch();
+            bar->setSearchText(QStringLiteral("alpha"));
+            bar->setReplaceText(QStringLiteral("omega"));
+            QCOMPARE(editor->textCursor().selectionStart(), 0);
+        }
+        const QPointer<QCodeExtension> gone = editor->extension(name);
+        const auto remove = [e, name] { delete e->extension(name); };
+        // The field goes with the bar while it handles the key.
+        const auto pressReturn = [](QWidget *field) {
+            const QPointer<QWidget> alive = field;
+            QTest::keyPress(field, Qt::Key_Return);
+            if (alive)
+                QTest::keyRelease(field, Qt::Key_Return);
+        };
+        if (name == margin->extensionName())
+            connect(margin, &QCodePanel::sizeHintChanged, e, remove);
+        else if (name == pleatbar->extensionName())
+            connect(editor->document(), &QTextDocumentEx::foldPerformed, e, remove);
+        else if (work == QLatin1String("find"))
+            connect(e, &QPlainTextEdit::cursorPositionChanged, e, remove);
+        else
+            connect(e, &QPlainTextEdit::textChanged, e, remove);
+
+        if (work == QLatin1String("timestamps")) {
+            margin->setTimestamps(QStringLiteral("1;2024-01-02T10:00"));
+        } else if (work == QLatin1String("times")) {
+            margin->setTimestampVisible(true);
+        } else if (work == QLatin1String("double click")) {
+            QTest::mouseDClick(margin, Qt::LeftButton, Qt::NoModifier, QPoint(1, 5));
+        } else if (work == QLatin1String("menu")) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 5), margin->mapToGlobal(QPoint(1, 5)));
+            QCoreApplication::sendEvent(margin, &menu);
+            QOrbilist *orbilist = margin->_contextMenu.get();
+            QVERIFY(QTest::qWaitForWindowExposed(orbilist));
+            MenuActionListWidget *list = orbilist->findChild<MenuActionListWidget *>();
+            const QPoint centre = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+            QTest::mouseClick(orbilist->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              orbilist->mapFromGlobal(centre));
+        } else if (work == QLatin1String("fold")) {
+            const QVisibleBlock first = editor->visibleBlocks().first();
+            QTest::mousePress(pleatbar, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(pleatbar->width() / 2, int((first.top + first.bottom) / 2)));
+            QVERIFY(region->folded);
+        } else if (work == QLatin1String("find")) {
+            pressReturn(bar->_searchEdit);
+            QCOMPARE(editor->textCursor().selectionStart(), 17);
+        } else if (work == QLatin1String("replace")) {
+            bar->_replaceButton->click();
+        } else if (work == QLatin1String("replace by Return")) {
+            pressReturn(bar->_replaceEdit);
+        } else {
+            bar->_replaceAllButton->click();
+        }
+        QVERIFY(!gone);
+        QVERIFY(!editor->extension(name));
+        QCOMPARE(editor->toPlainText().startsWith(QLatin1String("omega")),
+                 work.startsWith(QLatin1String("replace")));
+
+        // Typing, painting and the editor's end reach nothing of it.
+        editor->activateWindow();
+        editor->setFocus();
+        editor->setTextCursor(editor->textCursor(0));
+        QTest::keyClicks(e, QStringLiteral("x"));
+        QVERIFY(editor->toPlainText().startsWith(u'x'));
+        editor->grab();
+        QCoreApplication::processEvents();
         editor.reset();
     }
 

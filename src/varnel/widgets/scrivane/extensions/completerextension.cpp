@@ -6,6 +6,7 @@
 #include "varnel/widgets/scrivane/scrivane_p.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace varnel {
 
@@ -74,7 +75,11 @@ CompleterExtension::CompleterExtension(QScrivane *editor)
     _popover = new CompleterPopover(this);
     _popover->setSourceModel(_model.get());
     connect(_popover, &CompleterPopover::itemDoubleClicked, this, [this](const QCodeCompletionItemPtr &item) {
+        const QPointer<CompleterExtension> alive(this);
+        _inListDoubleClick = true;
         detail::runGuarded("committing a completion", [&] { _commit(item); });
+        if (alive)
+            _inListDoubleClick = false;
     });
     _dismissFilter = std::make_unique<CompleterPopoverDismissFilter>(_popover, this);
     connect(editor, &QScrivane::contentScrolled, this, [this] { _deactivate(); });
@@ -85,7 +90,17 @@ CompleterExtension::~CompleterExtension()
     // The filter leaves the application first, so that no event reaches it with the
     // extension half gone; the pop-over goes before the proposals it shows.
     _dismissFilter.reset();
-    delete _popover;
+    if (_inListDoubleClick) {
+        // A host's slot on the commit's edit deleted the completer: the list's own
+        // double-click handler goes on once the commit returns, so the pop-over, with
+        // the list, goes later.
+        _popover->hide();
+        _popover->setSourceModel(nullptr);
+        _popover->setParent(nullptr);
+        _popover->deleteLater();
+    } else {
+        delete _popover;
+    }
 }
 
 void CompleterExtension::activate()
@@ -153,8 +168,10 @@ bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
         const QCodeCompletionItemPtr item = _popover->selectedItem();
         if (!item)
             return false;
+        // Set first: a host's slot on the commit's edit may delete the completer.
+        _flag = true;
         _commit(item);
-        break;
+        return true;
     }
     case Qt::Key_Up:
         _popover->selectPrev();
@@ -183,6 +200,8 @@ void CompleterExtension::afterEditorKeyPressEvent(QKeyEvent *event)
     // A read-only editor's text cannot take a proposal: asking for one would only
     // show what cannot be inserted.
     const bool mayRequest = !editor->isReadOnly();
+    // A host's slot on the request may delete the completer.
+    const QPointer<CompleterExtension> alive(this);
     if (_popover->isVisible()) {
         // Closed before a trigger asks again, so that an answer given inside the
         // request is not closed right after it shows.
@@ -193,6 +212,8 @@ void CompleterExtension::afterEditorKeyPressEvent(QKeyEvent *event)
     } else if (typed && (!wordOnLeft.isEmpty() || trigger) && mayRequest) {
         _requestCompletion();
     }
+    if (!alive)
+        return;
     if (_popover->hasCandidates())
         _popover->selectFirst();
 }
@@ -277,7 +298,11 @@ void CompleterExtension::_commit(const QCodeCompletionItemPtr &item)
     if (item && editor && !editor->isReadOnly()) {
         const Word word = _wordUnderCursor();
         QPenpoint selection = editor->textCursor(word.start, word.end);
+        // A host's slot on the edit may delete the completer.
+        const QPointer<CompleterExtension> alive(this);
         editor->replaceSelectedText(item->label, selection);
+        if (!alive)
+            return;
     }
     _deactivate();
 }

@@ -97,6 +97,8 @@ public:
     int _requestAtPosition = -1;
     /// Set by a before-hook that consumed its key, so the after-hook leaves it alone.
     bool _flag = false;
+    /// Set while a double click on the list commits.
+    bool _inListDoubleClick = false;
 
 private:
     struct WordMatch

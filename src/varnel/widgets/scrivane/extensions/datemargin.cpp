@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -142,7 +143,11 @@ void Datemargin::setTimestamps(const QString &lineTsStr)
     if (!_hasData)
         _showTimestamp = false;
     _applyToBlocks();
+    // A listener may delete the margin.
+    const QPointer<Datemargin> alive(this);
     Q_EMIT sizeHintChanged();
+    if (!alive)
+        return;
     repaint();
 }
 
@@ -168,7 +173,11 @@ void Datemargin::setTimestampVisible(bool vis)
     if (vis == _showTimestamp)
         return;
     _showTimestamp = vis;
+    // A listener may delete the margin.
+    const QPointer<Datemargin> alive(this);
     Q_EMIT sizeHintChanged();
+    if (!alive)
+        return;
     repaint();
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 
 namespace varnel {
 
@@ -76,13 +77,18 @@ FindReplacePanel::FindReplacePanel(QScrivane *editor)
         = button("Previous Match (Shift+Enter)", QStringLiteral("up"), [this] { findPrevious(); });
     _nextButton = button("Next Match (Enter)", QStringLiteral("down"), [this] { findNext(); });
     _closeButton = button("Close (Escape)", QStringLiteral("close"), [this] { closeSearch(); });
+    // A host's slot on a replacement's edit may delete the bar.
     _replaceButton = button("Replace (Enter)", QStringLiteral("replace"), [this] {
+        const QPointer<FindReplacePanel> alive(this);
         reporting(_error, [this] { replace(); });
-        showStatus();
+        if (alive)
+            showStatus();
     });
     _replaceAllButton = button("Replace All", QStringLiteral("replaceAll"), [this] {
+        const QPointer<FindReplacePanel> alive(this);
         reporting(_error, [this] { replaceAll(); });
-        showStatus();
+        if (alive)
+            showStatus();
     });
     _statusLabel = new QLabel(this);
     _statusLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("9999 of 9999")));
@@ -214,7 +220,11 @@ int FindReplacePanel::find(bool forward)
         + QLatin1Char(matchWords() ? 'w' : '-') + QLatin1Char(isRegex() ? 'r' : '-') + searchText();
     const bool newSearch = search != _lastSearch;
     _lastSearch = search;
+    // A host's slot on the selected match's caret move may delete the bar.
+    const QPointer<FindReplacePanel> alive(this);
     const int end = editor->findText(searchText(), newSearch, forward, matchCase(), matchWords(), isRegex());
+    if (!alive)
+        return end;
     _found = end >= 0 ? editor->QPlainTextEdit::textCursor() : QTextCursor();
     refreshStatus();
     return end;
@@ -236,7 +246,11 @@ void FindReplacePanel::replace()
             const QString replacement = isRegex()
                 ? detail::SubstitutionTemplate(replaceText(), matcher.expression()).expand(*groups)
                 : replaceText();
+            // A host's slot on the edit may delete the bar.
+            const QPointer<FindReplacePanel> alive(this);
             editor->replaceSelectedText(replacement, selection);
+            if (!alive)
+                return;
         }
     }
     findNext();
@@ -247,7 +261,11 @@ void FindReplacePanel::replaceAll()
     QScrivane *editor = this->editor();
     if (!editor || editor->isReadOnly())
         return;
+    // A host's slot on the edits may delete the bar.
+    const QPointer<FindReplacePanel> alive(this);
     editor->replaceTextAll(searchText(), replaceText(), matchCase(), matchWords(), isRegex());
+    if (!alive)
+        return;
     refreshStatus();
 }
 
@@ -296,8 +314,10 @@ bool FindReplacePanel::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if (watched == _replaceEdit) {
+        const QPointer<FindReplacePanel> alive(this);
         reporting(_error, [this] { replace(); });
-        showStatus();
+        if (alive)
+            showStatus();
     } else {
         find(!(key->modifiers() & Qt::ShiftModifier));
     }

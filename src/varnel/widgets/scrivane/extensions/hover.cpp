@@ -150,7 +150,11 @@ void HoverExtension::_enterHoverActiveState()
             QWidget *viewport = editor->viewport();
             const int x = viewport->mapToGlobal(_lastHoverPos).x();
             const int y = viewport->mapToGlobal(geom.bottomLeft().toPoint()).y();
+            // A listener may delete the extension, or the editor with it.
+            const QPointer<HoverExtension> alive(this);
             Q_EMIT editor->hoverActivated(cursor, QPoint(x, y));
+            if (!alive)
+                return;
         }
     }
     _hoverCancelDetector.reset();

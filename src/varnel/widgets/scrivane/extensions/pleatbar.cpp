@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace varnel {
 
@@ -85,10 +86,14 @@ void Pleatbar::mousePressEvent(QMouseEvent *event)
     const QFoldRegion *region = document && block.isValid() ? document->foldRegionAt(block) : nullptr;
     if (event->button() != Qt::LeftButton || !region)
         return;
+    // A listener on the fold may delete the margin.
+    const QPointer<Pleatbar> alive(this);
     if (region->folded)
         document->unfoldRegion(block);
     else
         document->foldRegion(block);
+    if (!alive)
+        return;
     QWidget::update();
 }
 

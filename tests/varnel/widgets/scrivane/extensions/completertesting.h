@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -126,14 +127,17 @@ public:
 };
 
 /// A double click at pos of widget, with the pointer there, as a window system
-/// delivers it: press, release, press, double click, release.
+/// delivers it: press, release, press, double click, release (to a widget still
+/// there).
 inline void doubleClick(QWidget *widget, const QPoint &pos)
 {
     QCursor::setPos(widget->mapToGlobal(pos));
     QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
     QTest::mousePress(widget, Qt::LeftButton, {}, pos);
+    const QPointer<QWidget> alive = widget;
     QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+    if (alive)
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
 /// Lets a host's zero-timer answers arrive.

@@ -436,6 +436,76 @@ private Q_SLOTS:
         QCOMPARE(textWithCaret(*editor), QStringLiteral("fo|"));
         QVERIFY(!popover->isVisible());
     }
+
+    // The host deletes the completer itself from its slot on the completer's request,
+    // or on the text or caret change of its commit: nothing of it is reached
+    // afterwards, and the editor types and goes as without it.
+    void deleted_fromItsOwnSignal_data()
+    {
+        QTest::addColumn<QString>("before"); // typed while the host only answers
+        QTest::addColumn<QString>("signal"); // whose slot deletes the completer
+        QTest::addColumn<QString>("keys"); // typed then; <DClick> double-clicks row 0
+        QTest::addColumn<QString>("result");
+
+        struct Row
+        {
+            const char *name;
+            QString before;
+            QString signal;
+            QString keys;
+            QString result;
+        };
+        const QList<Row> rows = {
+            {"request, a typed word", "", "request", "f", "f|"},
+            {"request, a trigger while shown", "fo", "request", ".", "fo.|"},
+            {"commit by Return, its text change", "fo", "text", "<Enter>", "fold|"},
+            {"commit by Tab, its caret change", "fo", "caret", "<Tab>", "fold|"},
+            {"commit by double click, its text change", "fo", "text", "<DClick>", "fold|"},
+            {"commit by double click, its caret change", "fo", "caret", "<DClick>", "fold|"},
+        };
+        for (const Row &row : rows)
+            QTest::newRow(row.name) << row.before << row.signal << row.keys << row.result;
+    }
+
+    void deleted_fromItsOwnSignal()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, signal);
+        QFETCH(QString, keys);
+        QFETCH(QString, result);
+
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        QScrivane *e = editor.get();
+        Host host(e, Host::AtOnce);
+        QVERIFY(type(*editor, before));
+        const QPointer<CompleterExtension> completer = completerOf(*editor);
+        const QPointer<CompleterPopover> popover = completer->_popover;
+        QCOMPARE(popover->isVisible(), !before.isEmpty());
+        const auto remove = [e] { delete e->extension(CompleterExtension::A_NAME); };
+        if (signal == QLatin1String("request"))
+            connect(e, &QScrivane::completionRequested, e, remove);
+        else if (signal == QLatin1String("text"))
+            connect(e, &QPlainTextEdit::textChanged, e, remove);
+        else
+            connect(e, &QPlainTextEdit::cursorPositionChanged, e, remove);
+
+        if (keys == QLatin1String("<DClick>")) {
+            QRollglance *list = popover->_listView;
+            doubleClick(list->viewport(), list->visualRect(popover->_model->index(0, 0)).center());
+        } else {
+            QVERIFY(type(*editor, keys));
+        }
+        QVERIFY(!completer);
+        QVERIFY(!editor->extension(CompleterExtension::A_NAME));
+        QCOMPARE(textWithCaret(*editor), result);
+        QTRY_VERIFY(!popover);
+
+        editor->setFocus();
+        QTest::keyClicks(e, QStringLiteral(" x."));
+        QCOMPARE(textWithCaret(*editor), QString(result).replace(u'|', QStringLiteral(" x.|")));
+        editor.reset();
+    }
 };
 
 QTEST_MAIN(TestCompleter)

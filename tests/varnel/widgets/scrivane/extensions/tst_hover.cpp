@@ -482,6 +482,64 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(qApp, &change);
         pressAt(editor.get(), QPoint(5, 5));
     }
+
+    // The host deletes the extension, or the editor, from its slot on the extension's
+    // announcements, the pointer resting for the real delay: nothing of them is reached
+    // afterwards, and the editor types, is hovered and goes as without the extension.
+    void deleted_fromItsOwnSignal_data()
+    {
+        QTest::addColumn<bool>("asItStarts"); // else as the hover ends, on typing
+        QTest::addColumn<bool>("editorToo");
+        QTest::newRow("extension, as the hover starts") << true << false;
+        QTest::newRow("extension, as the hover ends") << false << false;
+        QTest::newRow("editor, as the hover starts") << true << true;
+    }
+
+    void deleted_fromItsOwnSignal()
+    {
+        QFETCH(bool, asItStarts);
+        QFETCH(bool, editorToo);
+        auto editor = hoverEditor();
+        QVERIFY(editor);
+        QScrivane *e = editor.get();
+        const QPointer<QScrivane> shown = e;
+        const QPointer<HoverExtension> hover = editor->extension<HoverExtension>();
+        const QPointer<QCodeHoverPopover> popover = hover->hoverPopover();
+        const auto remove = [&editor, e, editorToo] {
+            if (editorToo)
+                editor.reset();
+            else
+                delete e->extension(HoverExtension::A_NAME);
+        };
+        if (asItStarts)
+            connect(e, &QScrivane::hoverActivated, e, remove);
+        else
+            connect(e, &QScrivane::hoverDeactivated, e, remove);
+
+        editor->setFocus();
+        moveTo(*editor, charPoint(*editor, 0, 2), 1000);
+        if (asItStarts) {
+            QTRY_VERIFY(!hover);
+        } else {
+            QTRY_COMPARE(hover->_hoverState, State::ACTIVE);
+            QTest::keyClick(e, Qt::Key_X);
+            QVERIFY(!hover);
+        }
+        QVERIFY(!popover);
+        if (editorToo) {
+            QVERIFY(!shown);
+            return;
+        }
+        QVERIFY(!editor->extension(HoverExtension::A_NAME));
+        editor->setTextCursor(editor->textCursor(0));
+        QTest::keyClicks(e, QStringLiteral("yz"));
+        QVERIFY(editor->toPlainText().startsWith(asItStarts ? QStringLiteral("yzalpha")
+                                                            : QStringLiteral("yzxalpha")));
+        moveTo(*editor, charPoint(*editor, 2, 2), 2000);
+        moveTo(*editor, charPoint(*editor, 2, 3), 2100);
+        QCoreApplication::processEvents();
+        editor.reset();
+    }
 };
 
 QTEST_MAIN(TestHover)
