@@ -1575,12 +1575,13 @@ void QAsyncTreeSitterGlossmark::Private::flushDirty()
         document->markContentsDirty(from, dirtyEnd - from);
 }
 
-// Whether rows above the view wait: a pass would reach them before the view.
+// Whether the pass would go on with rows above the view before the view. A pass
+// that starts in the view (an edit there) colours it in turn: coloured ahead, its
+// rows would be highlighted twice.
 bool QAsyncTreeSitterGlossmark::Private::waitsAboveView() const
 {
-    const int pending = startLine < endLine ? startLine : INT_MAX;
-    const int first = std::min(pending, queued.empty() ? INT_MAX : queued.front().first);
-    return viewFirst >= 0 && first < viewFirst;
+    const int next = startLine < endLine ? startLine : queued.empty() ? INT_MAX : queued.front().first;
+    return viewFirst >= 0 && next < viewFirst;
 }
 
 // Highlights the rows in view that wait, from the current tree, ahead of the pass.

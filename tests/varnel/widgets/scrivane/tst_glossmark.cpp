@@ -1292,6 +1292,22 @@ last""" + y
         QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
+    void view_isColouredFirstWhenAPassStartsAboveIt()
+    {
+        // The parse ends within its slice, and the pass goes down from the edit's
+        // row: the rows in view, far below, take their colours in that same tick.
+        Highlighted h(lines(299) + QStringLiteral("\n\"\"\""));
+        h.glossmark._setRowsInView(200, 240);
+        // Every row down to the quotes on the last one turns into a string.
+        replace(h.document, 0, 0, QStringLiteral("\"\"\"\n"));
+        QMetaObject::invokeMethod(h.glossmark.findChild<QTimer *>(), "timeout");
+        const QString string = hex(Q_CODE_LIGHT.stringColor());
+        QCOMPARE(colourAt(h.document, 220, 0), string);
+        QVERIFY(colourAt(h.document, 100, 0) != string);
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
     void view_theEditorTellsItsRows()
     {
         struct Told : PythonGlossmark
