@@ -28,6 +28,7 @@ void RowTextLayout::setRowsInView(int first, int end)
 {
     _viewFirst = first;
     _viewEnd = end;
+    _viewKnown = true;
 }
 
 void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -37,6 +38,8 @@ void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const int blocks = document->blockCount();
     const int formerBlocks = std::exchange(_blockCount, blocks);
     const QTextBlock block = document->findBlock(from);
+    if (!announced && refitRows(block, from, charsRemoved, charsAdded, blocks == formerBlocks))
+        return;
     const int rowStart = block.position();
     const int rowEnd = rowStart + block.length();
     // Within one row, its break included: an edit of its text that leaves its
@@ -49,17 +52,47 @@ void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             && _announcedFrom + std::max(_announcedRemoved, _announcedAdded) < rowEnd
             && _announcedAdded - _announcedRemoved == charsAdded - charsRemoved;
     } else {
-        // A refit outside an edit (a highlighting pass) keeps Qt's own path, which
-        // repaints the whole view, unless the row is in view: laying a row out again
-        // at once keeps its shaped text, which a row in view holds for its paint anyway.
-        const int number = block.blockNumber();
-        oneRow = oneRow && charsRemoved == charsAdded && from == rowStart && number >= _viewFirst
-            && number < _viewEnd;
+        oneRow = false;
     }
     if (!oneRow) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
         return;
     }
+    relayoutRow(block, from, charsRemoved, charsAdded);
+}
+
+// A refit outside an edit (a highlighting pass, which Qt merges over the rows it
+// recoloured since the last mark): a row out of view only loses its lines, to be
+// laid out when it shows, and repaints nothing; a row in view is laid out again at
+// once and repaints alone. Qt's own path would repaint the whole view for each.
+// Only while a view tells its rows, and only when no row shows or hides.
+bool RowTextLayout::refitRows(QTextBlock block, int from, int charsRemoved, int charsAdded,
+                              bool sameBlockCount)
+{
+    if (!_viewKnown || !sameBlockCount || charsRemoved != charsAdded || !block.isValid()
+        || from != block.position())
+        return false;
+    const int end = from + charsAdded;
+    QTextBlock last = block;
+    for (QTextBlock row = block; row.isValid() && row.position() < end; row = row.next()) {
+        if (row.isVisible() != (row.lineCount() > 0))
+            return false;
+        last = row;
+    }
+    for (int number = block.blockNumber();; block = block.next(), ++number) {
+        if (number >= _viewFirst && number < _viewEnd) {
+            if (block.isVisible())
+                relayoutRow(block, block.position(), block.length(), block.length());
+        } else {
+            block.clearLayout();
+        }
+        if (block == last)
+            return true;
+    }
+}
+
+void RowTextLayout::relayoutRow(const QTextBlock &block, int from, int charsRemoved, int charsAdded)
+{
     const int lines = block.lineCount();
     layOutRow(block);
     // The row's lines were cleared by the refit, so Qt could not see it grow or

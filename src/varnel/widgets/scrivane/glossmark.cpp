@@ -592,7 +592,6 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     queued.clear();
     edited.clear();
     editsMovedRows = false;
-    spread = false;
     viewPending = false;
     previewServed = false;
     // Another document may be made where this one stood.
@@ -1533,11 +1532,14 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
             hintBlock = row;
             hintNumber = n;
             hintPosition = position;
-            q->highlight(row);
-            // The row's mark is now the new one: the pass, reaching it again, would
-            // not see that the rest of its node needs highlighting too.
+            const bool propagate = q->highlight(row);
+            // The row's mark and state are now the new ones: the pass, reaching it
+            // again, would not see that the rest of its node, or the row after it,
+            // needs highlighting too.
             if (!previewing && nodeLastRow > n)
                 queueRows(n + 1, nodeLastRow + 1);
+            if (!previewing && propagate && !rowWaits(n + 1))
+                queueRows(n + 1, n + 2);
         }
         position += row.length();
         row = row.next();
@@ -1571,6 +1573,15 @@ void QAsyncTreeSitterGlossmark::Private::flushDirty()
     const int from = std::exchange(dirtyFrom, -1);
     if (document)
         document->markContentsDirty(from, dirtyEnd - from);
+}
+
+// Whether the pass would go on with rows above the view before the view. A pass
+// that starts in the view (an edit there) colours it in turn: coloured ahead, its
+// rows would be highlighted twice.
+bool QAsyncTreeSitterGlossmark::Private::waitsAboveView() const
+{
+    const int next = startLine < endLine ? startLine : queued.empty() ? INT_MAX : queued.front().first;
+    return viewFirst >= 0 && next < viewFirst;
 }
 
 // Highlights the rows in view that wait, from the current tree, ahead of the pass.
@@ -1769,8 +1780,6 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         // unchanged. Only the rows that changed are parsed and highlighted again.
         d->reparseNeeded = true;
         d->previewServed = false;
-        // Rows spread over the text: a tick takes as many as its time share allows.
-        d->spread = true;
         if (lineRows.empty())
             return;
         // One range from the first row to the last: a pass walks its rows in turn,
@@ -1898,19 +1907,18 @@ void QAsyncTreeSitterGlossmark::_timeout()
                 d->servePreview();
                 return;
             }
-            d->viewPending = d->viewPending || d->sliced;
+            d->viewPending = d->viewPending || d->sliced || d->waitsAboveView();
         }
-        const bool shared = (d->sliced || d->spread) && d->shareNanos > 0;
+        // Every pass takes as many rows as a tick's share of time allows, those in
+        // view first: at one row a tick, a small file took thousands of ticks.
+        const bool shared = d->shareNanos > 0;
         if (d->viewPending) {
-            if (d->sliced)
-                d->highlightViewRows();
-            d->viewPending = false;
+            d->highlightViewRows();
             if (shared && clock.nsecsElapsed() >= d->shareNanos)
                 return;
         }
         if (d->startLine >= d->endLine && !d->takeQueued()) {
             d->timer->stop();
-            d->spread = false;
             // The pass is done: what it kept to find captures fast (runs of the
             // largest nodes, the children of the module) would only hold memory.
             d->forgetCaptures();

@@ -126,7 +126,8 @@ public:
     void _setRowsInView(int first, int end) override;
     /// Internal: how long one parse slice may take, in microseconds (20 ms by
     /// default); 0 parses to the end in one go. A tick's highlighting takes at most
-    /// three fifths of it. Tests set it so that no result depends on the machine.
+    /// three fifths of it (with 0, one row after the first batch and the rows in
+    /// view). Tests set it so that no result depends on the machine.
     void _setSliceBudget(qint64 micros);
     /// Internal: the longest text, in UTF-16 units, that a whole parse copies at
     /// once; a longer one is copied a stretch at a time, so that no slice stalls.

@@ -325,6 +325,7 @@ struct QAsyncTreeSitterGlossmark::Private
     // The rows in view, coloured first while a long parse or pass runs.
     void servePreview();
     void highlightViewRows();
+    bool waitsAboveView() const;
     void highlightRows(int first, int end, bool waitingOnly);
     // Marks a recoloured row's text dirty for the document's layout. Within a
     // tick, consecutive rows out of view are marked by one call at the tick's end:
@@ -414,11 +415,9 @@ struct QAsyncTreeSitterGlossmark::Private
     // is allowed.
     std::vector<uint32_t> pauses;
     bool straightThrough = false;
-    // The rows waiting come from a change edited row by row: ticks work for a
-    // time share too, until the pass ends.
-    bool spread = false;
     int parseSlices = 0;
-    // How long a parse slice and a tick's highlighting may take; 0: no limit.
+    // How long a parse slice and a tick's highlighting may take; 0: a parse without
+    // a limit, and one row a tick after the first batch and the rows in view.
     qint64 sliceNanos = 20'000'000;
     qint64 shareNanos = 12'000'000;
     QElapsedTimer sliceClock;

@@ -242,6 +242,8 @@ void QScrivane::resizeEvent(QResizeEvent *e)
 void QScrivane::scrollContentsBy(int dx, int dy)
 {
     QPlainTextEdit::scrollContentsBy(dx, dy);
+    // A tick that comes before the paint colours the new view already.
+    _tellRowsInView();
     Q_EMIT contentScrolled(dx, dy);
 }
 

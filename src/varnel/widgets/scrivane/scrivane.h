@@ -330,6 +330,10 @@ public:
     void _moveText(const QTextCursor &dragged, const QTextCursor &target, const QString &text);
     void _onPerfTextEditChanged(const varnel::QTextEditChange &change);
     void _adjustPerHudsGeometry();
+    /// Tells the document's layout and highlighter the rows in view, as it paints
+    /// and as it scrolls (before the paint): the highlighter colours them first,
+    /// and a refit of any other row repaints nothing.
+    void _tellRowsInView();
 
     QList<QCodeExtension *> _extensionsInRZOrder;
     PanelsLayoutManager *_panelsLayoutManager = nullptr;

@@ -43,16 +43,32 @@ void QScrivane::changeEvent(QEvent *e)
         _applyFont(font());
 }
 
-void QScrivane::paintEvent(QPaintEvent *e)
+void QScrivane::_tellRowsInView()
 {
-    // The document's highlighter colours the rows in view ahead of the others, and
-    // its refits of them repaint just those rows.
-    const int first = firstVisibleBlock().blockNumber();
-    const int end = first + viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    // Every row up to the viewport's bottom, those a fold hides included: a row in
+    // view counted out would not show its new colours.
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return;
+    const int first = block.blockNumber();
+    int end = first + 1;
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const qreal bottom = viewport()->height();
+    for (; block.isValid() && top <= bottom; block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        top += blockBoundingRect(block).height();
+        end = block.blockNumber() + 1;
+    }
     if (QGlossmarkInterface *glossmark = document()->glossmark())
         glossmark->_setRowsInView(first, end);
     if (auto *rows = qobject_cast<RowTextLayout *>(document()->documentLayout()))
         rows->setRowsInView(first, end);
+}
+
+void QScrivane::paintEvent(QPaintEvent *e)
+{
+    _tellRowsInView();
 
     const QCodeScheme &colors = scheme();
     const QTextCursor cursor = QPlainTextEdit::textCursor();

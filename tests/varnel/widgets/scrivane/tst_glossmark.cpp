@@ -8,7 +8,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -249,6 +251,35 @@ std::pair<int, int> rangeOf(const QTextDocumentEx &document, int row, const QStr
     }
     return {-1, -1};
 }
+
+// An ordinary module of about rows rows: classes with a docstring, methods,
+// comments, blank rows and a helper function.
+QString ordinaryModule(int rows)
+{
+    QStringList all {QStringLiteral("import os"), QString()};
+    for (int i = 0; all.size() < rows; ++i)
+        all << QString() << QStringLiteral("class Widget%1(Base):").arg(i)
+            << QStringLiteral("    \"\"\"Widget %1.\"\"\"").arg(i) << QString()
+            << QStringLiteral("    def area(self) -> int:") << QStringLiteral("        # the square")
+            << QStringLiteral("        return self.size * self.size + len('%1')").arg(i) << QString()
+            << QStringLiteral("def helper%1(x, *args):").arg(i)
+            << QStringLiteral("    return [v * 2 for v in args if v > x] or {'k': %1}").arg(i);
+    return all.join(u'\n');
+}
+
+// Counts the paint events a widget gets, but for the caret's blinks (a rectangle
+// a few pixels wide, every half second, however slow the machine).
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint && static_cast<QPaintEvent *>(event)->rect().width() > 8;
+        return false;
+    }
+    int paints = 0;
+};
 
 // A highlighter with its own priorities and formats over the Python grammar.
 class CustomGlossmark : public QAsyncTreeSitterGlossmark
@@ -1289,6 +1320,22 @@ last""" + y
         QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
+    void view_isColouredFirstWhenAPassStartsAboveIt()
+    {
+        // The parse ends within its slice, and the pass goes down from the edit's
+        // row: the rows in view, far below, take their colours in that same tick.
+        Highlighted h(lines(299) + QStringLiteral("\n\"\"\""));
+        h.glossmark._setRowsInView(200, 240);
+        // Every row down to the quotes on the last one turns into a string.
+        replace(h.document, 0, 0, QStringLiteral("\"\"\"\n"));
+        QMetaObject::invokeMethod(h.glossmark.findChild<QTimer *>(), "timeout");
+        const QString string = hex(Q_CODE_LIGHT.stringColor());
+        QCOMPARE(colourAt(h.document, 220, 0), string);
+        QVERIFY(colourAt(h.document, 100, 0) != string);
+        settle(h.glossmark);
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
     void view_theEditorTellsItsRows()
     {
         struct Told : PythonGlossmark
@@ -1313,6 +1360,76 @@ last""" + y
         editor->grab();
         QCOMPARE(glossmark.rows.first, 200);
         editor->document()->setGlossmark(nullptr);
+    }
+
+    // A shown editor, with a highlighter bound as a host binds it: the rows a pass
+    // recolours out of view repaint nothing (each repainted the whole view, one
+    // row per tick), the rows in view take their colours first, also right after a
+    // jump, and every colour ends as a fresh highlight's.
+    void view_shownEditorColoursTheViewFirstAndRepaintsLittle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("jump");
+        const QString string = QStringLiteral("HELP = \"\"\"\n")
+            + lines(1998, QStringLiteral("a line of help text: SELECT name FROM widgets;"))
+            + QStringLiteral("\n\"\"\"");
+        QTest::newRow("string of 2,000 rows, view at the top") << string << false;
+        QTest::newRow("string of 2,000 rows, jump to the end") << string << true;
+        QTest::newRow("module of 1,000 rows, view at the top") << ordinaryModule(1000) << false;
+        QTest::newRow("module of 1,000 rows, jump to the end") << ordinaryModule(1000) << true;
+    }
+
+    void view_shownEditorColoursTheViewFirstAndRepaintsLittle()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, jump);
+        Highlighted fresh(text);
+        QScrivane editor;
+        editor.resize(500, 400);
+        editor.setPlainText(text);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        // The parse ends inside setDocument, and the ticks after the first take one
+        // row each (the rows in view aside): nothing depends on the machine's speed.
+        glossmark._setSliceBudget(0);
+        editor.document()->setGlossmark(&glossmark);
+        const auto done = qScopeGuard([&] { editor.document()->setGlossmark(nullptr); });
+        QCoreApplication::processEvents();
+        PaintCounter counter(editor.viewport());
+        glossmark.setDocument(editor.document());
+        glossmark.rehighlight();
+        // The ticks are run here, the event loop (and so the timer) only later.
+        QTimer *timer = glossmark.findChild<QTimer *>();
+        const auto tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
+        const auto viewDifference = [&] {
+            const auto [first, last] = editor.visibleBlocksRange().value_or(std::pair {0, -1});
+            for (int row = first; row <= last; ++row) {
+                const QTextBlock mine = editor.document()->findBlockByNumber(row);
+                if (mine.layout()->formats() != fresh.block(row).layout()->formats()
+                    || mine.userState() != fresh.block(row).userState())
+                    return QStringLiteral("row %1 of %2..%3").arg(row).arg(first).arg(last);
+            }
+            return QString();
+        };
+        tick();
+        tick();
+        if (jump) {
+            editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum());
+            QVERIFY(editor.firstVisibleBlock().blockNumber() > 900);
+            QVERIFY(!viewDifference().isEmpty());
+        }
+        tick();
+        QCOMPARE(viewDifference(), QString());
+        QVERIFY(glossmark.isRunning());
+        QElapsedTimer clock;
+        clock.start();
+        while (glossmark.isRunning() && counter.paints <= 20 && clock.elapsed() < 30000)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(counter.paints <= 4, qPrintable(QStringLiteral("%1 paints").arg(counter.paints)));
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*editor.document()), QString());
     }
 
     // --- Slices ---
@@ -1413,6 +1530,25 @@ last""" + y
         settle(h.glossmark);
         QCOMPARE(traced(h.glossmark), (QList<int> {5, 6, 7, 8, 9}));
         QVERIFY(h.block(8).userState() != -1);
+    }
+
+    void ticks_rowsInViewColouredAheadPullInTheirNextRow()
+    {
+        // As above, with the rows in view coloured ahead of the pass: the pass,
+        // reaching row 7 again, finds it unchanged, so row 8 is pulled in when row 7
+        // is coloured ahead.
+        Highlighted h(lines(20));
+        for (int row : {7, 8}) {
+            h.block(row).layout()->setFormats({});
+            QTextBlock(h.block(row)).setUserState(-1);
+        }
+        const int from = h.block(5).position();
+        const int to = h.block(7).position() + 5;
+        emit h.document.textEditChanged(QTextEditChange(from, to, to, {5, 0}, {7, 5}, {7, 5}, {}, {}));
+        h.glossmark._setRowsInView(0, 20);
+        settle(h.glossmark);
+        QVERIFY(h.block(8).userState() != -1);
+        QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
     void ticks_editOfAllBlocksIsAWholePass()

@@ -604,19 +604,23 @@ private Q_SLOTS:
     }
 
     // A highlighter recolours rows between edits: a row in view repaints alone and
-    // shows its new colours; a row out of view leaves its layout for a later paint.
+    // shows its new colours; a row out of view repaints nothing and leaves its
+    // layout for a later paint.
     void painting_refitOutsideAnEdit_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("inView");
-        QTest::newRow("row in view") << 2 << true;
-        QTest::newRow("row below the view") << 150 << false;
+        QTest::addColumn<bool>("folded"); // rows 5 to 114 hidden
+        QTest::newRow("row in view") << 2 << true << false;
+        QTest::newRow("row below the view") << 150 << false << false;
+        QTest::newRow("row in view below a fold") << 117 << true << true;
     }
 
     void painting_refitOutsideAnEdit()
     {
         QFETCH(int, row);
         QFETCH(bool, inView);
+        QFETCH(bool, folded);
         QStringList lines;
         for (int i = 0; i < 200; ++i)
             lines << QStringLiteral("line %1 of the text").arg(i);
@@ -624,8 +628,14 @@ private Q_SLOTS:
         editor->resize(300, 200);
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
-        grabViewport(editor.get());
         QTextDocument *document = editor->document();
+        if (folded) {
+            for (QTextBlock b = document->findBlockByNumber(5); b.blockNumber() < 115; b = b.next())
+                b.setVisible(false);
+            const int from = document->findBlockByNumber(5).position();
+            document->markContentsDirty(from, document->findBlockByNumber(115).position() - from);
+        }
+        grabViewport(editor.get());
         const QTextBlock block = document->findBlockByNumber(row);
         QSignalSpy whole(document->documentLayout(), &QAbstractTextDocumentLayout::update);
         QSignalSpy oneRow(document->documentLayout(), &QAbstractTextDocumentLayout::updateBlock);
@@ -633,7 +643,7 @@ private Q_SLOTS:
         red.setForeground(QColor(255, 0, 0));
         block.layout()->setFormats({{0, block.length() - 1, red}});
         document->markContentsDirty(block.position(), block.length());
-        QCOMPARE(whole.isEmpty(), inView);
+        QVERIFY(whole.isEmpty());
         QCOMPARE(oneRow.size(), inView ? 1 : 0);
         // Out of view, the row's text is not shaped again until it shows.
         QCOMPARE(block.layout()->lineCount() > 0, inView);
