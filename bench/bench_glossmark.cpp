@@ -393,23 +393,6 @@ public:
     int paints = 0;
 };
 
-// The colours of every row of text, highlighted afresh in one go.
-QList<QStringList> allColours(const QString &text)
-{
-    QTextDocumentEx document;
-    document.setPlainText(text);
-    PythonGlossmark glossmark(Q_CODE_LIGHT);
-    glossmark._setSliceBudget(0);
-    glossmark.setDocument(&document);
-    glossmark.rehighlight();
-    settle(glossmark);
-    QList<QStringList> colours;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        colours << rowColours(block);
-    glossmark.unsetDocument();
-    return colours;
-}
-
 // Whether the rows in view carry the colours given.
 bool viewFinal(const QScrivane &editor, const QList<QStringList> &colours)
 {
@@ -753,7 +736,8 @@ private Q_SLOTS:
         const QString text = kind == QLatin1String("string") ? tripleQuotedString(rows)
             : kind == QLatin1String("long line")             ? moduleWithALongLine(rows)
                                                              : ordinaryModule(rows);
-        const QList<QStringList> colours = jumpTo >= 0 ? allColours(text) : QList<QStringList>();
+        const QList<QStringList> colours
+            = jumpTo >= 0 ? freshColours(text, int(text.count(u'\n')) + 1) : QList<QStringList>();
         int typeAt = -1;
         if (kind == QLatin1String("typed")) {
             const QStringList all = text.split(u'\n');
