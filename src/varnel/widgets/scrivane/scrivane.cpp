@@ -1,4 +1,5 @@
 #include "varnel/widgets/scrivane/scrivane.h"
+#include "varnel/widgets/scrivane/scrivane_p.h"
 
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
@@ -335,11 +336,7 @@ QPenpoint QScrivane::textCursor(const std::optional<QCursorPlace> &begin,
         if (const int *position = std::get_if<int>(&*begin)) {
             cursor.setPosition(std::clamp(*position, 0, characterCount()));
         } else if (const QTextPoint *point = std::get_if<QTextPoint>(&*begin)) {
-            const QTextBlock block = QPlainTextEdit::document()->findBlockByNumber(point->first);
-            // A column past the block runs on across the block breaks, each counting
-            // one unit, as positionsOfCursor() counts them.
-            const int start = block.isValid() ? block.position() : characterCount();
-            cursor.setPosition(std::clamp(start + std::max(point->second, 0), 0, characterCount()));
+            cursor.setPosition(detail::positionOfPoint(QPlainTextEdit::document(), *point));
         } else {
             cursor = QPlainTextEdit::cursorForPosition(std::get<QPoint>(*begin));
         }
@@ -347,6 +344,14 @@ QPenpoint QScrivane::textCursor(const std::optional<QCursorPlace> &begin,
     if (end)
         cursor.setPosition(textCursor(*end).position(), QTextCursor::KeepAnchor);
     return QPenpoint(cursor);
+}
+
+int detail::positionOfPoint(const QTextDocument *document, const QTextPoint &point)
+{
+    const int end = document->characterCount() - 1;
+    const QTextBlock block = document->findBlockByNumber(point.first);
+    const int start = block.isValid() ? block.position() : end;
+    return std::clamp(start + std::max(point.second, 0), 0, end);
 }
 
 QPenpoint QScrivane::cursorForPosition(const QPoint &pos) const

@@ -2,6 +2,8 @@
 
 // Internal helpers of the code editor's sources; not part of the library's API.
 
+#include "varnel/gui/textdocument.h"
+
 #include <QList>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -30,6 +32,11 @@ public:
 private:
     QTextCursor _cursor;
 };
+
+/// The position of a (line, column) point in document. A column past its line runs
+/// on across the line breaks, each counting one unit, as the editor's
+/// positionsOfCursor() counts them; the position stops at the document's end.
+int positionOfPoint(const QTextDocument *document, const varnel::QTextPoint &point);
 
 /// The first of actions whose primary shortcut is the pressed key, or null; with
 /// enabledOnly, disabled actions are passed over. A key of the numeric keypad also

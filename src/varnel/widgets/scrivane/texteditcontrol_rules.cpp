@@ -40,16 +40,6 @@ void moveByUnits(QTextCursor &cursor, int units, QTextCursor::MoveMode mode = QT
         cursor.setPosition(std::clamp(cursor.position() + units, 0, document->characterCount() - 1), mode);
 }
 
-// The position of a (line, column) point as the editor's textCursor() reads one: the
-// column runs on across block breaks, and the position stops at the document's end.
-int positionOfPoint(const QTextDocument *document, const QTextPoint &point)
-{
-    const int end = document->characterCount() - 1;
-    const QTextBlock block = document->findBlockByNumber(point.first);
-    const int start = block.isValid() ? block.position() : end;
-    return std::clamp(start + std::max(point.second, 0), 0, end);
-}
-
 // A cursor at begin, selecting up to end when given, in the document of `on`: after
 // a listener of an announcement showed another document, an operation still edits
 // the one it began on. Null when that document is gone.
@@ -58,9 +48,9 @@ QPenpoint cursorAtPoints(const QTextCursor &on, const QTextPoint &begin,
 {
     QPenpoint cursor(on);
     if (const QTextDocument *document = cursor.document()) {
-        cursor.setPosition(positionOfPoint(document, begin));
+        cursor.setPosition(detail::positionOfPoint(document, begin));
         if (end)
-            cursor.setPosition(positionOfPoint(document, *end), QTextCursor::KeepAnchor);
+            cursor.setPosition(detail::positionOfPoint(document, *end), QTextCursor::KeepAnchor);
     }
     return cursor;
 }

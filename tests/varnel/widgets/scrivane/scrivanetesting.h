@@ -23,6 +23,17 @@ inline std::unique_ptr<varnel::QScrivane> editorWith(const QString &text)
     return editor;
 }
 
+/// An announcement in one line: start, old end and new end, then the removed and the
+/// added text.
+inline QString describe(const varnel::QTextEditChange &c)
+{
+    return QStringLiteral("%1-%2-%3 '%4'>'%5'")
+        .arg(c.startCharacter)
+        .arg(c.oldEndCharacter)
+        .arg(c.newEndCharacter)
+        .arg(c.removedText, c.addedText);
+}
+
 /// Follows every announcement of a document on a copy of its text, and notes each
 /// one that does not fit the text as it was (removed text, points) or after.
 class Shadow : public QObject

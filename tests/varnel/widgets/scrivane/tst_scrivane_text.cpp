@@ -50,15 +50,6 @@ QClipboard *clipboard()
     return QGuiApplication::clipboard();
 }
 
-QString describe(const QTextEditChange &c)
-{
-    return QStringLiteral("%1 %2 %3 '%4' '%5'")
-        .arg(c.startCharacter)
-        .arg(c.oldEndCharacter)
-        .arg(c.newEndCharacter)
-        .arg(c.removedText, c.addedText);
-}
-
 } // namespace
 
 class TestScrivaneText : public QObject
@@ -162,50 +153,50 @@ private Q_SLOTS:
              6,
              11,
              QStringLiteral("alpha gammabeta "),
-             {QStringLiteral("6 11 6 'beta ' ''"), QStringLiteral("11 11 16 '' 'beta '")},
+             {QStringLiteral("6-11-6 'beta '>''"), QStringLiteral("11-11-16 ''>'beta '")},
              {1, 2}},
             {"replace all",
              QStringLiteral("a a a"),
              0,
              0,
              QStringLiteral("xy xy xy"),
-             {QStringLiteral("0 1 2 'a' 'xy'"), QStringLiteral("3 4 5 'a' 'xy'"),
-              QStringLiteral("6 7 8 'a' 'xy'")},
+             {QStringLiteral("0-1-2 'a'>'xy'"), QStringLiteral("3-4-5 'a'>'xy'"),
+              QStringLiteral("6-7-8 'a'>'xy'")},
              {1, 2}},
             {"comment lines",
              QStringLiteral("one\ntwo"),
              0,
              7,
              QStringLiteral("# one\n# two"),
-             {QStringLiteral("0 0 2 '' '# '"), QStringLiteral("6 6 8 '' '# '")},
+             {QStringLiteral("0-0-2 ''>'# '"), QStringLiteral("6-6-8 ''>'# '")},
              {1}},
             {"enter between brackets",
              QStringLiteral("f()"),
              2,
              2,
              QStringLiteral("f(\n    \n)"),
-             {QStringLiteral("2 2 7 '' '\n    '"), QStringLiteral("7 7 8 '' '\n'")},
+             {QStringLiteral("2-2-7 ''>'\n    '"), QStringLiteral("7-7-8 ''>'\n'")},
              {1, 2}},
             {"indent lines",
              QStringLiteral("one\ntwo"),
              0,
              7,
              QStringLiteral("    one\n    two"),
-             {QStringLiteral("0 7 15 'one\ntwo' '    one\n    two'")},
+             {QStringLiteral("0-7-15 'one\ntwo'>'    one\n    two'")},
              {1}},
             {"closing pair",
              QStringLiteral("f"),
              1,
              1,
              QStringLiteral("f()"),
-             {QStringLiteral("1 1 3 '' '()'")},
+             {QStringLiteral("1-1-3 ''>'()'")},
              {1}},
             {"surrounding pair",
              QStringLiteral("x"),
              0,
              1,
              QStringLiteral("(x)"),
-             {QStringLiteral("0 1 3 'x' '(x)'")},
+             {QStringLiteral("0-1-3 'x'>'(x)'")},
              {1}},
         };
         for (const Case &c : cases) {
@@ -240,7 +231,7 @@ private Q_SLOTS:
         QStringList onShown;
         QObject context;
         connect(old, &QTextDocumentEx::textEditChanged, &context, [&](const QTextEditChange &change) {
-            onOld << describe(change);
+            onOld << scrivanetesting::describe(change);
             if (onOld.size() != switchAt)
                 return;
             editor.setDocument(shown);
@@ -248,7 +239,7 @@ private Q_SLOTS:
                 delete old;
         });
         connect(shown, &QTextDocumentEx::textEditChanged, &context,
-                [&](const QTextEditChange &change) { onShown << describe(change); });
+                [&](const QTextEditChange &change) { onShown << scrivanetesting::describe(change); });
 
         using scrivanetesting::pressKey;
         try {
@@ -282,7 +273,7 @@ private Q_SLOTS:
 
         pressKey(&editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QCOMPARE(shown->toPlainText(), QStringLiteral("xsecond"));
-        QCOMPARE(onShown, QStringList {QStringLiteral("0 0 1 '' 'x'")});
+        QCOMPARE(onShown, QStringList {QStringLiteral("0-0-1 ''>'x'")});
         QCOMPARE(onOld, announced);
         if (!deleteOld) {
             // What the operation made on the old document is still its one undo step.

@@ -1,3 +1,5 @@
+#include "scrivanetesting.h"
+
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QTest>
@@ -56,14 +58,7 @@ QTextPoint pointIn(const QString &text, int position)
     return {int(before.count(u'\n')), position - lineStart};
 }
 
-QString describe(const QTextEditChange &c)
-{
-    return QStringLiteral("%1-%2-%3 '%4'>'%5'")
-        .arg(c.startCharacter)
-        .arg(c.oldEndCharacter)
-        .arg(c.newEndCharacter)
-        .arg(c.removedText, c.addedText);
-}
+using scrivanetesting::describe;
 
 // Keeps the text as the last announcement left it and checks every new record
 // against it: positions, points and texts must describe exactly the step from the
