@@ -107,6 +107,14 @@ using QDiffFoldRegionPtr = QSharedPointer<QDiffFoldRegion>;
 
 /// The difference blocks of baseText and targetText in text order, from a
 /// character diff limited to 2 seconds; empty when the texts are equal.
+///
+/// The rows outside the blocks pair up one to one, in order, with equal text on
+/// both sides. An Addition or a Deletion holds no row on the side without its text
+/// only when that text is whole rows put in between two rows (it starts at a row
+/// start and ends with a line feed), or when that side's whole text is empty.
+/// Otherwise the row it starts in belongs to it on both sides, and on its own side
+/// it runs to the row that its last line feed opens. A Modification covers the rows
+/// from its start to its end on both sides.
 VARNEL_EXPORT QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText,
                                                                 const QString &targetText);
 
