@@ -5,7 +5,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace varnel {
@@ -109,9 +108,10 @@ bool endsWithLineFeed(QStringView text)
 
 QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const QString &targetText)
 {
-    using namespace std::chrono_literals;
+    // No time limit: the comparison bounds its own work, so the same texts give the
+    // same blocks on every machine and in every build.
     return parse_diffs_to_difference_blocks(baseText, targetText,
-                                            diffCharacters(targetText, baseText, QDeadlineTimer(2s)));
+                                            diffCharacters(targetText, baseText, QDeadlineTimer::Forever));
 }
 
 QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const QString &targetText,

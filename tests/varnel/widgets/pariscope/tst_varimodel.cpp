@@ -7,6 +7,9 @@
 #include <QTextBlock>
 #include <QVariant>
 
+#include <thread>
+#include <vector>
+
 using namespace varnel;
 
 namespace {
@@ -160,6 +163,44 @@ QString unpairedRows(const QString &base, const QString &target, const QList<QDi
             .arg(targetOutside.size());
     }
     return {};
+}
+
+// Rows drawn at random from a small vocabulary of code lines.
+QString vocabularyText(QRandomGenerator &random, int rows)
+{
+    static const QStringList vocabulary = [] {
+        QStringList lines;
+        const QStringList words {QStringLiteral("value"), QStringLiteral("index"), QStringLiteral("node"),
+                                 QStringLiteral("item"), QStringLiteral("count")};
+        for (int i = 0; i < 40; ++i) {
+            lines << QString(4 * (i % 3), u' ')
+                    + QStringLiteral("%1 = %2(%3)").arg(words.at(i % 5), words.at(i / 5 % 5)).arg(i);
+        }
+        lines << QString() << QStringLiteral("    return None");
+        return lines;
+    }();
+    QString text;
+    for (int i = 0; i < rows; ++i)
+        text += vocabulary.at(random.bounded(int(vocabulary.size()))) + u'\n';
+    return text;
+}
+
+// The rows that a shortest line-level comparison marks on each side: those outside
+// a longest common subsequence of the rows.
+std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
+{
+    const QStringList a = base.split(u'\n');
+    const QStringList b = target.split(u'\n');
+    QList<int> previous(b.size() + 1, 0);
+    QList<int> current(b.size() + 1, 0);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            current[j] = a.at(i - 1) == b.at(j - 1) ? previous.at(j - 1) + 1
+                                                    : std::max(previous.at(j), current.at(j - 1));
+        }
+        std::swap(previous, current);
+    }
+    return {a.size() - previous.last(), b.size() - previous.last()};
 }
 
 } // namespace
@@ -454,6 +495,62 @@ private Q_SLOTS:
         QFETCH(QStringList, pieces);
         const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target, script(pieces));
         QCOMPARE(unpairedRows(base, target, blocks), QString());
+        checkRoundTrip(base, target, blocks);
+    }
+
+    // Pairs that once ran into the comparison's time limit: the blocks are the same
+    // on every call, on any thread, and mark no row that a shortest line-level
+    // comparison keeps; an unrelated pair stays many blocks.
+    void largePairs_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("minimumBlocks");
+
+        for (const quint32 seed : {1u, 2u}) {
+            QRandomGenerator random(seed);
+            const QString base = vocabularyText(random, 2000);
+            QTest::addRow("unrelated, seed %u", seed) << base << vocabularyText(random, 2000) << 200;
+        }
+        // A thousand rows rewritten in one run.
+        QRandomGenerator random(3);
+        QStringList rows = vocabularyText(random, 2500).split(u'\n');
+        const QStringList base = rows;
+        for (int row = 700; row < 1700; ++row)
+            rows[row] = QStringLiteral("rewritten(%1, %2)").arg(row).arg(random.bounded(1000));
+        QTest::newRow("a run rewritten") << base.join(u'\n') << rows.join(u'\n') << 1;
+    }
+
+    void largePairs()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QFETCH(int, minimumBlocks);
+
+        const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
+        const auto describe = [](const QList<QDiffBulk> &result) {
+            return describeBlocks(result) + u'\n' + describeDiffs(result);
+        };
+        const QString described = describe(blocks);
+        QCOMPARE(describe(parse_diffs_to_difference_blocks(base, target)), described);
+        QStringList fromThreads(3);
+        {
+            std::vector<std::jthread> threads;
+            for (QString &result : fromThreads) {
+                threads.emplace_back([&base, &target, &result, &describe] {
+                    result = describe(parse_diffs_to_difference_blocks(base, target));
+                });
+            }
+        }
+        for (const QString &result : std::as_const(fromThreads))
+            QCOMPARE(result, described);
+
+        QCOMPARE(unpairedRows(base, target, blocks), QString());
+        const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
+        const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+        QCOMPARE_LE(inBase.count(true), baseLines);
+        QCOMPARE_LE(inTarget.count(true), targetLines);
+        QVERIFY2(blocks.size() >= minimumBlocks, qPrintable(QString::number(blocks.size())));
         checkRoundTrip(base, target, blocks);
     }
 
