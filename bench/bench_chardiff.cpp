@@ -2,13 +2,16 @@
 // run and printed as a ratio. Build with -DVARNEL_BUILD_BENCHMARKS=ON in Release:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_chardiff
 // The comparison with the reference JavaScript diff needs node and the npm
-// development dependencies that scripts/setup.sh installs.
+// development dependencies that scripts/setup.sh installs; `bench_chardiff
+// blockParse` runs only the cases without it.
 #include "varnel/widgets/pariscope/chardiff.h"
+#include "varnel/widgets/pariscope/varimodel.h"
 
 #include "diffinputs.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -101,6 +104,132 @@ std::optional<Reference> runReference(const QString &text1, const QString &text2
     return Reference {medianMs, reference.value(QStringLiteral("pieces")).toInt()};
 }
 
+// The rows of text, as the document's blocks: split at every line feed.
+QStringList rows(const QString &text)
+{
+    return text.split(u'\n');
+}
+
+// The rows that a line-level comparison marks on each side: those outside a longest
+// common subsequence of rows.
+std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
+{
+    QHash<QString, int> ids;
+    const auto number = [&ids](const QStringList &lines) {
+        std::vector<int> out;
+        for (const QString &line : lines) {
+            auto found = ids.constFind(line);
+            if (found == ids.cend())
+                found = ids.insert(line, int(ids.size()));
+            out.push_back(*found);
+        }
+        return out;
+    };
+    const std::vector<int> a = number(rows(base));
+    const std::vector<int> b = number(rows(target));
+    std::vector<int> previous(b.size() + 1, 0);
+    std::vector<int> current(b.size() + 1, 0);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j)
+            current[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
+        std::swap(previous, current);
+    }
+    const qsizetype common = previous.back();
+    return {qsizetype(a.size()) - common, qsizetype(b.size()) - common};
+}
+
+// The rows inside the blocks on each side.
+std::pair<qsizetype, qsizetype> blockMarks(const QList<QDiffBulk> &blocks)
+{
+    qsizetype base = 0;
+    qsizetype target = 0;
+    for (const QDiffBulk &bulk : blocks) {
+        base += bulk.baseEndBlockNumber - bulk.baseStartBlockNumber + 1;
+        target += bulk.targetEndBlockNumber - bulk.targetStartBlockNumber + 1;
+    }
+    return {base, target};
+}
+
+// A module of lines and a later release of it: a third of its rows rewritten in
+// runs of one to forty, some rows inserted and some removed.
+std::pair<QString, QString> releases(quint32 seed, int count)
+{
+    const QStringList lines = pythonLines(seed, count, kWords);
+    QRandomGenerator random(seed + 1000);
+    QStringList later;
+    for (int i = 0; i < lines.size();) {
+        const int what = random.bounded(100);
+        if (what < 2) {
+            const int run = random.bounded(1, 20);
+            for (int k = 0; k < run; ++k)
+                later << pythonLine(random, kWords);
+        } else if (what < 4) {
+            i += random.bounded(1, 20);
+        } else if (what < 10) {
+            const int run = std::min<int>(random.bounded(1, 40), int(lines.size()) - i);
+            for (int k = 0; k < run; ++k)
+                later << pythonLine(random, kWords);
+            i += run;
+        } else {
+            later << lines.at(i++);
+        }
+    }
+    return {lines.join(u'\n') + u'\n', later.join(u'\n') + u'\n'};
+}
+
+// A module whose rows [at, at + count) are rewritten.
+std::pair<QString, QString> rewrittenRun(int rowsInAll, int at, int count)
+{
+    QStringList lines = pythonLines(11, rowsInAll, kWords);
+    const QString base = lines.join(u'\n') + u'\n';
+    QRandomGenerator random(12);
+    for (int k = at; k < at + count; ++k)
+        lines[k] = pythonLine(random, kWords);
+    return {base, lines.join(u'\n') + u'\n'};
+}
+
+// Two unrelated texts whose rows are drawn from one small vocabulary.
+std::pair<QString, QString> vocabularyPair(quint32 seed, int count)
+{
+    const QStringList vocabulary = pythonLines(seed, 40, kWords);
+    QRandomGenerator random(seed + 1);
+    const auto draw = [&] {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << vocabulary.at(random.bounded(int(vocabulary.size())));
+        return out.join(u'\n') + u'\n';
+    };
+    const QString base = draw();
+    return {base, draw()};
+}
+
+// A long module with scattered line edits and a few rewritten passages.
+std::pair<QString, QString> largeEdited(int count)
+{
+    QStringList lines = pythonLines(21, count, kWords);
+    const QString base = lines.join(u'\n') + u'\n';
+    QRandomGenerator random(22);
+    for (int e = 0; e < count / 100; ++e) {
+        const int at = random.bounded(int(lines.size()));
+        switch (random.bounded(3)) {
+        case 0:
+            lines[at] += QStringLiteral("  # changed");
+            break;
+        case 1:
+            lines.insert(at, pythonLine(random, kWords));
+            break;
+        default:
+            lines.removeAt(at);
+        }
+    }
+    for (int run = 0; run < 20; ++run) {
+        const int at = random.bounded(int(lines.size()) - 60);
+        for (int k = 0; k < 50; ++k)
+            lines[at + k] = pythonLine(random, kWords);
+    }
+    return {base, lines.join(u'\n') + u'\n'};
+}
+
 } // namespace
 
 class BenchCharDiff : public QObject
@@ -108,6 +237,63 @@ class BenchCharDiff : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The block parse as the diff viewer runs it, on pairs of the kinds and sizes
+    // users compare: its median time, its blocks, and the rows it marks against
+    // the rows a line-level comparison of the same texts marks.
+    void blockParse_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        for (const int count : {125, 250, 500, 600, 1000}) {
+            const auto [base, target] = rewrittenRun(3000, 1000, count);
+            QTest::addRow("3,000 rows, %d rewritten in a row", count) << base << target;
+        }
+        for (const quint32 seed : {1u, 2u}) {
+            const auto [base, target] = releases(seed, 3000);
+            QTest::addRow("two releases of 3,000 rows, seed %u", seed) << base << target;
+        }
+        for (const quint32 seed : {1u, 2u}) {
+            const auto [base, target] = vocabularyPair(seed, 2000);
+            QTest::addRow("unrelated 2,000 rows of 40 kinds, seed %u", seed) << base << target;
+        }
+        {
+            const auto [base, target] = largeEdited(60000);
+            QTest::newRow("60,000 rows edited") << base << target;
+        }
+        {
+            const auto [base, target] = vocabularyPair(3, 60000);
+            QTest::newRow("unrelated 60,000 rows of 40 kinds") << base << target;
+        }
+        QTest::newRow("unrelated 700 KB")
+            << pythonText(3, kWords, 700 * 1024) << pythonText(4, kOtherWords, 700 * 1024);
+    }
+
+    void blockParse()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QList<QDiffBulk> blocks;
+        const double ms = medianMs(1, 5, [&] { blocks = parse_diffs_to_difference_blocks(base, target); });
+        const auto [baseMarks, targetMarks] = blockMarks(blocks);
+        const qsizetype baseRows = rows(base).size();
+        const qsizetype targetRows = rows(target).size();
+        QString lineLevel = QStringLiteral("not computed");
+        if (baseRows * targetRows <= 40'000'000) {
+            const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+            lineLevel = QStringLiteral("%1/%2").arg(baseLines).arg(targetLines);
+        }
+        qInfo().noquote() << QStringLiteral("%1 (%2/%3 rows): %4 ms, %5 blocks, marked rows %6/%7, "
+                                            "line-level %8")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .arg(baseRows)
+                                 .arg(targetRows)
+                                 .arg(ms, 0, 'f', 1)
+                                 .arg(blocks.size())
+                                 .arg(baseMarks)
+                                 .arg(targetMarks)
+                                 .arg(lineLevel);
+    }
+
     // Two 20,000-line Python files that differ by 200 scattered line edits, against
     // the reference JavaScript implementation of the same algorithm under node.
     void scatteredLineEdits()

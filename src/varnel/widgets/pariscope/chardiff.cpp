@@ -29,6 +29,23 @@ constexpr qsizetype kContext = 256;
 // Texts at least this long on both sides are first compared line by line.
 constexpr qsizetype kLineModeMinimum = 100;
 
+// Bounds on the work of one comparison, counted in steps of the search (a diagonal
+// visited, an element matched) rather than in time, so that the same texts always
+// give the same script, on any machine and in any build.
+//
+// Lines: the search for a middle snake may go kLineWork / (the number of lines
+// compared), and at least kLineDifferencesMinimum, differences without its two
+// ends meeting; past that it splits at the furthest point either end has reached.
+// The whole comparison so stays near kLineWork steps, and within the bound it is
+// exact.
+constexpr qsizetype kLineWork = qsizetype(1) << 26;
+constexpr qsizetype kLineDifferencesMinimum = 128;
+// Characters: a part is compared character by character within kCharWorkPerUnit
+// steps per element of the part, and at least kCharWorkMinimum; a part that needs
+// more keeps its line-level pieces.
+constexpr qsizetype kCharWorkPerUnit = 16;
+constexpr qsizetype kCharWorkMinimum = qsizetype(1) << 14;
+
 // The comparison stops a little before the caller's deadline (half a percent of
 // the time given, at most 5 ms), so that releasing its memory and assembling the
 // script still fit in the limit.
@@ -201,20 +218,45 @@ template<typename T> class Differ
     static constexpr bool kIsText = !std::is_same_v<T, std::uint32_t>;
 
 public:
-    Differ(const T *a, const T *b, const Deadline &deadline, Edits &out)
+    // budget, when given, counts down the steps this comparison may take; once it
+    // is spent the comparison stops with overBudget() true and an unfinished script.
+    // differenceLimit, when above zero, bounds the search for each middle snake.
+    Differ(const T *a, const T *b, const Deadline &deadline, Edits &out, qsizetype *budget = nullptr,
+           qsizetype differenceLimit = 0)
         : _a(a)
         , _b(b)
         , _deadline(deadline)
         , _out(out)
+        , _budget(budget)
+        , _differenceLimit(differenceLimit)
     { }
+
+    bool overBudget() const { return _overBudget; }
+    // Whether the script came from the line-by-line comparison, whose runs of
+    // changed lines are each cleaned up on their own.
+    bool comparedLines() const { return _comparedLines; }
 
     void diff(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, bool lineMode)
     {
-        const qsizetype head = commonPrefix(_a + a0, a1 - a0, _b + b0, b1 - b0);
+        if (_overBudget)
+            return;
+        qsizetype head = commonPrefix(_a + a0, a1 - a0, _b + b0, b1 - b0);
+        qsizetype tail = commonSuffix(_a + a0 + head, a1 - a0 - head, _b + b0 + head, b1 - b0 - head);
+        if constexpr (kIsText) {
+            // What may go line by line keeps whole rows: a row cut short by the
+            // common ends could no longer match its equal elsewhere.
+            if (lineMode) {
+                while (head > 0 && _a[a0 + head - 1] != T(u'\n'))
+                    --head;
+                qsizetype feed = a1 - tail;
+                while (feed < a1 && _a[feed] != T(u'\n'))
+                    ++feed;
+                tail = feed < a1 ? a1 - feed - 1 : 0;
+            }
+        }
         append(_out, DiffOp::Equal, a0, b0, head);
         a0 += head;
         b0 += head;
-        const qsizetype tail = commonSuffix(_a + a0, a1 - a0, _b + b0, b1 - b0);
         a1 -= tail;
         b1 -= tail;
         compute(a0, a1, b0, b1, lineMode);
@@ -231,6 +273,8 @@ private:
     // No common prefix or suffix here.
     void compute(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, bool lineMode)
     {
+        if (_overBudget)
+            return;
         const qsizetype n = a1 - a0;
         const qsizetype m = b1 - b0;
         if (n == 0 || m == 0 || _deadline.expired()) {
@@ -262,10 +306,19 @@ private:
             return;
         }
 
-        // Line mode runs the half-match on the line tokens, far fewer than the
-        // characters, so it is not tried on the characters first.
+        // Long texts go line by line at once. Where one side is short, the
+        // characters are compared within a budget, and lines take over should it
+        // run out.
         if constexpr (kIsText) {
-            if (lineMode && n > kLineModeMinimum && m > kLineModeMinimum) {
+            if (lineMode) {
+                if (n <= kLineModeMinimum || m <= kLineModeMinimum) {
+                    Edits edits;
+                    if (compareCharacters(a0, a1, b0, b1, edits)) {
+                        for (const Edit &e : edits)
+                            append(_out, e.op, e.a, e.b, e.n);
+                        return;
+                    }
+                }
                 lineDiff(a0, a1, b0, b1);
                 return;
             }
@@ -280,6 +333,16 @@ private:
             return;
         }
         bisect(a0, a1, b0, b1);
+    }
+
+    // Compares a part character by character into edits, within a budget that grows
+    // with the part's length. False when the part needs more.
+    bool compareCharacters(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, Edits &edits) const
+    {
+        qsizetype budget = std::max(kCharWorkMinimum, kCharWorkPerUnit * (a1 - a0 + b1 - b0));
+        Differ child(_a, _b, _deadline, edits, &budget);
+        child.diff(a0, a1, b0, b1, false);
+        return !child.overBudget();
     }
 
     // A stretch common to both that is at least half as long as the longer side
@@ -371,6 +434,10 @@ private:
         for (qsizetype d = 0; d < dMax; ++d) {
             if (_deadline.expired())
                 break;
+            if (_differenceLimit > 0 && d >= _differenceLimit) {
+                splitAtFurthest(a0, a1, b0, b1, forwardStore, reverseStore);
+                return;
+            }
             if (d + 1 > reach) {
                 const qsizetype wider = std::min(dMax + 1, 2 * reach);
                 for (std::vector<qsizetype> *store : {&forwardStore, &reverseStore}) {
@@ -383,14 +450,17 @@ private:
                 reverse = reverseStore.data() + reach;
             }
 
+            qsizetype steps = 0;
             for (qsizetype k = -d + forwardLow; k <= d - forwardHigh; k += 2) {
                 qsizetype px = (k == -d || (k != d && forward[k - 1] < forward[k + 1])) ? forward[k + 1]
                                                                                         : forward[k - 1] + 1;
                 qsizetype py = px - k;
+                const qsizetype from = px;
                 while (px < n && py < m && x[px] == y[py]) {
                     ++px;
                     ++py;
                 }
+                steps += 1 + px - from;
                 forward[k] = px;
                 if (px > n) {
                     forwardHigh += 2;
@@ -409,10 +479,12 @@ private:
                 qsizetype px = (k == -d || (k != d && reverse[k - 1] < reverse[k + 1])) ? reverse[k + 1]
                                                                                         : reverse[k - 1] + 1;
                 qsizetype py = px - k;
+                const qsizetype from = px;
                 while (px < n && py < m && x[n - 1 - px] == y[m - 1 - py]) {
                     ++px;
                     ++py;
                 }
+                steps += 1 + px - from;
                 reverse[k] = px;
                 if (px > n) {
                     reverseHigh += 2;
@@ -427,9 +499,44 @@ private:
                     }
                 }
             }
+            if (_budget) {
+                *_budget -= steps;
+                if (*_budget < 0) {
+                    _overBudget = true;
+                    return;
+                }
+            }
         }
         // Out of time: this part stays complete, if not minimal.
         replaceAll(a0, a1, b0, b1);
+    }
+
+    // The search went on too long: split at the point furthest from its corner that
+    // either path has reached, in-grid and so on a path of fewer differences than
+    // the limit. Both halves are then solved on their own.
+    void splitAtFurthest(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1,
+                         const std::vector<qsizetype> &forwardStore,
+                         const std::vector<qsizetype> &reverseStore)
+    {
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        const qsizetype reach = (qsizetype(forwardStore.size()) - 1) / 2;
+        qsizetype bestX = 0;
+        qsizetype bestY = 0;
+        qsizetype best = -1;
+        const auto consider = [&](qsizetype px, qsizetype k, bool fromEnd) {
+            const qsizetype py = px - k;
+            if (px < 0 || py < 0 || px > n || py > m || px + py <= best)
+                return;
+            best = px + py;
+            bestX = fromEnd ? n - px : px;
+            bestY = fromEnd ? m - py : py;
+        };
+        for (qsizetype k = -reach; k <= reach; ++k)
+            consider(forwardStore[size_t(k + reach)], k, false);
+        for (qsizetype k = -reach; k <= reach; ++k)
+            consider(reverseStore[size_t(k + reach)], k, true);
+        split(a0, a1, b0, b1, bestX, bestY);
     }
 
     void split(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, qsizetype x, qsizetype y)
@@ -451,6 +558,10 @@ private:
     const T *_b;
     const Deadline &_deadline;
     Edits &_out;
+    qsizetype *_budget;
+    qsizetype _differenceLimit;
+    bool _overBudget = false;
+    bool _comparedLines = false;
 };
 
 // ---- Clean-up passes ------------------------------------------------------
@@ -724,17 +835,19 @@ template<typename T> void splitOverlaps(Edits &edits, const T *a, const T *b)
 
 // Once out of time only the normal form is made; the other passes read whole
 // changes and would let a timed-out call run on past its limit.
-template<typename T> void cleanUp(Edits &edits, const T *a, const T *b, const Deadline &deadline)
+// The script starts at (a0, b0).
+template<typename T>
+void cleanUp(Edits &edits, const T *a, const T *b, qsizetype a0, qsizetype b0, const Deadline &deadline)
 {
-    normalise(edits, a, b, 0, 0);
+    normalise(edits, a, b, a0, b0);
     if (deadline.expired())
         return;
     if (absorbSmallEqualities(edits))
-        normalise(edits, a, b, 0, 0);
+        normalise(edits, a, b, a0, b0);
     alignToBoundaries(edits, a, b);
-    normalise(edits, a, b, 0, 0);
+    normalise(edits, a, b, a0, b0);
     splitOverlaps(edits, a, b);
-    normalise(edits, a, b, 0, 0);
+    normalise(edits, a, b, a0, b0);
 }
 
 // Numbers the distinct lines of both texts: an open-addressing table of tokens
@@ -769,6 +882,9 @@ public:
             place(std::uint32_t(_lines.size()));
         return std::uint32_t(_lines.size() - 1);
     }
+
+    // The number of distinct lines.
+    size_t count() const { return _lines.size(); }
 
 private:
     struct Line
@@ -836,34 +952,88 @@ template<typename T> void Differ<T>::lineDiff(qsizetype a0, qsizetype a1, qsizet
     tokenize(_a, a0, a1, startsA, tokensA);
     tokenize(_b, b0, b1, startsB, tokensB);
 
-    Edits lineEdits;
-    Differ<std::uint32_t>(tokensA.data(), tokensB.data(), _deadline, lineEdits)
-        .diff(0, qsizetype(tokensA.size()), 0, qsizetype(tokensB.size()), false);
-
-    Edits edits;
-    edits.reserve(lineEdits.size());
-    for (const Edit &e : lineEdits) {
-        const qsizetype length = e.op == DiffOp::Insert ? startsB[size_t(e.b + e.n)] - startsB[size_t(e.b)]
-                                                        : startsA[size_t(e.a + e.n)] - startsA[size_t(e.a)];
-        edits.push_back({e.op, startsA[size_t(e.a)], startsB[size_t(e.b)], length});
-    }
-    if (absorbSmallEqualities(edits))
-        normalise(edits, _a, _b, a0, b0);
-
-    for (size_t i = 0; i < edits.size();) {
-        if (edits[i].op == DiffOp::Equal) {
-            append(_out, DiffOp::Equal, edits[i].a, edits[i].b, edits[i].n);
-            ++i;
-            continue;
+    // A line that only one text holds matches nothing: the lines that both hold
+    // are matched as well without it, and far faster where most lines changed.
+    std::vector<std::uint8_t> held(lines.count(), 0);
+    for (const std::uint32_t t : tokensA)
+        held[t] |= 1;
+    for (const std::uint32_t t : tokensB)
+        held[t] |= 2;
+    std::vector<std::uint32_t> sharedA;
+    std::vector<std::uint32_t> sharedB;
+    std::vector<qsizetype> lineOfA;
+    std::vector<qsizetype> lineOfB;
+    for (size_t k = 0; k < tokensA.size(); ++k) {
+        if (held[tokensA[k]] == 3) {
+            sharedA.push_back(tokensA[k]);
+            lineOfA.push_back(qsizetype(k));
         }
-        const qsizetype ra = edits[i].a;
-        const qsizetype rb = edits[i].b;
-        qsizetype deleted = 0;
-        qsizetype inserted = 0;
-        for (; i < edits.size() && edits[i].op != DiffOp::Equal; ++i)
-            (edits[i].op == DiffOp::Delete ? deleted : inserted) += edits[i].n;
-        diff(ra, ra + deleted, rb, rb + inserted, false);
     }
+    for (size_t k = 0; k < tokensB.size(); ++k) {
+        if (held[tokensB[k]] == 3) {
+            sharedB.push_back(tokensB[k]);
+            lineOfB.push_back(qsizetype(k));
+        }
+    }
+
+    // The exact comparison costs about the product of the lines and their
+    // differences; past a budget of steps the search for each middle snake is cut
+    // short (see kLineWork).
+    const qsizetype sharedCount = qsizetype(sharedA.size() + sharedB.size());
+    const qsizetype differenceLimit
+        = std::max(kLineDifferencesMinimum, kLineWork / std::max<qsizetype>(sharedCount, 1));
+    Edits sharedEdits;
+    Differ<std::uint32_t>(sharedA.data(), sharedB.data(), _deadline, sharedEdits, nullptr, differenceLimit)
+        .diff(0, qsizetype(sharedA.size()), 0, qsizetype(sharedB.size()), false);
+
+    // Lines that both texts share stay equal, each run of changed lines between
+    // them is compared and cleaned up on its own: no character comparison or
+    // clean-up marks a shared line as changed, so the result is never coarser than
+    // the lines'.
+    _comparedLines = true;
+    const auto settle = [&](qsizetype la0, qsizetype la1, qsizetype lb0, qsizetype lb1) {
+        const qsizetype ra = startsA[size_t(la0)];
+        const qsizetype rb = startsB[size_t(lb0)];
+        const qsizetype ra1 = startsA[size_t(la1)];
+        const qsizetype rb1 = startsB[size_t(lb1)];
+        Edits part;
+        // Too long to compare by character: the part keeps its line-level pieces.
+        if (!compareCharacters(ra, ra1, rb, rb1, part)) {
+            part.clear();
+            append(part, DiffOp::Delete, ra, rb, ra1 - ra);
+            append(part, DiffOp::Insert, ra1, rb, rb1 - rb);
+        }
+        cleanUp(part, _a, _b, ra, rb, _deadline);
+        for (const Edit &e : part)
+            append(_out, e.op, e.a, e.b, e.n);
+    };
+    const auto changedRun = [&](qsizetype la0, qsizetype la1, qsizetype lb0, qsizetype lb1) {
+        // As many lines on both sides: most likely each was edited where it stands
+        // (indented, commented out, renamed, rewritten), so they pair in order, and
+        // the work grows with the lines rather than with the run's square.
+        if (la1 - la0 == lb1 - lb0 && la1 - la0 > 1) {
+            for (qsizetype k = 0; k < la1 - la0; ++k)
+                settle(la0 + k, la0 + k + 1, lb0 + k, lb0 + k + 1);
+        } else if (la1 > la0 || lb1 > lb0) {
+            settle(la0, la1, lb0, lb1);
+        }
+    };
+    qsizetype la = 0;
+    qsizetype lb = 0;
+    for (const Edit &e : sharedEdits) {
+        if (e.op != DiffOp::Equal)
+            continue;
+        for (qsizetype k = 0; k < e.n; ++k) {
+            const qsizetype ma = lineOfA[size_t(e.a + k)];
+            const qsizetype mb = lineOfB[size_t(e.b + k)];
+            changedRun(la, ma, lb, mb);
+            append(_out, DiffOp::Equal, startsA[size_t(ma)], startsB[size_t(mb)],
+                   startsA[size_t(ma + 1)] - startsA[size_t(ma)]);
+            la = ma + 1;
+            lb = mb + 1;
+        }
+    }
+    changedRun(la, qsizetype(tokensA.size()), lb, qsizetype(tokensB.size()));
 }
 
 // ---- UTF-16 ---------------------------------------------------------------
@@ -935,8 +1105,10 @@ template<typename T>
 Edits diffSequences(const T *a, qsizetype n, const T *b, qsizetype m, const Deadline &deadline)
 {
     Edits edits;
-    Differ<T>(a, b, deadline, edits).diff(0, n, 0, m, true);
-    cleanUp(edits, a, b, deadline);
+    Differ<T> differ(a, b, deadline, edits);
+    differ.diff(0, n, 0, m, true);
+    if (!differ.comparedLines())
+        cleanUp(edits, a, b, 0, 0, deadline);
     return edits;
 }
 
@@ -1074,13 +1246,18 @@ QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2, QDea
                || (nv - suffix > 0 && isHigh(v[nv - suffix - 1]))))
         --suffix;
 
+    // The context ends at row boundaries, which the comparison of lines needs.
     qsizetype start = prefix;
     for (qsizetype k = 0; k < kContext && start > 0; ++k)
         start -= start >= 2 && isLow(u[start - 1]) && isHigh(u[start - 2]) ? 2 : 1;
+    while (start > 0 && u[start - 1] != u'\n')
+        --start;
     const qsizetype suffixStart = nu - suffix;
     qsizetype end1 = suffixStart;
     for (qsizetype k = 0; k < kContext && end1 < nu; ++k)
         end1 += isHigh(u[end1]) && end1 + 1 < nu && isLow(u[end1 + 1]) ? 2 : 1;
+    while (end1 > 0 && end1 < nu && u[end1 - 1] != u'\n')
+        ++end1;
     const qsizetype end2 = nv - (nu - end1);
 
     // Without surrogates every UTF-16 unit is a code point and the texts are

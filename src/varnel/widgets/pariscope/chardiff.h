@@ -41,12 +41,23 @@ struct DiffPiece
 /// script equally long, and small equalities caught between large changes are
 /// absorbed into them.
 ///
-/// The comparison is Myers' difference algorithm; long texts are compared line by
-/// line first and then character by character where lines changed, and with a
-/// finite deadline a long stretch common to both may split the work at once. These
-/// speed-ups and the clean-up keep the script valid, not always shortest. Once the
-/// deadline has passed, every part not yet compared becomes "delete all, insert
-/// all", so the script is always complete. QDeadlineTimer::Forever sets no limit.
+/// The comparison is Myers' difference algorithm. Texts longer than a hundred
+/// characters on both sides are compared line by line first; the lines they share
+/// stay equal, and each run of changed lines between them is compared character by
+/// character on its own (line against line where the run has as many on each
+/// side), so the script never marks a line changed that the line comparison keeps.
+/// Its work is bounded in counted steps, never in time: a run of changed lines too
+/// long for the character comparison keeps its line-level pieces, and where the
+/// lines themselves differ too much for an exact comparison the search splits at
+/// the furthest point it has reached. The same texts therefore always give the same
+/// script. These bounds and the clean-up keep the script valid, not always
+/// shortest.
+///
+/// A finite deadline adds a time limit on top: a long stretch common to both may
+/// then split the work at once, and once the deadline has passed every part not yet
+/// compared becomes "delete all, insert all", so the script is always complete.
+/// QDeadlineTimer::Forever sets no time limit. Thread-safe: it keeps no state
+/// between calls.
 VARNEL_EXPORT QList<DiffPiece> diffCharacters(const QString &text1, const QString &text2,
                                               QDeadlineTimer deadline);
 

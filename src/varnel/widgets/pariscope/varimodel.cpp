@@ -5,8 +5,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <chrono>
-#include <tuple>
 #include <utility>
 
 namespace varnel {
@@ -110,9 +108,10 @@ bool endsWithLineFeed(QStringView text)
 
 QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const QString &targetText)
 {
-    using namespace std::chrono_literals;
+    // No time limit: the comparison bounds its own work, so the same texts give the
+    // same blocks on every machine and in every build.
     return parse_diffs_to_difference_blocks(baseText, targetText,
-                                            diffCharacters(targetText, baseText, QDeadlineTimer(2s)));
+                                            diffCharacters(targetText, baseText, QDeadlineTimer::Forever));
 }
 
 QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const QString &targetText,
@@ -120,29 +119,21 @@ QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const
 {
     const QList<ScriptPiece> pieces = _fdmp_to_dmp(targetText, baseText, script);
 
-    // Positions in a line are code points; records carry UTF-16 units.
+    // Places are UTF-16 positions, rows are counted in line feeds.
     int base_line = 0;
-    qsizetype base_pos = 0;
     int base_pos_qc = 0;
     int target_line = 0;
     int target_pos_qc = 0;
     QList<QDiffBulk> blocks;
 
-    const auto advance = [](int line, qsizetype pos, QStringView text) {
-        return std::pair {line + lineFeeds(text), pos + codePointCount(text)};
-    };
-    // Whether the code-point position pos of the base text lies inside a line
-    // rather than on a line boundary. The start of an empty line counts as inside
-    // it, and so does the very end of the text.
-    const auto pos_in_line = [&](qsizetype pos) {
-        const qsizetype at = pos == base_pos ? base_pos_qc : codePointOffset(baseText, 0, pos);
-        if (at == 0)
-            return false;
-        if (at >= baseText.size())
-            return true;
-        if (baseText.at(at - 1) != u'\n')
-            return true;
-        return baseText.at(at) == u'\n';
+    const auto rowStart = [](const QString &text, int at) { return at == 0 || text.at(at - 1) == u'\n'; };
+    // Whole rows put in between two rows, on both sides: the other side keeps its rows
+    // unchanged. Any other added or deleted text changes the row it starts in on both
+    // sides, and on its own side every row down to the one its last line feed opens,
+    // so that the rows outside the blocks pair up one to one with equal text.
+    const auto betweenRows = [&](QStringView text) {
+        return endsWithLineFeed(text) && rowStart(baseText, base_pos_qc)
+            && rowStart(targetText, target_pos_qc);
     };
     // Differences of one kind join on neighbouring lines of either side; of
     // different kinds only where they overlap, which makes the block mixed.
@@ -166,7 +157,7 @@ QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const
         const auto [op, text] = pieces.at(i);
         QDiff diff;
         if (op == 0) {
-            std::tie(base_line, base_pos) = advance(base_line, base_pos, text);
+            base_line += lineFeeds(text);
             base_pos_qc += int(text.size());
             target_line += lineFeeds(text);
             target_pos_qc += int(text.size());
@@ -176,13 +167,12 @@ QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const
         if (op == -1 && i + 1 < pieces.size() && pieces.at(i + 1).first == 1) {
             const QString target_part = text.toString();
             const QString base_part = pieces.at(i + 1).second.toString();
-            const auto [old_end_line, old_end_pos] = advance(base_line, base_pos, base_part);
+            const int old_end_line = base_line + lineFeeds(base_part);
             const int new_end_line = target_line + lineFeeds(target_part);
             diff = QDiff(QDiffType::Modification, base_part, base_pos_qc, base_pos_qc + qcharCount(base_part),
                          base_line, old_end_line, target_part, target_pos_qc,
                          target_pos_qc + qcharCount(target_part), target_line, new_end_line);
             base_line = old_end_line;
-            base_pos = old_end_pos;
             base_pos_qc += qcharCount(base_part);
             target_line = new_end_line;
             target_pos_qc += qcharCount(target_part);
@@ -190,22 +180,23 @@ QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText, const
         } else if (op == -1) {
             const QString added = text.toString();
             const int new_end_line = target_line + lineFeeds(added);
+            const bool wholeRows = betweenRows(added);
             diff = QDiff(QDiffType::Addition, QString(), base_pos_qc, base_pos_qc, base_line,
-                         pos_in_line(base_pos) ? base_line : base_line - 1, added, target_pos_qc,
+                         wholeRows || baseText.isEmpty() ? base_line - 1 : base_line, added, target_pos_qc,
                          target_pos_qc + qcharCount(added), target_line,
-                         endsWithLineFeed(added) ? new_end_line - 1 : new_end_line);
+                         wholeRows ? new_end_line - 1 : new_end_line);
             target_line = new_end_line;
             target_pos_qc += qcharCount(added);
             ++i;
         } else {
             const QString deleted = text.toString();
-            const auto [old_end_line, old_end_pos] = advance(base_line, base_pos, deleted);
-            const bool wholeLines = endsWithLineFeed(deleted);
+            const int old_end_line = base_line + lineFeeds(deleted);
+            const bool wholeRows = betweenRows(deleted);
             diff = QDiff(QDiffType::Deletion, deleted, base_pos_qc, base_pos_qc + qcharCount(deleted),
-                         base_line, wholeLines ? old_end_line - 1 : old_end_line, QString(), target_pos_qc,
-                         target_pos_qc, target_line, wholeLines ? target_line - 1 : target_line);
+                         base_line, wholeRows ? old_end_line - 1 : old_end_line, QString(), target_pos_qc,
+                         target_pos_qc, target_line,
+                         wholeRows || targetText.isEmpty() ? target_line - 1 : target_line);
             base_line = old_end_line;
-            base_pos = old_end_pos;
             base_pos_qc += qcharCount(deleted);
             ++i;
         }

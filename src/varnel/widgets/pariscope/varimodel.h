@@ -105,14 +105,27 @@ public:
 
 using QDiffFoldRegionPtr = QSharedPointer<QDiffFoldRegion>;
 
-/// The difference blocks of baseText and targetText in text order, from a
-/// character diff limited to 2 seconds; empty when the texts are equal.
+/// The difference blocks of baseText and targetText in text order; empty when the
+/// texts are equal.
+///
+/// The rows outside the blocks pair up one to one, in order, with equal text on
+/// both sides. An Addition or a Deletion holds no row on the side without its text
+/// only when that text is whole rows put in between two rows (it starts at a row
+/// start and ends with a line feed), or when that side's whole text is empty.
+/// Otherwise the row it starts in belongs to it on both sides, and on its own side
+/// it runs to the row that its last line feed opens. A Modification covers the rows
+/// from its start to its end on both sides.
+///
+/// The character diff is bounded by counted work rather than by time, so the same
+/// texts give the same blocks on every machine; a run of changed rows too large to
+/// compare character by character keeps its line-level rows. A pure function of its
+/// arguments that keeps no state: it may run on any thread, on several at once.
 VARNEL_EXPORT QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText,
                                                                 const QString &targetText);
 
 /// The difference blocks for a given character diff of (targetText, baseText): its
 /// Delete pieces are the target's text, its Insert pieces the base's. ValueError
-/// when the script does not make up both texts.
+/// when the script does not make up both texts. Thread-safe as the overload above.
 VARNEL_EXPORT QList<QDiffBulk> parse_diffs_to_difference_blocks(const QString &baseText,
                                                                 const QString &targetText,
                                                                 const QList<DiffPiece> &script);

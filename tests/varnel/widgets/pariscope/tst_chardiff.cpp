@@ -260,6 +260,34 @@ private Q_SLOTS:
         QCOMPARE(script.size(), 4);
     }
 
+    // Without a deadline the work is bounded in counted steps: pairs whose full
+    // comparison would take minutes give a complete script at once, and the same
+    // one on every call.
+    void boundedWithoutDeadline_data()
+    {
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<QString>("text2");
+
+        QRandomGenerator random(5);
+        const QStringList letters {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                   QStringLiteral("d")};
+        const QString longLine = randomText(random, letters, 200000);
+        QTest::newRow("one long line") << longLine << randomText(random, letters, 200000);
+        // Too costly by character though short on one side: compared by lines.
+        QTest::newRow("short against long") << randomText(random, letters, 100) << longLine;
+        const QString manyLines = lines(random, 20000);
+        QTest::newRow("unrelated lines") << manyLines << lines(random, 20000);
+    }
+
+    void boundedWithoutDeadline()
+    {
+        QFETCH(QString, text1);
+        QFETCH(QString, text2);
+        const QList<DiffPiece> script = diffCharacters(text1, text2, QDeadlineTimer::Forever);
+        QCOMPARE(checkScript(text1, text2, script), QString());
+        QCOMPARE(describe(diffCharacters(text1, text2, QDeadlineTimer::Forever)), describe(script));
+    }
+
     // Long common ends, beyond the context the comparison keeps, are counted from
     // their length where they hold no surrogate: pairs and lone surrogates at every
     // alignment in either end must still count as the diff counts them.

@@ -7,6 +7,9 @@
 #include <QTextBlock>
 #include <QVariant>
 
+#include <thread>
+#include <vector>
+
 using namespace varnel;
 
 namespace {
@@ -103,6 +106,101 @@ QString randomText(QRandomGenerator &random, const QStringList &alphabet, int le
     for (int i = 0; i < length; ++i)
         text += alphabet.at(random.bounded(int(alphabet.size())));
     return text;
+}
+
+// Per row of the text (a document's blocks: split at every line feed), whether a
+// block holds it.
+std::pair<QList<bool>, QList<bool>> rowsInBlocks(const QString &base, const QString &target,
+                                                 const QList<QDiffBulk> &blocks)
+{
+    QList<bool> baseRows(base.count(u'\n') + 1, false);
+    QList<bool> targetRows(target.count(u'\n') + 1, false);
+    for (const QDiffBulk &bulk : blocks) {
+        for (int row = bulk.baseStartBlockNumber; row <= bulk.baseEndBlockNumber; ++row)
+            baseRows[row] = true;
+        for (int row = bulk.targetStartBlockNumber; row <= bulk.targetEndBlockNumber; ++row)
+            targetRows[row] = true;
+    }
+    return {baseRows, targetRows};
+}
+
+// The rows outside the blocks pair up one to one, in order, with equal text: what
+// the viewer's unchanged stretches and their folds rely on. Returns an empty string
+// when they do.
+QString unpairedRows(const QString &base, const QString &target, const QList<QDiffBulk> &blocks)
+{
+    const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
+    const QStringList baseRows = base.split(u'\n');
+    const QStringList targetRows = target.split(u'\n');
+    QStringList baseOutside;
+    QStringList targetOutside;
+    QList<int> baseNumbers;
+    QList<int> targetNumbers;
+    for (int row = 0; row < baseRows.size(); ++row) {
+        if (!inBase.at(row)) {
+            baseOutside << baseRows.at(row);
+            baseNumbers << row;
+        }
+    }
+    for (int row = 0; row < targetRows.size(); ++row) {
+        if (!inTarget.at(row)) {
+            targetOutside << targetRows.at(row);
+            targetNumbers << row;
+        }
+    }
+    for (qsizetype k = 0; k < std::min(baseOutside.size(), targetOutside.size()); ++k) {
+        if (baseOutside.at(k) != targetOutside.at(k)) {
+            return QStringLiteral("base row %1 \"%2\" paired with target row %3 \"%4\"")
+                .arg(baseNumbers.at(k))
+                .arg(pilcrows(baseOutside.at(k)))
+                .arg(targetNumbers.at(k))
+                .arg(pilcrows(targetOutside.at(k)));
+        }
+    }
+    if (baseOutside.size() != targetOutside.size()) {
+        return QStringLiteral("%1 base rows outside the blocks, %2 target rows")
+            .arg(baseOutside.size())
+            .arg(targetOutside.size());
+    }
+    return {};
+}
+
+// Rows drawn at random from a small vocabulary of code lines.
+QString vocabularyText(QRandomGenerator &random, int rows)
+{
+    static const QStringList vocabulary = [] {
+        QStringList lines;
+        const QStringList words {QStringLiteral("value"), QStringLiteral("index"), QStringLiteral("node"),
+                                 QStringLiteral("item"), QStringLiteral("count")};
+        for (int i = 0; i < 40; ++i) {
+            lines << QString(4 * (i % 3), u' ')
+                    + QStringLiteral("%1 = %2(%3)").arg(words.at(i % 5), words.at(i / 5 % 5)).arg(i);
+        }
+        lines << QString() << QStringLiteral("    return None");
+        return lines;
+    }();
+    QString text;
+    for (int i = 0; i < rows; ++i)
+        text += vocabulary.at(random.bounded(int(vocabulary.size()))) + u'\n';
+    return text;
+}
+
+// The rows that a shortest line-level comparison marks on each side: those outside
+// a longest common subsequence of the rows.
+std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
+{
+    const QStringList a = base.split(u'\n');
+    const QStringList b = target.split(u'\n');
+    QList<int> previous(b.size() + 1, 0);
+    QList<int> current(b.size() + 1, 0);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            current[j] = a.at(i - 1) == b.at(j - 1) ? previous.at(j - 1) + 1
+                                                    : std::max(previous.at(j), current.at(j - 1));
+        }
+        std::swap(previous, current);
+    }
+    return {a.size() - previous.last(), b.size() - previous.last()};
 }
 
 } // namespace
@@ -224,7 +322,7 @@ private Q_SLOTS:
                                     << "@2-2/x¶@2-4";
         QTest::newRow("added after final LF") << "a\n"
                                               << "a\nb\n"
-                                              << QStringList {"=a\n", "-b\n"} << "A 1..1/1..1 x1"
+                                              << QStringList {"=a\n", "-b\n"} << "A 1..0/1..1 x1"
                                               << "@2-2/b¶@2-4";
         QTest::newRow("added without final LF") << "a"
                                                 << "a\nb" << QStringList {"=a", "-\nb"} << "A 0..0/0..1 x1"
@@ -239,19 +337,27 @@ private Q_SLOTS:
                                                       << "@0-0/a¶@0-2";
         QTest::newRow("added before empty line") << "a\n\nb\n"
                                                  << "a\nx\n\nb\n"
-                                                 << QStringList {"=a\n", "-x\n", "=\nb\n"} << "A 1..1/1..1 x1"
+                                                 << QStringList {"=a\n", "-x\n", "=\nb\n"} << "A 1..0/1..1 x1"
                                                  << "@2-2/x¶@2-4";
+        QTest::newRow("typed at a row start") << "a\nb\nc\n"
+                                              << "a\n# b\nc\n"
+                                              << QStringList {"=a\n", "-# ", "=b\nc\n"} << "A 1..1/1..1 x1"
+                                              << "@2-2/# @2-4";
         QTest::newRow("inserted in a line") << "ac\n"
                                             << "abc\n"
                                             << QStringList {"=a", "-b", "=c\n"} << "A 0..0/0..0 x1"
                                             << "@1-1/b@1-2";
         QTest::newRow("line feed inserted") << "ab"
-                                            << "a\nb" << QStringList {"=a", "-\n", "=b"} << "A 0..0/0..0 x1"
+                                            << "a\nb" << QStringList {"=a", "-\n", "=b"} << "A 0..0/0..1 x1"
                                             << "@1-1/¶@1-2";
         QTest::newRow("line deleted") << "a\nb\nc\n"
                                       << "a\nc\n"
                                       << QStringList {"=a\n", "+b\n", "=c\n"} << "D 1..1/1..0 x1"
                                       << "b¶@2-4/@2-2";
+        QTest::newRow("rows joined") << "ab\ncd\n"
+                                     << "acd\n"
+                                     << QStringList {"=a", "+b\n", "=cd\n"} << "D 0..1/0..0 x1"
+                                     << "b¶@1-3/@1-1";
         QTest::newRow("last line deleted") << "a\nb"
                                            << "a" << QStringList {"=a", "+\nb"} << "D 0..1/0..0 x1"
                                            << "¶b@1-3/@1-1";
@@ -260,7 +366,7 @@ private Q_SLOTS:
                                                    << QStringList {"=a\n", "+b\n"} << "D 1..1/1..0 x1"
                                                    << "b¶@2-4/@2-2";
         QTest::newRow("line feed deleted") << "a\nb"
-                                           << "ab" << QStringList {"=a", "+\n", "=b"} << "D 0..0/0..-1 x1"
+                                           << "ab" << QStringList {"=a", "+\n", "=b"} << "D 0..1/0..0 x1"
                                            << "¶@1-2/@1-1";
         QTest::newRow("modification ending with LF")
             << "y\nz"
@@ -319,6 +425,135 @@ private Q_SLOTS:
         checkRoundTrip(base, target, result);
     }
 
+    // Whatever the script cuts, the rows outside the blocks pair up with equal text
+    // (the empty side of an Addition or Deletion holds no row only between rows).
+    void rowsOutsideBlocksPair_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("pieces");
+
+        const QString rows = QStringLiteral("a\nb\nc\n");
+        QTest::newRow("# typed at a row start") << rows << "a\n# b\nc\n"
+                                                << QStringList {"=a\n", "-# ", "=b\nc\n"};
+        QTest::newRow("indent added") << rows << "a\n    b\nc\n" << QStringList {"=a\n", "-    ", "=b\nc\n"};
+        QTest::newRow("indent removed") << "a\n    b\nc\n"
+                                        << rows << QStringList {"=a\n", "+    ", "=b\nc\n"};
+        QTest::newRow("tab at a row start") << rows << "a\n\tb\nc\n"
+                                            << QStringList {"=a\n", "-\t", "=b\nc\n"};
+        QTest::newRow("indent of the first row") << rows << "  a\nb\nc\n"
+                                                 << QStringList {"-  ", "=a\nb\nc\n"};
+        QTest::newRow("rows joined") << "ab\ncd\ne\n"
+                                     << "acd\ne\n"
+                                     << QStringList {"=a", "+b\n", "=cd\ne\n"};
+        QTest::newRow("row split") << "a\nbc\nd\n"
+                                   << "a\nb\nc\nd\n"
+                                   << QStringList {"=a\nb", "-\n", "=c\nd\n"};
+        QTest::newRow("row split with text") << "a\nbc\nd\n"
+                                             << "a\nbx\nyc\nd\n"
+                                             << QStringList {"=a\nb", "-x\ny", "=c\nd\n"};
+        QTest::newRow("row added before an empty row") << "a\n\nb\n"
+                                                       << "a\nx\n\nb\n"
+                                                       << QStringList {"=a\n", "-x\n", "=\nb\n"};
+        QTest::newRow("row added at the end") << "a\n"
+                                              << "a\nb\n"
+                                              << QStringList {"=a\n", "-b\n"};
+        QTest::newRow("row added at the end without a line feed") << "a\n"
+                                                                  << "a\nb" << QStringList {"=a\n", "-b"};
+        QTest::newRow("row added from a row's end") << "a\nb\n"
+                                                    << "a\nx\nb\n"
+                                                    << QStringList {"=a", "-\nx", "=\nb\n"};
+        QTest::newRow("lone line feed inserted") << "ab\nc\n"
+                                                 << "a\nb\nc\n"
+                                                 << QStringList {"=a", "-\n", "=b\nc\n"};
+        QTest::newRow("lone line feed deleted") << "a\nb\nc\n"
+                                                << "ab\nc\n"
+                                                << QStringList {"=a", "+\n", "=b\nc\n"};
+        QTest::newRow("empty row deleted") << "a\n\nb\n"
+                                           << "a\nb\n"
+                                           << QStringList {"=a\n", "+\n", "=b\n"};
+        QTest::newRow("rows deleted from inside a row") << "ab\nc\nd\ne\n"
+                                                        << "ad\ne\n"
+                                                        << QStringList {"=a", "+b\nc\n", "=d\ne\n"};
+        QTest::newRow("deletion then addition of whole rows") << rows << "a\nx\nc\n"
+                                                              << QStringList {"=a\n", "+b\n", "-x\n", "=c\n"};
+        QTest::newRow("addition then deletion in one row") << "ab\nc\n"
+                                                           << "xb\nc\n"
+                                                           << QStringList {"-x", "+a", "=b\nc\n"};
+        QTest::newRow("replacement ending with a line feed") << "a\nb\nc\n"
+                                                             << "a\nx\nc\n"
+                                                             << QStringList {"=a\n", "-x\n", "+b\n", "=c\n"};
+        QTest::newRow("carriage returns") << "a\r\nb\r\n"
+                                          << "a\r\n# b\r\n"
+                                          << QStringList {"=a\r\n", "-# ", "=b\r\n"};
+    }
+
+    void rowsOutsideBlocksPair()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QFETCH(QStringList, pieces);
+        const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target, script(pieces));
+        QCOMPARE(unpairedRows(base, target, blocks), QString());
+        checkRoundTrip(base, target, blocks);
+    }
+
+    // Pairs that once ran into the comparison's time limit: the blocks are the same
+    // on every call, on any thread, and mark no row that a shortest line-level
+    // comparison keeps; an unrelated pair stays many blocks.
+    void largePairs_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("minimumBlocks");
+
+        for (const quint32 seed : {1u, 2u}) {
+            QRandomGenerator random(seed);
+            const QString base = vocabularyText(random, 2000);
+            QTest::addRow("unrelated, seed %u", seed) << base << vocabularyText(random, 2000) << 200;
+        }
+        // A thousand rows rewritten in one run.
+        QRandomGenerator random(3);
+        QStringList rows = vocabularyText(random, 2500).split(u'\n');
+        const QStringList base = rows;
+        for (int row = 700; row < 1700; ++row)
+            rows[row] = QStringLiteral("rewritten(%1, %2)").arg(row).arg(random.bounded(1000));
+        QTest::newRow("a run rewritten") << base.join(u'\n') << rows.join(u'\n') << 1;
+    }
+
+    void largePairs()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QFETCH(int, minimumBlocks);
+
+        const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
+        const auto describe = [](const QList<QDiffBulk> &result) {
+            return describeBlocks(result) + u'\n' + describeDiffs(result);
+        };
+        const QString described = describe(blocks);
+        QCOMPARE(describe(parse_diffs_to_difference_blocks(base, target)), described);
+        QStringList fromThreads(3);
+        {
+            std::vector<std::jthread> threads;
+            for (QString &result : fromThreads) {
+                threads.emplace_back([&base, &target, &result, &describe] {
+                    result = describe(parse_diffs_to_difference_blocks(base, target));
+                });
+            }
+        }
+        for (const QString &result : std::as_const(fromThreads))
+            QCOMPARE(result, described);
+
+        QCOMPARE(unpairedRows(base, target, blocks), QString());
+        const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
+        const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+        QCOMPARE_LE(inBase.count(true), baseLines);
+        QCOMPARE_LE(inTarget.count(true), targetLines);
+        QVERIFY2(blocks.size() >= minimumBlocks, qPrintable(QString::number(blocks.size())));
+        checkRoundTrip(base, target, blocks);
+    }
+
     void parseRefusesScriptsThatDoNotFit_data()
     {
         QTest::addColumn<QString>("base");
@@ -353,7 +588,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ValueError, parse_diffs_to_difference_blocks(base, target, pieces));
     }
 
-    // With the real character diff: the blocks always patch the base into the target.
+    // With the real character diff: the blocks always patch the base into the target,
+    // and the rows outside them pair up.
     void roundTrip()
     {
         QCOMPARE(describeBlocks(
@@ -375,7 +611,11 @@ private Q_SLOTS:
             const QString target = round % 2 ? randomText(random, alphabet, random.bounded(60))
                                              : base.left(random.bounded(int(base.size()) + 1))
                     + randomText(random, alphabet, random.bounded(5)) + base.right(random.bounded(10));
-            checkRoundTrip(base, target, parse_diffs_to_difference_blocks(base, target));
+            const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
+            checkRoundTrip(base, target, blocks);
+            // An empty text has no row to pair.
+            if (!base.isEmpty() && !target.isEmpty())
+                QCOMPARE(unpairedRows(base, target, blocks), QString());
             if (QTest::currentTestFailed()) {
                 qWarning() << base << target;
                 return;
