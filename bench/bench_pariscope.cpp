@@ -1,6 +1,7 @@
 // Speed of the diff viewer against plain code editors, each pair measured in the
 // same run and printed as a ratio, and the longest stall of the GUI after one
-// keystroke. Build with -DVARNEL_BUILD_BENCHMARKS=ON in Release:
+// keystroke until the new comparison is shown, with the rows it marks beside those
+// of a line-by-line comparison. Build with -DVARNEL_BUILD_BENCHMARKS=ON in Release:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_pariscope
 #include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -10,12 +11,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 using namespace varnel;
 using namespace diffinputs;
@@ -65,30 +69,139 @@ struct EditorPair
 };
 
 // The longest time between two turns of the event loop while work runs in it and
-// until it has been idle for settle milliseconds, measured by a timer that fires
-// on every turn.
-double longestStallMs(const std::function<void()> &work, int settleMs)
+// until done() holds and the loop has then run for settle milliseconds more,
+// measured by a timer that fires on every turn; and when done() first held, in
+// milliseconds after work started.
+std::pair<double, double> longestStallMs(const std::function<void()> &work, const std::function<bool()> &done,
+                                         int settleMs)
 {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    qint64 doneAt = -1;
+    bool worked = false;
+    QEventLoop loop;
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
+        if (worked && doneAt < 0 && done())
+            doneAt = now;
+        if (doneAt >= 0 && now - doneAt >= qint64(settleMs) * 1000000)
+            loop.quit();
     });
     clock.start();
     ticker.start();
-    QTimer::singleShot(0, work);
-    QTest::qWait(settleMs);
-    // A stall that outlasts the wait ends at the next turn of the loop.
-    const qint64 waited = clock.nsecsElapsed();
-    while (last < waited)
-        QCoreApplication::processEvents();
+    QTimer::singleShot(0, [&] {
+        work();
+        worked = true;
+    });
+    loop.exec();
     ticker.stop();
-    return double(longest) / 1e6;
+    return {double(longest) / 1e6, double(doneAt) / 1e6};
+}
+
+// A module and its next release: the same rows, a third of them rewritten in runs
+// of one to forty rows, each row in its own way (an identifier renamed, a comment
+// added, or a new row in its place).
+std::pair<QString, QString> twoReleases(int rowCount)
+{
+    const QStringList rows = pythonLines(5, rowCount, kWords);
+    QStringList next = rows;
+    QRandomGenerator random(6);
+    std::vector<bool> rewritten(rowCount, false);
+    int count = 0;
+    while (count < rowCount / 3) {
+        const int start = random.bounded(rowCount);
+        const int end = std::min(rowCount, start + 1 + random.bounded(40));
+        for (int row = start; row < end && count < rowCount / 3; ++row) {
+            if (rewritten[row])
+                continue;
+            rewritten[row] = true;
+            ++count;
+            QString &line = next[row];
+            switch (random.bounded(3)) {
+            case 0:
+                for (const QString &word : kWords)
+                    line.replace(word, kOtherWords.at(random.bounded(int(kOtherWords.size()))));
+                break;
+            case 1:
+                line += QStringLiteral("  # %1").arg(identifier(random, kOtherWords));
+                break;
+            default:
+                line = pythonLine(random, kOtherWords);
+            }
+        }
+    }
+    return {rows.join(u'\n') + u'\n', next.join(u'\n') + u'\n'};
+}
+
+// The rows a line-by-line comparison marks, (base, target): those outside a longest
+// common subsequence of whole rows, found by Myers' search over row numbers. Rows
+// that one text lacks can never pair and stay out of the search.
+std::pair<qsizetype, qsizetype> lineLevelMarkedRows(const QString &base, const QString &target)
+{
+    const QStringList baseRows = base.split(u'\n');
+    const QStringList targetRows = target.split(u'\n');
+    QHash<QString, std::pair<int, int>> counts; // row -> (times in base, times in target)
+    for (const QString &row : baseRows)
+        ++counts[row].first;
+    for (const QString &row : targetRows)
+        ++counts[row].second;
+    QHash<QString, int> ids;
+    const auto paired = [&](const QStringList &rows) {
+        std::vector<int> kept;
+        for (const QString &row : rows) {
+            const auto [inBase, inTarget] = counts.value(row);
+            if (inBase == 0 || inTarget == 0)
+                continue;
+            auto id = ids.find(row);
+            if (id == ids.end())
+                id = ids.insert(row, int(ids.size()));
+            kept.push_back(*id);
+        }
+        return kept;
+    };
+    const std::vector<int> a = paired(baseRows);
+    const std::vector<int> b = paired(targetRows);
+    const int n = int(a.size());
+    const int m = int(b.size());
+    // Furthest x reached on each diagonal k = x - y after d edits.
+    std::vector<int> v(2 * size_t(n + m) + 3, 0);
+    const int offset = n + m + 1;
+    int distance = n + m;
+    for (int d = 0; d <= n + m && distance == n + m; ++d) {
+        for (int k = -d; k <= d; k += 2) {
+            int x = k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]) ? v[offset + k + 1]
+                                                                                 : v[offset + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && a[x] == b[y]) {
+                ++x;
+                ++y;
+            }
+            v[offset + k] = x;
+            if (x >= n && y >= m) {
+                distance = d;
+                break;
+            }
+        }
+    }
+    const qsizetype common = (n + m - distance) / 2;
+    return {baseRows.size() - common, targetRows.size() - common};
+}
+
+// The rows the viewer's blocks cover, (base, target).
+std::pair<qsizetype, qsizetype> markedRows(const QList<QDiffBulk> &comparison)
+{
+    qsizetype base = 0;
+    qsizetype target = 0;
+    for (const QDiffBulk &bulk : comparison) {
+        base += std::max(0, bulk.baseEndBlockNumber - bulk.baseStartBlockNumber + 1);
+        target += std::max(0, bulk.targetEndBlockNumber - bulk.targetStartBlockNumber + 1);
+    }
+    return {base, target};
 }
 
 // The median time of work over runs runs, each after an untimed setup.
@@ -218,14 +331,19 @@ private Q_SLOTS:
                                  .arg(viewerMs / documentsMs, 0, 'f', 2);
     }
 
-    // One character typed in the middle of the target, then the refresh and the
-    // repaint it causes: the longest time the event loop does not turn.
+    // One character typed in the middle of the target, until the new comparison is
+    // shown and painted: the longest time the event loop does not turn, and how long
+    // the new comparison takes to come. Beside it, the rows the comparison marks and
+    // those that a line-by-line comparison of the same texts marks.
     void rediff_data()
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("target");
         const auto [base, target] = scatteredLineEdits();
         QTest::newRow("20,000 lines, 200 edits") << base << target;
+        QTest::newRow("60,000 lines, 600 edits") << base + base + base << target + target + target;
+        const auto [module, release] = twoReleases(4000);
+        QTest::newRow("two releases, 4,000 lines, a third rewritten") << module << release;
         QTest::newRow("unrelated 700 KB texts")
             << pythonText(3, kWords, 700 * 1024) << pythonText(4, kOtherWords, 700 * 1024);
     }
@@ -241,24 +359,38 @@ private Q_SLOTS:
         editor->setTextCursor(cursor);
         editor->centerCursor();
         QTest::qWait(100);
+        const auto [markedBase, markedTarget] = markedRows(viewer->comparison());
+        const auto [lineBase, lineTarget] = lineLevelMarkedRows(base, target);
+        const qsizetype blocks = viewer->comparison().size();
 
         QList<double> stalls;
-        double refreshMs = 0;
+        QList<double> latencies;
         for (int run = 0; run < 5; ++run) {
-            stalls << longestStallMs([editor] { QTest::keyClick(editor, Qt::Key_X); }, 300);
-            QElapsedTimer timer;
-            timer.start();
-            viewer->refresh();
-            refreshMs = std::max(refreshMs, double(timer.nsecsElapsed()) / 1e6);
+            const auto [stall, shown]
+                = longestStallMs([editor] { QTest::keyClick(editor, Qt::Key_X); },
+                                 [&viewer] { return !viewer->_comparisonPending(); }, 100);
+            stalls << stall;
+            latencies << shown;
         }
         std::sort(stalls.begin(), stalls.end());
+        std::sort(latencies.begin(), latencies.end());
+        const double comparisonMs = medianMs(0, 3, [&viewer] { viewer->refresh(); });
         qInfo().noquote() << QStringLiteral(
-                                 "%1, one keystroke: longest stall %2 ms (median of 5, worst %3 ms; "
-                                 "a refresh alone at most %4 ms)")
+                                 "%1, one keystroke: longest GUI event %2 ms (median of 5, worst %3 ms); "
+                                 "the new comparison shown after %4 ms (median); refresh() on the GUI "
+                                 "thread %5 ms")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
                                  .arg(stalls.at(stalls.size() / 2), 0, 'f', 1)
                                  .arg(stalls.last(), 0, 'f', 1)
-                                 .arg(refreshMs, 0, 'f', 1);
+                                 .arg(latencies.at(latencies.size() / 2), 0, 'f', 1)
+                                 .arg(comparisonMs, 0, 'f', 1);
+        qInfo().noquote() << QStringLiteral("    %1 blocks mark %2 base and %3 target rows; a line-by-line "
+                                            "comparison marks %4 and %5")
+                                 .arg(blocks)
+                                 .arg(markedBase)
+                                 .arg(markedTarget)
+                                 .arg(lineBase)
+                                 .arg(lineTarget);
     }
 };
 

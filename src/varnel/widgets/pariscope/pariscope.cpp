@@ -13,6 +13,7 @@
 #include "varnel/widgets/toolbar.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -121,13 +122,20 @@ QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseF
         << connect(_targetScrivane->document(), &QTextDocumentEx::foldPerformed, this,
                    [this](const QTextFoldOp &op) { _onEditorFoldPerformed(_targetScrivane, op); });
 
+    _compare = [](const QString &baseText, const QString &targetText) {
+        return parse_diffs_to_difference_blocks(baseText, targetText);
+    };
+    _comparisonWatcher = new QFutureWatcher<QList<QDiffBulk>>(this);
+    connect(_comparisonWatcher, &QFutureWatcherBase::finished, this, &QPariscope::_onComparisonFinished);
     _throttleTimer = new QTimer(this);
     _throttleTimer->setSingleShot(true);
     _throttleTimer->setInterval(40);
-    connect(_throttleTimer, &QTimer::timeout, this, &QPariscope::refresh);
+    connect(_throttleTimer, &QTimer::timeout, this, &QPariscope::_requestComparison);
     // A running timer starts over: a burst of changes gives one refresh after it.
-    for (QScrivane *editor : {_baseScrivane, _targetScrivane})
+    for (QScrivane *editor : {_baseScrivane, _targetScrivane}) {
+        connect(editor, &QPlainTextEdit::textChanged, this, [this] { ++_textChanges; });
         connect(editor, &QPlainTextEdit::textChanged, _throttleTimer, qOverload<>(&QTimer::start));
+    }
 
     _syncingScroll = false;
     connect(_baseScrivane->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -168,6 +176,11 @@ QPariscope::~QPariscope()
         editor->horizontalScrollBar()->disconnect(this);
     }
     _throttleTimer->stop();
+    // A comparison still running finishes on its own copies of the texts, unheard.
+    delete _comparisonWatcher;
+    _comparisonWatcher = nullptr;
+    if (_comparisonJob)
+        *_comparisonJob->dropped = true;
     delete _divider;
     _divider = nullptr;
     delete _targetScrivane;

@@ -15,12 +15,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
+template<typename T> class QFutureWatcher;
 
 namespace varnel {
 
@@ -42,12 +46,14 @@ class DiffPatchBasePanel;
 /// between them and a tool bar above (previous and next difference, "Collapse
 /// Unchanged", "Sync Scroll", the highlight mode).
 ///
-/// The comparison (comparison()) is recomputed by refresh(), which runs 40 ms after
-/// the last text change of either editor or when the host calls it. A refresh marks
-/// every long unchanged stretch as a fold region in both documents; folding one side
-/// folds its partner on the other. Scrolling either side scrolls the other, anchored
-/// on the difference block nearest the middle of the view. patch() copies a block
-/// from the base into the target text.
+/// The comparison (comparison()) is recomputed 40 ms after the last text change of
+/// either editor, on a thread of Qt's global thread pool: the comparison shown stays
+/// until the new one arrives, and one that the texts have outrun meanwhile is dropped
+/// for a newer one. refresh() compares at once, when the host calls it. Each new
+/// comparison marks every long unchanged stretch as a fold region in both documents;
+/// folding one side folds its partner on the other. Scrolling either side scrolls
+/// the other, anchored on the difference block nearest the middle of the view.
+/// patch() copies a block from the base into the target text.
 ///
 /// Every diff extension of the two editors is constructed with (editor, viewer)
 /// while its editor is being built, before the viewer holds that editor: it keeps
@@ -100,22 +106,27 @@ public:
     void setFont(const QFont &font);
     /// @}
 
-    /// Compares the two texts, marks the unchanged stretches of three lines or more
-    /// as fold regions on both sides (unfolding and dropping those of stretches that
-    /// are gone), emits comparisonChanged() when the difference blocks changed, and
-    /// folds or unfolds every region of both sides as "Collapse Unchanged" says.
+    /// Compares the two texts now, marks the unchanged stretches of three lines or
+    /// more as fold regions on both sides (unfolding and dropping those of stretches
+    /// that are gone), emits comparisonChanged() when the difference blocks changed,
+    /// and folds or unfolds every region of both sides as "Collapse Unchanged" says.
+    /// comparison() holds the result on return; a comparison still being computed
+    /// in the background is dropped.
     virtual void refresh();
 
-    /// Copies bulk from the base into the target text as one undo step. A pending
-    /// refresh runs first; a bulk that is not one of the comparison then, or whose
-    /// target text is no longer where it says, changes nothing. Returns whether it
-    /// patched. bulk may be one of comparison()'s own.
+    /// Copies bulk from the base into the target text as one undo step. bulk must be
+    /// one of comparison(); while a newer comparison is on its way, it is copied to
+    /// where its text now stands, unless an edit since touched it. A bulk that does
+    /// not qualify changes nothing. Returns whether it patched. bulk may be one of
+    /// comparison()'s own.
     bool patch(const QDiffBulk &bulk);
     /// Puts each editor's caret on the first line of bulk on its side and centres it;
     /// an editor whose document has no such line is left as it is.
     void gotoDiff(const QDiffBulk &bulk);
-    /// Goes to the next (or previous) block after the target caret's line, wrapping
-    /// around; nothing with an empty comparison.
+    /// Goes to the next (or previous) block of comparison(), wrapping around; nothing
+    /// with an empty comparison. From where the last navigation left both carets it
+    /// is the block after (or before) the one it went to; otherwise the target
+    /// caret's line decides, and where blocks start on that line, the base caret's.
     void navigateDiff(bool forward);
 
 Q_SIGNALS:
@@ -131,6 +142,32 @@ public:
     void _onFoldAllActionToggled(bool foldAll);
     void _onHScroll(int value, bool isBase);
     void _onVScroll(int value, bool isBase);
+    /// The refresh timer's slot: starts a comparison of the current texts in the
+    /// background, or asks for one after the comparison being computed.
+    void _requestComparison();
+    /// Whether a new comparison is still to come: the refresh timer runs, or one is
+    /// being computed.
+    bool _comparisonPending() const;
+
+    /// Compares (base text, target text); run on a worker thread for the timer's
+    /// refreshes, on the GUI thread by refresh(). Each background comparison uses the
+    /// value it had when it started.
+    std::function<QList<QDiffBulk>(const QString &, const QString &)> _compare;
+    /// A comparison being computed in the background.
+    struct ComparisonJob
+    {
+        QPointer<QTextDocumentEx> baseDocument;
+        QPointer<QTextDocumentEx> targetDocument;
+        QString baseText;
+        QString targetText;
+        /// _textChanges when the texts were taken.
+        quint64 textChanges = 0;
+        /// Set when nobody wants the result any more; a job not started yet skips
+        /// its work.
+        std::shared_ptr<std::atomic<bool>> dropped;
+    };
+    /// The comparison being computed in the background, if any; one at a time.
+    std::optional<ComparisonJob> _comparisonJob;
 
     QList<QDiffBulk> _comparison;
     QLabel *_baseLabel = nullptr;
@@ -173,8 +210,33 @@ private:
     void _setAllRegionsFolded(bool fold);
     /// Writes the fold records of one side from the stretches found by refresh().
     void _writeFoldRecords(QTextDocumentEx *document, const QMap<int, std::pair<int, int>> &folds);
+    /// Shows compares, the comparison of the texts the two documents hold.
+    void _applyComparison(QList<QDiffBulk> compares, const QString &baseText, const QString &targetText);
+    void _startComparison();
+    void _onComparisonFinished();
 
     QList<QMetaObject::Connection> _documentConnections;
+
+    /// Announces the end of _comparisonJob.
+    QFutureWatcher<QList<QDiffBulk>> *_comparisonWatcher = nullptr;
+    /// The text changes that either editor announced so far.
+    quint64 _textChanges = 0;
+    /// The refresh timer fired while a comparison was being computed.
+    bool _comparisonWanted = false;
+    /// The texts that comparison() was computed from.
+    QString _comparedBaseText;
+    QString _comparedTargetText;
+
+    /// The block the last navigation went to, and where it put the carets.
+    struct NavigationMark
+    {
+        QDiffBulk bulk;
+        QPointer<QTextDocumentEx> baseDocument;
+        int basePosition = 0;
+        QPointer<QTextDocumentEx> targetDocument;
+        int targetPosition = 0;
+    };
+    std::optional<NavigationMark> _navigationMark;
 };
 
 } // namespace varnel

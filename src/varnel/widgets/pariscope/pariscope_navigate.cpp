@@ -5,40 +5,88 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QScrollBar>
-#include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 namespace varnel {
 
+namespace {
+
+// Where the text of a comparison stands in the text of now, which differs from it
+// in one stretch at most: the part before the first differing character and the
+// part after the last.
+class TextShift
+{
+public:
+    TextShift(QStringView before, QStringView now)
+    {
+        const qsizetype shorter = std::min(before.size(), now.size());
+        qsizetype prefix = 0;
+        while (prefix < shorter && before[prefix] == now[prefix])
+            ++prefix;
+        _equal = prefix == before.size() && prefix == now.size();
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix
+               && before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+            ++suffix;
+        _changedFrom = prefix;
+        _changedTo = before.size() - suffix;
+        _delta = now.size() - before.size();
+    }
+
+    // Where the range from start to end (exclusive) of the former text now starts,
+    // or nothing when the change reaches it or its edge.
+    std::optional<qsizetype> map(qsizetype start, qsizetype end) const
+    {
+        if (_equal || end < _changedFrom)
+            return start;
+        if (start > _changedTo)
+            return start + _delta;
+        return std::nullopt;
+    }
+
+private:
+    bool _equal = true;
+    qsizetype _changedFrom = 0;
+    qsizetype _changedTo = 0;
+    qsizetype _delta = 0;
+};
+
+} // namespace
+
 bool QPariscope::patch(const QDiffBulk &requested)
 {
-    // The block may live in the comparison, which a refresh replaces: the pending one
-    // below, or one a listener runs from an announcement of the edits.
+    // The block may live in the comparison, which a listener to the edits below may
+    // replace.
     const QDiffBulk bulk = requested;
-    // The comparison lags the text by up to one timer interval: bring it up to date,
-    // then copy only a bulk that is still true of the target text.
-    if (_throttleTimer->isActive()) {
-        _throttleTimer->stop();
-        refresh();
-    }
     if (!_comparison.contains(bulk))
         return false;
-    QTextDocumentEx *document = _targetScrivane->document();
-    const QString text = document->rawPlainText();
+    // The comparison shown may be older than the texts while a newer one is on its
+    // way: copy the block to where its text stands now, unless an edit touched it on
+    // either side.
+    const QString text = _targetScrivane->document()->rawPlainText();
+    const TextShift targetShift(_comparedTargetText, text);
+    const TextShift baseShift(_comparedBaseText, _baseScrivane->document()->rawPlainText());
+    QList<qsizetype> starts;
     for (const QDiff &diff : bulk.diffs) {
-        if (diff.targetStartPos < 0 || diff.targetEndPos < diff.targetStartPos
-            || diff.targetEndPos > text.size()
-            || QStringView(text).sliced(diff.targetStartPos, diff.targetEndPos - diff.targetStartPos)
-                != diff.targetText)
+        const std::optional<qsizetype> start = targetShift.map(diff.targetStartPos, diff.targetEndPos);
+        const qsizetype length = diff.targetEndPos - diff.targetStartPos;
+        if (!start || !baseShift.map(diff.baseStartPos, diff.baseEndPos) || length < 0 || *start < 0
+            || *start + length > text.size() || QStringView(text).sliced(*start, length) != diff.targetText)
             return false;
+        starts << *start;
     }
 
     QPenpoint cursor = _targetScrivane->textCursor();
     cursor.beginEditBlock();
     // Last first: the earlier ranges keep their positions.
-    for (auto diff = bulk.diffs.crbegin(); diff != bulk.diffs.crend(); ++diff) {
-        cursor.setPosition(diff->targetStartPos);
-        cursor.setPosition(diff->targetEndPos, QTextCursor::KeepAnchor);
-        _targetScrivane->replaceSelectedText(diff->baseText, cursor);
+    for (qsizetype i = bulk.diffs.size() - 1; i >= 0; --i) {
+        const QDiff &diff = bulk.diffs.at(i);
+        cursor.setPosition(int(starts.at(i)));
+        cursor.setPosition(int(starts.at(i)) + diff.targetEndPos - diff.targetStartPos,
+                           QTextCursor::KeepAnchor);
+        _targetScrivane->replaceSelectedText(diff.baseText, cursor);
     }
     cursor.endEditBlock();
     return true;
@@ -57,25 +105,51 @@ void QPariscope::gotoDiff(const QDiffBulk &bulk)
         editor->setTextCursor(cursor);
         editor->centerCursor();
     }
+    _navigationMark = NavigationMark {bulk, _baseScrivane->document(), _baseScrivane->textCursor().position(),
+                                      _targetScrivane->document(), _targetScrivane->textCursor().position()};
 }
 
 void QPariscope::navigateDiff(bool forward)
 {
-    if (_comparison.isEmpty())
+    const qsizetype count = _comparison.size();
+    if (count == 0)
         return;
-    const int current = _targetScrivane->textCursor().blockNumber();
-    if (forward) {
-        for (const QDiffBulk &bulk : std::as_const(_comparison)) {
-            if (bulk.targetStartBlockNumber > current)
-                return gotoDiff(bulk);
+    // The block the carets stand on, when navigation put them there: the target caret
+    // alone cannot tell apart blocks that start on one target line (a deletion that
+    // leaves no line there, and the block after it).
+    qsizetype current = -1;
+    const QPenpoint baseCaret = _baseScrivane->textCursor();
+    const QPenpoint targetCaret = _targetScrivane->textCursor();
+    if (_navigationMark && _navigationMark->baseDocument == _baseScrivane->document()
+        && _navigationMark->targetDocument == _targetScrivane->document()
+        && _navigationMark->basePosition == baseCaret.position()
+        && _navigationMark->targetPosition == targetCaret.position())
+        current = _comparison.indexOf(_navigationMark->bulk);
+
+    if (current < 0) {
+        const int line = targetCaret.blockNumber();
+        const auto first
+            = std::partition_point(_comparison.cbegin(), _comparison.cend(),
+                                   [line](const QDiffBulk &b) { return b.targetStartBlockNumber < line; });
+        const auto last = std::partition_point(first, _comparison.cend(), [line](const QDiffBulk &b) {
+            return b.targetStartBlockNumber == line;
+        });
+        if (first == last) {
+            // No block starts on the caret's line: those after it come next.
+            const qsizetype next = first - _comparison.cbegin();
+            return gotoDiff(_comparison.at(forward ? next % count : (next + count - 1) % count));
         }
-        return gotoDiff(_comparison.first());
+        // The caret stands on one of the blocks that start on its line, the one the
+        // base caret is in (or last passed).
+        const int baseLine = baseCaret.blockNumber();
+        auto on = first;
+        for (auto bulk = first; bulk != last; ++bulk) {
+            if (bulk->baseStartBlockNumber <= baseLine)
+                on = bulk;
+        }
+        current = on - _comparison.cbegin();
     }
-    for (auto bulk = _comparison.crbegin(); bulk != _comparison.crend(); ++bulk) {
-        if (bulk->targetStartBlockNumber < current)
-            return gotoDiff(*bulk);
-    }
-    gotoDiff(_comparison.last());
+    gotoDiff(_comparison.at(forward ? (current + 1) % count : (current + count - 1) % count));
 }
 
 void QPariscope::_onHScroll(int value, bool isBase)

@@ -4,6 +4,11 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
+
 namespace varnel {
 
 namespace {
@@ -14,12 +19,97 @@ const QString kFoldKey = QStringLiteral("fold");
 
 void QPariscope::refresh()
 {
-    QTextDocumentEx *baseDocument = _baseScrivane->document();
-    QTextDocumentEx *targetDocument = _targetScrivane->document();
+    // Whatever is pending would show these texts or older ones.
+    _throttleTimer->stop();
+    _comparisonWanted = false;
+    if (_comparisonJob)
+        *_comparisonJob->dropped = true;
     // The documents' own text: Qt's plain text turns no-break spaces into spaces and
     // line separators into line feeds, which would hide changes and shift blocks.
-    QList<QDiffBulk> compares
-        = parse_diffs_to_difference_blocks(baseDocument->rawPlainText(), targetDocument->rawPlainText());
+    const QString baseText = _baseScrivane->document()->rawPlainText();
+    const QString targetText = _targetScrivane->document()->rawPlainText();
+    _applyComparison(_compare(baseText, targetText), baseText, targetText);
+}
+
+bool QPariscope::_comparisonPending() const
+{
+    return _throttleTimer->isActive() || _comparisonWanted || (_comparisonJob && !*_comparisonJob->dropped);
+}
+
+void QPariscope::_requestComparison()
+{
+    // One comparison at a time: the newest texts are taken when it ends.
+    if (_comparisonJob)
+        _comparisonWanted = true;
+    else
+        _startComparison();
+}
+
+void QPariscope::_startComparison()
+{
+    _comparisonWanted = false;
+    QTextDocumentEx *baseDocument = _baseScrivane->document();
+    QTextDocumentEx *targetDocument = _targetScrivane->document();
+    ComparisonJob job {baseDocument,
+                       targetDocument,
+                       baseDocument->rawPlainText(),
+                       targetDocument->rawPlainText(),
+                       _textChanges,
+                       std::make_shared<std::atomic<bool>>(false)};
+    auto promise = std::make_shared<QPromise<QList<QDiffBulk>>>();
+    _comparisonWatcher->setFuture(promise->future());
+    // The worker holds copies only: the viewer and its documents may go meanwhile.
+    QThreadPool::globalInstance()->start([promise, compare = _compare, baseText = job.baseText,
+                                          targetText = job.targetText, dropped = job.dropped] {
+        promise->start();
+        if (!*dropped) {
+            try {
+                promise->addResult(compare(baseText, targetText));
+            } catch (const std::exception &error) {
+                qWarning("The diff viewer could not compare the texts: %s", error.what());
+            } catch (...) {
+                qWarning("The diff viewer could not compare the texts");
+            }
+        }
+        promise->finish();
+    });
+    _comparisonJob = std::move(job);
+}
+
+void QPariscope::_onComparisonFinished()
+{
+    if (!_comparisonJob)
+        return;
+    const ComparisonJob job = std::move(*_comparisonJob);
+    _comparisonJob.reset();
+    const QFuture<QList<QDiffBulk>> future = _comparisonWatcher->future();
+    bool outrun = false;
+    // A comparison that failed leaves the one shown; the failure has been logged.
+    if (!*job.dropped && future.resultCount() > 0) {
+        QTextDocumentEx *baseDocument = _baseScrivane->document();
+        QTextDocumentEx *targetDocument = _targetScrivane->document();
+        // Shown only over the very texts it compared; otherwise the texts of now are
+        // compared again. The texts are read only after a change was announced (an
+        // edit undone, or a change of formats alone, leaves them as they were).
+        outrun = job.baseDocument != baseDocument || job.targetDocument != targetDocument
+            || (job.textChanges != _textChanges
+                && (baseDocument->rawPlainText() != job.baseText
+                    || targetDocument->rawPlainText() != job.targetText));
+        if (!outrun)
+            _applyComparison(future.resultAt(0), job.baseText, job.targetText);
+    }
+    // An edit since restarted the timer, which asks for the next comparison itself.
+    if ((outrun || _comparisonWanted) && !_comparisonJob && !_throttleTimer->isActive())
+        _startComparison();
+}
+
+void QPariscope::_applyComparison(QList<QDiffBulk> compares, const QString &baseText,
+                                  const QString &targetText)
+{
+    QTextDocumentEx *baseDocument = _baseScrivane->document();
+    QTextDocumentEx *targetDocument = _targetScrivane->document();
+    _comparedBaseText = baseText;
+    _comparedTargetText = targetText;
 
     // First block of a stretch -> (its block count, the other side's first block).
     QMap<int, std::pair<int, int>> baseFolds;

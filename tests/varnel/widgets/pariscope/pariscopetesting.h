@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QSemaphore>
 #include <QStringList>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +54,48 @@ inline std::unique_ptr<varnel::QPariscope> shownViewer(const QString &base, cons
     viewer->_throttleTimer->stop();
     viewer->refresh();
     return viewer;
+}
+
+/// Counts the comparisons that viewer computes from now on, on whichever thread.
+inline std::shared_ptr<std::atomic<int>> countComparisons(varnel::QPariscope &viewer)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    viewer._compare = [count](const QString &base, const QString &target) {
+        ++*count;
+        return varnel::parse_diffs_to_difference_blocks(base, target);
+    };
+    return count;
+}
+
+/// Holds the background comparisons of a viewer until released; refresh()'s own,
+/// on the GUI thread, pass at once.
+struct ComparisonGate
+{
+    QSemaphore open;
+    std::atomic<int> started {0};
+    std::atomic<int> finished {0};
+    /// The first so many background comparisons give no difference at all: a result
+    /// that shows if it is ever shown.
+    std::atomic<int> givingNothing {0};
+
+    void releaseAll() { open.release(1000); }
+};
+
+inline std::shared_ptr<ComparisonGate> gateComparisons(varnel::QPariscope &viewer)
+{
+    auto gate = std::make_shared<ComparisonGate>();
+    viewer._compare = [gate](const QString &base, const QString &target) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return varnel::parse_diffs_to_difference_blocks(base, target);
+        const int number = gate->started++;
+        gate->open.acquire();
+        QList<varnel::QDiffBulk> result;
+        if (number >= gate->givingNothing)
+            result = varnel::parse_diffs_to_difference_blocks(base, target);
+        ++gate->finished;
+        return result;
+    };
+    return gate;
 }
 
 /// Takes the fold panels out of viewer, so that refresh writes the fold records and

@@ -28,19 +28,6 @@ using namespace pariscopetesting;
 
 namespace {
 
-// Counts the refreshes the viewer runs, whoever starts them.
-class CountingViewer : public QPariscope
-{
-public:
-    using QPariscope::QPariscope;
-    void refresh() override
-    {
-        ++refreshes;
-        QPariscope::refresh();
-    }
-    int refreshes = 0;
-};
-
 QStringList extensionNames(const QScrivane *editor)
 {
     QStringList names;
@@ -218,17 +205,18 @@ private Q_SLOTS:
         QVERIFY(viewer->_baseScrivane->_scrollDelegate->isAutoHide());
     }
 
-    // Each change pushes the refresh back: a burst gives one, 40 ms after it. A gap of
-    // 40 ms or more (a stalled machine) may let one more through.
+    // Each change pushes the refresh back: a burst gives one comparison, 40 ms after
+    // it. A gap of 40 ms or more (a stalled machine) may let one more through.
     void burstOfKeystrokes_oneRefresh()
     {
-        CountingViewer viewer;
+        QPariscope viewer;
+        const std::shared_ptr<std::atomic<int>> comparisons = countComparisons(viewer);
         viewer.setBasePlainText(QStringLiteral("alpha\nbeta"));
         viewer.resize(600, 300);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        QTRY_VERIFY(!viewer._throttleTimer->isActive());
-        viewer.refreshes = 0;
+        QTRY_VERIFY(!viewer._comparisonPending());
+        *comparisons = 0;
         QSignalSpy compared(&viewer, &QPariscope::comparisonChanged);
 
         int longGaps = 0;
@@ -243,9 +231,9 @@ private Q_SLOTS:
             gap.start();
             QVERIFY(viewer._throttleTimer->isActive());
         }
-        QTRY_VERIFY(viewer.refreshes >= 1);
-        QTest::qWait(60);
-        QVERIFY2(viewer.refreshes <= 1 + longGaps, qPrintable(QString::number(viewer.refreshes)));
+        QTRY_VERIFY(!viewer._comparisonPending());
+        QVERIFY2(*comparisons >= 1 && *comparisons <= 1 + longGaps,
+                 qPrintable(QString::number(*comparisons)));
         QCOMPARE(viewer.toTargetPlainText(), QStringLiteral("aaaaa"));
         QCOMPARE(viewer.comparison().size(), 1);
         QVERIFY(compared.count() >= 1);

@@ -68,11 +68,82 @@ private Q_SLOTS:
         const auto viewer = shownViewer(numbered(30).join(u'\n'), changedAt(30, changes));
         QVERIFY(viewer);
         putCaret(viewer->_targetScrivane, caret);
-        putCaret(viewer->_baseScrivane, 29); // never consulted
+        putCaret(viewer->_baseScrivane, 29); // no two blocks start on one target line here
         viewer->navigateDiff(forward);
         QCOMPARE(caretBlock(viewer->_targetScrivane), expected);
         QCOMPARE(caretBlock(viewer->_baseScrivane), expected); // same rows on both sides here
         QVERIFY(viewer->_targetScrivane->textCursor().atBlockStart());
+    }
+
+    // A deletion that leaves no target line and the block after it start on the same
+    // target line: Next from the top visits every block once, in order, then wraps;
+    // Previous the same backwards. Where the carets were put by hand, the base caret
+    // tells which of the two they stand on.
+    void navigate_blocksOnOneTargetLine_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("only those two") << "alpha\nbeta\ngamma gamma gamma delta\nend\n"
+                                        << "alpha\ngamma gamma gamma DELTA\nend\n";
+        QTest::newRow("among others")
+            << "alpha\nbravo\ncharlie\ndelta\necho echo echo foxtrot\ngolf\nhotel\nindia\n"
+            << "alpha\nBRAVO\ncharlie\necho echo echo FOXTROT\ngolf\nhotel\nINDIA\n";
+    }
+
+    void navigate_blocksOnOneTargetLine()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        const auto viewer = shownViewer(base, target);
+        QVERIFY(viewer);
+        const QList<QDiffBulk> &blocks = viewer->comparison();
+        const qsizetype count = blocks.size();
+        qsizetype deletion = -1;
+        for (qsizetype i = 0; i + 1 < count; ++i) {
+            const QDiffBulk &bulk = blocks.at(i);
+            if (bulk.type == QDiffType::Deletion && bulk.targetEndBlockNumber < bulk.targetStartBlockNumber
+                && blocks.at(i + 1).targetStartBlockNumber == bulk.targetStartBlockNumber)
+                deletion = i;
+        }
+        QVERIFY2(deletion >= 0, "the texts give no deletion followed by a block on its target line");
+        QVERIFY(blocks.first().targetStartBlockNumber > 0);
+        // The block whose first lines both carets stand on.
+        const auto reached = [&] {
+            for (qsizetype i = 0; i < count; ++i) {
+                if (blocks.at(i).baseStartBlockNumber == caretBlock(viewer->_baseScrivane)
+                    && blocks.at(i).targetStartBlockNumber == caretBlock(viewer->_targetScrivane))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+
+        for (const bool forward : {true, false}) {
+            putCaret(viewer->_targetScrivane, 0);
+            putCaret(viewer->_baseScrivane, 0);
+            QList<qsizetype> visited;
+            QList<qsizetype> expected;
+            for (qsizetype i = 0; i <= count; ++i) {
+                viewer->navigateDiff(forward);
+                visited << reached();
+                expected << (forward ? i % count : count - 1 - i % count);
+            }
+            QCOMPARE(visited, expected);
+        }
+
+        // By hand on the deletion's target line: on the deletion's base lines, or on
+        // the next block's.
+        const QDiffBulk &shared = blocks.at(deletion);
+        const QDiffBulk &next = blocks.at(deletion + 1);
+        for (const bool onDeletion : {true, false}) {
+            for (const bool forward : {true, false}) {
+                putCaret(viewer->_targetScrivane, shared.targetStartBlockNumber);
+                putCaret(viewer->_baseScrivane,
+                         onDeletion ? shared.baseEndBlockNumber : next.baseStartBlockNumber);
+                viewer->navigateDiff(forward);
+                const qsizetype on = onDeletion ? deletion : deletion + 1;
+                QCOMPARE(reached(), forward ? (on + 1) % count : (on + count - 1) % count);
+            }
+        }
     }
 
     void navigate_emptyComparisonChangesNothing()
@@ -146,14 +217,15 @@ private Q_SLOTS:
         QVERIFY(!viewer->targetDocument()->isUndoAvailable());
     }
 
-    // A bulk that no longer describes the target text changes nothing.
+    // A bulk that no longer describes the texts changes nothing.
     void patch_staleBulk_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("typing before it") << "before";
         QTest::newRow("typing inside it") << "inside";
+        QTest::newRow("typing right after it") << "after";
         QTest::newRow("an older comparison") << "older";
         QTest::newRow("the document replaced") << "document";
+        QTest::newRow("its base text replaced") << "base";
     }
 
     void patch_staleBulk()
@@ -164,10 +236,11 @@ private Q_SLOTS:
         const QDiffBulk bulk = viewer->comparison().first();
         QScrivane *target = viewer->_targetScrivane;
         QTextDocumentEx replacement;
-        if (how == "before") {
-            putCaret(target, 1);
+        if (how == "inside") {
+            putCaret(target, 5);
+            QTest::keyClick(target, Qt::Key_Right);
             QTest::keyClick(target, Qt::Key_X);
-        } else if (how == "inside") {
+        } else if (how == "after") {
             putCaret(target, 5);
             QTest::keyClick(target, Qt::Key_End);
             QTest::keyClick(target, Qt::Key_X);
@@ -177,49 +250,56 @@ private Q_SLOTS:
             QTest::keyClick(target, Qt::Key_Y);
             viewer->refresh();
             QVERIFY(!viewer->comparison().contains(bulk));
-        } else {
+        } else if (how == "document") {
             // Qt shows another document without a text change: the comparison stays.
             replacement.setPlainText(changedAt(10, {1, 2}));
             viewer->setTargetDocument(&replacement);
-            viewer->_throttleTimer->stop();
             QVERIFY(viewer->comparison().contains(bulk));
+        } else {
+            QStringList base = numbered(10);
+            base[5] = QStringLiteral("line six");
+            viewer->setBasePlainText(base.join(u'\n'));
         }
         const QString before = viewer->toTargetPlainText();
         QVERIFY(!viewer->patch(bulk));
         QCOMPARE(viewer->toTargetPlainText(), before);
-        if (how == "before" || how == "inside")
-            QVERIFY(!viewer->_throttleTimer->isActive()); // the pending refresh ran
         viewer->setTargetDocument(new QTextDocumentEx(target));
     }
 
-    // The host patches a block as it reads it from comparison(), a list that a refresh
-    // replaces: one pending when patch is called, or one the host runs from the
-    // patch's own announcement. A block still true after the refresh is patched.
+    // The host patches a block as it reads it from comparison(): one that a newer
+    // comparison is on its way to replace, after edits that did not touch the block,
+    // or one it replaces itself from the patch's own announcement. The block is
+    // copied to where its text stands now.
     void patch_blockFromTheComparison_data()
     {
-        QTest::addColumn<bool>("typedBefore");
+        QTest::addColumn<int>("typedOn");
         QTest::addColumn<bool>("refreshOnEdit");
-        QTest::newRow("a refresh pending") << true << false;
-        QTest::newRow("the host refreshing in the announcement") << false << true;
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("blocksAfter");
+        const QString patched = QStringLiteral("a\nfoo bar baz\nc\nd\ne\nf\n");
+        QTest::newRow("typed after it") << 6 << false << patched + QStringLiteral("xsome") << 1;
+        QTest::newRow("typed before it")
+            << 0 << false << QStringLiteral("x") + patched + QStringLiteral("some") << 2;
+        QTest::newRow("the host refreshing in the announcement")
+            << -1 << true << patched + QStringLiteral("some") << 1;
     }
 
     void patch_blockFromTheComparison()
     {
-        QFETCH(bool, typedBefore);
+        QFETCH(int, typedOn);
         QFETCH(bool, refreshOnEdit);
+        QFETCH(QString, expected);
+        QFETCH(int, blocksAfter);
         const auto viewer = shownViewer(QStringLiteral("a\nfoo bar baz\nc\nd\ne\nf\nsame"),
                                         QStringLiteral("a\nfox bar bay\nc\nd\ne\nf\nsome"));
         QVERIFY(viewer);
         QCOMPARE(viewer->comparison().size(), 2);
         QCOMPARE(viewer->comparison().first().diffs.size(), 2);
         QScrivane *target = viewer->_targetScrivane;
-        QString last = QStringLiteral("some");
-        if (typedBefore) {
-            // In the second block: the first stays as it is, the list does not.
-            putCaret(target, 6);
+        if (typedOn >= 0) {
+            putCaret(target, typedOn);
             QTest::keyClick(target, Qt::Key_X);
-            QVERIFY(viewer->_throttleTimer->isActive());
-            last.prepend(u'x');
+            QVERIFY(viewer->_comparisonPending());
         }
         int refreshes = 0;
         if (refreshOnEdit) {
@@ -229,9 +309,11 @@ private Q_SLOTS:
             });
         }
         QVERIFY(viewer->patch(viewer->comparison().first()));
-        QCOMPARE(viewer->toTargetPlainText(), QStringLiteral("a\nfoo bar baz\nc\nd\ne\nf\n") + last);
+        QCOMPARE(viewer->toTargetPlainText(), expected);
         if (refreshOnEdit)
             QCOMPARE(refreshes, 2);
+        QTRY_VERIFY(!viewer->_comparisonPending());
+        QCOMPARE(viewer->comparison().size(), blocksAfter);
     }
 
     void hScroll_data()

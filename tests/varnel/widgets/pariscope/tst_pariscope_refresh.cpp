@@ -4,8 +4,10 @@
 #include "varnel/gui/action.h"
 
 #include <QClipboard>
+#include <QMutex>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -139,6 +141,27 @@ std::optional<QVisibleBlock> randomRow(QRandomGenerator &random, const QScrivane
     if (rows.isEmpty())
         return std::nullopt;
     return rows.at(random.bounded(int(rows.size())));
+}
+
+// Rows drawn at random from a few: texts that share most of their rows, in no order.
+QString rowsFromAFewWords(quint32 seed, int count)
+{
+    const QStringList rows {
+        QStringLiteral("    return value"),   QStringLiteral("pass"),  QString(),
+        QStringLiteral("    x = 1"),          QStringLiteral("else:"), QStringLiteral("if item:"),
+        QStringLiteral("for item in items:"), QStringLiteral("# note")};
+    QRandomGenerator random(seed);
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << rows.at(random.bounded(int(rows.size())));
+    return lines.join(u'\n') + u'\n';
+}
+
+// Types an x at the start of row.
+void typeAt(QScrivane *editor, int row)
+{
+    editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(row)));
+    QTest::keyClick(editor, Qt::Key_X);
 }
 
 } // namespace
@@ -345,7 +368,7 @@ private Q_SLOTS:
             viewer->setTargetPlainText(target.join(u'\n'));
         }
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_throttleTimer->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 10000);
         QCOMPARE(foldStateFault(*viewer), QString());
 
         viewer->_foldAllAction->setChecked(false);
@@ -368,7 +391,7 @@ private Q_SLOTS:
         target->paste();
         viewer->_baseScrivane->_foldAllAction->trigger();
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_throttleTimer->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 10000);
         QCOMPARE(foldStateFault(*viewer), QString());
         QCOMPARE(hiddenBlocks(viewer->baseDocument()), QList<int> {});
     }
@@ -559,6 +582,184 @@ private Q_SLOTS:
         QVERIFY(!base->findBlockByNumber(6).isVisible());
         QCOMPARE(partnerFolds.count(), 0);
         QCOMPARE(hiddenBlocks(viewer->targetDocument()), QList<int> {});
+    }
+
+    void typedKey_comparedAwayFromTheGuiThread_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 2u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    // One key typed into an unrelated pair of 2,000 rows: neither the key's event nor
+    // the refresh timer's compares anything on the GUI thread; the comparison shown
+    // stays until the new one, of the texts of now, arrives from elsewhere.
+    void typedKey_comparedAwayFromTheGuiThread()
+    {
+        QFETCH(quint32, seed);
+        const auto viewer
+            = shownViewer(rowsFromAFewWords(2 * seed, 2000), rowsFromAFewWords(2 * seed + 1, 2000));
+        QVERIFY(viewer);
+        struct Record
+        {
+            std::atomic<int> onGuiThread {0};
+            std::atomic<int> elsewhere {0};
+            QMutex mutex;
+            QStringList texts;
+            QList<QDiffBulk> result;
+        };
+        const auto record = std::make_shared<Record>();
+        viewer->_compare = [record](const QString &base, const QString &target) {
+            QList<QDiffBulk> result = parse_diffs_to_difference_blocks(base, target);
+            ++(QThread::currentThread() == qApp->thread() ? record->onGuiThread : record->elsewhere);
+            const QMutexLocker lock(&record->mutex);
+            record->texts = {base, target};
+            record->result = result;
+            return result;
+        };
+        const QList<QDiffBulk> before = viewer->comparison();
+        // The timer's event, right after the viewer's own handling of it.
+        int timerEvents = 0;
+        bool shownAfterTimer = false;
+        connect(viewer->_throttleTimer, &QTimer::timeout, viewer.get(), [&] {
+            ++timerEvents;
+            shownAfterTimer = viewer->comparison() == before && viewer->_comparisonPending();
+        });
+
+        typeAt(viewer->_targetScrivane, 1000);
+        QCOMPARE(viewer->comparison(), before);
+        QCOMPARE(record->onGuiThread.load(), 0);
+        QTRY_COMPARE(timerEvents, 1);
+        QVERIFY(shownAfterTimer);
+        QCOMPARE(record->onGuiThread.load(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 60000);
+        QCOMPARE(record->onGuiThread.load(), 0);
+        QCOMPARE(record->elsewhere.load(), 1);
+        const QMutexLocker lock(&record->mutex);
+        QCOMPARE(
+            record->texts,
+            QStringList({viewer->baseDocument()->rawPlainText(), viewer->targetDocument()->rawPlainText()}));
+        QCOMPARE(viewer->comparison(), record->result);
+        QCOMPARE(foldStateFault(*viewer), QString());
+    }
+
+    // While a comparison is being computed the viewer shows the former one, and
+    // navigation, patching, fold mirroring and painting go on with it.
+    void pendingComparison_viewerKeepsWorking()
+    {
+        const auto viewer = shownViewer(numbered(40).join(u'\n'), changedAt(40, {10, 25}));
+        QVERIFY(viewer);
+        const auto gate = gateComparisons(*viewer);
+        const auto release = qScopeGuard([gate] { gate->releaseAll(); });
+        const QList<QDiffBulk> shown = viewer->comparison();
+        QCOMPARE(shown.size(), 2);
+        QScrivane *target = viewer->_targetScrivane;
+        typeAt(target, 35);
+        QTRY_COMPARE(gate->started.load(), 1);
+        QCOMPARE(viewer->comparison(), shown);
+
+        viewer->navigateDiff(true);
+        QCOMPARE(target->textCursor().blockNumber(), 10);
+        viewer->navigateDiff(true);
+        QCOMPARE(target->textCursor().blockNumber(), 25);
+        viewer->targetDocument()->foldRegion(11);
+        QCOMPARE(hiddenBlocks(viewer->baseDocument()), range(12, 24));
+        viewer->_foldAllAction->setChecked(true);
+        QCOMPARE(hiddenBlocks(viewer->baseDocument()), range(1, 9) + range(12, 24) + range(27, 39));
+        viewer->_foldAllAction->setChecked(false);
+        QCOMPARE(hiddenBlocks(viewer->baseDocument()), QList<int> {});
+        viewer->repaint();
+        QVERIFY(viewer->patch(shown.first()));
+        QStringList expected = numbered(40);
+        expected[25] = QStringLiteral("changed 25");
+        expected[35].prepend(u'x');
+        QCOMPARE(viewer->toTargetPlainText(), expected.join(u'\n'));
+        QCOMPARE(viewer->comparison(), shown);
+
+        gate->releaseAll();
+        QTRY_VERIFY(!viewer->_comparisonPending());
+        QCOMPARE(viewer->comparison(),
+                 parse_diffs_to_difference_blocks(viewer->toBasePlainText(), viewer->toTargetPlainText()));
+        QCOMPARE(viewer->comparison().size(), 2);
+        QCOMPARE(foldStateFault(*viewer), QString());
+    }
+
+    // A comparison overtaken while it is computed is never shown: by an edit, a
+    // document put in its place, the host's refresh(), or the end of the viewer (and
+    // of the documents).
+    void pendingComparison_overtaken_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("typing") << "typing";
+        QTest::newRow("another document") << "document";
+        QTest::newRow("refresh") << "refresh";
+        QTest::newRow("the viewer deleted") << "viewer";
+        QTest::newRow("the viewer and its documents deleted") << "documents";
+    }
+
+    void pendingComparison_overtaken()
+    {
+        QFETCH(QString, by);
+        QTextDocumentEx replacement;
+        replacement.setPlainText(changedAt(20, {7}));
+        auto baseDocument = std::make_unique<QTextDocumentEx>();
+        auto targetDocument = std::make_unique<QTextDocumentEx>();
+        auto viewer
+            = std::make_unique<QPariscope>(baseDocument.get(), PLAIN_TEXT_FEATURES, targetDocument.get());
+        viewer->setBasePlainText(changedAt(20, {}));
+        viewer->setTargetPlainText(changedAt(20, {5}));
+        viewer->resize(900, 400);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        viewer->refresh();
+        const QList<Record> records = diffRecords(baseDocument.get());
+        const auto gate = gateComparisons(*viewer);
+        gate->givingNothing = 1;
+        const auto release = qScopeGuard([gate] { gate->releaseAll(); });
+        QList<QList<QDiffBulk>> shown;
+        connect(viewer.get(), &QPariscope::comparisonChanged, this, [&] { shown << viewer->comparison(); });
+
+        typeAt(viewer->_targetScrivane, 15);
+        QTRY_COMPARE(gate->started.load(), 1);
+        if (by == "typing") {
+            typeAt(viewer->_targetScrivane, 12);
+        } else if (by == "document") {
+            viewer->setTargetDocument(&replacement);
+        } else if (by == "refresh") {
+            viewer->refresh();
+            QVERIFY(!viewer->_comparisonPending());
+        } else {
+            viewer.reset();
+            if (by == "documents") {
+                baseDocument.reset();
+                targetDocument.reset();
+            }
+        }
+        const QList<QList<QDiffBulk>> shownBefore = shown;
+        gate->releaseAll();
+        QTRY_VERIFY(gate->finished >= 1);
+        if (!viewer) {
+            // The late result reaches nothing.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (baseDocument) {
+                QCOMPARE(diffRecords(baseDocument.get()), records);
+                baseDocument->foldAllRegions();
+            }
+            return;
+        }
+        QTRY_VERIFY(!viewer->_comparisonPending() && !viewer->_comparisonJob);
+        for (const QList<QDiffBulk> &comparison : std::as_const(shown))
+            QVERIFY(!comparison.isEmpty());
+        if (by == "refresh")
+            QCOMPARE(shown, shownBefore);
+        else
+            QCOMPARE(gate->started.load(), 2);
+        QCOMPARE(viewer->comparison(),
+                 parse_diffs_to_difference_blocks(viewer->baseDocument()->rawPlainText(),
+                                                  viewer->targetDocument()->rawPlainText()));
+        QCOMPARE(foldStateFault(*viewer), QString());
+        viewer.reset();
     }
 
     // Deleted while a refresh is pending and regions are folded; the documents the
