@@ -1,6 +1,8 @@
 // The code editor against a bare QPlainTextEdit on a plain QTextDocument, measured
 // in one run: loading 100,000 lines with setPlainText (time and memory) and typing
-// one character in the middle of that text. Prints the ratios.
+// one character in the middle of that text. Prints the ratios. Also times Backspace
+// after Tab at wide tab stops behind long runs of blanks, which grows with the
+// width and the run, not with their product.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_scrivane
 
@@ -155,6 +157,28 @@ private Q_SLOTS:
               LINES / 2, median(ours), median(bareKey), median(ours) / median(bareKey));
         qInfo("  (bare QPlainTextEdit cursor insertion without the key event: %.1f us, ratio %.2f)",
               median(bareInsert), median(ours) / median(bareInsert));
+    }
+
+    void backspaceAfterTab()
+    {
+        for (const int width : {4, 64, 256}) {
+            for (const int blanks : {0, 10000, 100000}) {
+                QScrivane editor;
+                editor.setTabStopWidthSpaces(width);
+                editor.setPlainText(QString(blanks, u' ') + QStringLiteral("x"));
+                editor.setTextCursor(editor.textCursor(blanks));
+                QList<double> times;
+                for (int i = 0; i < 21; ++i) {
+                    QTest::keyClick(&editor, Qt::Key_Tab);
+                    QElapsedTimer timer;
+                    timer.start();
+                    QTest::keyClick(&editor, Qt::Key_Backspace);
+                    times.append(timer.nsecsElapsed() / 1e3);
+                }
+                qInfo("Backspace after Tab, width %d, behind %d blanks: %.1f us", width, blanks,
+                      median(times));
+            }
+        }
     }
 };
 

@@ -1210,6 +1210,9 @@ qsizetype codePointOffset(QStringView text, qsizetype from, qsizetype count)
 {
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
+    // A place before the text is one the text cannot reach.
+    if (from < 0)
+        return -1;
     qsizetype i = from;
     for (qsizetype k = 0; k < count; ++k) {
         if (i >= n)

@@ -1261,9 +1261,11 @@ void QAsyncTreeSitterGlossmark::Private::followRows(int startRow, int oldEndRow,
 void QAsyncTreeSitterGlossmark::Private::followLeadingRows(int startRow, int oldEndRow, int newEndRow)
 {
     const int blocks = document->blockCount();
-    const int delta = newEndRow - oldEndRow;
+    // Rows from a host's record may lie anywhere in an int: the difference and the
+    // sum are taken wide.
+    const qint64 delta = qint64(newEndRow) - oldEndRow;
     if (startRow < 0 || oldEndRow < startRow || newEndRow < startRow || oldEndRow >= int(leadingRows.size())
-        || int(leadingRows.size()) + delta != blocks) {
+        || qint64(leadingRows.size()) + delta != blocks) {
         leadingRows.clear();
         return;
     }

@@ -351,7 +351,8 @@ int detail::positionOfPoint(const QTextDocument *document, const QTextPoint &poi
     const int end = document->characterCount() - 1;
     const QTextBlock block = document->findBlockByNumber(point.first);
     const int start = block.isValid() ? block.position() : end;
-    return std::clamp(start + std::max(point.second, 0), 0, end);
+    // Compared before it is added: a column near INT_MAX must not wrap round.
+    return point.second >= end - start ? end : start + std::max(point.second, 0);
 }
 
 QPenpoint QScrivane::cursorForPosition(const QPoint &pos) const
@@ -361,6 +362,9 @@ QPenpoint QScrivane::cursorForPosition(const QPoint &pos) const
 
 QCursorPositions QScrivane::positionsOfCursor(const QTextCursor &cursor) const
 {
+    // Qt reads a null cursor's document through a null pointer.
+    if (cursor.isNull())
+        return {};
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
     // An edit goes on in its own document after a listener showed another one.
@@ -400,6 +404,15 @@ void QScrivane::_resetCursorBlink()
 {
     _cursorVisible = true;
     _cursorBlinkTimer->start(500);
+}
+
+void QScrivane::doSetTextCursor(const QTextCursor &cursor)
+{
+    // Qt would keep a null cursor as the caret, with no block to paint and no place
+    // for the user's typing.
+    if (cursor.isNull())
+        return;
+    QPlainTextEdit::doSetTextCursor(cursor);
 }
 
 void QScrivane::_updateCaretBlock()

@@ -160,7 +160,7 @@ public:
     /// The cursor nearest to a point of the viewport.
     QPenpoint cursorForPosition(const QPoint &pos) const;
     /// The positions and points of cursor's selection, read in the cursor's own
-    /// document.
+    /// document; all zero for a null cursor.
     QCursorPositions positionsOfCursor(const QTextCursor &cursor) const;
     /// @}
 
@@ -190,8 +190,10 @@ public:
 
     /// @{ Editing settings and indentation, read through the getters at every use.
     int tabStopWidthSpaces() const;
-    /// Stores width unchecked, sets Qt's tab stop distance from it and emits
-    /// tabStopWidthSpacesChanged(width). Measures treat a width below 1 as 1.
+    /// Stores width, at most 256 (a wider stop serves no text, and every Tab would
+    /// write that many spaces), sets Qt's tab stop distance from it and emits
+    /// tabStopWidthSpacesChanged with the width stored. Measures treat a width below
+    /// 1 as 1.
     void setTabStopWidthSpaces(int width);
     bool isUsingSpacesOverTab() const;
     void setUsingSpacesOverTab(bool enable);
@@ -292,6 +294,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    /// A null cursor is ignored: the caret stays where it was.
+    void doSetTextCursor(const QTextCursor &cursor) override;
     /// Pasted, dropped and middle-clicked text goes in through the control.
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -314,6 +318,9 @@ public:
     /// @}
     /// The visual width of the blanks that begin text.
     int _textIndentation(const QString &text) const;
+    /// The visual width of the blanks that begin each start of text: element k is
+    /// _textIndentation of its first k units, all of them from one walk.
+    QList<int> _textIndentations(QStringView text) const;
     /// The tab width that divisions and loops use: tabStopWidthSpaces(), at least 1.
     int _indentWidth() const;
     /// A match of regexp across line breaks, searched over the whole plain text.
@@ -347,6 +354,7 @@ public:
     QTextEditControl *_control = nullptr;
     QLanguageFeaturesPtr _features;
     int _tabStopWidthSpaces = 4;
+    static constexpr int _maxTabStopWidthSpaces = 256;
     bool _usingSpacesOverTab = true;
     bool _intelligentBackspace = true;
     bool _autoClosing = true;
@@ -373,6 +381,7 @@ public:
 private:
     void _createActions();
     void _applyFont(const QFont &font);
+    void _applyTabStopDistance();
     void _releaseExtensions();
     bool _dropMovedText(QDropEvent *e);
 

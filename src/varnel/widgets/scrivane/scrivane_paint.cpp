@@ -21,7 +21,7 @@ void QScrivane::setFont(const QFont &font)
 void QScrivane::_applyFont(const QFont &font)
 {
     _appliedFont = font;
-    setTabStopDistance(tabStopWidthSpaces() * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    _applyTabStopDistance();
     // Copied: an extension's setFont may not change the list under the walk, nor
     // delete one of the others.
     const QList<QPointer<QCodeExtension>> extensions(_extensionsInRZOrder.begin(),

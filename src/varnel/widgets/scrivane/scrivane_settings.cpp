@@ -2,7 +2,23 @@
 
 #include "varnel/platform.h"
 
+#include <algorithm>
+
 namespace varnel {
+
+namespace {
+
+// The visual width once c follows blanks of width count, or -1 when c ends them.
+int indentationAfter(int count, QChar c, int width)
+{
+    if (c == u' ')
+        return count + 1;
+    if (c == u'\t')
+        return count + width - count % width;
+    return -1;
+}
+
+} // namespace
 
 int QScrivane::tabStopWidthSpaces() const
 {
@@ -11,9 +27,16 @@ int QScrivane::tabStopWidthSpaces() const
 
 void QScrivane::setTabStopWidthSpaces(int width)
 {
-    _tabStopWidthSpaces = width;
-    setTabStopDistance(tabStopWidthSpaces() * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    Q_EMIT tabStopWidthSpacesChanged(width);
+    _tabStopWidthSpaces = std::min(width, _maxTabStopWidthSpaces);
+    _applyTabStopDistance();
+    Q_EMIT tabStopWidthSpacesChanged(_tabStopWidthSpaces);
+}
+
+void QScrivane::_applyTabStopDistance()
+{
+    // In floating point: a width far below 0 times the advance would overflow an int.
+    // Qt ignores a negative distance.
+    setTabStopDistance(qreal(tabStopWidthSpaces()) * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
 }
 
 bool QScrivane::isUsingSpacesOverTab() const
@@ -58,8 +81,8 @@ void QScrivane::setAutoSurroundingEnabled(bool enable)
 
 int QScrivane::_indentWidth() const
 {
-    // The width is stored unchecked; a width below 1 would divide by zero or loop
-    // for ever, so every measure counts it as 1.
+    // Widths below 1 are stored as given; they would divide by zero or loop for
+    // ever, so every measure counts them as 1.
     return std::max(1, tabStopWidthSpaces());
 }
 
@@ -68,14 +91,31 @@ int QScrivane::_textIndentation(const QString &text) const
     const int width = _indentWidth();
     int count = 0;
     for (const QChar c : text) {
-        if (c == u' ')
-            ++count;
-        else if (c == u'\t')
-            count += width - count % width;
-        else
+        const int next = indentationAfter(count, c, width);
+        if (next < 0)
             break;
+        count = next;
     }
     return count;
+}
+
+QList<int> QScrivane::_textIndentations(QStringView text) const
+{
+    const int width = _indentWidth();
+    QList<int> counts;
+    counts.reserve(text.size() + 1);
+    counts.append(0);
+    int count = 0;
+    bool ended = false;
+    for (const QChar c : text) {
+        if (!ended) {
+            const int next = indentationAfter(count, c, width);
+            ended = next < 0;
+            count = ended ? count : next;
+        }
+        counts.append(count);
+    }
+    return counts;
 }
 
 int QScrivane::indentationAtCursor(const QTextCursor &cursor) const

@@ -177,11 +177,25 @@ bool QTextEditControl::undentHeadingBlanks(QPenpoint &cursor)
     const int width = editor->_indentWidth();
     QPenpoint removal(cursor);
     removal.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-    // Width 0 at the block's start is a multiple of any width, so the loop never
-    // leaves the line.
-    while (editor->indentationAtCursor(editor->textCursor(removal.selectionStart())) % width != 0) {
-        if (!removal.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor))
-            break;
+    // The widths before every column up to where the removal starts, from one walk
+    // over its block: measuring the line again at each step back made a wide tab
+    // stop quadratic. Width 0 at the block's start is a multiple of any width, so
+    // the removal never leaves that block.
+    const QTextBlock block = removal.document()->findBlock(removal.selectionStart());
+    const QList<int> widths = editor->_textIndentations(
+        QStringView(block.text()).left(removal.selectionStart() - block.position()));
+    if (!cursor.hasSelection()) {
+        // Back over blanks, each a character of its own, to the previous tab stop,
+        // in one move: every move of a cursor measures the line up to it.
+        qsizetype column = widths.size() - 1;
+        while (widths.at(column) % width != 0)
+            --column;
+        removal.setPosition(block.position() + int(column), QTextCursor::KeepAnchor);
+    } else {
+        while (widths.value(removal.selectionStart() - block.position()) % width != 0) {
+            if (!removal.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor))
+                break;
+        }
     }
     removeSelectedText(removal);
     return true;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <limits>
 
 using namespace varnel;
 using namespace std::chrono_literals;
@@ -353,6 +354,27 @@ private Q_SLOTS:
         QCOMPARE(codePointOffset(text, 0, 4), 5);
         QCOMPARE(codePointOffset(text, 0, 5), -1);
         QCOMPARE(codePointOffset(text, 5, 0), 5);
+    }
+
+    // A place outside the text gives -1 and reads nothing outside it.
+    void codePointOffset_fromOutsideTheText_data()
+    {
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("count");
+
+        QTest::newRow("-1, one code point") << qsizetype(-1) << qsizetype(1);
+        QTest::newRow("-4096, none") << qsizetype(-4096) << qsizetype(0);
+        QTest::newRow("-4096, two code points") << qsizetype(-4096) << qsizetype(2);
+        QTest::newRow("lowest, one code point") << std::numeric_limits<qsizetype>::min() << qsizetype(1);
+    }
+
+    void codePointOffset_fromOutsideTheText()
+    {
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, count);
+        // Its own buffer, so that a read before it is one the address checker sees.
+        const QString text = u'a' + QString::fromUcs4(U"\U0001F600", 1) + u'b';
+        QCOMPARE(codePointOffset(text, from, count), qsizetype(-1));
     }
 };
 

@@ -362,6 +362,67 @@ private Q_SLOTS:
         QCOMPARE(editorWith(QStringLiteral("ab\ncd"))->characterCount(), 5);
     }
 
+    // A host's calls with values at the edges of their types: nothing crashes,
+    // overflows or leaves the editor in a state its keys cannot work from.
+    void hostCalls_atTheEdges_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+
+        // Document "abc\ndef" (characterCount 7), the caret at 2.
+        QTest::newRow("setTextCursor(null) keeps the caret") << "setTextCursor" << 0 << 0 << 2;
+        QTest::newRow("positionsOfCursor(null) is empty") << "positionsOfCursor" << 0 << 0 << 0;
+        QTest::newRow("last row, column INT_MAX") << "textCursor" << 1 << INT_MAX << 7;
+        QTest::newRow("row past the end, column INT_MAX") << "textCursor" << INT_MAX << INT_MAX << 7;
+        QTest::newRow("row INT_MIN, column INT_MAX") << "textCursor" << INT_MIN << INT_MAX << 7;
+        QTest::newRow("tab width INT_MAX") << "setTabStopWidthSpaces" << 0 << INT_MAX << 256;
+        QTest::newRow("tab width INT_MIN") << "setTabStopWidthSpaces" << 0 << INT_MIN << INT_MIN;
+    }
+
+    void hostCalls_atTheEdges()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, row);
+        QFETCH(int, value);
+        QFETCH(int, expected);
+        auto editor = editorWith(QStringLiteral("abc\ndef"));
+        editor->setTextCursor(editor->textCursor(2));
+
+        if (call == u"setTextCursor") {
+            // Also on a hidden editor; the caret stays usable.
+            editor->setTextCursor(QTextCursor());
+            QVERIFY(!editor->QPlainTextEdit::textCursor().isNull());
+            QCOMPARE(editor->textCursor().position(), expected);
+            QTest::keyClick(editor.get(), Qt::Key_X);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("abxc\ndef"));
+        } else if (call == u"positionsOfCursor") {
+            QCOMPARE(editor->positionsOfCursor(QTextCursor()), QCursorPositions {});
+        } else if (call == u"textCursor") {
+            QCOMPARE(editor->textCursor(QTextPoint {row, value}).position(), expected);
+            QCOMPARE(editor->textCursor(0, QTextPoint {row, value}).position(), expected);
+        } else {
+            QSignalSpy changed(editor.get(), &QScrivane::tabStopWidthSpacesChanged);
+            editor->setTabStopWidthSpaces(value);
+            QCOMPARE(editor->tabStopWidthSpaces(), expected);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(changed.first().first().toInt(), expected);
+            // A width below 1 indents by one column.
+            const int columns = std::max(1, expected);
+            if (expected > 0)
+                QCOMPARE(editor->tabStopDistance(),
+                         qreal(columns) * editor->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+            editor->setFont(editor->font()); // the same distance again
+            editor->setTextCursor(editor->textCursor(QTextPoint {1, 0}));
+            QTest::keyClick(editor.get(), Qt::Key_Tab);
+            QCOMPARE(editor->toPlainText(),
+                     QStringLiteral("abc\n") + QString(columns, u' ') + QStringLiteral("def"));
+            QTest::keyClick(editor.get(), Qt::Key_Backspace);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("abc\ndef"));
+        }
+    }
+
     void visibleBlocks_skipFoldsAndStartAboveTheView()
     {
         // Block 0 holds two layout lines, so scrolling one line leaves it half in view.

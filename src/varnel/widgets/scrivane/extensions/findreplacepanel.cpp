@@ -24,18 +24,19 @@ QString translated(const char *text)
     return QCoreApplication::translate("", text);
 }
 
-// Runs a step of a button or key: a replacement's error is shown, never thrown
-// into Qt's event handling.
-template<typename F> void reporting(QString &error, F &&work)
+// Runs a step of a button or key and returns its error, empty when none: a
+// replacement's error is shown, never thrown into Qt's event handling. It is a value,
+// not written into the bar, which a host's slot on the replacement may have deleted.
+template<typename F> QString failureOf(F &&work)
 {
-    error.clear();
     try {
         work();
     } catch (const Error &e) {
-        error = e.message();
+        return e.message();
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        return QString::fromUtf8(e.what());
     }
+    return QString();
 }
 
 bool sameSelection(const QTextCursor &a, const QTextCursor &b)
@@ -78,18 +79,10 @@ FindReplacePanel::FindReplacePanel(QScrivane *editor)
     _nextButton = button("Next Match (Enter)", QStringLiteral("down"), [this] { findNext(); });
     _closeButton = button("Close (Escape)", QStringLiteral("close"), [this] { closeSearch(); });
     // A host's slot on a replacement's edit may delete the bar.
-    _replaceButton = button("Replace (Enter)", QStringLiteral("replace"), [this] {
-        const QPointer<FindReplacePanel> alive(this);
-        reporting(_error, [this] { replace(); });
-        if (alive)
-            showStatus();
-    });
-    _replaceAllButton = button("Replace All", QStringLiteral("replaceAll"), [this] {
-        const QPointer<FindReplacePanel> alive(this);
-        reporting(_error, [this] { replaceAll(); });
-        if (alive)
-            showStatus();
-    });
+    _replaceButton = button("Replace (Enter)", QStringLiteral("replace"),
+                            [this] { runReporting([this] { replace(); }); });
+    _replaceAllButton = button("Replace All", QStringLiteral("replaceAll"),
+                               [this] { runReporting([this] { replaceAll(); }); });
     _statusLabel = new QLabel(this);
     _statusLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("9999 of 9999")));
 
@@ -313,15 +306,22 @@ bool FindReplacePanel::eventFilter(QObject *watched, QEvent *event)
         return beforeEditorKeyPressEvent(key);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    if (watched == _replaceEdit) {
-        const QPointer<FindReplacePanel> alive(this);
-        reporting(_error, [this] { replace(); });
-        if (alive)
-            showStatus();
-    } else {
+    if (watched == _replaceEdit)
+        runReporting([this] { replace(); });
+    else
         find(!(key->modifiers() & Qt::ShiftModifier));
-    }
     return true;
+}
+
+void FindReplacePanel::runReporting(const std::function<void()> &work)
+{
+    _error.clear();
+    const QPointer<FindReplacePanel> alive(this);
+    const QString error = failureOf(work);
+    if (!alive)
+        return;
+    _error = error;
+    showStatus();
 }
 
 void FindReplacePanel::paintEvent(QPaintEvent *)

@@ -5,6 +5,8 @@
 
 #include <QTextCursor>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 
@@ -92,6 +94,9 @@ private:
     void refreshStatus();
     void showStatus();
     void onSearchChanged();
+    // Runs a replacement for a button or key and shows its error; reads nothing of
+    // the bar once a host's slot deleted it.
+    void runReporting(const std::function<void()> &work);
 
     int _total = 0;
     int _current = 0;

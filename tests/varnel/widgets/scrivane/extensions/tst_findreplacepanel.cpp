@@ -182,6 +182,45 @@ private Q_SLOTS:
         QCOMPARE(f.panel->statusText(), QStringLiteral("1 of 2"));
     }
 
+    // A host's slot on the replacements' announcements deletes the bar and edits the
+    // text (an auto-formatter): replace-all stops with its error, which nothing shows.
+    void replaceAll_barDeletedByTheHostsSlot_data()
+    {
+        QTest::addColumn<bool>("editFirst");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("deletes the bar, then edits") << false << "#bar foo foo";
+        QTest::newRow("edits, then deletes the bar") << true << "#bar foo foo";
+    }
+
+    void replaceAll_barDeletedByTheHostsSlot()
+    {
+        QFETCH(bool, editFirst);
+        QFETCH(QString, after);
+        Fixture f(QStringLiteral("foo foo foo"));
+        f.panel->openSearch();
+        f.panel->setSearchText(QStringLiteral("foo"));
+        f.panel->setReplaceText(QStringLiteral("bar"));
+        QPointer<FindReplacePanel> bar(f.panel);
+        QTextDocumentEx *document = f.editor.document();
+        int calls = 0;
+        connect(document, &QTextDocumentEx::textEditChanged, this, [&] {
+            if (calls++)
+                return;
+            if (!editFirst)
+                delete bar;
+            QTextCursor(document).insertText(QStringLiteral("#"));
+            delete bar;
+        });
+        QGadgetkey *replaceAll = f.panel->_replaceAllButton;
+        QPointer<QGadgetkey> button(replaceAll);
+        replaceAll->click();
+        QVERIFY(!bar);
+        QVERIFY(!button);
+        QCOMPARE(f.editor.toPlainText(), after);
+        QCOMPARE(calls, 1);
+    }
+
     void badTemplate_isShownFromTheButtons()
     {
         Fixture f(QStringLiteral("ab ab"));
