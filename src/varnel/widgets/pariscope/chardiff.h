@@ -65,8 +65,8 @@ VARNEL_EXPORT QList<DiffPiece> diffCharacters(const QString &text1, const QStrin
 VARNEL_EXPORT qsizetype codePointCount(QStringView text);
 
 /// The UTF-16 position that lies count code points after position from of text
-/// (counted as diffCharacters() counts them), or -1 when text ends first. from must
-/// not lie inside a surrogate pair.
+/// (counted as diffCharacters() counts them), or -1 when text ends first or from
+/// lies before it. from must not lie inside a surrogate pair.
 VARNEL_EXPORT qsizetype codePointOffset(QStringView text, qsizetype from, qsizetype count);
 
 } // namespace varnel
