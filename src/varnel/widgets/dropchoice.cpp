@@ -3,9 +3,20 @@
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 
+#include <QPersistentModelIndex>
+
 #include <exception>
 
 namespace varnel {
+
+namespace {
+
+// Each entry's item, which the model keeps following while the list is open: rows
+// may come and go in the meantime, and the row recorded at opening would then name
+// another item.
+const char *const COMBO_ITEM_PROPERTY = "_comboItem";
+
+} // namespace
 
 QDropchoiceEx::QDropchoiceEx(QWidget *parent)
     : QComboBox(parent)
@@ -36,6 +47,9 @@ void QDropchoiceEx::showPopup()
             auto *action = new QAction(itemText(i), menu);
             action->setCheckable(false);
             action->setProperty(COMBO_INDEX_PROPERTY, i);
+            action->setProperty(COMBO_ITEM_PROPERTY,
+                                QVariant::fromValue(QPersistentModelIndex(
+                                    model()->index(i, modelColumn(), rootModelIndex()))));
             connect(action, &::QAction::triggered, this, &QDropchoiceEx::_onMenuItemSelected);
             menu->addAction(action);
         }
@@ -50,6 +64,14 @@ void QDropchoiceEx::_onMenuItemSelected()
     const QObject *entry = sender();
     if (!entry)
         return;
+    const QVariant item = entry->property(COMBO_ITEM_PROPERTY);
+    if (item.metaType() == QMetaType::fromType<QPersistentModelIndex>()) {
+        // Invalid once its row is gone, the model reset or replaced.
+        const auto index = item.value<QPersistentModelIndex>();
+        if (index.isValid() && index.model() == model() && index.parent() == rootModelIndex())
+            setCurrentIndex(index.row());
+        return;
+    }
     bool ok = false;
     const int idx = entry->property(COMBO_INDEX_PROPERTY).toInt(&ok);
     if (ok && idx >= 0 && idx < count())

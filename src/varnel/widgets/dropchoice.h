@@ -11,15 +11,19 @@ class QOrbilist;
 
 /// A combo box whose drop-down list is the rounded menu: every opening builds a new
 /// menu with one entry per item (its text only) and pops it up under the combo's
-/// bottom-left corner. Choosing an entry makes its row current through
+/// bottom-left corner. Choosing an entry makes its item current through
 /// setCurrentIndex(), so Qt emits currentIndexChanged() when the row changes and
-/// never activated(). Everything else is Qt's QComboBox.
+/// never activated(). The entry stands for its item, not for a row number: rows that
+/// the model gains or loses while the list is open do not change which item a
+/// choice takes, and the entry of an item that is gone (or of a model that was reset
+/// or replaced) does nothing. Everything else is Qt's QComboBox.
 class VARNEL_EXPORT QDropchoiceEx : public QComboBox
 {
     Q_OBJECT
 
 public:
-    /// The dynamic property under which each entry's action keeps its item's row.
+    /// The dynamic property under which each entry's action keeps its item's row as
+    /// it was when the list opened.
     static inline const char *const COMBO_INDEX_PROPERTY = "_comboIndex";
 
     explicit QDropchoiceEx(QWidget *parent = nullptr);
@@ -33,8 +37,8 @@ public:
     QOrbilist *popupMenu() const;
 
 private Q_SLOTS:
-    /// Reached only through an entry's triggered(): makes the entry's row current if
-    /// that row still exists. Called directly, without a sender, it does nothing.
+    /// Reached only through an entry's triggered(): makes the entry's item current if
+    /// it still exists. Called directly, without a sender, it does nothing.
     void _onMenuItemSelected();
 
 private:

@@ -4,6 +4,7 @@
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 
+#include <QActionEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -159,6 +160,46 @@ void QFieldrix::setCompleter(QCompleter *completer)
             if (_completer)
                 Q_EMIT _completer->activated(index);
         }));
+}
+
+void QFieldrix::actionEvent(QActionEvent *event)
+{
+    QLineEdit::actionEvent(event);
+    if (event->type() == QEvent::ActionRemoved)
+        _removeButtons(event->action());
+}
+
+void QFieldrix::_removeButtons(const ::QAction *action)
+{
+    bool removed = false;
+    for (QList<LineEditButton *> *side : {&_leftButtons, &_rightButtons}) {
+        for (qsizetype i = side->size() - 1; i >= 0; --i) {
+            LineEditButton *button = side->at(i);
+            // Checked by address: an action being destroyed is still named here.
+            if (button->action() && button->action() != action)
+                continue;
+            side->removeAt(i);
+            _hBox->removeWidget(button);
+            disconnect(button, nullptr, action, nullptr);
+            disconnect(action, nullptr, button, nullptr);
+            button->hide();
+            // The action may be removed from inside the button's own click.
+            button->deleteLater();
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    if (_leftButtons.isEmpty()) {
+        // The stretch that followed the leading buttons.
+        for (int i = 0; i < _hBox->count(); ++i) {
+            if (_hBox->itemAt(i)->spacerItem()) {
+                delete _hBox->takeAt(i);
+                break;
+            }
+        }
+    }
+    _adjustTextMargins();
 }
 
 void QFieldrix::focusOutEvent(QFocusEvent *event)

@@ -61,7 +61,9 @@ public:
 
     /// Adds the action to the edit's action list and, when it has an icon, a button
     /// for it: at the left for LeadingPosition, at the right for any other position.
-    /// An action without an icon gets no button. Null is refused with TypeError.
+    /// An action without an icon gets no button. Null is refused with TypeError. An
+    /// action leaving the list (QWidget::removeAction(), its deletion, adding it
+    /// again) takes its button with it.
     void addAction(::QAction *action, QLineEdit::ActionPosition position = QLineEdit::TrailingPosition);
     /// addAction() for each, in order; a list holding null is refused with TypeError
     /// before any is added.
@@ -83,6 +85,8 @@ public:
     void setCompleter(QCompleter *completer);
 
 protected:
+    /// Takes away the button of an action that leaves the edit's action list.
+    void actionEvent(QActionEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     /// The completion menu is a window of its own: it goes when the edit is hidden
@@ -113,6 +117,8 @@ protected:
     QHBoxLayout *_hBox = nullptr;
 
 private:
+    // Removes the buttons standing for `action`, and those whose action is gone.
+    void _removeButtons(const ::QAction *action);
     // The refills that keystrokes have scheduled so far will do nothing when they run.
     void _dropPendingRefills();
 

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +27,9 @@ QFolimark::QFolimark(QWidget *parent)
     connect(_tabBar, &QTabBarEx::currentChanged, this, &QFolimark::currentChanged);
     connect(_tabBar, &QTabBarEx::tabCloseRequested, this, &QFolimark::tabCloseRequested);
     connect(_tabBar, &QTabBarEx::tabMoved, this, &QFolimark::_moveWidget);
+    // A page can leave the page stack without this widget's doing: deleted, given
+    // another parent, added to another tab widget.
+    connect(_stackedWidget, &QStackedWidget::widgetRemoved, this, &QFolimark::_pageRemoved);
 
     _leftCornerWidget = new QWidget;
     _leftCornerWidget->setObjectName(QStringLiteral("corner-widget"));
@@ -47,12 +51,17 @@ QFolimark::QFolimark(QWidget *parent)
     _rightCornerWidget->hide();
 }
 
-QFolimark::~QFolimark() = default;
+QFolimark::~QFolimark()
+{
+    // The pages go after the bar, with the children.
+    disconnect(_stackedWidget, nullptr, this, nullptr);
+}
 
 int QFolimark::addTab(QWidget *widget, const QString &label, const QIcon &icon, const QString &namedIcon)
 {
     _checkPage(widget);
     checkedString(label, "label");
+    _takeOutAgainAdded(widget);
     const int i = _stackedWidget->addWidget(widget);
     const int tab = _tabBar->addTab(label, icon, namedIcon);
     VARNEL_ASSERT(tab == i, QString());
@@ -67,7 +76,8 @@ int QFolimark::insertTab(int index, QWidget *widget, const QString &label, const
     VARNEL_ASSERT(0 <= index && index <= count(), QString());
     _checkPage(widget);
     checkedString(label, "label");
-    const int i = _stackedWidget->insertWidget(index, widget);
+    _takeOutAgainAdded(widget);
+    const int i = _stackedWidget->insertWidget(qMin(index, count()), widget);
     const int tab = _tabBar->insertTab(i, label, icon, namedIcon);
     VARNEL_ASSERT(tab == i, QString());
     _showCurrentPage();
@@ -78,7 +88,7 @@ int QFolimark::insertTab(int index, QWidget *widget, const QString &label, const
 void QFolimark::removeTab(int index)
 {
     VARNEL_ASSERT(0 <= index && index < count(), QString());
-    _stackedWidget->removeWidget(_stackedWidget->widget(index));
+    _takePageOut(_stackedWidget->widget(index));
     _tabBar->removeTab(index);
 }
 
@@ -223,7 +233,7 @@ void QFolimark::_moveWidget(int fromIndex, int toIndex)
     QWidget *page = _stackedWidget->widget(fromIndex);
     if (!page)
         return;
-    _stackedWidget->removeWidget(page);
+    _takePageOut(page);
     // Past the end (a drop past the last tab reports the tab count) appends.
     _stackedWidget->insertWidget(toIndex, page);
     _showCurrentPage();
@@ -235,6 +245,37 @@ void QFolimark::_showCurrentPage()
     const int current = _tabBar->currentIndex();
     if (current >= 0)
         _stackedWidget->setCurrentIndex(current);
+}
+
+void QFolimark::_takePageOut(QWidget *page)
+{
+    const QScopedValueRollback<bool> own(_takingPageOut, true);
+    _stackedWidget->removeWidget(page);
+}
+
+void QFolimark::_takeOutAgainAdded(QWidget *page)
+{
+    // As Qt's tab widget does: the page moves, under its new label.
+    const int index = _stackedWidget->indexOf(page);
+    if (index < 0)
+        return;
+    const QPointer<QWidget> guard(page);
+    removeTab(index);
+    if (!guard)
+        throw RuntimeError(QStringLiteral("the page was deleted while it moved"));
+}
+
+void QFolimark::_pageRemoved(int index)
+{
+    if (_takingPageOut || index < 0 || index >= _tabBar->count())
+        return;
+    // Reached from a deletion or a child event: nothing may escape.
+    try {
+        _tabBar->removeTab(index);
+        _showCurrentPage();
+    } catch (const std::exception &error) {
+        qWarning("varnel: removing the tab of a page that left failed: %s", error.what());
+    }
 }
 
 bool QFolimark::_holdsWithinPages(const QWidget *page) const

@@ -26,7 +26,9 @@ namespace varnel {
 ///
 /// Pages are the host's: a page becomes a child of the page stack when added and is
 /// never deleted by the widget; removeTab() and clear() take it out and leave it a
-/// hidden child of the page stack.
+/// hidden child of the page stack. A page that leaves the page stack otherwise (the
+/// host deletes it, gives it another parent or adds it to another tab widget) takes
+/// its tab with it, as removeTab() would.
 ///
 /// Index misuse: insertTab() outside 0 .. count() and removeTab() outside
 /// 0 .. count() - 1 throw AssertionError before anything changes; the per-tab
@@ -44,11 +46,13 @@ public:
     /// an empty widget becomes current, with currentChanged() before this returns.
     /// A null `icon` is no icon; a non-empty `namedIcon` is a theme icon that
     /// follows the theme. A null widget or label throws TypeError; the tab widget
-    /// itself or a widget that contains it throws ValueError.
+    /// itself or a widget that contains it throws ValueError. A page that is already
+    /// a page here moves: its old tab is removed first, as removeTab() does.
     int addTab(QWidget *widget, const QString &label, const QIcon &icon = QIcon(),
                const QString &namedIcon = QString());
     /// As addTab(), at `index`. An insertion at or before the current tab keeps the
-    /// same page current under its new index, without currentChanged().
+    /// same page current under its new index, without currentChanged(). Where a page
+    /// that moves leaves `index` past the end, it goes last.
     int insertTab(int index, QWidget *widget, const QString &label, const QIcon &icon = QIcon(),
                   const QString &namedIcon = QString());
     /// Takes the page and its tab out; the page is not deleted.
@@ -101,6 +105,12 @@ private:
     friend class TabStrip;
 
     void _moveWidget(int fromIndex, int toIndex);
+    // Takes the page out of the page stack; the tab is its caller's business.
+    void _takePageOut(QWidget *page);
+    void _takeOutAgainAdded(QWidget *page);
+    // A page left the page stack at `index`: its tab follows unless this widget
+    // took the page out itself.
+    void _pageRemoved(int index);
     void _showCurrentPage();
     // Whether `page` is this widget or contains it: it cannot become a page here.
     bool _holdsWithinPages(const QWidget *page) const;
@@ -114,6 +124,7 @@ private:
     QHBoxLayout *_rightCornerLayout = nullptr;
     QHBoxLayout *_tabBarLayout = nullptr;
     bool _tabsClosable = true;
+    bool _takingPageOut = false;
 };
 
 } // namespace varnel

@@ -999,13 +999,19 @@ QPoint QOrbilist::adjustPosition(const QPoint &pos) const
     const int w = size.width();
     const int h = size.height();
 
-    const int x = std::max(std::min(r.right() - w + m.right(), pos.x() - m.left()), r.left() - m.left());
-    int y = pos.y() - m.top();
+    // In 64 bits: a position near either end of the int range must not wrap round.
+    const qint64 x
+        = std::max<qint64>(std::min<qint64>(qint64(r.right()) - w + m.right(), qint64(pos.x()) - m.left()),
+                           qint64(r.left()) - m.left());
+    qint64 y = qint64(pos.y()) - m.top();
     if (y + h > r.bottom())
-        y = r.bottom() - h + m.bottom();
+        y = qint64(r.bottom()) - h + m.bottom();
     if (y < r.top())
-        y = r.top() - m.top();
-    return QPoint(x, y);
+        y = qint64(r.top()) - m.top();
+    auto toInt = [](qint64 v) {
+        return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return QPoint(toInt(x), toInt(y));
 }
 
 qint64 QOrbilist::maxVisibleItems() const

@@ -20,13 +20,46 @@ const QString kOverlayStyle = QStringLiteral(
     "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
     "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
 
+// The steps size the thumb and say how far a click in the track or an arrow key
+// moves.
+void copySteps(const QScrollBar *source, QScrollBar *overlay)
+{
+    if (!source || !overlay)
+        return;
+    // Each setter does nothing when the value stays.
+    overlay->setPageStep(source->pageStep());
+    overlay->setSingleStep(source->singleStep());
+}
+
+// An overlay bar that copies its source's steps before it handles any event. The
+// area changes them without a signal (after a resize, a font change, a new text);
+// read here, they are the area's last whenever the thumb is painted or a click, a
+// wheel turn or a key moves the bar.
+class OverlayScrollBar : public QScrollBar
+{
+public:
+    OverlayScrollBar(Qt::Orientation orientation, QScrollBar *source, QWidget *parent)
+        : QScrollBar(orientation, parent)
+        , _source(source)
+    { }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        copySteps(_source, this);
+        return QScrollBar::event(event);
+    }
+
+private:
+    QPointer<QScrollBar> _source;
+};
+
 // The overlay mirrors the source bar both ways; QSignalBlocker-free because a
 // value set to itself emits nothing, so the two cannot ping-pong.
 void mirror(QScrollBar *source, QScrollBar *overlay)
 {
     overlay->setRange(source->minimum(), source->maximum());
-    overlay->setPageStep(source->pageStep());
-    overlay->setSingleStep(source->singleStep());
+    copySteps(source, overlay);
     overlay->setValue(source->value());
     QObject::connect(source, &QScrollBar::rangeChanged, overlay, &QScrollBar::setRange);
     QObject::connect(source, &QScrollBar::valueChanged, overlay, &QScrollBar::setValue);
@@ -60,8 +93,8 @@ QScrollDelegate::QScrollDelegate(QAbstractScrollArea *area, Qt::Edge vScroll, Qt
     _hideTimer->setInterval(HIDE_DELAY_MS);
     connect(_hideTimer, &QTimer::timeout, this, &QScrollDelegate::_hideIdle);
 
-    _vBar = new QScrollBar(Qt::Vertical, area);
-    _hBar = new QScrollBar(Qt::Horizontal, area);
+    _vBar = new OverlayScrollBar(Qt::Vertical, area->verticalScrollBar(), area);
+    _hBar = new OverlayScrollBar(Qt::Horizontal, area->horizontalScrollBar(), area);
     for (QScrollBar *bar : {_vBar.data(), _hBar.data()}) {
         bar->setObjectName(bar == _vBar ? QStringLiteral("vertical-scroll-overlay")
                                         : QStringLiteral("horizontal-scroll-overlay"));

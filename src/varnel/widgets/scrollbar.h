@@ -16,6 +16,9 @@ namespace varnel {
 ///
 /// The area's own scroll bars stay in charge of ranges, page steps and values (the
 /// area and its owner go on setting and reading them); they are only never shown.
+/// The overlay bars follow their ranges and values at once, and read their page and
+/// single steps, which Qt changes without a signal, before they paint or take the
+/// pointer, a wheel turn or a key.
 /// The delegate is a child of the area; deleting it gives the area its own scroll
 /// bars back.
 class VARNEL_EXPORT QScrollDelegate : public QObject

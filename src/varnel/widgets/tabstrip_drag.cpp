@@ -175,10 +175,19 @@ void TabStrip::_drop(QDropEvent *event)
         // A tab widget inside the dragged page cannot take the page in.
         if (!page || thisFolimark->_holdsWithinPages(page))
             return event->ignore();
-        srcFolimark->_stackedWidget->removeWidget(page);
-        thisFolimark->insertTab(insertIndex, page, srcTab->text(), srcTab->icon());
-        thisFolimark->setCurrentIndex(insertIndex);
-        srcFolimark->_tabBar->removeTab(fromIndex);
+        const QString text = srcTab->text();
+        const QIcon icon = srcTab->icon();
+        // The tab leaves with its page, so that the host's slots, which run on the
+        // way, never find a tab without its page on either side.
+        const QPointer<QWidget> moving(page);
+        const QPointer<QFolimark> target(thisFolimark);
+        srcFolimark->removeTab(fromIndex);
+        if (!moving || !target || target->_holdsWithinPages(moving))
+            return event->ignore();
+        const int at = qMin(insertIndex, target->count());
+        target->insertTab(at, moving, text, icon);
+        if (target)
+            target->setCurrentIndex(at);
     }
     event->acceptProposedAction();
 }

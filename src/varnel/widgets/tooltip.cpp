@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <limits>
+
 namespace varnel {
 
 namespace {
@@ -53,6 +56,11 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), TIP_RADIUS, TIP_RADIUS);
     }
 };
+
+int saturatedInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // The action whose shortcut a widget's tip mentions: a tool button's bound action.
 const ::QAction *shortcutAction(const QWidget *widget)
@@ -205,31 +213,39 @@ bool QToolTipFilter::isToolTipVisible() const
 QPoint QToolTipFilter::placement(const QRect &widgetRect, const QSize &tipSize, QToolTipPosition position,
                                  int gap)
 {
-    const QRect r = widgetRect;
-    const int above = r.top() - gap - tipSize.height();
-    const int below = r.top() + r.height() + gap;
-    const int centreX = r.left() + (r.width() - tipSize.width()) / 2;
-    const int centreY = r.top() + (r.height() - tipSize.height()) / 2;
-    const int rightAligned = r.left() + r.width() - tipSize.width();
+    // In 64 bits, from the rectangle's edges: QRect's own width() overflows for a
+    // rectangle wider than the int range, and so may any sum of these.
+    const qint64 left = widgetRect.left();
+    const qint64 top = widgetRect.top();
+    const qint64 width = qint64(widgetRect.right()) - left + 1;
+    const qint64 height = qint64(widgetRect.bottom()) - top + 1;
+    const qint64 tipWidth = tipSize.width();
+    const qint64 tipHeight = tipSize.height();
+    const qint64 above = top - gap - tipHeight;
+    const qint64 below = top + height + gap;
+    const qint64 centreX = left + (width - tipWidth) / 2;
+    const qint64 centreY = top + (height - tipHeight) / 2;
+    const qint64 rightAligned = left + width - tipWidth;
+    auto point = [](qint64 x, qint64 y) { return QPoint(saturatedInt(x), saturatedInt(y)); };
     switch (position) {
     case QToolTipPosition::Top:
-        return {centreX, above};
+        return point(centreX, above);
     case QToolTipPosition::Bottom:
-        return {centreX, below};
+        return point(centreX, below);
     case QToolTipPosition::Left:
-        return {r.left() - gap - tipSize.width(), centreY};
+        return point(left - gap - tipWidth, centreY);
     case QToolTipPosition::Right:
-        return {r.left() + r.width() + gap, centreY};
+        return point(left + width + gap, centreY);
     case QToolTipPosition::TopLeft:
-        return {r.left(), above};
+        return point(left, above);
     case QToolTipPosition::TopRight:
-        return {rightAligned, above};
+        return point(rightAligned, above);
     case QToolTipPosition::BottomLeft:
-        return {r.left(), below};
+        return point(left, below);
     case QToolTipPosition::BottomRight:
-        return {rightAligned, below};
+        return point(rightAligned, below);
     }
-    return {centreX, above};
+    return point(centreX, above);
 }
 
 void QToolTipFilter::showToolTip()
@@ -248,7 +264,11 @@ void QToolTipFilter::showToolTip()
     _toolTip->ensurePolished();
     _toolTip->adjustSize();
 
-    const QRect widgetRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    // From two corners: QRect's corner-and-size constructor adds without a check.
+    const QPoint topLeft = owner->mapToGlobal(QPoint(0, 0));
+    const QRect widgetRect(topLeft,
+                           QPoint(saturatedInt(qint64(topLeft.x()) + owner->width() - 1),
+                                  saturatedInt(qint64(topLeft.y()) + owner->height() - 1)));
     QPoint pos = placement(widgetRect, _toolTip->size(), _position, TIP_GAP);
     if (const QScreen *screen = owner->screen()) {
         const QRect area = screen->availableGeometry();

@@ -102,6 +102,7 @@ public:
 
     /// The top-left corner of a tip of size `tipSize` placed at `position` beside
     /// `widgetRect`, `gap` pixels away from it, before it is kept on the screen.
+    /// Coordinates beyond the int range are held at its ends.
     static QPoint placement(const QRect &widgetRect, const QSize &tipSize, QToolTipPosition position,
                             int gap);
 

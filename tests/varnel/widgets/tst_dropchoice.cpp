@@ -39,6 +39,8 @@ private Q_SLOTS:
     void choosingTheCurrentEntryEmitsNothing();
     void choosingThroughTheMenuKeyboard();
     void staleOrSenderlessChoicesDoNothing();
+    void choiceTakesTheItemClickedWhateverTheModelDid_data();
+    void choiceTakesTheItemClickedWhateverTheModelDid();
     void menuOpensUnderTheCombo();
     void mouseOpensTheRoundedMenu();
     void menuGoesWithTheCombo();
@@ -174,6 +176,59 @@ void TestDropchoice::staleOrSenderlessChoicesDoNothing()
     stranger.trigger();
     QCOMPARE(_combo->currentIndex(), 0);
     _combo->popupMenu()->close();
+}
+
+void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("expectedIndex");
+    QTest::addColumn<QString>("expectedText");
+    // The items are "a", "b", "c" with "a" current when the list opens.
+    QTest::newRow("row in front removed") << "remove 0" << 1 << 0 << "b";
+    QTest::newRow("row inserted in front") << "insert 0" << 1 << 2 << "b";
+    QTest::newRow("rows sorted") << "sort" << 2 << 0 << "c";
+    QTest::newRow("clicked row removed") << "remove 1" << 1 << 0 << "a";
+    QTest::newRow("items cleared and refilled") << "refill" << 1 << 0 << "a";
+    QTest::newRow("another model") << "model" << 1 << 0 << "x";
+}
+
+void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
+{
+    QFETCH(QString, change);
+    QFETCH(int, clicked);
+    QFETCH(int, expectedIndex);
+    QFETCH(QString, expectedText);
+    QDropchoiceEx combo;
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo.show();
+    combo.showPopup();
+    ::QAction *chosen = entry(combo, clicked);
+    QVERIFY(chosen);
+
+    // A host's timer refreshes the items while the list is open.
+    QStandardItemModel other;
+    if (change == QLatin1String("remove 0"))
+        combo.removeItem(0);
+    else if (change == QLatin1String("remove 1"))
+        combo.removeItem(1);
+    else if (change == QLatin1String("insert 0"))
+        combo.insertItem(0, QStringLiteral("z"));
+    else if (change == QLatin1String("sort"))
+        combo.model()->sort(0, Qt::DescendingOrder);
+    else if (change == QLatin1String("refill")) {
+        combo.clear();
+        combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    } else if (change == QLatin1String("model")) {
+        for (const char *text : {"x", "y", "z"})
+            other.appendRow(new QStandardItem(QLatin1String(text)));
+        combo.setModel(&other);
+    }
+
+    chosen->trigger();
+    QCOMPARE(combo.currentIndex(), expectedIndex);
+    QCOMPARE(combo.currentText(), expectedText);
+    combo.popupMenu()->close();
 }
 
 void TestDropchoice::menuOpensUnderTheCombo()

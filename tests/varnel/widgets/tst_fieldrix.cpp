@@ -158,6 +158,8 @@ private Q_SLOTS:
     void textMargins();
     void boxOrder();
     void actionWithoutIconGetsNoButton();
+    void buttonsFollowTheActionList_data();
+    void buttonsFollowTheActionList();
     void addActionsRefusesNull();
     void clearButtonVisibility();
     void clearButtonClickClears();
@@ -616,6 +618,97 @@ void TestFieldrix::actionWithoutIconGetsNoButton()
     QCOMPARE(boxContents(edit), QStringList {QStringLiteral("clear")});
     QCOMPARE(edit.textMargins(), margins);
     QVERIFY(edit.findChildren<LineEditButton *>().size() == 1); // the clear button
+}
+
+void TestFieldrix::buttonsFollowTheActionList_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("box");
+    // The edit starts with A and B leading, C and D trailing.
+    QTest::newRow("removeAction, trailing") << "remove C" << QStringList {"A", "B", "stretch", "clear", "D"};
+    QTest::newRow("removeAction, leading") << "remove A" << QStringList {"B", "stretch", "clear", "C", "D"};
+    QTest::newRow("removeAction, every leading") << "remove A B" << QStringList {"clear", "C", "D"};
+    QTest::newRow("removeAction, all") << "remove A B C D" << QStringList {"clear"};
+    QTest::newRow("action deleted") << "delete D" << QStringList {"A", "B", "stretch", "clear", "C"};
+    QTest::newRow("action deleted from its own click")
+        << "click-delete B" << QStringList {"A", "stretch", "clear", "C", "D"};
+    QTest::newRow("action removed from its own click")
+        << "click-remove C" << QStringList {"A", "B", "stretch", "clear", "D"};
+    QTest::newRow("addAction again, same side")
+        << "trailing C" << QStringList {"A", "B", "stretch", "clear", "D", "C"};
+    QTest::newRow("addAction again, other side")
+        << "leading C" << QStringList {"A", "B", "C", "stretch", "clear", "D"};
+    QTest::newRow("removeAction, then addAction")
+        << "remove C, trailing C" << QStringList {"A", "B", "stretch", "clear", "D", "C"};
+}
+
+void TestFieldrix::buttonsFollowTheActionList()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, box);
+    Edit edit;
+    QObject owner;
+    QMap<QString, QPointer<Action>> actions;
+    QMap<QString, int> triggered;
+    for (const char *name : {"A", "B", "C", "D"}) {
+        const QString key = QLatin1String(name);
+        actions[key] = iconAction(key, &owner);
+        connect(actions[key], &::QAction::triggered, &owner, [&triggered, key] { ++triggered[key]; });
+    }
+    edit.addActions({actions["A"], actions["B"]}, QLineEdit::LeadingPosition);
+    edit.addActions({actions["C"], actions["D"]});
+
+    for (const QString &step : call.split(QStringLiteral(", "))) {
+        const QStringList words = step.split(u' ');
+        for (const QString &name : words.mid(1)) {
+            if (words[0] == QLatin1String("remove")) {
+                edit.removeAction(actions[name]);
+            } else if (words[0] == QLatin1String("delete")) {
+                delete actions[name].data();
+            } else if (words[0].startsWith(QLatin1String("click-"))) {
+                const bool deleting = words[0] == QLatin1String("click-delete");
+                connect(actions[name], &::QAction::triggered, &edit, [&edit, &actions, name, deleting] {
+                    if (deleting)
+                        actions[name]->deleteLater();
+                    else
+                        edit.removeAction(actions[name]);
+                });
+                edit.findChild<LineEditButton *>(name)->click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                edit.addAction(actions[name],
+                               words[0] == QLatin1String("leading") ? QLineEdit::LeadingPosition
+                                                                    : QLineEdit::TrailingPosition);
+            }
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(boxContents(edit), box);
+    // One button per listed action with an icon, each triggering its own action.
+    QStringList listed;
+    for (::QAction *action : edit.actions())
+        listed << action->objectName();
+    listed.sort();
+    QStringList shown = box;
+    shown.removeAll(QStringLiteral("stretch"));
+    shown.removeAll(QStringLiteral("clear"));
+    QStringList sortedShown = shown;
+    sortedShown.sort();
+    QCOMPARE(listed, sortedShown);
+    QCOMPARE(edit.findChildren<LineEditButton *>().size(), shown.size() + 1);
+    triggered.clear();
+    for (const QString &name : shown)
+        edit.findChild<LineEditButton *>(name)->click();
+    QCOMPARE(triggered.keys(), sortedShown);
+    // The text margins count the buttons that are left.
+    const int leading
+        = int(box.indexOf(QStringLiteral("stretch")) < 0 ? 0 : box.indexOf(QStringLiteral("stretch")));
+    const int trailing = int(shown.size()) - leading;
+    const int w = edit._clearButton->sizeHint().width();
+    const int s = edit._hBox->spacing();
+    QCOMPARE(edit.textMargins().left(), leading * w + qMax(leading - 1, 0) * s + Q_MARGIN_MEDIUM);
+    QCOMPARE(edit.textMargins().right(), trailing * w + qMax(trailing - 1, 0) * s + Q_MARGIN_MEDIUM);
 }
 
 void TestFieldrix::addActionsRefusesNull()

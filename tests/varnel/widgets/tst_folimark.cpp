@@ -138,6 +138,8 @@ private Q_SLOTS:
     void removedPageIsKept();
     void setCurrentIndexAndWidget();
     void pageFollowsTheBarWhenAHostClosesATab();
+    void tabsFollowPagesWhateverTheHostDoes_data();
+    void tabsFollowPagesWhateverTheHostDoes();
     void tabWidgetCannotBeItsOwnPage();
     void moveWidgetFollowsTheBar();
     void contextMenuOverTabs();
@@ -910,6 +912,99 @@ void TestFolimark::pageFollowsTheBarWhenAHostClosesATab()
     QCOMPARE(tabs.currentIndex(), 1);
     QCOMPARE(selectedIndexes(barOf(&tabs)), QList<int> {1});
     QCOMPARE(stackOf(&tabs)->currentWidget()->objectName(), QStringLiteral("page C"));
+}
+
+void TestFolimark::tabsFollowPagesWhateverTheHostDoes_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<int>("expectedCurrent");
+
+    // Adding a page that is already a page moves it, with its new label.
+    QTest::newRow("addTab of the first page")
+        << "add 0" << 1 << QStringList {"B", "C", "x"} << QStringList {"page B", "page C", "page A"} << 0;
+    QTest::newRow("addTab of the current page")
+        << "add 0" << 0 << QStringList {"B", "C", "x"} << QStringList {"page B", "page C", "page A"} << 0;
+    QTest::newRow("addTab of the last page")
+        << "add 2" << 0 << QStringList {"A", "B", "x"} << QStringList {"page A", "page B", "page C"} << 0;
+    QTest::newRow("insertTab before the page") << "insert 0 2" << 0 << QStringList {"x", "A", "B"}
+                                               << QStringList {"page C", "page A", "page B"} << 1;
+    QTest::newRow("insertTab at the page") << "insert 1 1" << 2 << QStringList {"A", "x", "C"}
+                                           << QStringList {"page A", "page B", "page C"} << 2;
+    QTest::newRow("insertTab at the end") << "insert 3 0" << 2 << QStringList {"B", "C", "x"}
+                                          << QStringList {"page B", "page C", "page A"} << 1;
+    // A page deleted or taken away by the host takes its tab with it.
+    QTest::newRow("delete the current page")
+        << "delete 1" << 1 << QStringList {"A", "C"} << QStringList {"page A", "page C"} << 1;
+    QTest::newRow("delete the last, current page")
+        << "delete 2" << 2 << QStringList {"A", "B"} << QStringList {"page A", "page B"} << 1;
+    QTest::newRow("delete a page before the current")
+        << "delete 0" << 2 << QStringList {"B", "C"} << QStringList {"page B", "page C"} << 1;
+    QTest::newRow("delete a page after the current")
+        << "delete 2" << 0 << QStringList {"A", "B"} << QStringList {"page A", "page B"} << 0;
+    QTest::newRow("delete every page") << "delete all" << 0 << QStringList() << QStringList() << -1;
+    QTest::newRow("page given another parent")
+        << "reparent 0" << 0 << QStringList {"B", "C"} << QStringList {"page B", "page C"} << 0;
+    QTest::newRow("page added to another tab widget")
+        << "other 1" << 2 << QStringList {"A", "C"} << QStringList {"page A", "page C"} << 1;
+}
+
+void TestFolimark::tabsFollowPagesWhateverTheHostDoes()
+{
+    QFETCH(QString, call);
+    QFETCH(int, current);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, pages);
+    QFETCH(int, expectedCurrent);
+    QFolimark tabs;
+    QFolimark other;
+    QWidget elsewhere;
+    tabs.resize(400, 200);
+    addPages(&tabs, 3);
+    QVERIFY(showLaidOut(&tabs));
+    tabs.setCurrentIndex(current);
+
+    const QStringList words = call.split(u' ');
+    const QString &verb = words.at(0);
+    const int at = words.at(1).toInt();
+    try {
+        if (verb == QLatin1String("add")) {
+            QCOMPARE(tabs.addTab(tabs.widget(at), QStringLiteral("x")), 2);
+        } else if (verb == QLatin1String("insert")) {
+            const int index = words.at(2).toInt();
+            const QString name = QStringLiteral("page ") + QChar(u'A' + index);
+            QCOMPARE(tabs.insertTab(at, tabs.widget(index), QStringLiteral("x")), pages.indexOf(name));
+        } else if (verb == QLatin1String("delete") && words.at(1) == QLatin1String("all")) {
+            while (QWidget *page = tabs.widget(0))
+                delete page;
+        } else if (verb == QLatin1String("delete")) {
+            delete tabs.widget(at);
+        } else if (verb == QLatin1String("reparent")) {
+            tabs.widget(at)->setParent(&elsewhere);
+        } else if (verb == QLatin1String("other")) {
+            QCOMPARE(other.addTab(tabs.widget(at), QStringLiteral("x")), 0);
+            QCOMPARE(other.count(), 1);
+        }
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(rowTexts(barOf(&tabs)), texts);
+    QCOMPARE(pageNames(&tabs), pages);
+    QCOMPARE(stackOf(&tabs)->count(), tabs.count());
+    QCOMPARE(tabs.currentIndex(), expectedCurrent);
+    QCOMPARE(selectedIndexes(barOf(&tabs)),
+             expectedCurrent < 0 ? QList<int>() : QList<int> {expectedCurrent});
+    if (expectedCurrent >= 0)
+        QCOMPARE(stackOf(&tabs)->currentWidget(), tabs.widget(expectedCurrent));
+    // Every tab still switches to its own page.
+    for (int i = tabs.count() - 1; i >= 0; --i) {
+        tabs.setCurrentIndex(i);
+        QCOMPARE(stackOf(&tabs)->currentWidget(), tabs.widget(i));
+    }
 }
 
 void TestFolimark::tabWidgetCannotBeItsOwnPage()

@@ -174,6 +174,8 @@ private Q_SLOTS:
     void dropsBetweenTabWidgets_data();
     void dropsBetweenTabWidgets();
     void droppingTheOnlyTab();
+    void pagesDeletedByHostSlotsDuringADrop_data();
+    void pagesDeletedByHostSlotsDuringADrop();
     void dropsOnTheOwnStrip_data();
     void dropsOnTheOwnStrip();
     void ignoredDrops();
@@ -603,6 +605,54 @@ void TestFolimarkDrag::droppingTheOnlyTab()
     QCOMPARE(sourceLog, QStringList {"current:-1"});
     QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "A"}));
     QCOMPARE(pageNames(&target), (QStringList {"page T", "page U", "page A"}));
+}
+
+void TestFolimarkDrag::pagesDeletedByHostSlotsDuringADrop_data()
+{
+    QTest::addColumn<bool>("sourceSlot");
+    QTest::addColumn<QStringList>("sourceTexts");
+    QTest::addColumn<QStringList>("targetTexts");
+    // B of A, B, C is dropped past the last of T, U, V; a slot on one side's
+    // currentChanged() deletes the first page of the other.
+    QTest::newRow("the target's slot deletes a source page")
+        << false << QStringList {"C"} << QStringList {"T", "U", "V", "B"};
+    QTest::newRow("the source's slot deletes a target page")
+        << true << QStringList {"A", "C"} << QStringList {"U", "V", "B"};
+}
+
+void TestFolimarkDrag::pagesDeletedByHostSlotsDuringADrop()
+{
+    QFETCH(bool, sourceSlot);
+    QFETCH(QStringList, sourceTexts);
+    QFETCH(QStringList, targetTexts);
+    Row source;
+    QFolimark target;
+    target.resize(600, 120);
+    addPages(&target, 3, QStringLiteral("T"));
+    QVERIFY(showLaidOut(&source.tabs));
+    QVERIFY(showLaidOut(&target));
+    source.tabs.setCurrentIndex(1);
+
+    QFolimark *announcing = sourceSlot ? &source.tabs : &target;
+    QFolimark *other = sourceSlot ? &target : &source.tabs;
+    QPointer<QWidget> victim = other->widget(0);
+    connect(announcing, &QFolimark::currentChanged, announcing, [&victim] { delete victim.data(); });
+    const Drop drop
+        = dropOn(stripOf(barOf(&target)), pastTheLastTab(barOf(&target)), source.strip(), source.tab(1), 1);
+    QVERIFY(drop.accepted);
+    QVERIFY(!victim);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(rowTexts(source.bar()), sourceTexts);
+    QCOMPARE(rowTexts(barOf(&target)), targetTexts);
+    // Each tab still stands for its own page, on both sides.
+    for (QFolimark *tabs : {&source.tabs, &target}) {
+        QStringList expected;
+        for (const QString &text : rowTexts(barOf(tabs)))
+            expected << QStringLiteral("page ") + text;
+        QCOMPARE(pageNames(tabs), expected);
+        QCOMPARE(stackOf(tabs)->currentWidget(), tabs->widget(tabs->currentIndex()));
+    }
 }
 
 void TestFolimarkDrag::dropsOnTheOwnStrip_data()

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 using namespace varnel;
 using Action = varnel::QAction;
 
@@ -160,6 +162,12 @@ void TestOrbilistInteraction::placement_data()
     QTest::newRow("above the area") << QPoint(r.center().x(), r.top() - 40) << "top";
     QTest::newRow("bottom-right corner") << r.bottomRight() << "bottom-right";
     QTest::newRow("top-left corner") << QPoint(r.left() - 10, r.top() - 10) << "top-left";
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    QTest::newRow("largest int both ways") << QPoint(MAX, MAX) << "bottom-right";
+    QTest::newRow("smallest int both ways") << QPoint(MIN, MIN) << "top-left";
+    QTest::newRow("largest x, smallest y") << QPoint(MAX, MIN) << "top-right";
+    QTest::newRow("smallest x, largest y") << QPoint(MIN, MAX) << "bottom-left";
 }
 
 void TestOrbilistInteraction::placement()
@@ -178,15 +186,19 @@ void TestOrbilistInteraction::placement()
     QCOMPARE(size, QSize(menu.width() + m.left() + m.right(), menu.height() + m.top() + m.bottom()));
     const int w = size.width();
     const int h = size.height();
-    QPoint expected(pos.x() - m.left(), pos.y() - m.top());
+    QPoint expected;
     if (where.contains("right"))
         expected.setX(r.right() - w + m.right());
-    if (where.contains("left"))
+    else if (where.contains("left"))
         expected.setX(r.left() - m.left());
+    else
+        expected.setX(pos.x() - m.left());
     if (where.contains("bottom"))
         expected.setY(r.bottom() - h + m.bottom());
-    if (where.contains("top"))
+    else if (where.contains("top"))
         expected.setY(r.top() - m.top());
+    else
+        expected.setY(pos.y() - m.top());
     QCOMPARE(menu.adjustPosition(pos), expected);
 
     menu.show(pos);

@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <limits>
 
 using namespace varnel;
 
@@ -35,6 +38,9 @@ class TestToolTip : public QObject
 private Q_SLOTS:
     void placement_data();
     void placement();
+    void placementHoldsAtTheEndsOfTheIntRange_data();
+    void placementHoldsAtTheEndsOfTheIntRange();
+    void tipOfAWidgetAtTheEndOfTheIntRange();
     void showsTheWidgetsTipAtItsSide();
     void emptyTextShowsNothingAndQtsTipIsKeptOut();
     void eventsThatHideTheTip_data();
@@ -67,6 +73,81 @@ void TestToolTip::placement()
     QFETCH(QToolTipPosition, position);
     QFETCH(QPoint, expected);
     QCOMPARE(QToolTipFilter::placement(QRect(100, 200, 40, 20), QSize(30, 10), position, 4), expected);
+}
+
+void TestToolTip::placementHoldsAtTheEndsOfTheIntRange_data()
+{
+    QTest::addColumn<QRect>("widgetRect");
+    QTest::addColumn<QSize>("tipSize");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<QToolTipPosition>("position");
+    QTest::addColumn<QPoint>("expected");
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    // Built from corners: QRect's corner-and-size constructor would overflow first.
+    const QRect atMax(QPoint(MAX - 39, MAX - 19), QPoint(MAX, MAX));
+    const QRect atMin(QPoint(MIN, MIN), QPoint(MIN + 39, MIN + 19));
+    const QRect everything(QPoint(MIN, MIN), QPoint(MAX, MAX));
+    const QRect ordinary(100, 200, 40, 20);
+    QTest::newRow("below a widget at the far end")
+        << atMax << QSize(30, 10) << 4 << QToolTipPosition::Bottom << QPoint(MAX - 34, MAX);
+    QTest::newRow("right of a widget at the far end")
+        << atMax << QSize(30, 10) << 4 << QToolTipPosition::Right << QPoint(MAX, MAX - 14);
+    QTest::newRow("bottom right at the far end")
+        << atMax << QSize(30, 10) << 4 << QToolTipPosition::BottomRight << QPoint(MAX - 29, MAX);
+    QTest::newRow("above a widget at the near end")
+        << atMin << QSize(30, 10) << 4 << QToolTipPosition::Top << QPoint(MIN + 5, MIN);
+    QTest::newRow("left of a widget at the near end")
+        << atMin << QSize(30, 10) << 4 << QToolTipPosition::Left << QPoint(MIN, MIN + 5);
+    QTest::newRow("above a widget as wide as the range")
+        << everything << QSize(30, 10) << 4 << QToolTipPosition::Top << QPoint(-15, MIN);
+    QTest::newRow("right of a widget as wide as the range")
+        << everything << QSize(30, 10) << 4 << QToolTipPosition::Right << QPoint(MAX, -5);
+    QTest::newRow("largest gap") << ordinary << QSize(30, 10) << MAX << QToolTipPosition::Bottom
+                                 << QPoint(105, MAX);
+    QTest::newRow("smallest gap") << ordinary << QSize(30, 10) << MIN << QToolTipPosition::Top
+                                  << QPoint(105, MAX);
+    QTest::newRow("largest tip, left") << QRect(-100, 0, 40, 20) << QSize(MAX, MAX) << 4
+                                       << QToolTipPosition::Left << QPoint(MIN, -1073741813);
+    QTest::newRow("smallest tip size")
+        << ordinary << QSize(MIN, MIN) << 4 << QToolTipPosition::BottomRight << QPoint(MAX, 224);
+}
+
+void TestToolTip::placementHoldsAtTheEndsOfTheIntRange()
+{
+    QFETCH(QRect, widgetRect);
+    QFETCH(QSize, tipSize);
+    QFETCH(int, gap);
+    QFETCH(QToolTipPosition, position);
+    QFETCH(QPoint, expected);
+    QCOMPARE(QToolTipFilter::placement(widgetRect, tipSize, position, gap), expected);
+}
+
+void TestToolTip::tipOfAWidgetAtTheEndOfTheIntRange()
+{
+    // A child moved as far as an int goes (a long row of tabs scrolled sideways):
+    // its tip still shows, held on the screen, on every side.
+    QWidget window;
+    window.setGeometry(80, 80, 300, 200);
+    auto *label = new QLabel(QStringLiteral("far"), &window);
+    label->setToolTip(QStringLiteral("tip"));
+    auto *filter = new QToolTipFilter(label);
+    label->installEventFilter(filter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    label->resize(60, 24);
+    // Its own geometry still fits an int; only its place on the screen is at the end.
+    label->move(std::numeric_limits<int>::max() - 100, std::numeric_limits<int>::max() - 100);
+    QVERIFY(label->mapToGlobal(QPoint(0, 0)).x() > std::numeric_limits<int>::max() - 60);
+    QVERIFY(label->mapToGlobal(QPoint(0, 0)).y() > std::numeric_limits<int>::max() - 24);
+    for (const QToolTipPosition position :
+         {QToolTipPosition::Bottom, QToolTipPosition::Right, QToolTipPosition::BottomRight}) {
+        filter->setPosition(position);
+        filter->showToolTip();
+        QVERIFY(filter->isToolTipVisible());
+        const QRect area = label->screen()->availableGeometry();
+        QVERIFY(area.contains(filter->toolTip()->geometry().topLeft()));
+    }
 }
 
 void TestToolTip::showsTheWidgetsTipAtItsSide()
