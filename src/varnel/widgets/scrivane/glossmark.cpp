@@ -1871,6 +1871,11 @@ qint64 QAsyncTreeSitterGlossmark::_searchSteps() const
     return d->searchSteps;
 }
 
+qint64 QAsyncTreeSitterGlossmark::_recolouredRows() const
+{
+    return d->recolouredRows;
+}
+
 void QAsyncTreeSitterGlossmark::_timeout()
 {
     try {

@@ -137,6 +137,9 @@ public:
     /// the ranges of a row made so far. Tests check how it grows with the depth of
     /// the tree and the length of a row.
     qint64 _searchSteps() const;
+    /// Internal: how many times highlighting has given a row other formats or
+    /// cleared a coloured row, for the benchmarks.
+    qint64 _recolouredRows() const;
 
     // Internal: the sanitized text and the position conversions.
 

@@ -1204,6 +1204,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         ranges = preedit + ranges;
     const bool changed = ranges != current;
     if (changed) {
+        ++d->recolouredRows;
         layout->setFormats(ranges);
         if (d->stylesUnstored > 0)
             d->adoptStoredFormats(layout, preedit.size());
@@ -1229,6 +1230,7 @@ void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
     // Only a block highlighted before holds ranges of ours (and a layout), or one
     // that Qt made of such a block by splitting it or joining it to another.
     const bool highlighted = target.userState() != -1 || target.length() > 1;
+    d->recolouredRows += target.userState() != -1;
     target.setUserState(-1);
     target.clearLayout();
     // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.

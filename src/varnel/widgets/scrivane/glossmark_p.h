@@ -557,6 +557,7 @@ struct QAsyncTreeSitterGlossmark::Private
 
     // Steps taken by the searches of _searchSteps, and the nodes of the last descent.
     qint64 searchSteps = 0;
+    qint64 recolouredRows = 0;
     std::vector<TSNode> ancestors;
 
     // Whether markDirty gathers rows, and the run [dirtyFrom, dirtyEnd) it holds
