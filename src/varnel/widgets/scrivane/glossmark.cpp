@@ -78,6 +78,7 @@ QAsyncTreeSitterGlossmark::Private::~Private()
     // the releaser, before the object it reports to goes.
     if (workerJob)
         workerJob->cancelled = true;
+    dropComparisons();
     if (tree)
         ts_tree_cursor_delete(&topCursor);
     if (queryCursor)
@@ -356,23 +357,23 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
 {
     editsCovered = std::min(editsCovered, edited.size());
     if (parseIncremental && tree) {
-        // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
-        // Tree-sitter finds them by walking the top-level statements of both
-        // trees, which in a long text takes longer than a slice: there, a reparse
-        // that took many slices counts the rows of the top-level nodes it
-        // replaced as changed, and a short one only the nodes around its edits.
+        // Rows whose nodes the reparse changed may lie anywhere, above the edits
+        // and far below them. Tree-sitter finds them by walking the top-level
+        // statements of both trees, which in a long text takes longer than a
+        // slice: there they are looked for around the edits, and where they reach
+        // further the worker walks the trees, while the rows in view and those of
+        // the nodes around the edits are highlighted.
         std::vector<std::pair<int, int>> rows;
         if (document->blockCount() <= kChangedRangesRows) {
-            uint32_t count = 0;
-            TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
-            rows.reserve(count + editsCovered);
-            for (uint32_t i = 0; i < count; ++i)
-                rows.emplace_back(saturated(changed[i].start_point.row),
-                                  saturated(changed[i].end_point.row) + 1);
-            free(changed);
-        } else if (parseSlices >= kReshapingSlices && editsCovered > 0) {
-            rows = reshapedRows(tree, result, editsCovered, document->blockCount());
+            rows = changedRowRanges(tree, result);
+        } else if (!changedRowsNearEdits(tree, result, editsCovered, &rows)) {
+            compareOnWorker(result);
+            if (viewFirst >= 0) {
+                rows.emplace_back(viewFirst, viewEnd);
+                viewPending = true;
+            }
         }
+        rows.reserve(rows.size() + editsCovered);
         const TSNode root = ts_tree_root_node(result);
         const auto span
             = [](TSNode node) { return ts_node_end_point(node).row - ts_node_start_point(node).row; };
@@ -396,10 +397,66 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
         queueRows(std::move(rows));
     }
     edited.erase(edited.begin(), edited.begin() + qsizetype(editsCovered));
-    if (edited.empty())
-        editsMovedRows = false;
     treeValid = true;
     replaceTree(result);
+}
+
+// Hands the comparison of the tree being replaced with result to the worker.
+// Both are copied: the GUI thread goes on editing its own, and tree-sitter
+// copies a node it edits while another tree holds it.
+void QAsyncTreeSitterGlossmark::Private::compareOnWorker(TSTree *result)
+{
+    auto job = std::make_shared<GlossRangesJob>();
+    job->before = ts_tree_copy(tree);
+    job->after = ts_tree_copy(result);
+    QAsyncTreeSitterGlossmark *owner = q;
+    const std::weak_ptr<GlossRangesJob> weak = job;
+    job->finished = [owner, weak] {
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, weak] {
+                if (const std::shared_ptr<GlossRangesJob> done = weak.lock())
+                    owner->d->adoptChangedRows(done);
+            },
+            Qt::QueuedConnection);
+    };
+    comparisons.push_back(job);
+    releaser.compare(std::move(job));
+}
+
+// Queues the rows a comparison found, moved by the edits made since it left.
+void QAsyncTreeSitterGlossmark::Private::adoptChangedRows(const std::shared_ptr<GlossRangesJob> &job)
+{
+    const auto found = std::find(comparisons.begin(), comparisons.end(), job);
+    if (found == comparisons.end() || !job->done.load(std::memory_order_acquire))
+        return;
+    comparisons.erase(found);
+    std::vector<std::pair<int, int>> rows = std::move(job->rows);
+    for (const auto &[startRow, oldEndRow, newEndRow] : job->laterMoves) {
+        const int delta = newEndRow - oldEndRow;
+        const auto move = [&](int row) {
+            if (row <= startRow)
+                return row;
+            return row > oldEndRow ? row + delta : std::min(row, newEndRow);
+        };
+        for (auto &[first, end] : rows) {
+            if (first < end)
+                std::tie(first, end) = std::pair(move(first), move(end - 1) + 1);
+        }
+    }
+    if (!document)
+        return;
+    queueRows(std::move(rows));
+    viewPending = true;
+    timer->start();
+}
+
+// Drops the comparisons out on the worker: their rows are not wanted any more.
+void QAsyncTreeSitterGlossmark::Private::dropComparisons()
+{
+    for (const std::shared_ptr<GlossRangesJob> &job : comparisons)
+        job->cancelled = true;
+    comparisons.clear();
 }
 
 void QAsyncTreeSitterGlossmark::Private::finishParse()
@@ -591,7 +648,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     touchedRows.clear();
     queued.clear();
     edited.clear();
-    editsMovedRows = false;
+    dropComparisons();
     viewPending = false;
     previewServed = false;
     // Another document may be made where this one stood.
@@ -666,7 +723,39 @@ void runJob(GlossParseJob &job)
     job.finish();
 }
 
+// On the worker: the rows that the comparison's reparse changed.
+void runComparison(GlossRangesJob &job)
+{
+    if (!job.cancelled)
+        job.rows = changedRowRanges(job.before, job.after);
+    job.done.store(true, std::memory_order_release);
+    if (job.finished)
+        job.finished();
+    ts_tree_delete(std::exchange(job.before, nullptr));
+    ts_tree_delete(std::exchange(job.after, nullptr));
+}
+
 } // namespace
+
+std::vector<std::pair<int, int>> changedRowRanges(const TSTree *before, const TSTree *after)
+{
+    uint32_t count = 0;
+    TSRange *changed = ts_tree_get_changed_ranges(before, after, &count);
+    std::vector<std::pair<int, int>> rows;
+    rows.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        rows.emplace_back(saturated(changed[i].start_point.row), saturated(changed[i].end_point.row) + 1);
+    free(changed);
+    return rows;
+}
+
+GlossRangesJob::~GlossRangesJob()
+{
+    if (before)
+        ts_tree_delete(before);
+    if (after)
+        ts_tree_delete(after);
+}
 
 bool errorNearPauses(const TSTree *tree, std::vector<uint32_t> pauses)
 {
@@ -783,6 +872,11 @@ void GlossReleaser::parse(std::shared_ptr<GlossParseJob> job)
     push(std::move(job));
 }
 
+void GlossReleaser::compare(std::shared_ptr<GlossRangesJob> job)
+{
+    push(std::move(job));
+}
+
 void GlossReleaser::push(Item item)
 {
     {
@@ -802,6 +896,8 @@ void GlossReleaser::handle(Item item)
         ts_parser_delete(*parser);
     else if (std::holds_alternative<std::shared_ptr<GlossParseJob>>(item))
         runJob(*std::get<std::shared_ptr<GlossParseJob>>(item));
+    else if (std::holds_alternative<std::shared_ptr<GlossRangesJob>>(item))
+        runComparison(*std::get<std::shared_ptr<GlossRangesJob>>(item));
 }
 
 void GlossReleaser::run()
@@ -817,6 +913,8 @@ void GlossReleaser::run()
         if (_stopping) {
             if (auto *job = std::get_if<std::shared_ptr<GlossParseJob>>(&item))
                 (*job)->cancelled = true;
+            else if (auto *comparison = std::get_if<std::shared_ptr<GlossRangesJob>>(&item))
+                (*comparison)->cancelled = true;
         }
         lock.unlock();
         // A job dropped by the highlighter frees its tree in there, not under the lock.
@@ -1746,6 +1844,7 @@ void QAsyncTreeSitterGlossmark::rehighlight()
     d->startLine = 0;
     d->endLine = d->document->blockCount();
     d->queued.clear();
+    d->dropComparisons();
     d->viewPending = true;
     d->timer->start();
 }
@@ -1760,7 +1859,11 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
     d->followLeadingRows(startRow, oldEndRow, newEndRow);
-    d->editsMovedRows = d->editsMovedRows || oldEndRow != newEndRow;
+    // The rows of a comparison still out move with the edit.
+    if (oldEndRow != newEndRow) {
+        for (const std::shared_ptr<GlossRangesJob> &job : d->comparisons)
+            job->laterMoves.push_back({startRow, oldEndRow, newEndRow});
+    }
     d->dropParse();
     const bool running = isRunning();
     if (running)
@@ -1829,13 +1932,14 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
 
 bool QAsyncTreeSitterGlossmark::isRunning() const
 {
-    return d->timer->isActive() || d->workerJob;
+    return d->timer->isActive() || d->workerJob || !d->comparisons.empty();
 }
 
 void QAsyncTreeSitterGlossmark::cancel()
 {
     d->timer->stop();
     d->withdrawWorker();
+    d->dropComparisons();
 }
 
 void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
@@ -1852,6 +1956,12 @@ void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
         // While the worker parses, a tick colours the new view and stops again.
         if (d->workerJob)
             d->timer->start();
+        // While it looks for the rows a reparse changed, the new view may be
+        // among them: it is highlighted again at once.
+        if (!d->workerJob && !d->comparisons.empty() && d->viewFirst >= 0) {
+            d->queueRows(d->viewFirst, d->viewEnd);
+            d->timer->start();
+        }
     }
 }
 

@@ -241,149 +241,214 @@ uint32_t QAsyncTreeSitterGlossmark::Private::previewRowByte(int position, int ro
 
 namespace {
 
-// Whether two nodes of different trees have the same shape: the same visible
-// nodes, of the same types and fields, at the same places. A subtree that both
-// trees share is not walked.
-bool sameShape(TSNode a, TSNode b)
+// How two nodes of the trees before and after a reparse compare, as tree-sitter's
+// own comparison tells them: the same (nothing inside them changed: the same kind
+// over the same text, parsed from the same state, untouched by the edits and free
+// of errors), alike (the same kind over the same text, whose children may differ),
+// or apart.
+enum class Likeness { Same, Alike, Apart };
+
+Likeness likeness(TSNode before, TSNode after)
 {
-    const auto alike = [](TSNode x, TSNode y) {
-        return ts_node_symbol(x) == ts_node_symbol(y) && ts_node_start_byte(x) == ts_node_start_byte(y)
-            && ts_node_end_byte(x) == ts_node_end_byte(y) && ts_node_is_missing(x) == ts_node_is_missing(y);
-    };
-    if (a.id == b.id)
-        return true;
-    if (!alike(a, b))
-        return false;
-    TSTreeCursor x = ts_tree_cursor_new(a);
-    TSTreeCursor y = ts_tree_cursor_new(b);
-    const auto done = qScopeGuard([&] {
-        ts_tree_cursor_delete(&x);
-        ts_tree_cursor_delete(&y);
-    });
-    int depth = 0;
-    bool descend = true;
-    for (;;) {
-        // To the next node in order: the first child, else the next sibling of
-        // the node or of an ancestor below the start.
-        if (descend && ts_tree_cursor_goto_first_child(&x)) {
-            if (!ts_tree_cursor_goto_first_child(&y))
-                return false;
-            ++depth;
-        } else {
-            if (descend && ts_tree_cursor_goto_first_child(&y))
-                return false;
-            for (;;) {
-                if (depth == 0)
-                    return true;
-                const bool nextX = ts_tree_cursor_goto_next_sibling(&x);
-                if (nextX != ts_tree_cursor_goto_next_sibling(&y))
-                    return false;
-                if (nextX)
-                    break;
-                ts_tree_cursor_goto_parent(&x);
-                ts_tree_cursor_goto_parent(&y);
-                --depth;
-            }
-        }
-        const TSNode nx = ts_tree_cursor_current_node(&x);
-        const TSNode ny = ts_tree_cursor_current_node(&y);
-        if (!alike(nx, ny) || ts_tree_cursor_current_field_id(&x) != ts_tree_cursor_current_field_id(&y))
-            return false;
-        descend = nx.id != ny.id;
-    }
+    if (ts_node_symbol(before) != ts_node_symbol(after)
+        || ts_node_start_byte(before) != ts_node_start_byte(after)
+        || ts_node_end_byte(before) != ts_node_end_byte(after)
+        || ts_node_is_missing(before) != ts_node_is_missing(after))
+        return Likeness::Apart;
+    const TSStateId state = ts_node_parse_state(before);
+    if (ts_node_has_changes(before) || ts_node_has_error(before) || ts_node_has_error(after)
+        || state != ts_node_parse_state(after) || state == TSStateId(-1))
+        return Likeness::Alike;
+    return Likeness::Same;
+}
+
+int rowOf(uint32_t row)
+{
+    return int(std::min<uint32_t>(row, INT_MAX));
+}
+
+// Adds the rows of node to rows, [first, end).
+void addRows(std::vector<std::pair<int, int>> *rows, TSNode node)
+{
+    rows->emplace_back(rowOf(ts_node_start_point(node).row), rowOf(ts_node_end_point(node).row) + 1);
 }
 
 } // namespace
 
-// The rows of the top-level nodes that a reparse of the edits replaced, as ranges
-// [first, end) in order: from the first node of either tree that holds an edit to
-// the first node past the last edit that comes out of both trees in the same
-// shape, those that changed shape. The parser went on from there in the same state
-// over the same text as before, so the rows after it keep their nodes; this walks
-// the top-level nodes in between, where tree-sitter's own comparison walks all of
-// them. A node between the edits that kept its shape keeps its rows' nodes too: a
-// step of edits spread over the text (a replace-all) reshapes few of them.
-std::vector<std::pair<int, int>> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *before,
-                                                                                  TSTree *after,
-                                                                                  size_t editsCovered,
-                                                                                  int rowCount) const
+// The rows that the reparse of the edits changed, found by comparing the nodes of
+// both trees around the edits, as tree-sitter compares every top-level node: the
+// top-level nodes from the one before the edits on, and inside those that changed,
+// down to those that did not. Past the edits, the first top-level node parsed from
+// the same state as before, far enough from any error for tree-sitter to have
+// settled how it recovers (see errorNearPauses), ends the walk: the parser went on
+// from there over the same text as before, so every node after it is the same.
+// False, with rows left as they were, when that takes more than kNearbyNodes
+// nodes: the worker then compares the whole trees.
+bool QAsyncTreeSitterGlossmark::Private::changedRowsNearEdits(TSTree *before, TSTree *after,
+                                                              size_t editsCovered,
+                                                              std::vector<std::pair<int, int>> *rows) const
 {
     editsCovered = std::min(editsCovered, edited.size());
-    if (editsCovered == 0)
-        return {};
-    TSPoint first = edited.front().first;
-    TSPoint last = edited.front().second;
+    const TSNode beforeRoot = ts_tree_root_node(before);
+    const TSNode afterRoot = ts_tree_root_node(after);
+    if (editsCovered == 0 || ts_node_symbol(beforeRoot) != ts_node_symbol(afterRoot)
+        || ts_node_is_error(beforeRoot) || ts_node_is_error(afterRoot))
+        return false;
+    uint32_t firstRow = UINT32_MAX;
+    uint32_t lastRow = 0;
     for (size_t i = 0; i < editsCovered; ++i) {
-        first = std::min(first, edited[i].first, pointLess);
-        last = std::max(last, edited[i].second, pointLess);
+        firstRow = std::min(firstRow, edited[i].first.row);
+        lastRow = std::max(lastRow, edited[i].second.row);
     }
-    TSTreeCursor fresh = ts_tree_cursor_new(ts_tree_root_node(after));
-    TSTreeCursor stale = ts_tree_cursor_new(ts_tree_root_node(before));
+    int budget = kNearbyNodes;
+    std::vector<std::pair<int, int>> found;
+    TSTreeCursor x = ts_tree_cursor_new(beforeRoot);
+    TSTreeCursor y = ts_tree_cursor_new(afterRoot);
     const auto done = qScopeGuard([&] {
-        ts_tree_cursor_delete(&fresh);
-        ts_tree_cursor_delete(&stale);
+        ts_tree_cursor_delete(&x);
+        ts_tree_cursor_delete(&y);
     });
-    // The top-level nodes that the edits changed, as the edited tree marks them,
-    // bound them too: a later edit that added or removed rows may have moved an
-    // earlier one's text. Without one, the points hold, and the walk over every
-    // top-level node (100,000 in a flat file) is spared.
-    for (bool more = editsMovedRows && ts_tree_cursor_goto_first_child(&stale); more;
-         more = ts_tree_cursor_goto_next_sibling(&stale)) {
-        const TSNode node = ts_tree_cursor_current_node(&stale);
-        if (ts_node_has_changes(node)) {
-            first = std::min(first, ts_node_start_point(node), pointLess);
-            last = std::max(last, ts_node_end_point(node), pointLess);
+
+    // The walk starts before errors that lie shortly before the edits, and before
+    // nodes made while the parser tried several ways: the text after them may
+    // have decided it otherwise.
+    for (bool moved = true; moved;) {
+        moved = false;
+        const uint32_t from = firstRow - std::min(firstRow, kRowsAroundAPause);
+        for (TSTreeCursor *cursor : {&x, &y}) {
+            ts_tree_cursor_reset(cursor, cursor == &x ? beforeRoot : afterRoot);
+            for (bool more = ts_tree_cursor_goto_first_child_for_point(cursor, TSPoint {from, 0}) >= 0; more;
+                 more = ts_tree_cursor_goto_next_sibling(cursor)) {
+                if (--budget < 0)
+                    return false;
+                const TSNode node = ts_tree_cursor_current_node(cursor);
+                if (ts_node_start_point(node).row >= firstRow)
+                    break;
+                if (ts_node_has_error(node) || ts_node_parse_state(node) == TSStateId(-1)) {
+                    firstRow = ts_node_start_point(node).row;
+                    moved = true;
+                    break;
+                }
+            }
         }
     }
-    ts_tree_cursor_reset(&stale, ts_tree_root_node(before));
-    const auto row = [](uint32_t r) { return int(std::min<uint32_t>(r, INT_MAX)); };
-    std::vector<std::pair<int, int>> rows;
-    const auto add = [&](int from, int end) {
-        if (!rows.empty() && from <= rows.back().second)
-            rows.back().second = std::max(rows.back().second, end);
-        else
-            rows.emplace_back(from, end);
-    };
-    const auto addNode
-        = [&](TSNode node) { add(row(ts_node_start_point(node).row), row(ts_node_end_point(node).row) + 1); };
-    add(row(first.row), row(first.row) + 1);
-    if (ts_tree_cursor_goto_first_child_for_point(&fresh, first) < 0) {
-        add(row(first.row), rowCount);
-        return rows;
-    }
-    bool staleValid = ts_tree_cursor_goto_first_child_for_point(&stale, first) >= 0;
-    // Whether the stale node at the cursor was set against a fresh one: one that
-    // never was is gone from the fresh tree, and its rows changed.
-    bool staleSeen = false;
-    const auto skipStale = [&](uint32_t beforeByte) {
-        while (staleValid && ts_node_end_byte(ts_tree_cursor_current_node(&stale)) <= beforeByte) {
-            if (!staleSeen)
-                addNode(ts_tree_cursor_current_node(&stale));
-            staleValid = ts_tree_cursor_goto_next_sibling(&stale);
-            staleSeen = false;
-        }
-    };
-    do {
-        const TSNode node = ts_tree_cursor_current_node(&fresh);
-        skipStale(ts_node_start_byte(node));
-        if (!staleValid) {
-            add(row(ts_node_start_point(node).row), rowCount);
-            return rows;
-        }
-        const TSNode old = ts_tree_cursor_current_node(&stale);
-        staleSeen = true;
-        if (sameShape(node, old)) {
-            if (!pointLess(ts_node_start_point(node), last))
-                return rows;
+    // From the top-level node before the one that holds the first edit's row: the
+    // parser looks at the text after a node before it ends the node.
+    ts_tree_cursor_reset(&y, afterRoot);
+    if (ts_tree_cursor_goto_first_child_for_point(&y, TSPoint {firstRow, 0}) >= 0)
+        ts_tree_cursor_goto_previous_sibling(&y);
+    else if (!ts_tree_cursor_goto_last_child(&y))
+        return false;
+    const uint32_t startByte = ts_node_start_byte(ts_tree_cursor_current_node(&y));
+    ts_tree_cursor_reset(&x, beforeRoot);
+    bool moreX = ts_tree_cursor_goto_first_child_for_byte(&x, startByte) >= 0;
+    bool moreY = true;
+
+    // Pairs of nodes alike, whose children are compared in turn.
+    std::vector<std::pair<TSNode, TSNode>> alike;
+    uint32_t settledRow = 0; // the walk may end from this row on
+    bool ended = false;
+    while (moreX && moreY) {
+        if (--budget < 0)
+            return false;
+        const TSNode old = ts_tree_cursor_current_node(&x);
+        const TSNode node = ts_tree_cursor_current_node(&y);
+        const uint32_t oldStart = ts_node_start_byte(old);
+        const uint32_t start = ts_node_start_byte(node);
+        if (ts_node_has_error(old) || ts_node_has_error(node))
+            settledRow = std::max({settledRow, ts_node_end_point(old).row + kRowsAroundAPause,
+                                   ts_node_end_point(node).row + kRowsAroundAPause});
+        // A node without one that starts where it does in the other tree is gone,
+        // or new.
+        if (oldStart != start) {
+            addRows(&found, oldStart < start ? old : node);
+            if (oldStart < start)
+                moreX = ts_tree_cursor_goto_next_sibling(&x);
+            else
+                moreY = ts_tree_cursor_goto_next_sibling(&y);
             continue;
         }
-        const uint32_t from = std::min(ts_node_start_point(node).row, ts_node_start_point(old).row);
-        const uint32_t to = std::max(ts_node_end_point(node).row, ts_node_end_point(old).row);
-        add(row(from), row(to) + 1);
-    } while (ts_tree_cursor_goto_next_sibling(&fresh));
-    // Past the last fresh node: the stale nodes left are gone.
-    skipStale(UINT32_MAX);
-    return rows;
+        const Likeness kind = likeness(old, node);
+        if (kind == Likeness::Same) {
+            const uint32_t row = ts_node_start_point(node).row;
+            if (row > lastRow && row >= settledRow) {
+                ended = true;
+                break;
+            }
+        } else if (kind == Likeness::Alike) {
+            alike.emplace_back(old, node);
+        } else {
+            addRows(&found, old);
+            addRows(&found, node);
+        }
+        moreX = ts_tree_cursor_goto_next_sibling(&x);
+        moreY = ts_tree_cursor_goto_next_sibling(&y);
+    }
+    // The nodes left in one tree past the other's last.
+    if (!ended) {
+        for (; moreX; moreX = ts_tree_cursor_goto_next_sibling(&x)) {
+            if (--budget < 0)
+                return false;
+            addRows(&found, ts_tree_cursor_current_node(&x));
+        }
+        for (; moreY; moreY = ts_tree_cursor_goto_next_sibling(&y)) {
+            if (--budget < 0)
+                return false;
+            addRows(&found, ts_tree_cursor_current_node(&y));
+        }
+    }
+
+    // Inside nodes alike, their children by the same rules; a node alike without
+    // children differs in its text, which the edit's rows cover, counted all the same.
+    while (!alike.empty()) {
+        const auto [oldParent, parent] = alike.back();
+        alike.pop_back();
+        ts_tree_cursor_reset(&x, oldParent);
+        ts_tree_cursor_reset(&y, parent);
+        moreX = ts_tree_cursor_goto_first_child(&x);
+        moreY = ts_tree_cursor_goto_first_child(&y);
+        if (!moreX && !moreY) {
+            addRows(&found, parent);
+            continue;
+        }
+        while (moreX || moreY) {
+            if (--budget < 0)
+                return false;
+            if (!moreX || !moreY) {
+                addRows(&found, ts_tree_cursor_current_node(moreX ? &x : &y));
+                if (moreX)
+                    moreX = ts_tree_cursor_goto_next_sibling(&x);
+                else
+                    moreY = ts_tree_cursor_goto_next_sibling(&y);
+                continue;
+            }
+            const TSNode old = ts_tree_cursor_current_node(&x);
+            const TSNode node = ts_tree_cursor_current_node(&y);
+            const uint32_t oldStart = ts_node_start_byte(old);
+            const uint32_t start = ts_node_start_byte(node);
+            if (oldStart != start) {
+                addRows(&found, oldStart < start ? old : node);
+                if (oldStart < start)
+                    moreX = ts_tree_cursor_goto_next_sibling(&x);
+                else
+                    moreY = ts_tree_cursor_goto_next_sibling(&y);
+                continue;
+            }
+            const Likeness kind = ts_tree_cursor_current_field_id(&x) == ts_tree_cursor_current_field_id(&y)
+                ? likeness(old, node)
+                : Likeness::Apart;
+            if (kind == Likeness::Alike) {
+                alike.emplace_back(old, node);
+            } else if (kind == Likeness::Apart) {
+                addRows(&found, old);
+                addRows(&found, node);
+            }
+            moreX = ts_tree_cursor_goto_next_sibling(&x);
+            moreY = ts_tree_cursor_goto_next_sibling(&y);
+        }
+    }
+    rows->insert(rows->end(), found.begin(), found.end());
+    return true;
 }
 
 // --- Text as the parser read it ---
