@@ -1631,6 +1631,9 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
             hintNumber = n;
             hintPosition = position;
             const bool propagate = q->highlight(row);
+            // The row waits for a later tick, and the pass reaches it in turn.
+            if (scanStopped)
+                break;
             // The row's mark and state are now the new ones: the pass, reaching it
             // again, would not see that the rest of its node, or the row after it,
             // needs highlighting too.
@@ -1692,6 +1695,8 @@ void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
     const int first = std::min(viewFirst, blocks);
     const int end = std::min(viewEnd, blocks);
     highlightRows(first, end, true);
+    // A row that waits for a later tick: the view still comes first then.
+    viewPending = scanStopped;
 }
 
 // --- QAsyncTreeSitterGlossmark ---
@@ -1991,6 +1996,9 @@ void QAsyncTreeSitterGlossmark::_timeout()
     try {
         QElapsedTimer clock;
         clock.start();
+        d->tickClock = d->shareNanos > 0 ? &clock : nullptr;
+        d->tickShare = d->shareNanos;
+        const auto tickEnded = qScopeGuard([this] { d->tickClock = nullptr; });
         if (!d->document) {
             d->timer->stop();
             return;
@@ -2029,7 +2037,7 @@ void QAsyncTreeSitterGlossmark::_timeout()
         const bool shared = d->shareNanos > 0;
         if (d->viewPending) {
             d->highlightViewRows();
-            if (shared && clock.nsecsElapsed() >= d->shareNanos)
+            if (d->scanStopped || (shared && clock.nsecsElapsed() >= d->shareNanos))
                 return;
         }
         if (d->startLine >= d->endLine && !d->takeQueued()) {
@@ -2070,8 +2078,13 @@ void QAsyncTreeSitterGlossmark::_timeout()
         });
         if (d->startLine == 0 && d->endLine == document->blockCount()) {
             const int batchEnd = std::min(d->endLine, d->firstBatchLines);
-            for (int i = d->startLine; i < batchEnd; ++i)
+            for (int i = d->startLine; i < batchEnd; ++i) {
                 highlightAt(i);
+                if (d->scanStopped) {
+                    d->startLine = i;
+                    return;
+                }
+            }
             d->startLine = batchEnd;
             if (!shared)
                 return;
@@ -2081,6 +2094,8 @@ void QAsyncTreeSitterGlossmark::_timeout()
                 return;
             d->nodeLastRow = -1;
             const bool propagate = highlightAt(d->startLine);
+            if (d->scanStopped)
+                return;
             d->startLine += 1;
             const int end = d->endLine;
             if (propagate && d->startLine >= d->endLine)

@@ -818,6 +818,8 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
             }
             if (missing > 0 && view->scannedRow < lo)
                 missing = scanNames(*view, lo, wanted, missing);
+            if (scanStopped)
+                return view;
             // The rest first appear in the window, which the rows before it hold no more
             // of.
             if (missing > 0) {
@@ -852,19 +854,29 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
 size_t QAsyncTreeSitterGlossmark::Private::scanNames(GlossNodeCaptures &view, uint32_t row,
                                                      const std::vector<bool> &wanted, size_t missing)
 {
-    uint32_t stoppedAt = row;
-    ts_query_cursor_set_point_range(queryCursor, TSPoint {view.scannedRow, 0}, TSPoint {row, 0});
-    eachCapture(view.node, [&](const TSQueryMatch &match, const TSQueryCapture &capture) {
-        if (nameFound(view, capture.node, capture.index, match.pattern_index) && wanted[capture.index]
-            && --missing == 0) {
-            // The captures of this row before this one may be reported again.
-            stoppedAt = std::max(view.scannedRow, ts_node_start_point(capture.node).row);
-            return false;
+    // Within a tick, kScannedRows rows at a time until its share is used: the
+    // rows above may be tens of thousands, and the row then waits for the next
+    // tick, which goes on from there.
+    while (missing > 0 && view.scannedRow < row) {
+        const uint32_t to = tickClock ? std::min(row, view.scannedRow + kScannedRows) : row;
+        uint32_t stoppedAt = to;
+        ts_query_cursor_set_point_range(queryCursor, TSPoint {view.scannedRow, 0}, TSPoint {to, 0});
+        eachCapture(view.node, [&](const TSQueryMatch &match, const TSQueryCapture &capture) {
+            if (nameFound(view, capture.node, capture.index, match.pattern_index) && wanted[capture.index]
+                && --missing == 0) {
+                // The captures of this row before this one may be reported again.
+                stoppedAt = std::max(view.scannedRow, ts_node_start_point(capture.node).row);
+                return false;
+            }
+            return true;
+        });
+        ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
+        view.scannedRow = stoppedAt;
+        if (missing > 0 && view.scannedRow < row && tickClock && tickClock->nsecsElapsed() > tickShare) {
+            scanStopped = true;
+            break;
         }
-        return true;
-    });
-    ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
-    view.scannedRow = stoppedAt;
+    }
     return missing;
 }
 
@@ -1069,6 +1081,7 @@ void QAsyncTreeSitterGlossmark::Private::adoptStoredFormats(const QTextLayout *l
 
 bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
 {
+    d->scanStopped = false;
     if (!isRunning())
         return false;
     QTextDocumentEx *document = d->document;
@@ -1169,6 +1182,10 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         d->gatherTopLevelRow(r, byteLength);
     }
 
+    // A scan of a very large node's rows that the tick could not finish: the row
+    // is highlighted in a later one.
+    if (d->scanStopped)
+        return false;
     const QTokenPriorityMap &priorities = tokenPriority();
     const QTokenFormatMap &formats = tokenFormats();
     if (!d->stylesResolved || !d->stylesPriorities.isSharedWith(priorities)

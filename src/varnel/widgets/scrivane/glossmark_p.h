@@ -592,6 +592,12 @@ struct QAsyncTreeSitterGlossmark::Private
     bool stylesResolved = false;
     void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
 
+    // The clock of the tick going on and its share (null outside a tick with a
+    // share), and whether the last row waits for a later tick (see scanNames).
+    const QElapsedTimer *tickClock = nullptr;
+    qint64 tickShare = 0;
+    bool scanStopped = false;
+
     // Steps taken by the searches of _searchSteps, and the nodes of the last descent.
     qint64 searchSteps = 0;
     qint64 recolouredRows = 0;
@@ -653,6 +659,8 @@ inline constexpr uint32_t kLeadingAlways = UINT32_MAX;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
 inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
+// The rows of a very large node scanned for the order of its names at a time.
+inline constexpr uint32_t kScannedRows = 256;
 inline constexpr size_t kKeptRuns = 8;
 inline constexpr size_t kKeptGiantViews = 4;
 inline constexpr size_t kSpareRunBuffers = 8;

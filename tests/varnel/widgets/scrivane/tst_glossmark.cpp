@@ -2076,6 +2076,31 @@ last""" + y
         QCOMPARE(colourOf(h.document, lead, QStringLiteral("\"text\"")), hex(Q_CODE_LIGHT.stringColor()));
     }
 
+    // A row deep inside a very large node, coloured first as the view shows it, in
+    // slices too short for the scan of the node's rows above it for the order of
+    // its names: the scan goes on over several ticks, and the row ends as a fresh
+    // highlight colours it.
+    void highlight_veryLargeNodeIsScannedOverSeveralTicks()
+    {
+        QStringList rows {QStringLiteral("class Big:")};
+        while (rows.size() < 6000)
+            rows << QStringLiteral("    def m%1(self):").arg(rows.size()) << QStringLiteral("        pass");
+        const int decorator = int(rows.size()) + 1;
+        rows << QStringLiteral("    S = \"text\"") << QStringLiteral("    @skip(\"the reason\")")
+             << QStringLiteral("    def decorated(self):") << QStringLiteral("        pass");
+        QTextDocumentEx document;
+        document.setPlainText(rows.join(u'\n'));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(1);
+        glossmark.setDocument(&document);
+        glossmark._setRowsInView(decorator - 2, decorator + 3);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(colourOf(document, decorator, QStringLiteral("\"the reason\"")),
+                 hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(differenceFromFresh(document), QString());
+    }
+
     void edits_withMalformedRecordsDoNoHarm()
     {
         Highlighted h(lines(5));
