@@ -444,11 +444,41 @@ void QAsyncTreeSitterGlossmark::Private::adoptChangedRows(const std::shared_ptr<
                 std::tie(first, end) = std::pair(move(first), move(end - 1) + 1);
         }
     }
+    // Less the rows highlighted since from the tree that holds its changes: a
+    // step of many edits has highlighted most of them already.
+    std::vector<std::pair<int, int>> &covered = job->covered;
+    std::sort(covered.begin(), covered.end());
+    std::vector<std::pair<int, int>> left;
+    left.reserve(rows.size());
+    auto next = covered.cbegin();
+    for (auto [first, end] : rows) {
+        while (next != covered.cend() && next->second <= first)
+            ++next;
+        for (auto c = next; c != covered.cend() && c->first < end && first < end; ++c) {
+            if (c->first > first)
+                left.emplace_back(first, c->first);
+            first = std::max(first, c->second);
+        }
+        if (first < end)
+            left.emplace_back(first, end);
+    }
     if (!document)
         return;
-    queueRows(std::move(rows));
+    queueRows(std::move(left));
     viewPending = true;
     timer->start();
+}
+
+// Notes row as highlighted for the comparisons out: the tree holds their changes.
+void QAsyncTreeSitterGlossmark::Private::noteHighlighted(int row)
+{
+    for (const std::shared_ptr<GlossRangesJob> &job : comparisons) {
+        std::vector<std::pair<int, int>> &covered = job->covered;
+        if (!covered.empty() && covered.back().second == row)
+            ++covered.back().second;
+        else if (covered.empty() || covered.back().first > row || covered.back().second < row)
+            covered.emplace_back(row, row + 1);
+    }
 }
 
 // Drops the comparisons out on the worker: their rows are not wanted any more.
@@ -1864,10 +1894,12 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
     d->followLeadingRows(startRow, oldEndRow, newEndRow);
-    // The rows of a comparison still out move with the edit.
-    if (oldEndRow != newEndRow) {
-        for (const std::shared_ptr<GlossRangesJob> &job : d->comparisons)
+    // The rows of a comparison still out move with the edit; those highlighted
+    // since may need it again.
+    for (const std::shared_ptr<GlossRangesJob> &job : d->comparisons) {
+        if (oldEndRow != newEndRow)
             job->laterMoves.push_back({startRow, oldEndRow, newEndRow});
+        job->covered.clear();
     }
     d->dropParse();
     const bool running = isRunning();

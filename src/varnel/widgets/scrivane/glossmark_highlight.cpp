@@ -1273,6 +1273,8 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     // match over several rows their captures.
     if (captures && (led != leading || leading == kLeadingAlways))
         d->nodeLastRow = int(std::min<uint32_t>(ts_node_end_point(node).row, INT_MAX));
+    if (!d->comparisons.empty() && !d->previewing)
+        d->noteHighlighted(number);
     if (uncovered && ranges.isEmpty()) {
         clearBlockState(block);
         return true;

@@ -219,8 +219,11 @@ struct GlossRangesJob
     std::vector<std::pair<int, int>> rows;
     std::atomic<bool> done {false};
     // GUI thread only: the edits announced since it left that added or removed
-    // rows, as (start row, old end row, new end row), which move its rows.
+    // rows, as (start row, old end row, new end row), which move its rows; and the
+    // rows highlighted since the last edit from a tree that holds its changes,
+    // which need no highlighting again.
     std::vector<std::array<int, 3>> laterMoves;
+    std::vector<std::pair<int, int>> covered;
 };
 
 // Rows [first, end) where the syntax of after differs from that of before, an
@@ -354,6 +357,7 @@ struct QAsyncTreeSitterGlossmark::Private
                               std::vector<std::pair<int, int>> *rows) const;
     void compareOnWorker(TSTree *result);
     void adoptChangedRows(const std::shared_ptr<GlossRangesJob> &job);
+    void noteHighlighted(int row);
     void dropComparisons();
     void insertQueued(int first, int end);
     void joinQueued();
