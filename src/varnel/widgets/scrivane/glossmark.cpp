@@ -401,94 +401,6 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
     replaceTree(result);
 }
 
-// Hands the comparison of the tree being replaced with result to the worker.
-// Both are copied: the GUI thread goes on editing its own, and tree-sitter
-// copies a node it edits while another tree holds it.
-void QAsyncTreeSitterGlossmark::Private::compareOnWorker(TSTree *result)
-{
-    auto job = std::make_shared<GlossRangesJob>();
-    job->before = ts_tree_copy(tree);
-    job->after = ts_tree_copy(result);
-    QAsyncTreeSitterGlossmark *owner = q;
-    const std::weak_ptr<GlossRangesJob> weak = job;
-    job->finished = [owner, weak] {
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, weak] {
-                if (const std::shared_ptr<GlossRangesJob> done = weak.lock())
-                    owner->d->adoptChangedRows(done);
-            },
-            Qt::QueuedConnection);
-    };
-    comparisons.push_back(job);
-    releaser.compare(std::move(job));
-}
-
-// Queues the rows a comparison found, moved by the edits made since it left.
-void QAsyncTreeSitterGlossmark::Private::adoptChangedRows(const std::shared_ptr<GlossRangesJob> &job)
-{
-    const auto found = std::find(comparisons.begin(), comparisons.end(), job);
-    if (found == comparisons.end() || !job->done.load(std::memory_order_acquire))
-        return;
-    comparisons.erase(found);
-    std::vector<std::pair<int, int>> rows = std::move(job->rows);
-    for (const auto &[startRow, oldEndRow, newEndRow] : job->laterMoves) {
-        const int delta = newEndRow - oldEndRow;
-        const auto move = [&](int row) {
-            if (row <= startRow)
-                return row;
-            return row > oldEndRow ? row + delta : std::min(row, newEndRow);
-        };
-        for (auto &[first, end] : rows) {
-            if (first < end)
-                std::tie(first, end) = std::pair(move(first), move(end - 1) + 1);
-        }
-    }
-    // Less the rows highlighted since from the tree that holds its changes: a
-    // step of many edits has highlighted most of them already.
-    std::vector<std::pair<int, int>> &covered = job->covered;
-    std::sort(covered.begin(), covered.end());
-    std::vector<std::pair<int, int>> left;
-    left.reserve(rows.size());
-    auto next = covered.cbegin();
-    for (auto [first, end] : rows) {
-        while (next != covered.cend() && next->second <= first)
-            ++next;
-        for (auto c = next; c != covered.cend() && c->first < end && first < end; ++c) {
-            if (c->first > first)
-                left.emplace_back(first, c->first);
-            first = std::max(first, c->second);
-        }
-        if (first < end)
-            left.emplace_back(first, end);
-    }
-    if (!document)
-        return;
-    queueRows(std::move(left));
-    viewPending = true;
-    timer->start();
-}
-
-// Notes row as highlighted for the comparisons out: the tree holds their changes.
-void QAsyncTreeSitterGlossmark::Private::noteHighlighted(int row)
-{
-    for (const std::shared_ptr<GlossRangesJob> &job : comparisons) {
-        std::vector<std::pair<int, int>> &covered = job->covered;
-        if (!covered.empty() && covered.back().second == row)
-            ++covered.back().second;
-        else if (covered.empty() || covered.back().first > row || covered.back().second < row)
-            covered.emplace_back(row, row + 1);
-    }
-}
-
-// Drops the comparisons out on the worker: their rows are not wanted any more.
-void QAsyncTreeSitterGlossmark::Private::dropComparisons()
-{
-    for (const std::shared_ptr<GlossRangesJob> &job : comparisons)
-        job->cancelled = true;
-    comparisons.clear();
-}
-
 void QAsyncTreeSitterGlossmark::Private::finishParse()
 {
     // Its copy of the text is not needed: the parse ends here.
@@ -753,39 +665,7 @@ void runJob(GlossParseJob &job)
     job.finish();
 }
 
-// On the worker: the rows that the comparison's reparse changed.
-void runComparison(GlossRangesJob &job)
-{
-    if (!job.cancelled)
-        job.rows = changedRowRanges(job.before, job.after);
-    job.done.store(true, std::memory_order_release);
-    if (job.finished)
-        job.finished();
-    ts_tree_delete(std::exchange(job.before, nullptr));
-    ts_tree_delete(std::exchange(job.after, nullptr));
-}
-
 } // namespace
-
-std::vector<std::pair<int, int>> changedRowRanges(const TSTree *before, const TSTree *after)
-{
-    uint32_t count = 0;
-    TSRange *changed = ts_tree_get_changed_ranges(before, after, &count);
-    std::vector<std::pair<int, int>> rows;
-    rows.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-        rows.emplace_back(saturated(changed[i].start_point.row), saturated(changed[i].end_point.row) + 1);
-    free(changed);
-    return rows;
-}
-
-GlossRangesJob::~GlossRangesJob()
-{
-    if (before)
-        ts_tree_delete(before);
-    if (after)
-        ts_tree_delete(after);
-}
 
 bool errorNearPauses(const TSTree *tree, std::vector<uint32_t> pauses)
 {

@@ -229,6 +229,8 @@ struct GlossRangesJob
 // Rows [first, end) where the syntax of after differs from that of before, an
 // edited tree and its reparse: tree-sitter's changed ranges, in order.
 std::vector<std::pair<int, int>> changedRowRanges(const TSTree *before, const TSTree *after);
+// On the worker: the rows that the job's reparse changed, then its trees freed.
+void runComparison(GlossRangesJob &job);
 
 // The one thread of a highlighter, started on first use. It runs the parses that
 // outlast a slice (see GlossParseJob) and the comparisons of long trees (see
