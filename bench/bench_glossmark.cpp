@@ -17,7 +17,11 @@
 //    after a triple quote typed at the top, until the view shows its new colours;
 //  - ordinary files loaded into a shown QScrivane against a hidden one: time to
 //    idle, highlighter ticks and viewport paints, the rows in view after a jump
-//    right after loading, a key typed into a module, a long line in view.
+//    right after loading, a key typed into a module, a long line in view;
+//  - a triple quote typed at the top of the large file in a shown QScrivane, and
+//    removed again: for each, the time until the rows in view show their final
+//    colours and until the highlighter is idle, the longest GUI event, the rows
+//    recoloured, and the rows that then differ from a fresh highlight.
 // Inputs come from make_glossmark_inputs.py (run on demand), from the installed
 // Python's standard library. Build with -DVARNEL_BUILD_BENCHMARKS=ON, Release.
 
@@ -268,6 +272,15 @@ QStringList rowColours(const QTextBlock &block)
     return colours;
 }
 
+// The colours of every row of document.
+QList<QStringList> coloursOf(const QTextDocument &document)
+{
+    QList<QStringList> colours;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        colours << rowColours(block);
+    return colours;
+}
+
 // The colours of rows [0, rows) of text, highlighted afresh on their own.
 QList<QStringList> freshColours(const QString &text, int rows)
 {
@@ -278,9 +291,7 @@ QList<QStringList> freshColours(const QString &text, int rows)
     glossmark.setDocument(&document);
     glossmark.rehighlight();
     settle(glossmark);
-    QList<QStringList> colours;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        colours << rowColours(block);
+    const QList<QStringList> colours = coloursOf(document);
     glossmark.unsetDocument();
     return colours;
 }
@@ -757,6 +768,78 @@ private Q_SLOTS:
               "ratio %.2f%s",
               QTest::currentDataTag(), int(text.count(u'\n')) + 1, shown.idle, shown.ticks, shown.paints,
               hidden.idle, hidden.ticks, shown.idle / std::max(hidden.idle, 0.001), qPrintable(view));
+    }
+
+    // A triple quote typed at the top of 10 MB in a shown editor (the whole text
+    // reshaped), then, once idle, removed again (every row back as it was).
+    void tripleQuoteTypedAndRemoved()
+    {
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py"));
+        const QString quoted = QStringLiteral("\"\"\"") + text;
+        const int rows = int(text.count(u'\n')) + 1;
+        const QList<QStringList> typedColours = freshColours(quoted, rows);
+        const QList<QStringList> removedColours = freshColours(text, rows);
+
+        auto *editor = new QScrivane;
+        editor->resize(900, 700);
+        editor->show();
+        (void)QTest::qWaitForWindowExposed(editor);
+        editor->setAutoClosingEnabled(false);
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        editor->setPlainText(text);
+        glossmark.rehighlight();
+        settleShown(&glossmark);
+        editor->setTextCursor(QTextCursor(editor->document()));
+        settleShown(&glossmark);
+
+        const auto step = [&](const QString &what, const QList<Qt::Key> &keys,
+                              const QList<QStringList> &colours) {
+            stallClock()->reset(timerOf(glossmark));
+            const qint64 recoloured = glossmark._recolouredRows();
+            QElapsedTimer clock;
+            clock.start();
+            for (const Qt::Key key : keys) {
+                stallClock()->keyPress = true;
+                QTest::keyClick(editor, key);
+                stallClock()->keyPress = false;
+            }
+            double view = -1;
+            while (glossmark.isRunning() && ms(clock.nsecsElapsed()) < 300000) {
+                if (view < 0 && viewFinal(*editor, colours))
+                    view = ms(clock.nsecsElapsed());
+                QCoreApplication::processEvents();
+            }
+            const double idle = ms(clock.nsecsElapsed());
+            if (view < 0 && viewFinal(*editor, colours))
+                view = ms(clock.nsecsElapsed());
+            QCoreApplication::processEvents(); // the last paint
+            const QList<QStringList> shown = coloursOf(*editor->document());
+            int differing = 0;
+            for (qsizetype row = 0; row < shown.size(); ++row)
+                differing += row >= colours.size() || shown.at(row) != colours.at(row);
+            qInfo(
+                "%s: the rows in view final after %.1f ms (-1: never), idle after %.0f ms, longest GUI event "
+                "%.1f ms (%s), %d over 50 ms, %lld rows recoloured; %d rows differ from a fresh highlight",
+                qPrintable(what), view, idle, ms(stallClock()->highlightWorst),
+                qPrintable(stallClock()->worstEvent), stallClock()->highlightOver50,
+                qlonglong(glossmark._recolouredRows() - recoloured), differing);
+            stallClock()->reset(nullptr);
+        };
+        step(QStringLiteral("triple quote typed at row 1 of 10 MB"),
+             {Qt::Key_QuoteDbl, Qt::Key_QuoteDbl, Qt::Key_QuoteDbl}, typedColours);
+        // The quotes selected, then one key removes them (backspaces would take
+        // pairs of quotes).
+        QTextCursor quotes(editor->document());
+        quotes.setPosition(3, QTextCursor::KeepAnchor);
+        editor->setTextCursor(quotes);
+        settleShown(&glossmark);
+        step(QStringLiteral("and removed again"), {Qt::Key_Backspace}, removedColours);
+        QCOMPARE(editor->toPlainText(), text);
+        editor->document()->setGlossmark(nullptr);
+        glossmark.unsetDocument();
+        delete editor;
     }
 
     void stallAfterOpening()

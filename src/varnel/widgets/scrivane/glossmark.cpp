@@ -78,6 +78,7 @@ QAsyncTreeSitterGlossmark::Private::~Private()
     // the releaser, before the object it reports to goes.
     if (workerJob)
         workerJob->cancelled = true;
+    dropComparisons();
     if (tree)
         ts_tree_cursor_delete(&topCursor);
     if (queryCursor)
@@ -356,23 +357,23 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
 {
     editsCovered = std::min(editsCovered, edited.size());
     if (parseIncremental && tree) {
-        // Rows whose nodes the reparse changed may lie anywhere, above the edit too.
-        // Tree-sitter finds them by walking the top-level statements of both
-        // trees, which in a long text takes longer than a slice: there, a reparse
-        // that took many slices counts the rows of the top-level nodes it
-        // replaced as changed, and a short one only the nodes around its edits.
+        // Rows whose nodes the reparse changed may lie anywhere, above the edits
+        // and far below them. Tree-sitter finds them by walking the top-level
+        // statements of both trees, which in a long text takes longer than a
+        // slice: there they are looked for around the edits, and where they reach
+        // further the worker walks the trees, while the rows in view and those of
+        // the nodes around the edits are highlighted.
         std::vector<std::pair<int, int>> rows;
         if (document->blockCount() <= kChangedRangesRows) {
-            uint32_t count = 0;
-            TSRange *changed = ts_tree_get_changed_ranges(tree, result, &count);
-            rows.reserve(count + editsCovered);
-            for (uint32_t i = 0; i < count; ++i)
-                rows.emplace_back(saturated(changed[i].start_point.row),
-                                  saturated(changed[i].end_point.row) + 1);
-            free(changed);
-        } else if (parseSlices >= kReshapingSlices && editsCovered > 0) {
-            rows = reshapedRows(tree, result, editsCovered, document->blockCount());
+            rows = changedRowRanges(tree, result);
+        } else if (!changedRowsNearEdits(tree, result, editsCovered, &rows)) {
+            compareOnWorker(result);
+            if (viewFirst >= 0) {
+                rows.emplace_back(viewFirst, viewEnd);
+                viewPending = true;
+            }
         }
+        rows.reserve(rows.size() + editsCovered);
         const TSNode root = ts_tree_root_node(result);
         const auto span
             = [](TSNode node) { return ts_node_end_point(node).row - ts_node_start_point(node).row; };
@@ -396,8 +397,6 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
         queueRows(std::move(rows));
     }
     edited.erase(edited.begin(), edited.begin() + qsizetype(editsCovered));
-    if (edited.empty())
-        editsMovedRows = false;
     treeValid = true;
     replaceTree(result);
 }
@@ -591,7 +590,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     touchedRows.clear();
     queued.clear();
     edited.clear();
-    editsMovedRows = false;
+    dropComparisons();
     viewPending = false;
     previewServed = false;
     // Another document may be made where this one stood.
@@ -783,6 +782,11 @@ void GlossReleaser::parse(std::shared_ptr<GlossParseJob> job)
     push(std::move(job));
 }
 
+void GlossReleaser::compare(std::shared_ptr<GlossRangesJob> job)
+{
+    push(std::move(job));
+}
+
 void GlossReleaser::push(Item item)
 {
     {
@@ -802,6 +806,8 @@ void GlossReleaser::handle(Item item)
         ts_parser_delete(*parser);
     else if (std::holds_alternative<std::shared_ptr<GlossParseJob>>(item))
         runJob(*std::get<std::shared_ptr<GlossParseJob>>(item));
+    else if (std::holds_alternative<std::shared_ptr<GlossRangesJob>>(item))
+        runComparison(*std::get<std::shared_ptr<GlossRangesJob>>(item));
 }
 
 void GlossReleaser::run()
@@ -817,6 +823,8 @@ void GlossReleaser::run()
         if (_stopping) {
             if (auto *job = std::get_if<std::shared_ptr<GlossParseJob>>(&item))
                 (*job)->cancelled = true;
+            else if (auto *comparison = std::get_if<std::shared_ptr<GlossRangesJob>>(&item))
+                (*comparison)->cancelled = true;
         }
         lock.unlock();
         // A job dropped by the highlighter frees its tree in there, not under the lock.
@@ -1535,6 +1543,9 @@ void QAsyncTreeSitterGlossmark::Private::highlightRows(int first, int end, bool 
             hintNumber = n;
             hintPosition = position;
             const bool propagate = q->highlight(row);
+            // The row waits for a later tick, and the pass reaches it in turn.
+            if (scanStopped)
+                break;
             // The row's mark and state are now the new ones: the pass, reaching it
             // again, would not see that the rest of its node, or the row after it,
             // needs highlighting too.
@@ -1596,6 +1607,8 @@ void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
     const int first = std::min(viewFirst, blocks);
     const int end = std::min(viewEnd, blocks);
     highlightRows(first, end, true);
+    // A row that waits for a later tick: the view still comes first then.
+    viewPending = scanStopped;
 }
 
 // --- QAsyncTreeSitterGlossmark ---
@@ -1748,6 +1761,7 @@ void QAsyncTreeSitterGlossmark::rehighlight()
     d->startLine = 0;
     d->endLine = d->document->blockCount();
     d->queued.clear();
+    d->dropComparisons();
     d->viewPending = true;
     d->timer->start();
 }
@@ -1762,7 +1776,13 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
     d->followLeadingRows(startRow, oldEndRow, newEndRow);
-    d->editsMovedRows = d->editsMovedRows || oldEndRow != newEndRow;
+    // The rows of a comparison still out move with the edit; those highlighted
+    // since may need it again.
+    for (const std::shared_ptr<GlossRangesJob> &job : d->comparisons) {
+        if (oldEndRow != newEndRow)
+            job->laterMoves.push_back({startRow, oldEndRow, newEndRow});
+        job->covered.clear();
+    }
     d->dropParse();
     const bool running = isRunning();
     if (running)
@@ -1831,13 +1851,14 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
 
 bool QAsyncTreeSitterGlossmark::isRunning() const
 {
-    return d->timer->isActive() || d->workerJob;
+    return d->timer->isActive() || d->workerJob || !d->comparisons.empty();
 }
 
 void QAsyncTreeSitterGlossmark::cancel()
 {
     d->timer->stop();
     d->withdrawWorker();
+    d->dropComparisons();
 }
 
 void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
@@ -1854,6 +1875,12 @@ void QAsyncTreeSitterGlossmark::_setRowsInView(int first, int end)
         // While the worker parses, a tick colours the new view and stops again.
         if (d->workerJob)
             d->timer->start();
+        // While it looks for the rows a reparse changed, the new view may be
+        // among them: it is highlighted again at once.
+        if (!d->workerJob && !d->comparisons.empty() && d->viewFirst >= 0) {
+            d->queueRows(d->viewFirst, d->viewEnd);
+            d->timer->start();
+        }
     }
 }
 
@@ -1873,11 +1900,19 @@ qint64 QAsyncTreeSitterGlossmark::_searchSteps() const
     return d->searchSteps;
 }
 
+qint64 QAsyncTreeSitterGlossmark::_recolouredRows() const
+{
+    return d->recolouredRows;
+}
+
 void QAsyncTreeSitterGlossmark::_timeout()
 {
     try {
         QElapsedTimer clock;
         clock.start();
+        d->tickClock = d->shareNanos > 0 ? &clock : nullptr;
+        d->tickShare = d->shareNanos;
+        const auto tickEnded = qScopeGuard([this] { d->tickClock = nullptr; });
         if (!d->document) {
             d->timer->stop();
             return;
@@ -1916,7 +1951,7 @@ void QAsyncTreeSitterGlossmark::_timeout()
         const bool shared = d->shareNanos > 0;
         if (d->viewPending) {
             d->highlightViewRows();
-            if (shared && clock.nsecsElapsed() >= d->shareNanos)
+            if (d->scanStopped || (shared && clock.nsecsElapsed() >= d->shareNanos))
                 return;
         }
         if (d->startLine >= d->endLine && !d->takeQueued()) {
@@ -1957,8 +1992,13 @@ void QAsyncTreeSitterGlossmark::_timeout()
         });
         if (d->startLine == 0 && d->endLine == document->blockCount()) {
             const int batchEnd = std::min(d->endLine, d->firstBatchLines);
-            for (int i = d->startLine; i < batchEnd; ++i)
+            for (int i = d->startLine; i < batchEnd; ++i) {
                 highlightAt(i);
+                if (d->scanStopped) {
+                    d->startLine = i;
+                    return;
+                }
+            }
             d->startLine = batchEnd;
             if (!shared)
                 return;
@@ -1968,6 +2008,8 @@ void QAsyncTreeSitterGlossmark::_timeout()
                 return;
             d->nodeLastRow = -1;
             const bool propagate = highlightAt(d->startLine);
+            if (d->scanStopped)
+                return;
             d->startLine += 1;
             const int end = d->endLine;
             if (propagate && d->startLine >= d->endLine)

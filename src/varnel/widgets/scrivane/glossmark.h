@@ -104,7 +104,8 @@ public:
     /// that lies on its row; whether the next block must be highlighted as well.
     /// False, and nothing done, while the tree is still being parsed after an edit.
     bool highlight(const QTextBlock &block);
-    /// Whether a pass, or a parse still going on, is waiting for timer ticks.
+    /// Whether a pass, or a parse still going on, is waiting for timer ticks, or
+    /// the rows a reparse of a long text changed are still being looked for.
     bool isRunning() const;
     /// Stops the slices at once; the pending range stays as it was.
     void cancel();
@@ -137,6 +138,9 @@ public:
     /// the ranges of a row made so far. Tests check how it grows with the depth of
     /// the tree and the length of a row.
     qint64 _searchSteps() const;
+    /// Internal: how many times highlighting has given a row other formats or
+    /// cleared a coloured row, for the benchmarks.
+    qint64 _recolouredRows() const;
 
     // Internal: the sanitized text and the position conversions.
 

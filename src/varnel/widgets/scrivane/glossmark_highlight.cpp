@@ -239,153 +239,6 @@ uint32_t QAsyncTreeSitterGlossmark::Private::previewRowByte(int position, int ro
     return uint32_t(2 * previewStart + std::max(0, 2 * (position - previewPosition - pairs)));
 }
 
-namespace {
-
-// Whether two nodes of different trees have the same shape: the same visible
-// nodes, of the same types and fields, at the same places. A subtree that both
-// trees share is not walked.
-bool sameShape(TSNode a, TSNode b)
-{
-    const auto alike = [](TSNode x, TSNode y) {
-        return ts_node_symbol(x) == ts_node_symbol(y) && ts_node_start_byte(x) == ts_node_start_byte(y)
-            && ts_node_end_byte(x) == ts_node_end_byte(y) && ts_node_is_missing(x) == ts_node_is_missing(y);
-    };
-    if (a.id == b.id)
-        return true;
-    if (!alike(a, b))
-        return false;
-    TSTreeCursor x = ts_tree_cursor_new(a);
-    TSTreeCursor y = ts_tree_cursor_new(b);
-    const auto done = qScopeGuard([&] {
-        ts_tree_cursor_delete(&x);
-        ts_tree_cursor_delete(&y);
-    });
-    int depth = 0;
-    bool descend = true;
-    for (;;) {
-        // To the next node in order: the first child, else the next sibling of
-        // the node or of an ancestor below the start.
-        if (descend && ts_tree_cursor_goto_first_child(&x)) {
-            if (!ts_tree_cursor_goto_first_child(&y))
-                return false;
-            ++depth;
-        } else {
-            if (descend && ts_tree_cursor_goto_first_child(&y))
-                return false;
-            for (;;) {
-                if (depth == 0)
-                    return true;
-                const bool nextX = ts_tree_cursor_goto_next_sibling(&x);
-                if (nextX != ts_tree_cursor_goto_next_sibling(&y))
-                    return false;
-                if (nextX)
-                    break;
-                ts_tree_cursor_goto_parent(&x);
-                ts_tree_cursor_goto_parent(&y);
-                --depth;
-            }
-        }
-        const TSNode nx = ts_tree_cursor_current_node(&x);
-        const TSNode ny = ts_tree_cursor_current_node(&y);
-        if (!alike(nx, ny) || ts_tree_cursor_current_field_id(&x) != ts_tree_cursor_current_field_id(&y))
-            return false;
-        descend = nx.id != ny.id;
-    }
-}
-
-} // namespace
-
-// The rows of the top-level nodes that a reparse of the edits replaced, as ranges
-// [first, end) in order: from the first node of either tree that holds an edit to
-// the first node past the last edit that comes out of both trees in the same
-// shape, those that changed shape. The parser went on from there in the same state
-// over the same text as before, so the rows after it keep their nodes; this walks
-// the top-level nodes in between, where tree-sitter's own comparison walks all of
-// them. A node between the edits that kept its shape keeps its rows' nodes too: a
-// step of edits spread over the text (a replace-all) reshapes few of them.
-std::vector<std::pair<int, int>> QAsyncTreeSitterGlossmark::Private::reshapedRows(TSTree *before,
-                                                                                  TSTree *after,
-                                                                                  size_t editsCovered,
-                                                                                  int rowCount) const
-{
-    editsCovered = std::min(editsCovered, edited.size());
-    if (editsCovered == 0)
-        return {};
-    TSPoint first = edited.front().first;
-    TSPoint last = edited.front().second;
-    for (size_t i = 0; i < editsCovered; ++i) {
-        first = std::min(first, edited[i].first, pointLess);
-        last = std::max(last, edited[i].second, pointLess);
-    }
-    TSTreeCursor fresh = ts_tree_cursor_new(ts_tree_root_node(after));
-    TSTreeCursor stale = ts_tree_cursor_new(ts_tree_root_node(before));
-    const auto done = qScopeGuard([&] {
-        ts_tree_cursor_delete(&fresh);
-        ts_tree_cursor_delete(&stale);
-    });
-    // The top-level nodes that the edits changed, as the edited tree marks them,
-    // bound them too: a later edit that added or removed rows may have moved an
-    // earlier one's text. Without one, the points hold, and the walk over every
-    // top-level node (100,000 in a flat file) is spared.
-    for (bool more = editsMovedRows && ts_tree_cursor_goto_first_child(&stale); more;
-         more = ts_tree_cursor_goto_next_sibling(&stale)) {
-        const TSNode node = ts_tree_cursor_current_node(&stale);
-        if (ts_node_has_changes(node)) {
-            first = std::min(first, ts_node_start_point(node), pointLess);
-            last = std::max(last, ts_node_end_point(node), pointLess);
-        }
-    }
-    ts_tree_cursor_reset(&stale, ts_tree_root_node(before));
-    const auto row = [](uint32_t r) { return int(std::min<uint32_t>(r, INT_MAX)); };
-    std::vector<std::pair<int, int>> rows;
-    const auto add = [&](int from, int end) {
-        if (!rows.empty() && from <= rows.back().second)
-            rows.back().second = std::max(rows.back().second, end);
-        else
-            rows.emplace_back(from, end);
-    };
-    const auto addNode
-        = [&](TSNode node) { add(row(ts_node_start_point(node).row), row(ts_node_end_point(node).row) + 1); };
-    add(row(first.row), row(first.row) + 1);
-    if (ts_tree_cursor_goto_first_child_for_point(&fresh, first) < 0) {
-        add(row(first.row), rowCount);
-        return rows;
-    }
-    bool staleValid = ts_tree_cursor_goto_first_child_for_point(&stale, first) >= 0;
-    // Whether the stale node at the cursor was set against a fresh one: one that
-    // never was is gone from the fresh tree, and its rows changed.
-    bool staleSeen = false;
-    const auto skipStale = [&](uint32_t beforeByte) {
-        while (staleValid && ts_node_end_byte(ts_tree_cursor_current_node(&stale)) <= beforeByte) {
-            if (!staleSeen)
-                addNode(ts_tree_cursor_current_node(&stale));
-            staleValid = ts_tree_cursor_goto_next_sibling(&stale);
-            staleSeen = false;
-        }
-    };
-    do {
-        const TSNode node = ts_tree_cursor_current_node(&fresh);
-        skipStale(ts_node_start_byte(node));
-        if (!staleValid) {
-            add(row(ts_node_start_point(node).row), rowCount);
-            return rows;
-        }
-        const TSNode old = ts_tree_cursor_current_node(&stale);
-        staleSeen = true;
-        if (sameShape(node, old)) {
-            if (!pointLess(ts_node_start_point(node), last))
-                return rows;
-            continue;
-        }
-        const uint32_t from = std::min(ts_node_start_point(node).row, ts_node_start_point(old).row);
-        const uint32_t to = std::max(ts_node_end_point(node).row, ts_node_end_point(old).row);
-        add(row(from), row(to) + 1);
-    } while (ts_tree_cursor_goto_next_sibling(&fresh));
-    // Past the last fresh node: the stale nodes left are gone.
-    skipStale(UINT32_MAX);
-    return rows;
-}
-
 // --- Text as the parser read it ---
 
 const QString &QAsyncTreeSitterGlossmark::Private::rowText(uint32_t row, const QTextBlock *known)
@@ -753,6 +606,8 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
             }
             if (missing > 0 && view->scannedRow < lo)
                 missing = scanNames(*view, lo, wanted, missing);
+            if (scanStopped)
+                return view;
             // The rest first appear in the window, which the rows before it hold no more
             // of.
             if (missing > 0) {
@@ -787,19 +642,29 @@ std::shared_ptr<GlossNodeCaptures> QAsyncTreeSitterGlossmark::Private::capturesO
 size_t QAsyncTreeSitterGlossmark::Private::scanNames(GlossNodeCaptures &view, uint32_t row,
                                                      const std::vector<bool> &wanted, size_t missing)
 {
-    uint32_t stoppedAt = row;
-    ts_query_cursor_set_point_range(queryCursor, TSPoint {view.scannedRow, 0}, TSPoint {row, 0});
-    eachCapture(view.node, [&](const TSQueryMatch &match, const TSQueryCapture &capture) {
-        if (nameFound(view, capture.node, capture.index, match.pattern_index) && wanted[capture.index]
-            && --missing == 0) {
-            // The captures of this row before this one may be reported again.
-            stoppedAt = std::max(view.scannedRow, ts_node_start_point(capture.node).row);
-            return false;
+    // Within a tick, kScannedRows rows at a time until its share is used: the
+    // rows above may be tens of thousands, and the row then waits for the next
+    // tick, which goes on from there.
+    while (missing > 0 && view.scannedRow < row) {
+        const uint32_t to = tickClock ? std::min(row, view.scannedRow + kScannedRows) : row;
+        uint32_t stoppedAt = to;
+        ts_query_cursor_set_point_range(queryCursor, TSPoint {view.scannedRow, 0}, TSPoint {to, 0});
+        eachCapture(view.node, [&](const TSQueryMatch &match, const TSQueryCapture &capture) {
+            if (nameFound(view, capture.node, capture.index, match.pattern_index) && wanted[capture.index]
+                && --missing == 0) {
+                // The captures of this row before this one may be reported again.
+                stoppedAt = std::max(view.scannedRow, ts_node_start_point(capture.node).row);
+                return false;
+            }
+            return true;
+        });
+        ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
+        view.scannedRow = stoppedAt;
+        if (missing > 0 && view.scannedRow < row && tickClock && tickClock->nsecsElapsed() > tickShare) {
+            scanStopped = true;
+            break;
         }
-        return true;
-    });
-    ts_query_cursor_set_point_range(queryCursor, TSPoint {0, 0}, TSPoint {0, 0});
-    view.scannedRow = stoppedAt;
+    }
     return missing;
 }
 
@@ -1004,6 +869,7 @@ void QAsyncTreeSitterGlossmark::Private::adoptStoredFormats(const QTextLayout *l
 
 bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
 {
+    d->scanStopped = false;
     if (!isRunning())
         return false;
     QTextDocumentEx *document = d->document;
@@ -1104,6 +970,10 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         d->gatherTopLevelRow(r, byteLength);
     }
 
+    // A scan of a very large node's rows that the tick could not finish: the row
+    // is highlighted in a later one.
+    if (d->scanStopped)
+        return false;
     const QTokenPriorityMap &priorities = tokenPriority();
     const QTokenFormatMap &formats = tokenFormats();
     if (!d->stylesResolved || !d->stylesPriorities.isSharedWith(priorities)
@@ -1191,6 +1061,8 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
     // match over several rows their captures.
     if (captures && (led != leading || leading == kLeadingAlways))
         d->nodeLastRow = int(std::min<uint32_t>(ts_node_end_point(node).row, INT_MAX));
+    if (!d->comparisons.empty() && !d->previewing)
+        d->noteHighlighted(number);
     if (uncovered && ranges.isEmpty()) {
         clearBlockState(block);
         return true;
@@ -1204,6 +1076,7 @@ bool QAsyncTreeSitterGlossmark::highlight(const QTextBlock &block)
         ranges = preedit + ranges;
     const bool changed = ranges != current;
     if (changed) {
+        ++d->recolouredRows;
         layout->setFormats(ranges);
         if (d->stylesUnstored > 0)
             d->adoptStoredFormats(layout, preedit.size());
@@ -1229,6 +1102,7 @@ void QAsyncTreeSitterGlossmark::clearBlockState(const QTextBlock &block)
     // Only a block highlighted before holds ranges of ours (and a layout), or one
     // that Qt made of such a block by splitting it or joining it to another.
     const bool highlighted = target.userState() != -1 || target.length() > 1;
+    d->recolouredRows += target.userState() != -1;
     target.setUserState(-1);
     target.clearLayout();
     // Qt keeps a cleared layout's format ranges; those of an earlier tree must go.

@@ -198,8 +198,43 @@ private:
     bool _finished = false;
 };
 
+// The rows a reparse changed, as tree-sitter finds them: it compares every
+// top-level statement of the two trees, which in a long text takes longer than a
+// slice, so the comparison runs on the highlighter's thread.
+struct GlossRangesJob
+{
+    GlossRangesJob() = default;
+    GlossRangesJob(const GlossRangesJob &) = delete;
+    GlossRangesJob &operator=(const GlossRangesJob &) = delete;
+    ~GlossRangesJob();
+
+    // Copies: the tree the reparse started from, edited, and the reparse's tree.
+    // The worker compares and frees them.
+    TSTree *before = nullptr;
+    TSTree *after = nullptr;
+    std::atomic<bool> cancelled {false};
+    // Called on the worker once done is set.
+    std::function<void()> finished;
+    // Written by the worker before done is set: the changed rows, [first, end).
+    std::vector<std::pair<int, int>> rows;
+    std::atomic<bool> done {false};
+    // GUI thread only: the edits announced since it left that added or removed
+    // rows, as (start row, old end row, new end row), which move its rows; and the
+    // rows highlighted since the last edit from a tree that holds its changes,
+    // which need no highlighting again.
+    std::vector<std::array<int, 3>> laterMoves;
+    std::vector<std::pair<int, int>> covered;
+};
+
+// Rows [first, end) where the syntax of after differs from that of before, an
+// edited tree and its reparse: tree-sitter's changed ranges, in order.
+std::vector<std::pair<int, int>> changedRowRanges(const TSTree *before, const TSTree *after);
+// On the worker: the rows that the job's reparse changed, then its trees freed.
+void runComparison(GlossRangesJob &job);
+
 // The one thread of a highlighter, started on first use. It runs the parses that
-// outlast a slice (see GlossParseJob) and frees replaced trees, and parsers
+// outlast a slice (see GlossParseJob) and the comparisons of long trees (see
+// GlossRangesJob), and frees replaced trees, and parsers
 // dropped in the middle of a parse: freeing a large tree takes longer than a
 // slice. Trees are immutable once built and tree-sitter counts the references to
 // their shared parts atomically; nothing else crosses between the threads.
@@ -216,9 +251,11 @@ public:
     // Anything else large, freed as the last reference goes.
     void release(std::shared_ptr<void> anything);
     void parse(std::shared_ptr<GlossParseJob> job);
+    void compare(std::shared_ptr<GlossRangesJob> job);
 
 private:
-    using Item = std::variant<TSTree *, TSParser *, std::shared_ptr<GlossParseJob>, std::shared_ptr<void>>;
+    using Item = std::variant<TSTree *, TSParser *, std::shared_ptr<GlossParseJob>,
+                              std::shared_ptr<GlossRangesJob>, std::shared_ptr<void>>;
     void push(Item item);
     static void handle(Item item);
     void run();
@@ -315,9 +352,15 @@ struct QAsyncTreeSitterGlossmark::Private
     void followRows(int startRow, int oldEndRow, int newEndRow);
     void shiftPending(int startRow, int oldEndRow, int newEndRow);
     void queueRows(int first, int end);
-    std::vector<std::pair<int, int>> reshapedRows(TSTree *before, TSTree *after, size_t editsCovered,
-                                                  int rowCount) const;
     void queueRows(std::vector<std::pair<int, int>> ranges);
+    // The changed rows of a reparse in a long text: found around the edits, or
+    // else on the worker.
+    bool changedRowsNearEdits(TSTree *before, TSTree *after, size_t editsCovered,
+                              std::vector<std::pair<int, int>> *rows) const;
+    void compareOnWorker(TSTree *result);
+    void adoptChangedRows(const std::shared_ptr<GlossRangesJob> &job);
+    void noteHighlighted(int row);
+    void dropComparisons();
     void insertQueued(int first, int end);
     void joinQueued();
     bool takeQueued();
@@ -434,9 +477,9 @@ struct QAsyncTreeSitterGlossmark::Private
     // after the parse, the rows of the node around each are highlighted again,
     // since which node spans a row there may change with the edit.
     std::vector<std::pair<TSPoint, TSPoint>> edited;
-    // Whether an edit since the tree changed the number of rows: the points in
-    // edited may then lag behind the text.
-    bool editsMovedRows = false;
+    // Comparisons out on the worker, oldest first: until each is back, the rows
+    // it will name wait, and the highlighter is not idle.
+    std::vector<std::shared_ptr<GlossRangesJob>> comparisons;
 
     // The rows the editor shows, [viewFirst, viewEnd), or -1 when not told.
     int viewFirst = -1;
@@ -555,8 +598,15 @@ struct QAsyncTreeSitterGlossmark::Private
     bool stylesResolved = false;
     void resolveStyles(const QTokenPriorityMap &priorities, const QTokenFormatMap &formats);
 
+    // The clock of the tick going on and its share (null outside a tick with a
+    // share), and whether the last row waits for a later tick (see scanNames).
+    const QElapsedTimer *tickClock = nullptr;
+    qint64 tickShare = 0;
+    bool scanStopped = false;
+
     // Steps taken by the searches of _searchSteps, and the nodes of the last descent.
     qint64 searchSteps = 0;
+    qint64 recolouredRows = 0;
     std::vector<TSNode> ancestors;
 
     // Whether markDirty gathers rows, and the run [dirtyFrom, dirtyEnd) it holds
@@ -594,10 +644,11 @@ inline constexpr qsizetype kLineByLineUnits = 1 << 14;
 // Edits this large make a parse that outlasts its first slice: the view is
 // coloured before it starts.
 inline constexpr qint64 kLargeEditUnits = 1 << 16;
-// Up to this many rows, every reparse asks tree-sitter which rows it changed;
-// past them, a reparse of this many slices counts the rows after its edits.
+// Up to this many rows, a reparse asks tree-sitter which rows it changed at once;
+// past them, the nodes around the edits are compared, and where that takes more
+// than this many nodes, the worker asks tree-sitter.
 inline constexpr int kChangedRangesRows = 20000;
-inline constexpr int kReshapingSlices = 8;
+inline constexpr int kNearbyNodes = 4096;
 // A parse still going on after this many slices is handed to the worker, once a
 // copy of the text is made (which takes some slices of its own for a large text).
 inline constexpr int kHandOverSlices = 8;
@@ -614,6 +665,8 @@ inline constexpr uint32_t kLeadingAlways = UINT32_MAX;
 // Nodes larger than this (sanitized bytes) are queried a window of rows at a time.
 inline constexpr uint32_t kGiantNodeBytes = 64 * 1024;
 inline constexpr uint32_t kWindowRows = 256;
+// The rows of a very large node scanned for the order of its names at a time.
+inline constexpr uint32_t kScannedRows = 256;
 inline constexpr size_t kKeptRuns = 8;
 inline constexpr size_t kKeptGiantViews = 4;
 inline constexpr size_t kSpareRunBuffers = 8;

@@ -267,6 +267,44 @@ QString ordinaryModule(int rows)
     return all.join(u'\n');
 }
 
+// More rows than a reparse asks tree-sitter at once which rows it changed.
+constexpr int kLongDocumentRows = 20050;
+
+// A long module whose docstring was left open on row 2: the rows after the quotes
+// parse as statements. Typing the closing quotes at the start of row closingRow
+// turns the statements above, far more rows than a statement's, into a string.
+QString moduleWithAnOpenDocstring(int closingRow)
+{
+    QStringList all {QStringLiteral("import os"), QString(), QStringLiteral("\"\"\"Notes on what follows.")};
+    while (all.size() < closingRow)
+        all << QStringLiteral("total = compute(a, %1)  # step %1").arg(all.size());
+    all << QStringLiteral("print(total)");
+    for (int i = 0; all.size() < kLongDocumentRows; ++i)
+        all << QString() << QStringLiteral("class Node%1(Base):").arg(i)
+            << QStringLiteral("    def visit(self, node):")
+            << QStringLiteral("        return Context(node, %1)").arg(i);
+    return all.join(u'\n');
+}
+
+// A long module of classes, each followed by a tuple of both kinds of triple
+// quotes: quotes typed at its top make a string up to the first of them, the rows
+// after it other statements, and the rows after the next tuple what they were.
+QString moduleQuotingQuotes()
+{
+    QStringList all {QStringLiteral("import os"), QString()};
+    for (int i = 0; all.size() < kLongDocumentRows; ++i)
+        all << QString() << QStringLiteral("class Node%1(Base):").arg(i)
+            << QStringLiteral("    def visit(self, node):")
+            << QStringLiteral("        for field, value in fields(node):")
+            << QStringLiteral("            if isinstance(value, list):")
+            << QStringLiteral("                self.items.append(value)")
+            << QStringLiteral("        return node") << QString()
+            << QStringLiteral("    def write(self, text):")
+            << QStringLiteral("        self._source.append(text)") << QString()
+            << QStringLiteral("QUOTES = ('\"\"\"', \"'''\")");
+    return all.join(u'\n');
+}
+
 // Counts the paint events a widget gets, but for the caret's blinks (a rectangle
 // a few pixels wide, every half second, however slow the machine).
 class PaintCounter : public QObject
@@ -1790,6 +1828,67 @@ last""" + y
         QCOMPARE(differenceFromFresh(h.document), QString());
     }
 
+    void edits_reachingFarInALongDocumentEndAsAFreshHighlight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Edits>("edits");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("ticksBetween");
+        const QString quotes = QStringLiteral("\"\"\"");
+        const QString quoting = moduleQuotingQuotes();
+        // One parse at once, and slices so short that the worker ends every parse.
+        for (const qint64 budget : {0, 1}) {
+            // The statements the docstring takes in are compared around the edit,
+            // or, when there are too many, by the worker.
+            for (const int closingRow : {150, 5000}) {
+                const QString open = moduleWithAnOpenDocstring(closingRow);
+                QTest::addRow("a docstring closed %d rows below its start, budget %lld", closingRow, budget)
+                    << open << Edits {{closingRow, 0, quotes}} << budget << false;
+                QTest::addRow("a docstring closed %d rows below its start and opened again, budget %lld",
+                              closingRow, budget)
+                    << open << Edits {{closingRow, 0, quotes}, {closingRow, 3, QString()}} << budget << false;
+            }
+            QTest::addRow("a triple quote typed at the top, budget %lld", budget)
+                << quoting << Edits {{0, 0, quotes}} << budget << false;
+            QTest::addRow("a triple quote typed at the top and removed, budget %lld", budget)
+                << quoting << Edits {{0, 0, quotes}, {0, 3, QString()}} << budget << false;
+        }
+        // Rows above go while the worker still looks for the rows that the reparse
+        // changed: they are recoloured where they went.
+        QTest::newRow("rows removed above before the changed rows are known")
+            << QStringLiteral("\n\n\n") + moduleWithAnOpenDocstring(5000)
+            << Edits {{5003, 0, quotes}, {0, 3, QString()}} << qint64(0) << true;
+    }
+
+    // Past the rows where a reparse asks tree-sitter at once which rows it
+    // changed: an edit that changes the syntax of rows far from it, above it or
+    // below rows whose colours stay the same, ends as a fresh highlight would,
+    // however the slices fall.
+    void edits_reachingFarInALongDocumentEndAsAFreshHighlight()
+    {
+        QFETCH(QString, text);
+        QFETCH(Edits, edits);
+        QFETCH(qint64, budget);
+        QFETCH(bool, ticksBetween);
+        Highlighted h(text);
+        QVERIFY(h.document.blockCount() > 20000);
+        h.glossmark._setSliceBudget(budget);
+        QTimer *timer = h.glossmark.findChild<QTimer *>();
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            const auto &[row, removed, inserted] = edits.at(i);
+            replace(h.document, h.block(row).position(), removed, inserted);
+            if (ticksBetween && i + 1 < edits.size()) {
+                // The pass runs out, but not the event loop, which brings what the
+                // highlighter's thread finds.
+                for (int tick = 0; tick < 100000 && timer->isActive(); ++tick)
+                    QMetaObject::invokeMethod(timer, "timeout");
+            } else {
+                settle(h.glossmark);
+            }
+        }
+        QCOMPARE(differenceFromFresh(h.document), QString());
+    }
+
     void edits_endAsAFreshHighlightWould()
     {
         // Line counts change, pairs come and go: what is kept per block must follow.
@@ -1975,6 +2074,31 @@ last""" + y
         QCOMPARE(colourOf(h.document, decorator, QStringLiteral("@skip")),
                  hex(Q_CODE_LIGHT.definitionColor()));
         QCOMPARE(colourOf(h.document, lead, QStringLiteral("\"text\"")), hex(Q_CODE_LIGHT.stringColor()));
+    }
+
+    // A row deep inside a very large node, coloured first as the view shows it, in
+    // slices too short for the scan of the node's rows above it for the order of
+    // its names: the scan goes on over several ticks, and the row ends as a fresh
+    // highlight colours it.
+    void highlight_veryLargeNodeIsScannedOverSeveralTicks()
+    {
+        QStringList rows {QStringLiteral("class Big:")};
+        while (rows.size() < 6000)
+            rows << QStringLiteral("    def m%1(self):").arg(rows.size()) << QStringLiteral("        pass");
+        const int decorator = int(rows.size()) + 1;
+        rows << QStringLiteral("    S = \"text\"") << QStringLiteral("    @skip(\"the reason\")")
+             << QStringLiteral("    def decorated(self):") << QStringLiteral("        pass");
+        QTextDocumentEx document;
+        document.setPlainText(rows.join(u'\n'));
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(1);
+        glossmark.setDocument(&document);
+        glossmark._setRowsInView(decorator - 2, decorator + 3);
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCOMPARE(colourOf(document, decorator, QStringLiteral("\"the reason\"")),
+                 hex(Q_CODE_LIGHT.stringColor()));
+        QCOMPARE(differenceFromFresh(document), QString());
     }
 
     void edits_withMalformedRecordsDoNoHarm()
