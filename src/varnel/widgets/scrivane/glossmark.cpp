@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace varnel {
@@ -1316,7 +1317,10 @@ void QAsyncTreeSitterGlossmark::Private::shiftPending(int startRow, int oldEndRo
     const auto move = [&](int row) {
         if (row <= startRow)
             return row;
-        return row > oldEndRow ? row + delta : std::min(row, newEndRow);
+        // The rows of a tree's edit may come from a host's record of any size.
+        return row > oldEndRow
+            ? int(std::clamp<qint64>(qint64(row) + delta, 0, std::numeric_limits<int>::max()))
+            : std::min(row, newEndRow);
     };
     const auto moveRange = [&](std::pair<int, int> &range) {
         if (range.first >= range.second)
@@ -1770,9 +1774,14 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
 {
     if (!d->document)
         return;
-    const int startRow = change.startPoint.first;
-    const int oldEndRow = change.oldEndPoint.first;
-    const int newEndRow = change.newEndPoint.first;
+    // A host's record may name rows anywhere in an int. No document has this many
+    // rows, and within them the sums and differences of rows below cannot overflow;
+    // a negative row stays negative, which the steps below take as malformed.
+    static constexpr int kRowBound = std::numeric_limits<int>::max() / 4;
+    const auto bounded = [](int row) { return std::clamp(row, -1, kRowBound); };
+    const int startRow = bounded(change.startPoint.first);
+    const int oldEndRow = bounded(change.oldEndPoint.first);
+    const int newEndRow = bounded(change.newEndPoint.first);
     // The per-block copies first: the conversions read them.
     d->followRows(startRow, oldEndRow, newEndRow);
     d->followLeadingRows(startRow, oldEndRow, newEndRow);

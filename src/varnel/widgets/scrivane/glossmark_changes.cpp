@@ -34,9 +34,11 @@ Likeness likeness(TSNode before, TSNode after)
     return Likeness::Same;
 }
 
+// A row of a tree as an int; one past it, the end of a range, is an int too (a
+// host's malformed record can put a tree's rows anywhere).
 int rowOf(uint32_t row)
 {
-    return int(std::min<uint32_t>(row, INT_MAX));
+    return int(std::min<uint32_t>(row, INT_MAX - 1));
 }
 
 // Adds the rows of node to rows, [first, end).

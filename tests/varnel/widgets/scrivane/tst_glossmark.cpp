@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 using namespace varnel;
 using glossmarktesting::differenceFromFresh;
@@ -2101,12 +2102,36 @@ last""" + y
         QCOMPARE(differenceFromFresh(document), QString());
     }
 
+    void edits_withMalformedRecordsDoNoHarm_data()
+    {
+        QTest::addColumn<QList<QTextEditChange>>("changes");
+        constexpr int kMax = std::numeric_limits<int>::max();
+        constexpr int kMin = std::numeric_limits<int>::min();
+        QTest::newRow("reversed, then far past the end") << QList<QTextEditChange> {
+            QTextEditChange(30, 2, -7, {4, 5}, {0, 0}, {-3, -1}, {}, {}),
+            QTextEditChange(1 << 30, 1 << 30, 1 << 30, {99, 1 << 30}, {99, 1 << 30}, {99, 1 << 30}, {}, {})};
+        // Each twice: the second finds the first one's pass pending.
+        const auto twice = [](const QTextEditChange &change) {
+            return QList<QTextEditChange> {change, change};
+        };
+        QTest::newRow("rows added up to the last int")
+            << twice(QTextEditChange(0, 0, 0, {0, 0}, {0, 0}, {kMax, 0}, {}, {}));
+        QTest::newRow("rows removed from the last int")
+            << twice(QTextEditChange(0, 0, 0, {0, 0}, {kMax, 0}, {0, 0}, {}, {}));
+        QTest::newRow("every row the last int")
+            << twice(QTextEditChange(kMax, kMax, kMax, {kMax, kMax}, {kMax, kMax}, {kMax, kMax}, {}, {}));
+        QTest::newRow("from the first int to the last")
+            << twice(QTextEditChange(kMin, kMin, kMax, {kMin, kMin}, {kMin, 0}, {kMax, kMax}, {}, {}));
+        QTest::newRow("one row to the last int, characters at both ends")
+            << twice(QTextEditChange(kMin, kMax, kMax, {1, 0}, {1, kMax}, {kMax, kMin}, {}, {}));
+    }
+
     void edits_withMalformedRecordsDoNoHarm()
     {
+        QFETCH(QList<QTextEditChange>, changes);
         Highlighted h(lines(5));
-        emit h.document.textEditChanged(QTextEditChange(30, 2, -7, {4, 5}, {0, 0}, {-3, -1}, {}, {}));
-        emit h.document.textEditChanged(
-            QTextEditChange(1 << 30, 1 << 30, 1 << 30, {99, 1 << 30}, {99, 1 << 30}, {99, 1 << 30}, {}, {}));
+        for (const QTextEditChange &change : std::as_const(changes))
+            emit h.document.textEditChanged(change);
         settle(h.glossmark);
         h.glossmark.rehighlight();
         settle(h.glossmark);
