@@ -209,19 +209,8 @@ std::pair<QString, QString> largeEdited(int count)
     QStringList lines = pythonLines(21, count, kWords);
     const QString base = lines.join(u'\n') + u'\n';
     QRandomGenerator random(22);
-    for (int e = 0; e < count / 100; ++e) {
-        const int at = random.bounded(int(lines.size()));
-        switch (random.bounded(3)) {
-        case 0:
-            lines[at] += QStringLiteral("  # changed");
-            break;
-        case 1:
-            lines.insert(at, pythonLine(random, kWords));
-            break;
-        default:
-            lines.removeAt(at);
-        }
-    }
+    for (int e = 0; e < count / 100; ++e)
+        editLine(lines, random.bounded(int(lines.size())), random);
     for (int run = 0; run < 20; ++run) {
         const int at = random.bounded(int(lines.size()) - 60);
         for (int k = 0; k < 50; ++k)

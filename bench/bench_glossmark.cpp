@@ -336,6 +336,24 @@ void settleShown(QAsyncTreeSitterGlossmark *glossmark)
     }
 }
 
+// Shows editor at 900 x 700 with text highlighted by glossmark to idle, the caret
+// at position caret.
+void showHighlighted(QScrivane *editor, PythonGlossmark &glossmark, const QString &text, int caret)
+{
+    editor->resize(900, 700);
+    editor->show();
+    (void)QTest::qWaitForWindowExposed(editor);
+    editor->document()->setGlossmark(&glossmark);
+    glossmark.setDocument(editor->document());
+    editor->setPlainText(text);
+    glossmark.rehighlight();
+    settleShown(&glossmark);
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(caret);
+    editor->setTextCursor(cursor);
+    settleShown(&glossmark);
+}
+
 // --- Shown against hidden ---
 
 // An ordinary module of about rows rows: classes with methods, decorators,
@@ -781,18 +799,9 @@ private Q_SLOTS:
         const QList<QStringList> removedColours = freshColours(text, rows);
 
         auto *editor = new QScrivane;
-        editor->resize(900, 700);
-        editor->show();
-        (void)QTest::qWaitForWindowExposed(editor);
         editor->setAutoClosingEnabled(false);
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        editor->document()->setGlossmark(&glossmark);
-        glossmark.setDocument(editor->document());
-        editor->setPlainText(text);
-        glossmark.rehighlight();
-        settleShown(&glossmark);
-        editor->setTextCursor(QTextCursor(editor->document()));
-        settleShown(&glossmark);
+        showHighlighted(editor, glossmark, text, 0);
 
         const auto step = [&](const QString &what, const QList<Qt::Key> &keys,
                               const QList<QStringList> &colours) {
@@ -971,18 +980,8 @@ private Q_SLOTS:
             if (timer->interval() == 500)
                 timer->blockSignals(true);
         }
-        editor->resize(900, 700);
-        editor->show();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        editor->document()->setGlossmark(&glossmark);
-        glossmark.setDocument(editor->document());
-        editor->setPlainText(text);
-        glossmark.rehighlight();
-        settleShown(&glossmark);
-        QTextCursor cursor(editor->document());
-        cursor.setPosition(at);
-        editor->setTextCursor(cursor);
-        settleShown(&glossmark);
+        showHighlighted(editor, glossmark, text, at);
         const QList<QTextLayout::FormatRange> before = editor->document()->firstBlock().layout()->formats();
 
         QElapsedTimer clock;

@@ -69,6 +69,22 @@ inline QStringList pythonLines(quint32 seed, int count, const QStringList &words
     return lines;
 }
 
+/// One line edit at line at, drawn from random: the line changed, a line inserted
+/// before it, or the line removed.
+inline void editLine(QStringList &lines, int at, QRandomGenerator &random)
+{
+    switch (random.bounded(3)) {
+    case 0:
+        lines[at] += QStringLiteral("  # changed");
+        break;
+    case 1:
+        lines.insert(at, pythonLine(random, kWords));
+        break;
+    default:
+        lines.removeAt(at);
+    }
+}
+
 /// Two 20,000-line Python files (base, target) that differ by 200 scattered line
 /// edits: a line changed, one inserted or one removed.
 inline std::pair<QString, QString> scatteredLineEdits()
@@ -83,18 +99,8 @@ inline std::pair<QString, QString> scatteredLineEdits()
             places << at;
     }
     std::sort(places.begin(), places.end(), std::greater<int>());
-    for (const int at : places) {
-        switch (random.bounded(3)) {
-        case 0:
-            lines[at] += QStringLiteral("  # changed");
-            break;
-        case 1:
-            lines.insert(at, pythonLine(random, kWords));
-            break;
-        default:
-            lines.removeAt(at);
-        }
-    }
+    for (const int at : places)
+        editLine(lines, at, random);
     return {base, lines.join(u'\n') + u'\n'};
 }
 

@@ -117,6 +117,16 @@ bool QAsyncTreeSitterGlossmark::Private::changedRowsNearEdits(TSTree *before, TS
     ts_tree_cursor_reset(&x, beforeRoot);
     bool moreX = ts_tree_cursor_goto_first_child_for_byte(&x, startByte) >= 0;
     bool moreY = true;
+    // Of two siblings that start apart, the earlier has no partner in the other
+    // tree: it is gone, or new. Its rows count, and its tree's walk moves on.
+    const auto passUnpaired = [&](TSNode old, TSNode node) {
+        const bool oldFirst = ts_node_start_byte(old) < ts_node_start_byte(node);
+        addRows(&found, oldFirst ? old : node);
+        if (oldFirst)
+            moreX = ts_tree_cursor_goto_next_sibling(&x);
+        else
+            moreY = ts_tree_cursor_goto_next_sibling(&y);
+    };
 
     // Pairs of nodes alike, whose children are compared in turn.
     std::vector<std::pair<TSNode, TSNode>> alike;
@@ -132,14 +142,8 @@ bool QAsyncTreeSitterGlossmark::Private::changedRowsNearEdits(TSTree *before, TS
         if (ts_node_has_error(old) || ts_node_has_error(node))
             settledRow = std::max({settledRow, ts_node_end_point(old).row + kRowsAroundAPause,
                                    ts_node_end_point(node).row + kRowsAroundAPause});
-        // A node without one that starts where it does in the other tree is gone,
-        // or new.
         if (oldStart != start) {
-            addRows(&found, oldStart < start ? old : node);
-            if (oldStart < start)
-                moreX = ts_tree_cursor_goto_next_sibling(&x);
-            else
-                moreY = ts_tree_cursor_goto_next_sibling(&y);
+            passUnpaired(old, node);
             continue;
         }
         const Likeness kind = likeness(old, node);
@@ -198,14 +202,8 @@ bool QAsyncTreeSitterGlossmark::Private::changedRowsNearEdits(TSTree *before, TS
             }
             const TSNode old = ts_tree_cursor_current_node(&x);
             const TSNode node = ts_tree_cursor_current_node(&y);
-            const uint32_t oldStart = ts_node_start_byte(old);
-            const uint32_t start = ts_node_start_byte(node);
-            if (oldStart != start) {
-                addRows(&found, oldStart < start ? old : node);
-                if (oldStart < start)
-                    moreX = ts_tree_cursor_goto_next_sibling(&x);
-                else
-                    moreY = ts_tree_cursor_goto_next_sibling(&y);
+            if (ts_node_start_byte(old) != ts_node_start_byte(node)) {
+                passUnpaired(old, node);
                 continue;
             }
             const Likeness kind = ts_tree_cursor_current_field_id(&x) == ts_tree_cursor_current_field_id(&y)
