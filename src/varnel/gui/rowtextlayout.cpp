@@ -1,12 +1,33 @@
 #include "varnel/gui/rowtextlayout.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <utility>
 
 namespace varnel {
+
+namespace {
+
+// The innermost window of this thread; documents belong to one thread.
+thread_local RowTextLayout::Unmeasured *innermostUnmeasured = nullptr;
+
+} // namespace
+
+RowTextLayout::Unmeasured::Unmeasured(const QTextDocument *document, int first, int end)
+    : _document(document)
+    , _first(first)
+    , _end(end)
+    , _outer(std::exchange(innermostUnmeasured, this))
+{ }
+
+RowTextLayout::Unmeasured::~Unmeasured()
+{
+    innermostUnmeasured = _outer;
+}
 
 RowTextLayout::RowTextLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
@@ -29,6 +50,22 @@ void RowTextLayout::setRowsInView(int first, int end)
     _viewFirst = first;
     _viewEnd = end;
     _viewKnown = true;
+}
+
+QRectF RowTextLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    const Unmeasured *window = innermostUnmeasured;
+    if (!window || window->_document != document() || !block.isValid() || block.layout()->lineCount() > 0)
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (const int number = block.blockNumber(); number >= window->_first && number < window->_end)
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (!block.isVisible())
+        return {};
+    // Never zero: a view's walk over rows by their heights ends at its bottom.
+    if (window->_lineHeight < 0)
+        window->_lineHeight = std::max<qreal>(1, QFontMetricsF(document()->defaultFont()).lineSpacing());
+    const qreal margin = document()->documentMargin();
+    return QRectF(0, 0, margin, window->_lineHeight + (block.next().isValid() ? 0 : margin));
 }
 
 void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)

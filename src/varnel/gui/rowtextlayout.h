@@ -24,6 +24,34 @@ public:
     /// paints and scrolls.
     void setRowsInView(int first, int end);
 
+    /// A row without lines is laid out first, as Qt's own layout does, except under
+    /// an Unmeasured window of its document.
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+    /// While one lives, a row of document that has no lines yet, outside the rows
+    /// [first, end), is not laid out to tell its rect: it is told as one line of the
+    /// default font, as the layout counts such a row in the document's size (empty
+    /// while hidden). Rows with lines keep their real rect. For callers that need
+    /// no real geometry of a row out of view: a cursor set to a position (which
+    /// wants the row's lines only for the column it keeps to move up and down, and
+    /// finds it later when it has none) and the repaint region of a selection out
+    /// of view. Documents with another layout are not affected.
+    class [[nodiscard]] Unmeasured
+    {
+    public:
+        explicit Unmeasured(const QTextDocument *document, int first = 0, int end = 0);
+        ~Unmeasured();
+        Q_DISABLE_COPY_MOVE(Unmeasured)
+
+    private:
+        friend class RowTextLayout;
+        const QTextDocument *_document;
+        int _first;
+        int _end;
+        mutable qreal _lineHeight = -1;
+        Unmeasured *_outer;
+    };
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 

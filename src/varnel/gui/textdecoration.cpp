@@ -1,5 +1,7 @@
 #include "varnel/gui/textdecoration.h"
 
+#include "varnel/gui/rowtextlayout.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -18,6 +20,10 @@ QTextDecoration::QTextDecoration(QTextDocument *document, int start, int end, co
         return;
     cursor = QTextCursor(document);
     const int last = document->characterCount() - 1;
+    // The cursor's column, which Qt takes from the row's lines, only serves moving
+    // up and down and is found then: the rows of many decorations out of view are
+    // not laid out for it.
+    const RowTextLayout::Unmeasured unmeasured(document);
     cursor.setPosition(std::clamp(start, 0, last));
     cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
 }

@@ -341,6 +341,9 @@ public:
     /// and as it scrolls (before the paint): the highlighter colours them first,
     /// and a refit of any other row repaints nothing.
     void _tellRowsInView();
+    /// The rows [first, end) from the first in view to the viewport's bottom, those a
+    /// fold hides included; they are laid out on the way. (0, 0) for an empty view.
+    std::pair<int, int> _rowsInView() const;
 
     QList<QCodeExtension *> _extensionsInRZOrder;
     PanelsLayoutManager *_panelsLayoutManager = nullptr;

@@ -47,9 +47,20 @@ void QScrivane::_tellRowsInView()
 {
     // Every row up to the viewport's bottom, those a fold hides included: a row in
     // view counted out would not show its new colours.
+    const auto [first, end] = _rowsInView();
+    if (first == end)
+        return;
+    if (QGlossmarkInterface *glossmark = document()->glossmark())
+        glossmark->_setRowsInView(first, end);
+    if (auto *rows = qobject_cast<RowTextLayout *>(document()->documentLayout()))
+        rows->setRowsInView(first, end);
+}
+
+std::pair<int, int> QScrivane::_rowsInView() const
+{
     QTextBlock block = firstVisibleBlock();
     if (!block.isValid())
-        return;
+        return {0, 0};
     const int first = block.blockNumber();
     int end = first + 1;
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
@@ -60,10 +71,7 @@ void QScrivane::_tellRowsInView()
         top += blockBoundingRect(block).height();
         end = block.blockNumber() + 1;
     }
-    if (QGlossmarkInterface *glossmark = document()->glossmark())
-        glossmark->_setRowsInView(first, end);
-    if (auto *rows = qobject_cast<RowTextLayout *>(document()->documentLayout()))
-        rows->setRowsInView(first, end);
+    return {first, end};
 }
 
 void QScrivane::paintEvent(QPaintEvent *e)

@@ -50,11 +50,8 @@ void appendLines(QList<QTextDecoration> &decorations, QTextDocument *document, i
     const QTextCharFormat format = background(color, true);
     decorations.append(
         QTextDecoration(document, firstBlock.position(), lastBlock.position() + lastBlock.length(), format));
-    if (lastBlock == document->lastBlock() && lastBlock.length() == 1) {
-        QTextCursor cursor(document);
-        cursor.setPosition(lastBlock.position());
-        decorations.append(QTextDecoration(cursor, format));
-    }
+    if (lastBlock == document->lastBlock() && lastBlock.length() == 1)
+        decorations.append(QTextDecoration(document, lastBlock.position(), lastBlock.position(), format));
 }
 
 } // namespace

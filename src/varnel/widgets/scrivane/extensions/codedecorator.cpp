@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
 
+#include "varnel/gui/rowtextlayout.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 namespace varnel {
@@ -96,7 +97,13 @@ void CodeDecorator::decorate()
             selections.append({decoration.cursor, decoration.format});
         }
     }
-    editor->setExtraSelections(selections);
+    {
+        // Qt measures each changed selection to repaint it, laying out its rows.
+        // Rows out of view need no repaint; those in view are measured as ever.
+        const auto [first, end] = editor->_rowsInView();
+        const RowTextLayout::Unmeasured unmeasured(document, first, end);
+        editor->setExtraSelections(selections);
+    }
     if (_perfTracing)
         _pacemeter->end(QStringLiteral("editor.decorate"), QVariant::fromValue(int(count)));
 }

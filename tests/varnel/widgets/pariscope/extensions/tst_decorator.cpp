@@ -4,8 +4,10 @@
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 using namespace varnel;
 using namespace pariscopetesting;
@@ -124,6 +126,37 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(image.width() - 30, y), modified);
         const int below = int(line.bottom()) + 5; // line 2, unchanged
         QCOMPARE(image.pixelColor(image.width() - 30, below), color(Q_DIFF_CODE_LIGHT.backgroundColor()));
+    }
+
+    // A comparison of long texts that marks rows all along them lays out no row far
+    // out of view on either side, and a row scrolled to shows its colour.
+    void longTexts_rowsOutOfViewAreNotLaidOut()
+    {
+        QList<int> changed;
+        for (int row = 0; row < 3000; row += 3)
+            changed << row;
+        const auto viewer = shownViewer(numbered(3000).join(u'\n'), changedAt(3000, changed));
+        QVERIFY(viewer);
+        viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
+        QCOMPARE(viewer->comparison().size(), 1000);
+        for (QScrivane *editor : {viewer->_baseScrivane, viewer->_targetScrivane}) {
+            QVERIFY(diffDecorations(editor).size() > 2000);
+            int laidOut = 0;
+            for (QTextBlock block = editor->document()->findBlockByNumber(500); block.isValid();
+                 block = block.next())
+                laidOut += block.layout()->lineCount() > 0;
+            QCOMPARE(laidOut, 0);
+        }
+
+        QScrivane *target = viewer->_targetScrivane;
+        target->verticalScrollBar()->setValue(2400);
+        const QImage image = target->viewport()->grab().toImage();
+        const QRectF row = target->blockBoundingGeometry(target->document()->findBlockByNumber(2400))
+                               .translated(target->contentOffset());
+        QCOMPARE(image.pixelColor(image.width() - 30, int(row.center().y())),
+                 color(Q_DIFF_CODE_LIGHT.modifiedBackground()));
+        QCOMPARE(image.pixelColor(image.width() - 30, int(row.bottom()) + 5),
+                 color(Q_DIFF_CODE_LIGHT.backgroundColor()));
     }
 
     // Rebuilt for a new comparison, a new mode and a new scheme; a scheme without

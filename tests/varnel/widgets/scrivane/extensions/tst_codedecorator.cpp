@@ -1,7 +1,11 @@
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace varnel;
 
@@ -23,6 +27,31 @@ int markedPixels(const QImage &image, const QColor &color)
     }
     return count;
 }
+
+int laidOutRows(const QTextDocument *document, int from = 0)
+{
+    int count = 0;
+    for (QTextBlock block = document->findBlockByNumber(from); block.isValid(); block = block.next())
+        count += block.layout()->lineCount() > 0;
+    return count;
+}
+
+// The region of each paint of a widget.
+class PaintRegions : public QObject
+{
+public:
+    explicit PaintRegions(QWidget *widget) { widget->installEventFilter(this); }
+
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -113,6 +142,56 @@ private Q_SLOTS:
         editor.unsetDecorations(QStringLiteral("mark"));
         editor.setDocument(&other);
         QCOMPARE(markedPixels(editor.viewport()->grab().toImage(), marked), 0);
+    }
+
+    // Decorations over every row of a long text lay out no row out of view: Qt
+    // measures a changed selection only to repaint it. What is drawn is the same: a
+    // row in view repaints when its decoration changes, and a row scrolled to later
+    // shows its own.
+    void manyRows_onlyRowsInViewAreLaidOut()
+    {
+        QStringList rows;
+        for (int row = 0; row < 3000; ++row)
+            rows << QStringLiteral("row %1 of a long text").arg(row);
+        QScrivane editor;
+        editor.setPlainText(rows.join(u'\n'));
+        editor.resize(400, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTextDocument *document = editor.document();
+        const QColor marked(0x12, 0xc4, 0x56);
+        const QColor other(0xc4, 0x12, 0x56);
+        const auto decorateAll = [&](const QColor &first) {
+            QList<QTextDecoration> decorations;
+            for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+                QTextCharFormat format = background(block.blockNumber() == 2 ? first : marked);
+                format.setProperty(QTextFormat::FullWidthSelection, true);
+                decorations << QTextDecoration(document, block.position(), block.position(), format);
+            }
+            editor.setDecorations(QStringLiteral("rows"), decorations);
+        };
+        decorateAll(marked);
+        QCOMPARE(editor.extraSelections().size(), 3000);
+        // Far below the few rows in view and the stretch Qt's view looks through.
+        QCOMPARE(laidOutRows(document, 500), 0);
+
+        // A changed row in view repaints.
+        QCoreApplication::processEvents();
+        PaintRegions regions(editor.viewport());
+        decorateAll(other);
+        QTRY_VERIFY(!regions.painted.isEmpty());
+        const QRectF row2
+            = editor.blockBoundingGeometry(document->findBlockByNumber(2)).translated(editor.contentOffset());
+        QVERIFY(regions.painted.contains(QPoint(editor.viewport()->width() - 10, int(row2.center().y()))));
+        QCOMPARE(editor.viewport()->grab().toImage().pixelColor(editor.viewport()->width() - 10,
+                                                                int(row2.center().y())),
+                 other);
+        QCOMPARE(laidOutRows(document, 500), 0);
+
+        // Rows scrolled to show their decorations.
+        editor.verticalScrollBar()->setValue(2000);
+        const QImage image = editor.viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 10, image.height() / 2), marked);
     }
 
     // Uninstalled, the decorator is deleted later: by then a new one may draw, and
