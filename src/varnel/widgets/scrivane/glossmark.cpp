@@ -506,17 +506,7 @@ void QAsyncTreeSitterGlossmark::Private::handOff()
     workerJob = job;
     laterEdits.clear();
     editedAtHandOff = edited.size();
-    QAsyncTreeSitterGlossmark *owner = q;
-    const std::weak_ptr<GlossParseJob> weak = job;
-    job->finished = [owner, weak] {
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, weak] {
-                if (const std::shared_ptr<GlossParseJob> done = weak.lock())
-                    owner->d->adoptWorkerTree(done);
-            },
-            Qt::QueuedConnection);
-    };
+    job->finished = adoptionOf(job, &Private::adoptWorkerTree);
     releaser.parse(std::move(job));
 }
 

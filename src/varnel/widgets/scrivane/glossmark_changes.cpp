@@ -262,17 +262,7 @@ void QAsyncTreeSitterGlossmark::Private::compareOnWorker(TSTree *result)
     auto job = std::make_shared<GlossRangesJob>();
     job->before = ts_tree_copy(tree);
     job->after = ts_tree_copy(result);
-    QAsyncTreeSitterGlossmark *owner = q;
-    const std::weak_ptr<GlossRangesJob> weak = job;
-    job->finished = [owner, weak] {
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, weak] {
-                if (const std::shared_ptr<GlossRangesJob> done = weak.lock())
-                    owner->d->adoptChangedRows(done);
-            },
-            Qt::QueuedConnection);
-    };
+    job->finished = adoptionOf(job, &Private::adoptChangedRows);
     comparisons.push_back(job);
     releaser.compare(std::move(job));
 }

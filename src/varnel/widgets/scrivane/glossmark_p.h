@@ -359,6 +359,11 @@ struct QAsyncTreeSitterGlossmark::Private
                               std::vector<std::pair<int, int>> *rows) const;
     void compareOnWorker(TSTree *result);
     void adoptChangedRows(const std::shared_ptr<GlossRangesJob> &job);
+    // What a worker job calls once done: adopt then runs on the GUI thread, unless
+    // the highlighter or the job is gone by then.
+    template<typename Job>
+    std::function<void()> adoptionOf(const std::shared_ptr<Job> &job,
+                                     void (Private::*adopt)(const std::shared_ptr<Job> &));
     void noteHighlighted(int row);
     void dropComparisons();
     void insertQueued(int first, int end);
@@ -632,6 +637,24 @@ struct QAsyncTreeSitterGlossmark::Private
     // The entry of the node of the row before, which the next row often shares.
     std::shared_ptr<GlossNodeCaptures> lastCaptures;
 };
+
+template<typename Job>
+std::function<void()>
+QAsyncTreeSitterGlossmark::Private::adoptionOf(const std::shared_ptr<Job> &job,
+                                               void (Private::*adopt)(const std::shared_ptr<Job> &))
+{
+    QAsyncTreeSitterGlossmark *owner = q;
+    const std::weak_ptr<Job> weak = job;
+    return [owner, weak, adopt] {
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, weak, adopt] {
+                if (const std::shared_ptr<Job> done = weak.lock())
+                    ((*owner->d).*adopt)(done);
+            },
+            Qt::QueuedConnection);
+    };
+}
 
 inline constexpr QChar kPlaceholder = QChar(0x2588);
 // The rows parsed past the view's end, and at most before its start, to colour it
