@@ -1,5 +1,6 @@
 #include "varnel/widgets/orbilist.h"
 
+#include "varnel/clamp_p.h"
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/platform.h"
@@ -1008,10 +1009,7 @@ QPoint QOrbilist::adjustPosition(const QPoint &pos) const
         y = qint64(r.bottom()) - h + m.bottom();
     if (y < r.top())
         y = qint64(r.top()) - m.top();
-    auto toInt = [](qint64 v) {
-        return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    };
-    return QPoint(toInt(x), toInt(y));
+    return QPoint(clampToInt(x), clampToInt(y));
 }
 
 qint64 QOrbilist::maxVisibleItems() const

@@ -1,5 +1,6 @@
 #include "varnel/widgets/tooltip.h"
 
+#include "varnel/clamp_p.h"
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
@@ -56,11 +57,6 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), TIP_RADIUS, TIP_RADIUS);
     }
 };
-
-int saturatedInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // The action whose shortcut a widget's tip mentions: a tool button's bound action.
 const ::QAction *shortcutAction(const QWidget *widget)
@@ -226,7 +222,7 @@ QPoint QToolTipFilter::placement(const QRect &widgetRect, const QSize &tipSize, 
     const qint64 centreX = left + (width - tipWidth) / 2;
     const qint64 centreY = top + (height - tipHeight) / 2;
     const qint64 rightAligned = left + width - tipWidth;
-    auto point = [](qint64 x, qint64 y) { return QPoint(saturatedInt(x), saturatedInt(y)); };
+    auto point = [](qint64 x, qint64 y) { return QPoint(clampToInt(x), clampToInt(y)); };
     switch (position) {
     case QToolTipPosition::Top:
         return point(centreX, above);
@@ -267,8 +263,8 @@ void QToolTipFilter::showToolTip()
     // From two corners: QRect's corner-and-size constructor adds without a check.
     const QPoint topLeft = owner->mapToGlobal(QPoint(0, 0));
     const QRect widgetRect(topLeft,
-                           QPoint(saturatedInt(qint64(topLeft.x()) + owner->width() - 1),
-                                  saturatedInt(qint64(topLeft.y()) + owner->height() - 1)));
+                           QPoint(clampToInt(qint64(topLeft.x()) + owner->width() - 1),
+                                  clampToInt(qint64(topLeft.y()) + owner->height() - 1)));
     QPoint pos = placement(widgetRect, _toolTip->size(), _position, TIP_GAP);
     if (const QScreen *screen = owner->screen()) {
         const QRect area = screen->availableGeometry();

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/glossmark.h"
 
+#include "varnel/clamp_p.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/glossmark_p.h"
 
@@ -19,11 +20,6 @@ namespace varnel {
 namespace {
 
 const QString kFoldKey = QStringLiteral("fold");
-
-int saturated(long long value)
-{
-    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 uint32_t unsignedByte(long long value)
 {
@@ -392,8 +388,8 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
                 around = up;
             if (around <= 0 || span(path[size_t(around)]) > uint32_t(kRowsAroundAnEdit))
                 continue;
-            rows.emplace_back(saturated(ts_node_start_point(path[size_t(around)]).row),
-                              saturated(ts_node_end_point(path[size_t(around)]).row) + 1);
+            rows.emplace_back(clampToInt(ts_node_start_point(path[size_t(around)]).row),
+                              clampToInt(ts_node_end_point(path[size_t(around)]).row) + 1);
         }
         queueRows(std::move(rows));
     }
@@ -1308,9 +1304,7 @@ void QAsyncTreeSitterGlossmark::Private::shiftPending(int startRow, int oldEndRo
         if (row <= startRow)
             return row;
         // The rows of a tree's edit may come from a host's record of any size.
-        return row > oldEndRow
-            ? int(std::clamp<qint64>(qint64(row) + delta, 0, std::numeric_limits<int>::max()))
-            : std::min(row, newEndRow);
+        return row > oldEndRow ? std::max(0, clampToInt(qint64(row) + delta)) : std::min(row, newEndRow);
     };
     const auto moveRange = [&](std::pair<int, int> &range) {
         if (range.first >= range.second)
@@ -2051,8 +2045,8 @@ void QAsyncTreeSitterGlossmark::updateFoldRegions()
             const TSQueryCapture &capture = match.captures[index];
             if (capture.index != uint32_t(foldId))
                 continue;
-            const int startRow = saturated(ts_node_start_point(capture.node).row);
-            const int count = saturated(ts_node_end_point(capture.node).row) - startRow + 1;
+            const int startRow = clampToInt(ts_node_start_point(capture.node).row);
+            const int count = clampToInt(ts_node_end_point(capture.node).row) - startRow + 1;
             // A construct on one row has nothing to fold.
             if (count < 2)
                 continue;
@@ -2142,15 +2136,15 @@ int QAsyncTreeSitterGlossmark::_qcharToSanitizedByte(int qcharPos) const
     const long long twice = 2LL * qcharPos;
     QTextDocumentEx *document = d->document;
     if (qcharPos <= 0 || !document || qcharPos >= document->characterCount())
-        return saturated(twice);
+        return clampToInt(twice);
     const QTextBlock block = document->findBlock(qcharPos);
     if (!block.isValid())
-        return saturated(twice);
+        return clampToInt(twice);
     const int number = block.blockNumber();
     const int inBlock = d->supplementsOfBlock(number, &block) == 0
         ? 0
         : _supplementCountUpTo(block.text(), qcharPos - block.position());
-    return saturated(2LL * (qcharPos - (d->supplementsBefore(number) + inBlock)));
+    return clampToInt(2LL * (qcharPos - (d->supplementsBefore(number) + inBlock)));
 }
 
 int QAsyncTreeSitterGlossmark::_lineQcharToSanitizedByteColumn(int row, int qcharCol) const
@@ -2158,13 +2152,13 @@ int QAsyncTreeSitterGlossmark::_lineQcharToSanitizedByteColumn(int row, int qcha
     const long long twice = 2LL * qcharCol;
     QTextDocumentEx *document = d->document;
     if (qcharCol <= 0 || !document)
-        return saturated(twice);
+        return clampToInt(twice);
     const QTextBlock block = document->findBlockByNumber(row);
     if (!block.isValid())
-        return saturated(twice);
+        return clampToInt(twice);
     if (d->supplementsOfBlock(row, &block) == 0)
-        return saturated(twice);
-    return saturated(2LL * (qcharCol - _supplementCountUpTo(block.text(), qcharCol)));
+        return clampToInt(twice);
+    return clampToInt(2LL * (qcharCol - _supplementCountUpTo(block.text(), qcharCol)));
 }
 
 int QAsyncTreeSitterGlossmark::_blockSanitizedColToOriginalQChar(QStringView text, int sanCol)

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/octavane.h"
 
+#include "varnel/clamp_p.h"
 #include "varnel/errors.h"
 #include "varnel/gui/letterform_setup.h"
 #include "varnel/platform.h"
@@ -39,11 +40,6 @@ qint64 satMul(qint64 a, qint64 b)
     if (qMulOverflow(a, b, &r))
         return (a < 0) != (b < 0) ? kMin : kMax;
     return r;
-}
-
-int clampToInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 qint64 nibbleIndex(qint64 byte, int nibble)
