@@ -959,22 +959,22 @@ template<typename T> void Differ<T>::lineDiff(qsizetype a0, qsizetype a1, qsizet
         held[t] |= 1;
     for (const std::uint32_t t : tokensB)
         held[t] |= 2;
+    // The shared lines of one side, and where each stands among all its lines.
+    const auto keepShared = [&held](const std::vector<std::uint32_t> &tokens,
+                                    std::vector<std::uint32_t> &shared, std::vector<qsizetype> &lineOf) {
+        for (size_t k = 0; k < tokens.size(); ++k) {
+            if (held[tokens[k]] == 3) {
+                shared.push_back(tokens[k]);
+                lineOf.push_back(qsizetype(k));
+            }
+        }
+    };
     std::vector<std::uint32_t> sharedA;
     std::vector<std::uint32_t> sharedB;
     std::vector<qsizetype> lineOfA;
     std::vector<qsizetype> lineOfB;
-    for (size_t k = 0; k < tokensA.size(); ++k) {
-        if (held[tokensA[k]] == 3) {
-            sharedA.push_back(tokensA[k]);
-            lineOfA.push_back(qsizetype(k));
-        }
-    }
-    for (size_t k = 0; k < tokensB.size(); ++k) {
-        if (held[tokensB[k]] == 3) {
-            sharedB.push_back(tokensB[k]);
-            lineOfB.push_back(qsizetype(k));
-        }
-    }
+    keepShared(tokensA, sharedA, lineOfA);
+    keepShared(tokensB, sharedB, lineOfB);
 
     // The exact comparison costs about the product of the lines and their
     // differences; past a budget of steps the search for each middle snake is cut
