@@ -388,8 +388,7 @@ void QAsyncTreeSitterGlossmark::Private::adoptTree(TSTree *result, size_t editsC
                 around = up;
             if (around <= 0 || span(path[size_t(around)]) > uint32_t(kRowsAroundAnEdit))
                 continue;
-            rows.emplace_back(clampToInt(ts_node_start_point(path[size_t(around)]).row),
-                              clampToInt(ts_node_end_point(path[size_t(around)]).row) + 1);
+            rows.push_back(nodeRows(path[size_t(around)]));
         }
         queueRows(std::move(rows));
     }

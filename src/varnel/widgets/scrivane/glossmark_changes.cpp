@@ -41,13 +41,18 @@ int rowOf(uint32_t row)
     return int(std::min<uint32_t>(row, INT_MAX - 1));
 }
 
-// Adds the rows of node to rows, [first, end).
+// Adds the rows of node to rows.
 void addRows(std::vector<std::pair<int, int>> *rows, TSNode node)
 {
-    rows->emplace_back(rowOf(ts_node_start_point(node).row), rowOf(ts_node_end_point(node).row) + 1);
+    rows->push_back(nodeRows(node));
 }
 
 } // namespace
+
+std::pair<int, int> nodeRows(TSNode node)
+{
+    return {rowOf(ts_node_start_point(node).row), rowOf(ts_node_end_point(node).row) + 1};
+}
 
 // The rows that the reparse of the edits changed, found by comparing the nodes of
 // both trees around the edits, as tree-sitter compares every top-level node: the

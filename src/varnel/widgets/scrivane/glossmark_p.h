@@ -226,6 +226,8 @@ struct GlossRangesJob
     std::vector<std::pair<int, int>> covered;
 };
 
+// The rows [first, end) of node.
+std::pair<int, int> nodeRows(TSNode node);
 // Rows [first, end) where the syntax of after differs from that of before, an
 // edited tree and its reparse: tree-sitter's changed ranges, in order.
 std::vector<std::pair<int, int>> changedRowRanges(const TSTree *before, const TSTree *after);
