@@ -79,6 +79,14 @@ struct Row
     QFolimark tabs;
 };
 
+// Shows the row and, beside it, target with pages T, U and V.
+bool showWithTarget(Row &source, QFolimark &target)
+{
+    target.resize(600, 120);
+    addPages(&target, 3, QStringLiteral("T"));
+    return showLaidOut(&source.tabs) && showLaidOut(&target);
+}
+
 // Press a tab at (10, 10), then move it by (dx, dy) from there.
 void pressAndMove(Tab *tab, int dx, int dy)
 {
@@ -627,10 +635,7 @@ void TestFolimarkDrag::pagesDeletedByHostSlotsDuringADrop()
     QFETCH(QStringList, targetTexts);
     Row source;
     QFolimark target;
-    target.resize(600, 120);
-    addPages(&target, 3, QStringLiteral("T"));
-    QVERIFY(showLaidOut(&source.tabs));
-    QVERIFY(showLaidOut(&target));
+    QVERIFY(showWithTarget(source, target));
     source.tabs.setCurrentIndex(1);
 
     QFolimark *announcing = sourceSlot ? &source.tabs : &target;
@@ -805,10 +810,7 @@ void TestFolimarkDrag::dropFollowedByAHostClosingATab()
     // current: the tabs shift under the drop index.
     Row source;
     QFolimark target;
-    target.resize(600, 120);
-    addPages(&target, 3, QStringLiteral("T"));
-    QVERIFY(showLaidOut(&source.tabs));
-    QVERIFY(showLaidOut(&target));
+    QVERIFY(showWithTarget(source, target));
     connect(&target, &QFolimark::currentChanged, &target, [&target](int index) {
         if (index > 0 && target.tabText(0) == QLatin1String("T"))
             target.removeTab(0);
