@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -108,34 +107,6 @@ std::optional<Reference> runReference(const QString &text1, const QString &text2
 QStringList rows(const QString &text)
 {
     return text.split(u'\n');
-}
-
-// The rows that a line-level comparison marks on each side: those outside a longest
-// common subsequence of rows.
-std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
-{
-    QHash<QString, int> ids;
-    const auto number = [&ids](const QStringList &lines) {
-        std::vector<int> out;
-        for (const QString &line : lines) {
-            auto found = ids.constFind(line);
-            if (found == ids.cend())
-                found = ids.insert(line, int(ids.size()));
-            out.push_back(*found);
-        }
-        return out;
-    };
-    const std::vector<int> a = number(rows(base));
-    const std::vector<int> b = number(rows(target));
-    std::vector<int> previous(b.size() + 1, 0);
-    std::vector<int> current(b.size() + 1, 0);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j)
-            current[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
-        std::swap(previous, current);
-    }
-    const qsizetype common = previous.back();
-    return {qsizetype(a.size()) - common, qsizetype(b.size()) - common};
 }
 
 // The rows inside the blocks on each side.
