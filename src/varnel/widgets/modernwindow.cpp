@@ -363,10 +363,9 @@ QModernTitleBar::QModernTitleBar(QWidget *window)
             _window->showMinimized();
     });
     connect(_maximizeButton, &QToolButton::clicked, this, [this] { _toggleMaximized(); });
-    connect(_closeButton, &QToolButton::clicked, this, [this] {
-        if (_window)
-            _window->close();
-    });
+    // Queued: a host may delete the window, and this button with it, when it
+    // closes, while the button still handles its release.
+    connect(_closeButton, &QToolButton::clicked, _window, &QWidget::close, Qt::QueuedConnection);
     connect(QTheme::instance(), &QTheme::changed, this, [this] { _updateIcons(); });
 
     _window->installEventFilter(this);

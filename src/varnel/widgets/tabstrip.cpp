@@ -231,12 +231,25 @@ bool TabStrip::_filterMouseEvent(Tab *tab, QEvent *event)
     const QPoint pos = mouse->position().toPoint();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton || _pressed || indexOf(tab) < 0)
+        if (mouse->button() != Qt::LeftButton || indexOf(tab) < 0)
             return QWidget::eventFilter(tab, event);
+        if (_pressed) {
+            // The earlier press's release went elsewhere (to a modal dialog that the
+            // host showed on the press, say): it ends here, as that release would
+            // have ended it, and this press starts afresh.
+            const QPointer<TabStrip> self(this);
+            const QPointer<Tab> pressed(tab);
+            _release();
+            if (!self || !pressed || indexOf(pressed) < 0)
+                return true;
+        }
         _press(tab, pos);
         return true;
     case QEvent::MouseMove:
-        if (!_pressed || !_pressedTab) {
+        if (_pressed && mouse->buttons() == Qt::NoButton) {
+            // No button held: the press's release was lost.
+            _release();
+        } else if (!_pressed || !_pressedTab) {
             _resetPressState();
         } else if (!_dragging) {
             _decideDirection(tab, pos);

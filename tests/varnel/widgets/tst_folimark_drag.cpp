@@ -3,11 +3,13 @@
 // for real where there is a window system (see liveDragBetweenWindows).
 
 #include "folimarktesting.h"
+#include "modalstep.h"
 
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
 
+#include <QDialog>
 #include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace varnel;
 using namespace folimarktesting;
@@ -143,6 +146,39 @@ Drop dropOn(TabStrip *target, const QPoint &pos, TabStrip *source, Tab *tab, int
     return drop;
 }
 
+// Drops on `target` at `pos` as soon as a tab's drag writes its record, from inside
+// the dragged tab's own mouse event, where the drag's loop would deliver the drop.
+class DropWhenDragged : public QObject
+{
+public:
+    DropWhenDragged(TabStrip *target, const QPoint &pos)
+        : _target(target)
+        , _pos(pos)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DropWhenDragged() override { qApp->removeEventFilter(this); }
+    bool dropped = false;
+    bool accepted = false;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (obj != qApp || event->type() != QEvent::DynamicPropertyChange || dropped
+            || static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() != RECORD
+            || qApp->property(RECORD).isNull())
+            return false;
+        dropped = true;
+        QMimeData mime;
+        mime.setData(TAB_FORMAT, QByteArrayLiteral("tab"));
+        accepted = deliverDrop(_target, _pos, &mime).accepted;
+        return false;
+    }
+
+private:
+    TabStrip *_target;
+    QPoint _pos;
+};
+
 QPoint centreOf(Tab *tab)
 {
     return tab->geometry().center();
@@ -176,6 +212,8 @@ private Q_SLOTS:
     void doubleClickAndStrayEvents();
     void changingTabsDuringAReorder_data();
     void changingTabsDuringAReorder();
+    void lostReleaseEndsThePress_data();
+    void lostReleaseEndsThePress();
 
     // Drops
     void dragEnterAndMoveTestTheFormat();
@@ -212,7 +250,7 @@ void TestFolimarkDrag::filterResults_data()
     const int press = QEvent::MouseButtonPress;
     QTest::newRow("not a tab") << false << false << press << int(Qt::LeftButton) << false;
     QTest::newRow("left press, idle") << true << false << press << int(Qt::LeftButton) << true;
-    QTest::newRow("left press while pressed") << true << true << press << int(Qt::LeftButton) << false;
+    QTest::newRow("left press while pressed") << true << true << press << int(Qt::LeftButton) << true;
     QTest::newRow("right press") << true << false << press << int(Qt::RightButton) << false;
     QTest::newRow("release, idle") << true << false << int(QEvent::MouseButtonRelease) << int(Qt::RightButton)
                                    << true;
@@ -251,11 +289,12 @@ void TestFolimarkDrag::pressSelectsThenClicks()
     sendMouse(row.tab(2), QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
     sendMouse(row.tab(2), QEvent::MouseButtonPress, QPoint(5, 5));
     QCOMPARE(log, (QStringList {"current:2", "clicked:2", "clicked:2"}));
-    // A second left press while one is followed, and a right press, pass by.
+    // A left press while one is followed (whose release went elsewhere) is a press
+    // of its own; a right press passes by.
     sendMouse(row.tab(0), QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(row.tab(0), QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
     sendMouse(row.tab(1), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
-    QCOMPARE(log, (QStringList {"current:2", "clicked:2", "clicked:2"}));
+    QCOMPARE(log, (QStringList {"current:2", "clicked:2", "clicked:2", "current:0", "clicked:0"}));
     // The right press started nothing: a long move finds the strip idle.
     sendMouse(row.tab(1), QEvent::MouseMove, QPoint(40, 5), Qt::NoButton);
     QVERIFY(placeHolderOf(row.strip())->isHidden());
@@ -490,6 +529,90 @@ void TestFolimarkDrag::changingTabsDuringAReorder()
         sendMouse(b, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(log, QStringList());
     QCOMPARE(rowTexts(row.bar()), texts);
+}
+
+void TestFolimarkDrag::lostReleaseEndsThePress_data()
+{
+    QTest::addColumn<bool>("dialog"); // the host's modal dialog takes the release, else it goes elsewhere
+    QTest::addColumn<bool>("strayMove"); // a move with no button held reaches the pressed tab
+    QTest::addColumn<bool>("intoTarget"); // C goes into another tab widget, else to the row's front
+    QTest::newRow("dialog, sideways") << true << false << false;
+    QTest::newRow("dialog, into another tab widget") << true << false << true;
+    QTest::newRow("release elsewhere, sideways") << false << false << false;
+    QTest::newRow("release elsewhere, into another tab widget") << false << false << true;
+    QTest::newRow("a move without a button, sideways") << false << true << false;
+    QTest::newRow("a move without a button, into another tab widget") << false << true << true;
+}
+
+void TestFolimarkDrag::lostReleaseEndsThePress()
+{
+    // A is pressed and its release never reaches the strip; then C is dragged.
+    QFETCH(bool, dialog);
+    QFETCH(bool, strayMove);
+    QFETCH(bool, intoTarget);
+    Row source;
+    QFolimark target;
+    QVERIFY(showWithTarget(source, target));
+    source.tabs.setCurrentIndex(1);
+    bool dialogShown = false;
+    if (dialog) {
+        connect(&source.tabs, &QFolimark::currentChanged, this, [&] {
+            if (std::exchange(dialogShown, true))
+                return;
+            whenModal<QDialog>([](QDialog *shown) {
+                QTest::mouseRelease(shown, Qt::LeftButton, {}, QPoint(5, 5));
+                shown->reject();
+            });
+            QDialog modal(&source.tabs);
+            modal.exec();
+        });
+    }
+    Tab *a = source.tab(0);
+    Tab *c = source.tab(2);
+    sendMouse(a, QEvent::MouseButtonPress, QPoint(10, 10));
+    QCOMPARE(dialogShown, dialog);
+    if (!dialog)
+        sendMouse(stackOf(&source.tabs)->currentWidget(), QEvent::MouseButtonRelease, QPoint(10, 10),
+                  Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(source.tabs.currentIndex(), 0);
+    BarLog log(source.bar());
+    if (strayMove) {
+        // A host that tracks the pointer over its tabs lets moves with no button
+        // held reach the strip; they drag nothing.
+        a->setMouseTracking(true);
+        sendMouse(a, QEvent::MouseMove, QPoint(60, 10), Qt::NoButton, Qt::NoButton);
+        sendMouse(a, QEvent::MouseMove, QPoint(80, 10), Qt::NoButton, Qt::NoButton);
+        QVERIFY(placeHolderOf(source.strip())->isHidden());
+        QCOMPARE(rowTexts(source.bar()), (QStringList {"A", "B", "C"}));
+        QCOMPARE(log, QStringList());
+    }
+
+    // The press on C is a click of its own.
+    sendMouse(c, QEvent::MouseButtonPress, QPoint(10, 10));
+    QCOMPARE(log, (QStringList {"current:2", "clicked:2"}));
+    log.clear();
+    if (intoTarget) {
+        QPointer<QWidget> page = source.tabs.widget(2);
+        DropWhenDragged drop(stripOf(barOf(&target)), pastTheLastTab(barOf(&target)));
+        sendMouse(c, QEvent::MouseMove, QPoint(10, 24), Qt::NoButton); // decides: out of the row
+        sendMouse(c, QEvent::MouseMove, QPoint(10, 40), Qt::NoButton); // the drag runs
+        QVERIFY(drop.accepted);
+        QCOMPARE(rowTexts(barOf(&target)), (QStringList {"T", "U", "V", "C"}));
+        QCOMPARE(target.widget(3), page.data());
+        QCOMPARE(target.currentIndex(), 3);
+        QCOMPARE(stackOf(&target)->currentWidget(), page.data());
+        QCOMPARE(rowTexts(source.bar()), (QStringList {"A", "B"}));
+        QCOMPARE(pageNames(&source.tabs), (QStringList {"page A", "page B"}));
+        return;
+    }
+    sendMouse(c, QEvent::MouseMove, QPoint(18, 10), Qt::NoButton);
+    moveLeftEdgeTo(c, 0);
+    sendMouse(c, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(log, (QStringList {"moved:2,0", "current:0"}));
+    QCOMPARE(rowTexts(source.bar()), (QStringList {"C", "A", "B"}));
+    QCOMPARE(pageNames(&source.tabs), (QStringList {"page C", "page A", "page B"}));
+    QCOMPARE(selectedIndexes(source.bar()), QList<int> {0});
+    QCOMPARE(stackOf(&source.tabs)->currentWidget()->objectName(), QStringLiteral("page C"));
 }
 
 // ---------------------------------------------------------------------------

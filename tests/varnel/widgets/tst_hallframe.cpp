@@ -4,6 +4,7 @@
 #include "varnel/widgets/hallframe.h"
 #include "varnel/widgets/toolbar.h"
 
+#include <QAbstractButton>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPointer>
@@ -814,6 +815,46 @@ private Q_SLOTS:
         QVERIFY(window.close());
         QCOMPARE(closed.count(), 1);
         QVERIFY(!window.isVisible());
+    }
+
+    void titleBarClose_closesOnce_data()
+    {
+        QTest::addColumn<bool>("deleteOnClose");
+        QTest::newRow("the host deletes the window in closed()") << true;
+        QTest::newRow("the host keeps the window") << false;
+    }
+
+    void titleBarClose_closesOnce()
+    {
+        QFETCH(bool, deleteOnClose);
+        QPointer<QHallframe> window = new QHallframe;
+        int closed = 0;
+        connect(window, &QHallframe::closed, this, [&] {
+            ++closed;
+            if (deleteOnClose)
+                delete window.data();
+        });
+        // The button's own release handling goes on after its clicked(): the window,
+        // and the button with it, must outlive it.
+        bool insideClick = false;
+        bool deletedInsideClick = false;
+        connect(window, &QObject::destroyed, this, [&] { deletedInsideClick = insideClick; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // A press and a release on the button, as the pointer gives them.
+        insideClick = true;
+        QTest::mouseClick(window->titleBar()->windowButton(QModernTitleBar::WindowButton::Close),
+                          Qt::LeftButton);
+        insideClick = false;
+        QVERIFY(!deletedInsideClick);
+        QTRY_COMPARE(closed, 1);
+        QCOMPARE(window.isNull(), deleteOnClose);
+        QApplication::processEvents();
+        QCOMPARE(closed, 1);
+        if (window)
+            QVERIFY(!window->isVisible());
+        delete window.data();
     }
 };
 

@@ -254,7 +254,7 @@ void TestHallframeHosting::userSession()
 
     // Closed through its title bar, then deleted with everything in it.
     QTest::mouseClick(window->titleBar()->windowButton(QModernTitleBar::WindowButton::Close), Qt::LeftButton);
-    QCOMPARE(closed.size(), 1);
+    QTRY_COMPARE(closed.size(), 1);
     delete window;
     QApplication::processEvents();
     QCOMPARE(themeReceivers(), receiversBefore);

@@ -177,7 +177,7 @@ private Q_SLOTS:
         window.showNormal();
 
         bar->windowButton(WindowButton::Close)->click();
-        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(!window.isVisible());
     }
 
     void titleBarDrag_movesTheWindow()
