@@ -145,10 +145,13 @@ void QPariscope::_writeFoldRecords(QTextDocumentEx *document, const QMap<int, st
 {
     const int count = document->blockCount();
     QTextBlock block = document->begin();
+    // The stretches in row order, beside the walk.
+    auto found = folds.cbegin();
     for (int row = 0; row < count && block.isValid(); ++row, block = block.next()) {
+        while (found != folds.cend() && found.key() < row)
+            ++found;
         QFoldRegion *old = document->foldRegionAt(block);
-        const auto found = folds.constFind(row);
-        if (found != folds.cend()) {
+        if (found != folds.cend() && found.key() == row) {
             const auto [blockCount, partner] = *found;
             if (!old) {
                 document->setBlockUserData(block, kFoldKey,
