@@ -276,6 +276,34 @@ private Q_SLOTS:
                                  .arg(viewerMs / documentsMs, 0, 'f', 2);
     }
 
+    // A large pair opened: the texts shown and painted before they are compared, then
+    // the longest time the event loop does not turn from the start of the first
+    // comparison in the background until it is shown.
+    void firstComparison()
+    {
+        const auto [base, target] = scatteredLineEdits(50000, 4300);
+        QList<double> stalls;
+        qsizetype blocks = 0;
+        for (int run = 0; run < 3; ++run) {
+            auto viewer = std::make_unique<QPariscope>();
+            viewer->resize(kViewerSize);
+            viewer->setBasePlainText(base);
+            viewer->setTargetPlainText(target);
+            viewer->_throttleTimer->stop();
+            showAndPaint(viewer.get());
+            stalls << longestStallMs([&viewer] { viewer->_requestComparison(); },
+                                     [&viewer] { return !viewer->_comparisonPending(); }, 100)
+                          .first;
+            blocks = viewer->comparison().size();
+        }
+        std::sort(stalls.begin(), stalls.end());
+        qInfo().noquote() << QStringLiteral("first comparison of 50,000 lines (%1 blocks) shown: longest GUI "
+                                            "event %2 ms (median of 3, worst %3 ms)")
+                                 .arg(blocks)
+                                 .arg(stalls.at(1), 0, 'f', 1)
+                                 .arg(stalls.last(), 0, 'f', 1);
+    }
+
     // One character typed in the middle of the target, until the new comparison is
     // shown and painted: the longest time the event loop does not turn, and how long
     // the new comparison takes to come. Beside it, the rows the comparison marks and
@@ -287,6 +315,8 @@ private Q_SLOTS:
         const auto [base, target] = scatteredLineEdits();
         QTest::newRow("20,000 lines, 200 edits") << base << target;
         QTest::newRow("60,000 lines, 600 edits") << base + base + base << target + target + target;
+        const auto [large, largeTarget] = scatteredLineEdits(50000, 4300);
+        QTest::newRow("50,000 lines, 4,300 edits") << large << largeTarget;
         const auto [module, release] = twoReleases(4000);
         QTest::newRow("two releases, 4,000 lines, a third rewritten") << module << release;
         QTest::newRow("unrelated 700 KB texts")

@@ -87,15 +87,15 @@ inline void editLine(QStringList &lines, int at, QRandomGenerator &random)
     }
 }
 
-/// Two 20,000-line Python files (base, target) that differ by 200 scattered line
-/// edits: a line changed, one inserted or one removed.
-inline std::pair<QString, QString> scatteredLineEdits()
+/// Two Python files (base, target) of rowCount lines that differ by editCount
+/// scattered line edits: a line changed, one inserted or one removed.
+inline std::pair<QString, QString> scatteredLineEdits(int rowCount = 20000, int editCount = 200)
 {
-    QStringList lines = pythonLines(1, 20000, kWords);
+    QStringList lines = pythonLines(1, rowCount, kWords);
     const QString base = lines.join(u'\n') + u'\n';
     QRandomGenerator random(2);
     QList<int> places;
-    while (places.size() < 200) {
+    while (places.size() < editCount) {
         const int at = random.bounded(int(lines.size()));
         if (!places.contains(at))
             places << at;

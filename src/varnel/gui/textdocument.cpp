@@ -413,7 +413,15 @@ void QTextDocumentEx::setBlockUserData(int blockNumber, const QString &key, cons
 
 QFoldRegion *QTextDocumentEx::foldRegionAt(const QTextBlock &block) const
 {
-    return blockUserData(block, kFoldKey).value<QFoldRegionPtr>().data();
+    // Read in place: walks over every block of a long text ask this of each.
+    const KeyedBlockData *data = block.isValid() && block.document() == this ? keyedData(block) : nullptr;
+    if (!data)
+        return nullptr;
+    const auto found = data->values.constFind(kFoldKey);
+    if (found == data->values.cend())
+        return nullptr;
+    // setBlockUserData() stores no other type under "fold".
+    return static_cast<const QFoldRegionPtr *>(found->constData())->data();
 }
 
 QFoldRegion *QTextDocumentEx::foldRegionAt(int blockNumber) const

@@ -4,6 +4,7 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/pariscope/divider.h"
 #include "varnel/widgets/pariscope/scheme.h"
+#include "varnel/widgets/pariscope/textshift.h"
 #include "varnel/widgets/pariscope/varimodel.h"
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/features.h"
@@ -148,6 +149,9 @@ public:
     /// Whether a new comparison is still to come: the refresh timer runs, or one is
     /// being computed.
     bool _comparisonPending() const;
+    /// Where the text of one side that comparison() was computed from stands in
+    /// that editor's text of now; read again only after a text change was announced.
+    const TextShift &_comparedTextShift(bool base);
 
     /// Compares (base text, target text); run on a worker thread for the timer's
     /// refreshes, on the GUI thread by refresh(). Each background comparison uses the
@@ -226,6 +230,15 @@ private:
     /// The texts that comparison() was computed from.
     QString _comparedBaseText;
     QString _comparedTargetText;
+    /// The last _comparedTextShift() of each side, the base's first, and the
+    /// document and text changes it was found for.
+    struct ComparedTextShift
+    {
+        QPointer<QTextDocumentEx> document;
+        quint64 textChanges = 0;
+        TextShift shift;
+    };
+    ComparedTextShift _comparedTextShifts[2];
 
     /// The block the last navigation went to, and where it put the carets.
     struct NavigationMark

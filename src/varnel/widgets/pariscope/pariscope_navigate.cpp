@@ -2,6 +2,7 @@
 
 #include "varnel/gui/action.h"
 #include "varnel/gui/penpoint.h"
+#include "varnel/widgets/pariscope/textshift.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QScrollBar>
@@ -10,50 +11,6 @@
 #include <optional>
 
 namespace varnel {
-
-namespace {
-
-// Where the text of a comparison stands in the text of now, which differs from it
-// in one stretch at most: the part before the first differing character and the
-// part after the last.
-class TextShift
-{
-public:
-    TextShift(QStringView before, QStringView now)
-    {
-        const qsizetype shorter = std::min(before.size(), now.size());
-        qsizetype prefix = 0;
-        while (prefix < shorter && before[prefix] == now[prefix])
-            ++prefix;
-        _equal = prefix == before.size() && prefix == now.size();
-        qsizetype suffix = 0;
-        while (suffix < shorter - prefix
-               && before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
-            ++suffix;
-        _changedFrom = prefix;
-        _changedTo = before.size() - suffix;
-        _delta = now.size() - before.size();
-    }
-
-    // Where the range from start to end (exclusive) of the former text now starts,
-    // or nothing when the change reaches it or its edge.
-    std::optional<qsizetype> map(qsizetype start, qsizetype end) const
-    {
-        if (_equal || end < _changedFrom)
-            return start;
-        if (start > _changedTo)
-            return start + _delta;
-        return std::nullopt;
-    }
-
-private:
-    bool _equal = true;
-    qsizetype _changedFrom = 0;
-    qsizetype _changedTo = 0;
-    qsizetype _delta = 0;
-};
-
-} // namespace
 
 bool QPariscope::patch(const QDiffBulk &requested)
 {

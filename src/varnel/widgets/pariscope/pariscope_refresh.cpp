@@ -36,6 +36,17 @@ bool QPariscope::_comparisonPending() const
     return _throttleTimer->isActive() || _comparisonWanted || (_comparisonJob && !*_comparisonJob->dropped);
 }
 
+const TextShift &QPariscope::_comparedTextShift(bool base)
+{
+    ComparedTextShift &known = _comparedTextShifts[base ? 0 : 1];
+    QTextDocumentEx *document = (base ? _baseScrivane : _targetScrivane)->document();
+    if (known.document != document || known.textChanges != _textChanges) {
+        known = {document, _textChanges,
+                 TextShift(base ? _comparedBaseText : _comparedTargetText, document->rawPlainText())};
+    }
+    return known.shift;
+}
+
 void QPariscope::_requestComparison()
 {
     // One comparison at a time: the newest texts are taken when it ends.
@@ -110,6 +121,9 @@ void QPariscope::_applyComparison(QList<QDiffBulk> compares, const QString &base
     QTextDocumentEx *targetDocument = _targetScrivane->document();
     _comparedBaseText = baseText;
     _comparedTargetText = targetText;
+    // The documents hold these very texts.
+    _comparedTextShifts[0] = {baseDocument, _textChanges, TextShift()};
+    _comparedTextShifts[1] = {targetDocument, _textChanges, TextShift()};
 
     // First block of a stretch -> (its block count, the other side's first block).
     QMap<int, std::pair<int, int>> baseFolds;
@@ -145,10 +159,13 @@ void QPariscope::_writeFoldRecords(QTextDocumentEx *document, const QMap<int, st
 {
     const int count = document->blockCount();
     QTextBlock block = document->begin();
+    // The stretches in row order, beside the walk.
+    auto found = folds.cbegin();
     for (int row = 0; row < count && block.isValid(); ++row, block = block.next()) {
+        while (found != folds.cend() && found.key() < row)
+            ++found;
         QFoldRegion *old = document->foldRegionAt(block);
-        const auto found = folds.constFind(row);
-        if (found != folds.cend()) {
+        if (found != folds.cend() && found.key() == row) {
             const auto [blockCount, partner] = *found;
             if (!old) {
                 document->setBlockUserData(block, kFoldKey,

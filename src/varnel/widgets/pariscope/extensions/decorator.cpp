@@ -2,9 +2,13 @@
 
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
+#include "varnel/widgets/pariscope/textshift.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QEvent>
 #include <QTextBlock>
+
+#include <algorithm>
 
 namespace varnel {
 
@@ -38,20 +42,12 @@ QTextCharFormat background(const QColor &color, bool fullWidth)
 // The lines first..last across the whole width. A full-width decoration colours
 // the lines its selection touches, or the line of a cursor without a selection;
 // the last line of the text, when empty, can only be reached the second way.
-void appendLines(QList<QTextDecoration> &decorations, QTextDocument *document, int first, int last,
-                 const QColor &color)
+void appendLines(QList<QTextDecoration> &decorations, QTextDocument *document, const QTextBlock &first,
+                 const QTextBlock &last, const QTextCharFormat &format)
 {
-    const QTextBlock firstBlock = document->findBlockByNumber(first);
-    if (!firstBlock.isValid())
-        return;
-    QTextBlock lastBlock = document->findBlockByNumber(last);
-    if (!lastBlock.isValid())
-        lastBlock = document->lastBlock();
-    const QTextCharFormat format = background(color, true);
-    decorations.append(
-        QTextDecoration(document, firstBlock.position(), lastBlock.position() + lastBlock.length(), format));
-    if (lastBlock == document->lastBlock() && lastBlock.length() == 1)
-        decorations.append(QTextDecoration(document, lastBlock.position(), lastBlock.position(), format));
+    decorations.append(QTextDecoration(document, first.position(), last.position() + last.length(), format));
+    if (last == document->lastBlock() && last.length() == 1)
+        decorations.append(QTextDecoration(document, last.position(), last.position(), format));
 }
 
 } // namespace
@@ -78,7 +74,12 @@ void DiffDecorator::activate()
         _connections << connect(_viewer, &QPariscope::comparisonChanged, this, &DiffDecorator::rebuild)
                      << connect(_viewer, &QPariscope::highlightModeChanged, this, &DiffDecorator::rebuild);
     }
-    _connections << connect(editor(), &QScrivane::schemeChanged, this, &DiffDecorator::rebuild);
+    QScrivane *editor = this->editor();
+    _connections << connect(editor, &QScrivane::schemeChanged, this, &DiffDecorator::rebuild)
+                 << connect(editor, &QScrivane::contentScrolled, this, [this] { _decorateView(); });
+    // Whatever else brings other rows into view (a resize, a fold) shows at the next
+    // paint.
+    editor->viewport()->installEventFilter(this);
 }
 
 void DiffDecorator::deactivate()
@@ -86,8 +87,19 @@ void DiffDecorator::deactivate()
     for (const QMetaObject::Connection &connection : std::as_const(_connections))
         disconnect(connection);
     _connections.clear();
-    if (QScrivane *editor = this->editor())
+    _colours.clear();
+    _windowTop = _windowBottom = QTextCursor();
+    if (QScrivane *editor = this->editor()) {
+        editor->viewport()->removeEventFilter(this);
         editor->unsetDecorations(DECORATION_TYPE);
+    }
+}
+
+bool DiffDecorator::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        _decorateView();
+    return false;
 }
 
 void DiffDecorator::rebuild()
@@ -96,33 +108,105 @@ void DiffDecorator::rebuild()
     if (!editor)
         return;
     const QPariscope *viewer = _viewer;
+    _colours.clear();
+    _windowTop = _windowBottom = QTextCursor();
     if (!viewer || viewer->comparison().isEmpty() || viewer->highlightMode() == QDiffHighlightMode::NONE) {
         editor->unsetDecorations(DECORATION_TYPE);
         return;
     }
-    const QCodeScheme &scheme = editor->scheme();
+    _decorateView(true);
+}
+
+void DiffDecorator::_decorateView(bool rebuild)
+{
+    QScrivane *editor = this->editor();
+    QPariscope *viewer = _viewer;
+    // Nothing is coloured without a comparison or under "No Highlight".
+    if (!editor || !viewer || (!rebuild && _windowTop.isNull()))
+        return;
+    const QList<QDiffBulk> &comparison = viewer->comparison();
     QTextDocument *document = editor->document();
-    QList<QTextDecoration> lines;
-    QList<QTextDecoration> characters;
+    const auto [first, end] = editor->_rowsInView();
+    if (_windowTop.isNull() || _windowTop.document() != document
+        || (_incomplete && viewer->_comparedTextShift(_isBase).isEqual()))
+        rebuild = true;
+    if (!rebuild && first >= _windowTop.blockNumber() && end - 1 <= _windowBottom.blockNumber())
+        return;
+
+    // A page either side: scrolling on colours rows every other page.
+    const int page = std::max(1, end - first);
+    const QTextBlock top = document->findBlockByNumber(std::max(0, first - page));
+    QTextBlock bottom = document->findBlockByNumber(end - 1 + page);
+    if (!bottom.isValid())
+        bottom = document->lastBlock();
+    _windowTop = QTextCursor(top);
+    _windowBottom = QTextCursor(bottom);
+
+    // The comparison's rows and positions are those of the texts it compared.
+    const TextShift &shift = viewer->_comparedTextShift(_isBase);
+    const int windowFrom = shift.formerRow(document, top.blockNumber());
+    const int windowTo = shift.formerRow(document, bottom.blockNumber()) + 1;
+    const auto firstRow = [this](const QDiffBulk &bulk) {
+        return _isBase ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
+    };
+    // A block without rows on this side counts as its first row.
+    const auto lastRow = [&](const QDiffBulk &bulk) {
+        return std::max(firstRow(bulk), _isBase ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber);
+    };
+    const qsizetype begin
+        = std::partition_point(comparison.cbegin(), comparison.cend(),
+                               [&](const QDiffBulk &bulk) { return lastRow(bulk) < windowFrom; })
+        - comparison.cbegin();
+    const qsizetype stop
+        = std::partition_point(comparison.cbegin() + begin, comparison.cend(),
+                               [&](const QDiffBulk &bulk) { return firstRow(bulk) < windowTo; })
+        - comparison.cbegin();
+
+    if (rebuild) {
+        _colours.clear();
+        _incomplete = false;
+    }
+    std::erase_if(_colours, [&](const auto &entry) { return entry.first < begin || entry.first >= stop; });
+    const QCodeScheme &scheme = editor->scheme();
     const bool withCharacters = viewer->highlightMode() == QDiffHighlightMode::CharAndLine;
-    for (const QDiffBulk &bulk : viewer->comparison()) {
-        const int first = _isBase ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
-        const int last = _isBase ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
+    for (qsizetype index = begin; index < stop; ++index) {
+        if (_colours.contains(index))
+            continue;
+        const QDiffBulk &bulk = comparison.at(index);
+        BulkColours &colours = _colours[index];
+        const int firstLine = firstRow(bulk);
+        const int lastLine = _isBase ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
         const QColor lineColor = diffBackgroundColor(scheme, bulk.type);
-        if (first <= last && lineColor.isValid())
-            appendLines(lines, document, first, last, lineColor);
+        if (firstLine <= lastLine && lineColor.isValid()) {
+            if (const auto rows = shift.mapRows(document, firstLine, lastLine))
+                appendLines(colours.lines, document, rows->first, rows->second, background(lineColor, true));
+            else if (!shift.isEqual())
+                _incomplete = true;
+        }
         if (!withCharacters)
             continue;
         for (const QDiff &diff : bulk.diffs) {
-            const int start = _isBase ? diff.baseStartPos : diff.targetStartPos;
-            const int end = _isBase ? diff.baseEndPos : diff.targetEndPos;
+            const int from = _isBase ? diff.baseStartPos : diff.targetStartPos;
+            const int to = _isBase ? diff.baseEndPos : diff.targetEndPos;
             const QColor color = diffSchemeColor(scheme, characterField(diff.type));
-            if (end > start && color.isValid())
-                characters.append(QTextDecoration(document, start, end, background(color, false)));
+            if (to <= from || !color.isValid())
+                continue;
+            if (const std::optional<qsizetype> at = shift.map(from, to)) {
+                colours.characters.append(
+                    QTextDecoration(document, int(*at), int(*at) + to - from, background(color, false)));
+            } else {
+                _incomplete = true;
+            }
         }
     }
+
+    QList<QTextDecoration> decorations;
     // The characters are drawn over their lines.
-    editor->setDecorations(DECORATION_TYPE, lines + characters);
+    for (const auto &entry : _colours)
+        decorations += entry.second.lines;
+    for (const auto &entry : _colours)
+        decorations += entry.second.characters;
+    editor->setDecorations(DECORATION_TYPE, decorations);
 }
 
 DiffDecoratorBase::DiffDecoratorBase(QScrivane *editor, QPariscope *viewer)

@@ -1,13 +1,18 @@
 #include "varnel/widgets/pariscope/extensions/decorator.h"
 
 #include "../pariscopetesting.h"
+#include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <functional>
 
 using namespace varnel;
 using namespace pariscopetesting;
@@ -64,6 +69,98 @@ int diffColouredPixels(QScrivane *editor)
             count += colours.contains(image.pixelColor(x, y));
     }
     return count;
+}
+
+// The decorations that colour every block of viewer's comparison in editor (the
+// base side or the target's), those of the rows first to last of its document
+// only, in order: the colours of the whole comparison at once.
+QList<Decoration> fullDecorations(const QPariscope &viewer, const QScrivane *editor, int first, int last)
+{
+    const QCodeScheme &scheme = editor->scheme();
+    const bool base = editor == viewer._baseScrivane;
+    const QTextDocument *document = editor->document();
+    const int from = document->findBlockByNumber(first).position();
+    const QTextBlock lastInView = document->findBlockByNumber(last);
+    const int to = lastInView.position() + lastInView.length();
+    const auto touches = [&](int start, int end) { return start <= to && end >= from; };
+    const auto schemeColor = [&](const QString &(QCodeDiffScheme::*field)() const) {
+        const auto *diffScheme = dynamic_cast<const QCodeDiffScheme *>(&scheme);
+        return diffScheme ? color((diffScheme->*field)()) : QColor();
+    };
+    QList<Decoration> lines;
+    QList<Decoration> characters;
+    for (const QDiffBulk &bulk : viewer.comparison()) {
+        const int start = base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
+        const int end = base ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
+        const auto field = bulk.type == QDiffType::Addition ? &QCodeDiffScheme::addedBackground
+            : bulk.type == QDiffType::Deletion              ? &QCodeDiffScheme::deletedBackground
+                                                            : &QCodeDiffScheme::modifiedBackground;
+        if (start <= end) {
+            const QTextBlock firstBlock = document->findBlockByNumber(start);
+            const QTextBlock lastBlock = document->findBlockByNumber(end);
+            const int lineEnd
+                = std::min(lastBlock.position() + lastBlock.length(), document->characterCount() - 1);
+            if (touches(firstBlock.position(), lineEnd))
+                lines.append({firstBlock.position(), lineEnd, schemeColor(field), true});
+        }
+        if (viewer.highlightMode() != QDiffHighlightMode::CharAndLine)
+            continue;
+        for (const QDiff &diff : bulk.diffs) {
+            const auto textField = diff.type == QDiffType::Addition ? &QCodeDiffScheme::addedText
+                : diff.type == QDiffType::Deletion                  ? &QCodeDiffScheme::deletedText
+                                                                    : &QCodeDiffScheme::modifiedText;
+            const int diffStart = base ? diff.baseStartPos : diff.targetStartPos;
+            const int diffEnd = base ? diff.baseEndPos : diff.targetEndPos;
+            if (diffEnd > diffStart && touches(diffStart, diffEnd))
+                characters.append({diffStart, diffEnd, schemeColor(textField), false});
+        }
+    }
+    return lines + characters;
+}
+
+// The rows from the first in view of editor to the last, those folded between
+// them included.
+std::pair<int, int> rowsInView(const QScrivane *editor)
+{
+    const QList<QVisibleBlock> blocks = editor->visibleBlocks();
+    return {blocks.first().block.blockNumber(), blocks.last().block.blockNumber()};
+}
+
+// The decorations of editor that touch the rows first to last.
+QList<Decoration> decorationsOfRows(const QScrivane *editor, int first, int last)
+{
+    const QTextDocument *document = editor->document();
+    const int from = document->findBlockByNumber(first).position();
+    const QTextBlock lastInView = document->findBlockByNumber(last);
+    const int to = lastInView.position() + lastInView.length();
+    QList<Decoration> result;
+    for (const Decoration &decoration : diffDecorations(editor)) {
+        if (decoration.start <= to && decoration.end >= from)
+            result.append(decoration);
+    }
+    return result;
+}
+
+// After a paint of both editors, the rows in view of each carry the colours of the
+// whole comparison.
+void checkColoursInView(QPariscope &viewer)
+{
+    for (QScrivane *editor : {viewer._baseScrivane, viewer._targetScrivane}) {
+        editor->viewport()->grab();
+        const auto [first, last] = rowsInView(editor);
+        QCOMPARE(decorationsOfRows(editor, first, last), fullDecorations(viewer, editor, first, last));
+    }
+}
+
+// 3,000 numbered rows against the same with every third row of the first half
+// changed and every fortieth of the second: 538 blocks, unchanged stretches of
+// two rows, then of 39.
+QString changedRows()
+{
+    QList<int> changed;
+    for (int row = 0; row < 3000; row += row < 1500 ? 3 : 40)
+        changed << row;
+    return changedAt(3000, changed);
 }
 
 // "aa\nbb\ncc\ndd" against the target "aa\nbX\ncc\ndd\nee": a modification on
@@ -140,7 +237,7 @@ private Q_SLOTS:
         viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
         QCOMPARE(viewer->comparison().size(), 1000);
         for (QScrivane *editor : {viewer->_baseScrivane, viewer->_targetScrivane}) {
-            QVERIFY(diffDecorations(editor).size() > 2000);
+            QVERIFY(!diffDecorations(editor).isEmpty());
             int laidOut = 0;
             for (QTextBlock block = editor->document()->findBlockByNumber(500); block.isValid();
                  block = block.next())
@@ -157,6 +254,130 @@ private Q_SLOTS:
                  color(Q_DIFF_CODE_LIGHT.modifiedBackground()));
         QCOMPARE(image.pixelColor(image.width() - 30, int(row.bottom()) + 5),
                  color(Q_DIFF_CODE_LIGHT.backgroundColor()));
+    }
+
+    // A new comparison of long texts after a keystroke colours the blocks around the
+    // rows in view, a few pages' worth, not all 539 of each side: those in view as
+    // the whole comparison would.
+    void newComparison_coloursAroundTheView()
+    {
+        const auto viewer = shownViewer(numbered(3000).join(u'\n'), changedRows());
+        QVERIFY(viewer);
+        QScrivane *target = viewer->_targetScrivane;
+        target->verticalScrollBar()->setValue(900);
+        target->setTextCursor(QTextCursor(target->document()->findBlockByNumber(910)));
+        QTest::keyClick(target, Qt::Key_X);
+        QVERIFY(viewer->_comparisonPending());
+        QTRY_VERIFY(!viewer->_comparisonPending());
+        QCOMPARE(viewer->comparison().size(), 539);
+        for (QScrivane *editor : {viewer->_baseScrivane, target}) {
+            const auto [first, last] = rowsInView(editor);
+            QVERIFY2(diffDecorations(editor).size() <= 3 * (last - first + 1),
+                     qPrintable(QStringLiteral("%1 decorations for %2 rows in view")
+                                    .arg(diffDecorations(editor).size())
+                                    .arg(last - first + 1)));
+        }
+        checkColoursInView(*viewer);
+    }
+
+    // Wherever the view goes, the rows it shows carry the colours of the whole
+    // comparison by the time they are painted.
+    void coloursFollowTheView_data()
+    {
+        QTest::addColumn<std::function<void(QPariscope &)>>("move");
+        const auto scrollTarget = [](int value) {
+            return [value](QPariscope &viewer) {
+                QScrollBar *bar = viewer._targetScrivane->verticalScrollBar();
+                bar->setValue(value < 0 ? bar->maximum() : value);
+            };
+        };
+        QTest::newRow("a page down") << std::function<void(QPariscope &)>([](QPariscope &viewer) {
+            QScrollBar *bar = viewer._targetScrivane->verticalScrollBar();
+            for (int page = 0; page < 5; ++page) {
+                bar->setValue(bar->value() + bar->pageStep());
+                checkColoursInView(viewer);
+            }
+        });
+        QTest::newRow("far down") << std::function<void(QPariscope &)>(scrollTarget(2400));
+        QTest::newRow("to the end") << std::function<void(QPariscope &)>(scrollTarget(-1));
+        QTest::newRow("gone to a block") << std::function<void(QPariscope &)>(
+            [](QPariscope &viewer) { viewer.gotoDiff(viewer.comparison().at(520)); });
+        QTest::newRow("base scrolled") << std::function<void(QPariscope &)>(
+            [](QPariscope &viewer) { viewer._baseScrivane->verticalScrollBar()->setValue(1200); });
+        QTest::newRow("taller") << std::function<void(QPariscope &)>([](QPariscope &viewer) {
+            viewer._targetScrivane->verticalScrollBar()->setValue(600);
+            checkColoursInView(viewer);
+            viewer.resize(900, 1600);
+            QCoreApplication::processEvents();
+        });
+        QTest::newRow("collapse unchanged") << std::function<void(QPariscope &)>([](QPariscope &viewer) {
+            // Every long unchanged stretch folded: the view spans many more rows.
+            viewer._foldAllAction->setChecked(true);
+            // All but the first row of 37 stretches of 39 rows and of the last 19.
+            QCOMPARE(hiddenBlocks(viewer.targetDocument()).size(), 37 * 38 + 18);
+            viewer._targetScrivane->verticalScrollBar()->setValue(1520);
+        });
+        QTest::newRow("characters, far down") << std::function<void(QPariscope &)>([](QPariscope &viewer) {
+            viewer.setHighlightMode(QDiffHighlightMode::CharAndLine);
+            checkColoursInView(viewer);
+            viewer._targetScrivane->verticalScrollBar()->setValue(2000);
+        });
+    }
+
+    void coloursFollowTheView()
+    {
+        QFETCH(std::function<void(QPariscope &)>, move);
+        const auto viewer = shownViewer(numbered(3000).join(u'\n'), changedRows());
+        QVERIFY(viewer);
+        checkColoursInView(*viewer);
+        move(*viewer);
+        if (QTest::currentTestFailed())
+            return;
+        checkColoursInView(*viewer);
+    }
+
+    // Rows scrolled to while an edit waits for its comparison are coloured where the
+    // edit moved the compared text, and as the new comparison says once it is shown.
+    void editedWhileComparing()
+    {
+        const auto viewer = shownViewer(numbered(3000).join(u'\n'), changedRows());
+        QVERIFY(viewer);
+        viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
+        QScrivane *target = viewer->_targetScrivane;
+        const QList<Decoration> compared = fullDecorations(*viewer, target, 0, 2999);
+        const auto gate = gateComparisons(*viewer);
+        const auto release = qScopeGuard([&gate] { gate->releaseAll(); });
+        // A row inserted between two blocks, in the middle of the rows shown below.
+        const QString inserted = QStringLiteral("inserted\n");
+        const int at = target->document()->findBlockByNumber(1490).position();
+        QTextCursor(target->document()->findBlockByNumber(1490)).insertText(inserted);
+        QVERIFY(viewer->_comparisonPending());
+
+        target->verticalScrollBar()->setValue(1478);
+        target->viewport()->grab();
+        const auto [first, last] = rowsInView(target);
+        QVERIFY(first < 1488 && last > 1492);
+        QList<Decoration> moved;
+        for (Decoration decoration : compared) {
+            if (decoration.start >= at) {
+                decoration.start += inserted.size();
+                decoration.end += inserted.size();
+            }
+            const QTextDocument *document = target->document();
+            const QTextBlock lastInView = document->findBlockByNumber(last);
+            if (decoration.start <= lastInView.position() + lastInView.length()
+                && decoration.end >= document->findBlockByNumber(first).position())
+                moved.append(decoration);
+        }
+        QList<Decoration> shown = decorationsOfRows(target, first, last);
+        std::sort(shown.begin(), shown.end(), [](const Decoration &a, const Decoration &b) {
+            return std::pair(!a.fullWidth, a.start) < std::pair(!b.fullWidth, b.start);
+        });
+        QCOMPARE(shown, moved);
+
+        gate->releaseAll();
+        QTRY_VERIFY(!viewer->_comparisonPending());
+        checkColoursInView(*viewer);
     }
 
     // Rebuilt for a new comparison, a new mode and a new scheme; a scheme without
