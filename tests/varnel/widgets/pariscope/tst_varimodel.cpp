@@ -2,6 +2,7 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/pariscope/varimodel.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -186,21 +187,121 @@ QString vocabularyText(QRandomGenerator &random, int rows)
 }
 
 // The rows that a shortest line-level comparison marks on each side: those outside
-// a longest common subsequence of the rows.
+// a longest common subsequence of the rows. Myers' greedy search for the fewest
+// rows deleted and inserted, over the rows that both texts hold (no other can be in
+// common) numbered by their text; its work grows with the rows times those
+// differences, so that long pairs with a few thousand changed rows stay quick.
 std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
 {
-    const QStringList a = base.split(u'\n');
-    const QStringList b = target.split(u'\n');
-    QList<int> previous(b.size() + 1, 0);
-    QList<int> current(b.size() + 1, 0);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            current[j] = a.at(i - 1) == b.at(j - 1) ? previous.at(j - 1) + 1
-                                                    : std::max(previous.at(j), current.at(j - 1));
-        }
-        std::swap(previous, current);
+    const QStringList baseRows = base.split(u'\n');
+    const QStringList targetRows = target.split(u'\n');
+    QHash<QString, int> numbers;
+    for (const QString &row : baseRows)
+        numbers.insert(row, -1);
+    int count = 0;
+    for (const QString &row : targetRows) {
+        const auto at = numbers.find(row);
+        if (at != numbers.end() && *at < 0)
+            *at = count++;
     }
-    return {a.size() - previous.last(), b.size() - previous.last()};
+    const auto number = [&numbers](const QStringList &rows) {
+        std::vector<int> shared;
+        for (const QString &row : rows) {
+            const int n = numbers.value(row, -1);
+            if (n >= 0)
+                shared.push_back(n);
+        }
+        return shared;
+    };
+    const std::vector<int> a = number(baseRows);
+    const std::vector<int> b = number(targetRows);
+    const qsizetype n = qsizetype(a.size());
+    const qsizetype m = qsizetype(b.size());
+    // The furthest row of a reached on each diagonal k = x - y, at offset n + m + 1.
+    std::vector<qsizetype> furthest(size_t(2 * (n + m) + 3), 0);
+    const qsizetype offset = n + m + 1;
+    for (qsizetype d = 0;; ++d) {
+        for (qsizetype k = -d; k <= d; k += 2) {
+            qsizetype x = k == -d || (k != d && furthest[offset + k - 1] < furthest[offset + k + 1])
+                ? furthest[offset + k + 1]
+                : furthest[offset + k - 1] + 1;
+            qsizetype y = x - k;
+            while (x < n && y < m && a[x] == b[y]) {
+                ++x;
+                ++y;
+            }
+            furthest[offset + k] = x;
+            if (x >= n && y >= m) {
+                const qsizetype common = (n + m - d) / 2;
+                return {baseRows.size() - common, targetRows.size() - common};
+            }
+        }
+    }
+}
+
+// Rows of a made-up module: mostly statements of their own, a third of them the
+// lines that every module repeats, as real code does.
+QStringList moduleRows(QRandomGenerator &random, int count)
+{
+    static const QStringList common {QString(), QStringLiteral("        return None"),
+                                     QStringLiteral("    else:"), QStringLiteral("        pass"),
+                                     QStringLiteral("    return result")};
+    QStringList rows;
+    for (int i = 0; i < count; ++i) {
+        if (random.bounded(3) == 0) {
+            rows << common.at(random.bounded(int(common.size())));
+        } else {
+            QString row(4 * random.bounded(1, 4), u' ');
+            row.reserve(40);
+            row.append(u"item_").append(QString::number(random.bounded(1000)));
+            row.append(u" = call_").append(QString::number(random.bounded(1000)));
+            row.append(u"(node_").append(QString::number(random.bounded(1000))).append(u')');
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+// A source of eight modules of 1,250 to 3,750 rows (base) and a later release of it
+// (target): in every module editsPerThousand rows changed, added or removed; with
+// cuts, the second of every four modules removed and the fourth cut to a stub; with
+// moves, the third of every five moved to the end.
+std::pair<QString, QString> releases(int editsPerThousand, bool cuts, bool moves)
+{
+    QRandomGenerator random(8000 + editsPerThousand);
+    QStringList base;
+    QStringList target;
+    QStringList moved;
+    for (int i = 0; i < 8; ++i) {
+        const QStringList module = moduleRows(random, random.bounded(1250, 3750));
+        base += module;
+        if (cuts && i % 4 == 1)
+            continue;
+        if (cuts && i % 4 == 3) {
+            target += module.mid(0, 6);
+            target << QStringLiteral("        pass");
+            continue;
+        }
+        QStringList &release = moves && i % 5 == 2 ? moved : target;
+        for (const QString &row : module) {
+            if (random.bounded(1000) >= editsPerThousand) {
+                release << row;
+                continue;
+            }
+            switch (random.bounded(3)) {
+            case 0:
+                release << row + QStringLiteral(" + 1");
+                break;
+            case 1:
+                release << moduleRows(random, 1).constFirst() << row;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    target += moved;
+    return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
 }
 
 } // namespace
@@ -552,6 +653,36 @@ private Q_SLOTS:
         QCOMPARE_LE(inTarget.count(true), targetLines);
         QVERIFY2(blocks.size() >= minimumBlocks, qPrintable(QString::number(blocks.size())));
         checkRoundTrip(base, target, blocks);
+    }
+
+    // Two releases of a long source, 20,000 rows with thousands changed, where a
+    // single change (a module moved) is longer than a bounded search goes: the
+    // blocks mark on each side no more than 5 % and 20 rows beyond the rows a
+    // shortest line-level comparison marks, and the rows outside them pair.
+    void largeReleasesNearMinimal_data()
+    {
+        QTest::addColumn<int>("editsPerThousand");
+        QTest::addColumn<bool>("cuts");
+        QTest::addColumn<bool>("moves");
+
+        QTest::newRow("many small edits") << 100 << false << false;
+        QTest::newRow("modules removed or cut to stubs") << 40 << true << false;
+        QTest::newRow("modules moved") << 10 << false << true;
+        QTest::newRow("all of these") << 30 << true << true;
+    }
+
+    void largeReleasesNearMinimal()
+    {
+        QFETCH(int, editsPerThousand);
+        QFETCH(bool, cuts);
+        QFETCH(bool, moves);
+        const auto [base, target] = releases(editsPerThousand, cuts, moves);
+        const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
+        const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
+        const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+        QCOMPARE_LE(inBase.count(true), baseLines + baseLines / 20 + 20);
+        QCOMPARE_LE(inTarget.count(true), targetLines + targetLines / 20 + 20);
+        QCOMPARE(unpairedRows(base, target, blocks), QString());
     }
 
     void parseRefusesScriptsThatDoNotFit_data()
