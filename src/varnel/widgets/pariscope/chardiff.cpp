@@ -37,15 +37,16 @@ constexpr qsizetype kLineModeMinimum = 100;
 //
 // Lines: the search for a middle snake may go kLineWork / (the number of lines
 // compared), and at least kLineDifferencesMinimum, differences without its two
-// ends meeting; past that it splits at a line that each side holds once, or where
-// there is none at the furthest point either end has reached.
+// ends meeting; past that it splits at a line that each side holds as rarely, or
+// where there is none at the furthest point either end has reached.
 // The whole comparison so stays near kLineWork steps, and within the bound it is
 // exact.
 constexpr qsizetype kLineWork = qsizetype(1) << 26;
 constexpr qsizetype kLineDifferencesMinimum = 128;
-// Where the search stops short, lines that occur once on each side split the part;
-// finding them reads the part, at most kAnchorWorkPerLine times the lines compared
-// in all.
+// Where the search stops short, a line that each side holds as often, and at most
+// kAnchorOccurrences times, splits the part; finding it reads the part, at most
+// kAnchorWorkPerLine times the lines compared in all.
+constexpr int kAnchorOccurrences = 8;
 constexpr qsizetype kAnchorWorkPerLine = 16;
 // Characters: a part is compared character by character within kCharWorkPerUnit
 // steps per element of the part, and at least kCharWorkMinimum; a part that needs
@@ -228,8 +229,8 @@ public:
     // budget, when given, counts down the steps this comparison may take; once it
     // is spent the comparison stops with overBudget() true and an unfinished script.
     // differenceLimit, when above zero, bounds the search for each middle snake;
-    // anchorWork bounds the elements read in all to match unique ones where it
-    // stops short (see splitAtUniqueElements()).
+    // anchorWork bounds the elements read in all to pair rare ones where it stops
+    // short (see splitAtRareElements()).
     Differ(const T *a, const T *b, const Deadline &deadline, Edits &out, qsizetype *budget = nullptr,
            qsizetype differenceLimit = 0, qsizetype anchorWork = 0)
         : _a(a)
@@ -448,7 +449,7 @@ private:
                 const auto [fx, fy] = furthestPoint(n, m, forwardStore, reverseStore);
                 forwardStore = {};
                 reverseStore = {};
-                if (!splitAtUniqueElements(a0, a1, b0, b1))
+                if (!splitAtRareElements(a0, a1, b0, b1))
                     split(a0, a1, b0, b1, fx, fy);
                 return;
             }
@@ -551,15 +552,18 @@ private:
         return {bestX, bestY};
     }
 
-    // The search would go past its limit: the part splits at an element that occurs
-    // once on each side, the one nearest the middle of those that keep their order
-    // (a longest increasing run of them), and each half is compared on its own.
-    // Such lines (a definition, a docstring) are seldom matched wrongly, least of
-    // all inside a long run of them; matching all of them at once would force the
-    // few wrong ones on the script, while one split at a time lets the halves,
-    // which differ less, be compared exactly. False when the part holds none or the
-    // work allowed is spent.
-    bool splitAtUniqueElements(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+    // The search would go past its limit: the part splits at a pair of rare equal
+    // elements and each half is compared on its own. Candidates are the elements
+    // that occur as often on each side and at most kAnchorOccurrences times, the
+    // k-th on one side paired with the k-th on the other; of the longest run of
+    // them that keeps its order on both sides, the pair nearest the middle splits.
+    // Such lines (a definition, a docstring) are seldom matched wrongly, the less so
+    // as the run is long: a text that holds an earlier text three times over still
+    // pairs its copies in order, where lines held once would pair the wrong copies.
+    // One split at a time, rather than every pair of the run at once, lets the
+    // halves, which differ less, be compared exactly again. False when the part
+    // holds no candidate or the work allowed is spent.
+    bool splitAtRareElements(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
     {
         const qsizetype n = a1 - a0;
         const qsizetype m = b1 - b0;
@@ -574,18 +578,29 @@ private:
         if (_seen.size() <= size_t(top))
             _seen.resize(size_t(top) + 1);
         for (qsizetype i = a0; i < a1; ++i)
-            _seen[size_t(_a[i])].inA = std::min(_seen[size_t(_a[i])].inA + 1, 2);
+            _seen[size_t(_a[i])].inA = std::min(_seen[size_t(_a[i])].inA + 1, kAnchorOccurrences + 1);
+        for (qsizetype j = b0; j < b1; ++j)
+            _seen[size_t(_b[j])].inB = std::min(_seen[size_t(_b[j])].inB + 1, kAnchorOccurrences + 1);
+        const auto candidate
+            = [](const Seen &seen) { return seen.inA == seen.inB && seen.inA <= kAnchorOccurrences; };
+        // The places in b of the candidates, each element's together in their order.
+        std::vector<qsizetype> placesInB;
         for (qsizetype j = b0; j < b1; ++j) {
             Seen &seen = _seen[size_t(_b[j])];
-            seen.inB = std::min(seen.inB + 1, 2);
-            seen.atB = j;
+            if (!candidate(seen))
+                continue;
+            if (seen.used == 0) {
+                seen.first = qsizetype(placesInB.size());
+                placesInB.resize(placesInB.size() + size_t(seen.inB));
+            }
+            placesInB[size_t(seen.first + seen.used++)] = j;
         }
-        // (place in a, place in b) of each unique pair, in the order of a.
+        // (place in a, place in b) of each pair, in the order of a.
         std::vector<std::pair<qsizetype, qsizetype>> pairs;
         for (qsizetype i = a0; i < a1; ++i) {
-            const Seen &seen = _seen[size_t(_a[i])];
-            if (seen.inA == 1 && seen.inB == 1)
-                pairs.emplace_back(i, seen.atB);
+            Seen &seen = _seen[size_t(_a[i])];
+            if (candidate(seen))
+                pairs.emplace_back(i, placesInB[size_t(seen.first + seen.inA - seen.used--)]);
         }
         for (qsizetype i = a0; i < a1; ++i)
             _seen[size_t(_a[i])] = {};
@@ -649,13 +664,15 @@ private:
     qsizetype *_budget;
     qsizetype _differenceLimit;
     qsizetype _anchorWork;
-    // How often each element occurs in a part on each side (0, 1 or more), and where
-    // in b; kept between parts, cleared after each.
+    // How often each element occurs in a part on each side (up to one more than
+    // kAnchorOccurrences), and where its places in b are kept; kept between parts,
+    // cleared after each.
     struct Seen
     {
         int inA = 0;
         int inB = 0;
-        qsizetype atB = 0;
+        int used = 0;
+        qsizetype first = 0;
     };
     std::vector<Seen> _seen;
     bool _overBudget = false;

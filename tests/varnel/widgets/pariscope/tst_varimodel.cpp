@@ -262,6 +262,29 @@ QStringList moduleRows(QRandomGenerator &random, int count)
     return rows;
 }
 
+// rows with editsPerThousand of them changed, added or removed.
+QStringList edited(QRandomGenerator &random, const QStringList &rows, int editsPerThousand)
+{
+    QStringList result;
+    for (const QString &row : rows) {
+        if (random.bounded(1000) >= editsPerThousand) {
+            result << row;
+            continue;
+        }
+        switch (random.bounded(3)) {
+        case 0:
+            result << row + QStringLiteral(" + 1");
+            break;
+        case 1:
+            result << moduleRows(random, 1).constFirst() << row;
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
 // A source of eight modules of 1,250 to 3,750 rows (base) and a later release of it
 // (target): in every module editsPerThousand rows changed, added or removed; with
 // cuts, the second of every four modules removed and the fourth cut to a stub; with
@@ -282,25 +305,25 @@ std::pair<QString, QString> releases(int editsPerThousand, bool cuts, bool moves
             target << QStringLiteral("        pass");
             continue;
         }
-        QStringList &release = moves && i % 5 == 2 ? moved : target;
-        for (const QString &row : module) {
-            if (random.bounded(1000) >= editsPerThousand) {
-                release << row;
-                continue;
-            }
-            switch (random.bounded(3)) {
-            case 0:
-                release << row + QStringLiteral(" + 1");
-                break;
-            case 1:
-                release << moduleRows(random, 1).constFirst() << row;
-                break;
-            default:
-                break;
-            }
-        }
+        (moves && i % 5 == 2 ? moved : target) += edited(random, module, editsPerThousand);
     }
     target += moved;
+    return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
+}
+
+// A module of 7,000 rows as a file that keeps its versions one after the other:
+// the base holds versions 1 to 3, the target versions 4 to 6, each with
+// editsPerThousand of the rows of the one before changed, added or removed.
+std::pair<QString, QString> versionsInARow(int editsPerThousand)
+{
+    QRandomGenerator random(9000 + editsPerThousand);
+    QStringList version = moduleRows(random, 7000);
+    QStringList base;
+    QStringList target;
+    for (int v = 0; v < 6; ++v) {
+        version = edited(random, version, editsPerThousand);
+        (v < 3 ? base : target) += version;
+    }
     return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
 }
 
@@ -656,27 +679,29 @@ private Q_SLOTS:
     }
 
     // Two releases of a long source, 20,000 rows with thousands changed, where a
-    // single change (a module moved) is longer than a bounded search goes: the
-    // blocks mark on each side no more than 5 % and 20 rows beyond the rows a
-    // shortest line-level comparison marks, and the rows outside them pair.
+    // single change (a module moved) is longer than a bounded search goes, or where
+    // each side holds three versions of the source: the blocks mark on each side no
+    // more than 5 % and 20 rows beyond the rows a shortest line-level comparison
+    // marks, and the rows outside them pair.
     void largeReleasesNearMinimal_data()
     {
-        QTest::addColumn<int>("editsPerThousand");
-        QTest::addColumn<bool>("cuts");
-        QTest::addColumn<bool>("moves");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
 
-        QTest::newRow("many small edits") << 100 << false << false;
-        QTest::newRow("modules removed or cut to stubs") << 40 << true << false;
-        QTest::newRow("modules moved") << 10 << false << true;
-        QTest::newRow("all of these") << 30 << true << true;
+        const auto row = [](const char *shape, const std::pair<QString, QString> &texts) {
+            QTest::newRow(shape) << texts.first << texts.second;
+        };
+        row("many small edits", releases(100, false, false));
+        row("modules removed or cut to stubs", releases(40, true, false));
+        row("modules moved", releases(10, false, true));
+        row("all of these", releases(30, true, true));
+        row("three versions against three later ones", versionsInARow(100));
     }
 
     void largeReleasesNearMinimal()
     {
-        QFETCH(int, editsPerThousand);
-        QFETCH(bool, cuts);
-        QFETCH(bool, moves);
-        const auto [base, target] = releases(editsPerThousand, cuts, moves);
+        QFETCH(QString, base);
+        QFETCH(QString, target);
         const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
         const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
         const auto [baseLines, targetLines] = lineLevelMarks(base, target);
