@@ -48,6 +48,9 @@ constexpr qsizetype kLineDifferencesMinimum = 128;
 // kAnchorWorkPerLine times the lines compared in all.
 constexpr int kAnchorOccurrences = 8;
 constexpr qsizetype kAnchorWorkPerLine = 16;
+// Such lines split only where the longest run of them that keeps its order on both
+// sides holds at least one in kAnchorRunShare lines of the shorter side.
+constexpr qsizetype kAnchorRunShare = 10;
 // Characters: a part is compared character by character within kCharWorkPerUnit
 // steps per element of the part, and at least kCharWorkMinimum; a part that needs
 // more keeps its line-level pieces.
@@ -562,7 +565,8 @@ private:
     // pairs its copies in order, where lines held once would pair the wrong copies.
     // One split at a time, rather than every pair of the run at once, lets the
     // halves, which differ less, be compared exactly again. False when the part
-    // holds no candidate or the work allowed is spent.
+    // holds too few candidates in order (see kAnchorRunShare) or the work allowed is
+    // spent.
     bool splitAtRareElements(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
     {
         const qsizetype n = a1 - a0;
@@ -625,6 +629,11 @@ private:
             else
                 *at = qsizetype(k);
         }
+        // A run shorter than that says that the part holds no common order (blocks
+        // moved about), where a split at one pair costs the lines that others would
+        // match around it; the furthest point does better there.
+        if (qsizetype(tails.size()) * kAnchorRunShare < std::min(n, m))
+            return false;
         qsizetype middle = tails.back();
         qsizetype nearest = -1;
         for (qsizetype k = tails.back(); k >= 0; k = previous[size_t(k)]) {
