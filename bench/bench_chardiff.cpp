@@ -4,17 +4,28 @@
 // The comparison with the reference JavaScript diff needs node and the npm
 // development dependencies that scripts/setup.sh installs; `bench_chardiff
 // blockParse` runs only the cases without it.
+//
+// `bench_chardiff largePairs` puts the rows marked on long pairs and the time taken
+// beside an exact line diff and beside GNU diff, where it is on the PATH. Besides
+// made-up pairs it reads one real pair when given: VARNEL_BENCH_DIFF_BASE and VARNEL_BENCH_DIFF_TARGET
+// name two files, or two directories with VARNEL_BENCH_DIFF_FILES listing (white
+// space between) the files under both to join in that order, a file missing on one
+// side giving nothing there.
 #include "varnel/widgets/pariscope/chardiff.h"
 #include "varnel/widgets/pariscope/varimodel.h"
 
 #include "diffinputs.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,6 +201,75 @@ std::pair<QString, QString> largeEdited(int count)
     return {base, lines.join(u'\n') + u'\n'};
 }
 
+// GNU diff's median time on the same texts, run as a process, and the rows its
+// output marks on each side.
+struct GnuDiff
+{
+    double medianMs = 0;
+    qsizetype baseMarks = 0;
+    qsizetype targetMarks = 0;
+};
+
+std::optional<GnuDiff> runGnuDiff(const QString &base, const QString &target, const QStringList &options,
+                                  QString *why)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        *why = QStringLiteral("no temporary directory");
+        return std::nullopt;
+    }
+    const QString basePath = dir.filePath(QStringLiteral("base"));
+    const QString targetPath = dir.filePath(QStringLiteral("target"));
+    for (const auto &[path, text] : {std::pair {basePath, base}, {targetPath, target}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+            *why = QStringLiteral("cannot write ") + path;
+            return std::nullopt;
+        }
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("diff")).isEmpty()) {
+        *why = QStringLiteral("diff is not on the PATH");
+        return std::nullopt;
+    }
+    GnuDiff result;
+    QByteArray output;
+    bool ran = true;
+    result.medianMs = medianMs(1, 5, [&] {
+        QProcess diff;
+        diff.start(QStringLiteral("diff"), options + QStringList {basePath, targetPath});
+        // Exit code 1 says that the files differ.
+        ran = ran && diff.waitForFinished(300000) && diff.exitStatus() == QProcess::NormalExit
+            && diff.exitCode() <= 1;
+        output = diff.readAllStandardOutput();
+    });
+    if (!ran) {
+        *why = QStringLiteral("diff failed");
+        return std::nullopt;
+    }
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("< "))
+            ++result.baseMarks;
+        else if (line.startsWith("> "))
+            ++result.targetMarks;
+    }
+    return result;
+}
+
+// The text of a real file, or of files under a directory joined in the order given.
+QString readSide(const QString &path, const QStringList &files)
+{
+    const auto read = [](const QString &name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    if (!QFileInfo(path).isDir())
+        return read(path);
+    QString text;
+    for (const QString &file : files)
+        text += read(QDir(path).filePath(file));
+    return text;
+}
+
 } // namespace
 
 class BenchCharDiff : public QObject
@@ -252,6 +332,82 @@ private Q_SLOTS:
                                  .arg(baseMarks)
                                  .arg(targetMarks)
                                  .arg(lineLevel);
+    }
+
+    // Long pairs of the shape of two releases (many small edits, modules removed,
+    // cut to stubs, moved and added): the rows the block parse marks beside those
+    // of an exact line diff and of GNU diff, and its time beside diff's; then its
+    // time again after one key typed in the target, the comparison the viewer's
+    // worker makes on every keystroke.
+    void largePairs_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        for (const quint32 seed : {1u, 2u}) {
+            const auto [base, target] = moduleReleases(seed, 60, 1000);
+            QTest::addRow("60 modules of 1,000 rows, seed %u", seed) << base << target;
+        }
+        const QString basePath = qEnvironmentVariable("VARNEL_BENCH_DIFF_BASE");
+        const QString targetPath = qEnvironmentVariable("VARNEL_BENCH_DIFF_TARGET");
+        if (!basePath.isEmpty() && !targetPath.isEmpty()) {
+            const QStringList files
+                = qEnvironmentVariable("VARNEL_BENCH_DIFF_FILES")
+                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            QTest::newRow("given pair") << readSide(basePath, files) << readSide(targetPath, files);
+        }
+    }
+
+    void largePairs()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QList<QDiffBulk> blocks;
+        const double ms = medianMs(1, 5, [&] { blocks = parse_diffs_to_difference_blocks(base, target); });
+        const auto [baseMarks, targetMarks] = blockMarks(blocks);
+        const auto [baseExact, targetExact] = lineLevelMarks(base, target);
+        qInfo().noquote() << QStringLiteral("%1 (%2/%3 rows): %4 blocks; marked rows %5/%6, exact line diff "
+                                            "%7/%8 (%9x/%10x)")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .arg(rows(base).size())
+                                 .arg(rows(target).size())
+                                 .arg(blocks.size())
+                                 .arg(baseMarks)
+                                 .arg(targetMarks)
+                                 .arg(baseExact)
+                                 .arg(targetExact)
+                                 .arg(double(baseMarks) / double(std::max<qsizetype>(baseExact, 1)), 0, 'f',
+                                      2)
+                                 .arg(double(targetMarks) / double(std::max<qsizetype>(targetExact, 1)), 0,
+                                      'f', 2);
+
+        // One key typed at the end of a row halfway down the target.
+        QString typed = target;
+        qsizetype at = typed.indexOf(u'\n', typed.size() / 2);
+        typed.insert(std::max<qsizetype>(at, 0), u'x');
+        const double keyMs = medianMs(1, 5, [&] { blocks = parse_diffs_to_difference_blocks(base, typed); });
+
+        QString why;
+        const std::optional<GnuDiff> plain = runGnuDiff(base, target, {}, &why);
+        const std::optional<GnuDiff> minimal = runGnuDiff(base, target, {QStringLiteral("--minimal")}, &why);
+        if (!plain || !minimal) {
+            qInfo().noquote() << QStringLiteral("  ours %1 ms, after a key %2 ms; %3")
+                                     .arg(ms, 0, 'f', 1)
+                                     .arg(keyMs, 0, 'f', 1)
+                                     .arg(why);
+            return;
+        }
+        qInfo().noquote() << QStringLiteral(
+                                 "  diff marks %1/%2, diff --minimal %3/%4; ours %5 ms, after a key "
+                                 "%6 ms, diff %7 ms, diff --minimal %8 ms; ours/diff = %9x")
+                                 .arg(plain->baseMarks)
+                                 .arg(plain->targetMarks)
+                                 .arg(minimal->baseMarks)
+                                 .arg(minimal->targetMarks)
+                                 .arg(ms, 0, 'f', 1)
+                                 .arg(keyMs, 0, 'f', 1)
+                                 .arg(plain->medianMs, 0, 'f', 1)
+                                 .arg(minimal->medianMs, 0, 'f', 1)
+                                 .arg(ms / plain->medianMs, 0, 'f', 2);
     }
 
     // Two 20,000-line Python files that differ by 200 scattered line edits, against

@@ -132,6 +132,59 @@ inline double medianMs(int warmup, int runs, const std::function<void()> &work)
     return times.at(times.size() / 2);
 }
 
+/// Rows of a made-up module: mostly lines of their own, a quarter of them the
+/// lines that every module repeats (blank rows, returns, else branches).
+inline QStringList moduleRows(QRandomGenerator &random, int count)
+{
+    static const QStringList common {QString(), QStringLiteral("        return None"),
+                                     QStringLiteral("            continue"), QStringLiteral("        else:"),
+                                     QStringLiteral("    pass")};
+    QStringList rows;
+    for (int i = 0; i < count; ++i) {
+        rows << (random.bounded(4) == 0 ? common.at(random.bounded(int(common.size())))
+                                        : pythonLine(random, kWords));
+    }
+    return rows;
+}
+
+/// Two releases of a long source made of modules of about rowsPerModule rows
+/// (base, target), shaped as real releases differ: most modules with scattered
+/// line edits, one in ten removed, one in ten cut to a stub, one in ten moved to
+/// the end, and one in ten followed by a new module.
+inline std::pair<QString, QString> moduleReleases(quint32 seed, int modules, int rowsPerModule)
+{
+    QRandomGenerator random(seed);
+    QStringList base;
+    QStringList target;
+    QStringList moved;
+    for (int i = 0; i < modules; ++i) {
+        const QStringList module
+            = moduleRows(random, random.bounded(rowsPerModule / 2, rowsPerModule * 3 / 2));
+        base += module;
+        switch (random.bounded(10)) {
+        case 0:
+            break;
+        case 1:
+            target += module.mid(0, 6);
+            target << QStringLiteral("    pass");
+            break;
+        case 2:
+            moved += module;
+            break;
+        default: {
+            QStringList edited = module;
+            for (int e = 0; e < int(module.size()) / 25; ++e)
+                editLine(edited, random.bounded(int(edited.size())), random);
+            target += edited;
+            if (random.bounded(7) == 0)
+                target += moduleRows(random, rowsPerModule);
+        }
+        }
+    }
+    target += moved;
+    return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
+}
+
 // The rows a line-by-line comparison marks, (base, target): those outside a longest
 // common subsequence of whole rows, found by Myers' search over row numbers. Rows
 // that one text lacks can never pair and stay out of the search.

@@ -6,9 +6,11 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -35,11 +37,20 @@ constexpr qsizetype kLineModeMinimum = 100;
 //
 // Lines: the search for a middle snake may go kLineWork / (the number of lines
 // compared), and at least kLineDifferencesMinimum, differences without its two
-// ends meeting; past that it splits at the furthest point either end has reached.
+// ends meeting; past that it splits at a line that each side holds as rarely, or
+// where there is none at the furthest point either end has reached.
 // The whole comparison so stays near kLineWork steps, and within the bound it is
 // exact.
 constexpr qsizetype kLineWork = qsizetype(1) << 26;
 constexpr qsizetype kLineDifferencesMinimum = 128;
+// Where the search stops short, a line that each side holds as often, and at most
+// kAnchorOccurrences times, splits the part; finding it reads the part, at most
+// kAnchorWorkPerLine times the lines compared in all.
+constexpr int kAnchorOccurrences = 8;
+constexpr qsizetype kAnchorWorkPerLine = 16;
+// Such lines split only where the longest run of them that keeps its order on both
+// sides holds at least one in kAnchorRunShare lines of the shorter side.
+constexpr qsizetype kAnchorRunShare = 10;
 // Characters: a part is compared character by character within kCharWorkPerUnit
 // steps per element of the part, and at least kCharWorkMinimum; a part that needs
 // more keeps its line-level pieces.
@@ -220,15 +231,18 @@ template<typename T> class Differ
 public:
     // budget, when given, counts down the steps this comparison may take; once it
     // is spent the comparison stops with overBudget() true and an unfinished script.
-    // differenceLimit, when above zero, bounds the search for each middle snake.
+    // differenceLimit, when above zero, bounds the search for each middle snake;
+    // anchorWork bounds the elements read in all to pair rare ones where it stops
+    // short (see splitAtRareElements()).
     Differ(const T *a, const T *b, const Deadline &deadline, Edits &out, qsizetype *budget = nullptr,
-           qsizetype differenceLimit = 0)
+           qsizetype differenceLimit = 0, qsizetype anchorWork = 0)
         : _a(a)
         , _b(b)
         , _deadline(deadline)
         , _out(out)
         , _budget(budget)
         , _differenceLimit(differenceLimit)
+        , _anchorWork(anchorWork)
     { }
 
     bool overBudget() const { return _overBudget; }
@@ -435,7 +449,11 @@ private:
             if (_deadline.expired())
                 break;
             if (_differenceLimit > 0 && d >= _differenceLimit) {
-                splitAtFurthest(a0, a1, b0, b1, forwardStore, reverseStore);
+                const auto [fx, fy] = furthestPoint(n, m, forwardStore, reverseStore);
+                forwardStore = {};
+                reverseStore = {};
+                if (!splitAtRareElements(a0, a1, b0, b1))
+                    split(a0, a1, b0, b1, fx, fy);
                 return;
             }
             if (d + 1 > reach) {
@@ -511,15 +529,13 @@ private:
         replaceAll(a0, a1, b0, b1);
     }
 
-    // The search went on too long: split at the point furthest from its corner that
-    // either path has reached, in-grid and so on a path of fewer differences than
-    // the limit. Both halves are then solved on their own.
-    void splitAtFurthest(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1,
-                         const std::vector<qsizetype> &forwardStore,
-                         const std::vector<qsizetype> &reverseStore)
+    // Where a search that went on too long splits when nothing better is known: the
+    // point furthest from its corner that either path has reached, in-grid and so
+    // on a path of fewer differences than the limit.
+    static std::pair<qsizetype, qsizetype> furthestPoint(qsizetype n, qsizetype m,
+                                                         const std::vector<qsizetype> &forwardStore,
+                                                         const std::vector<qsizetype> &reverseStore)
     {
-        const qsizetype n = a1 - a0;
-        const qsizetype m = b1 - b0;
         const qsizetype reach = (qsizetype(forwardStore.size()) - 1) / 2;
         qsizetype bestX = 0;
         qsizetype bestY = 0;
@@ -536,7 +552,103 @@ private:
             consider(forwardStore[size_t(k + reach)], k, false);
         for (qsizetype k = -reach; k <= reach; ++k)
             consider(reverseStore[size_t(k + reach)], k, true);
-        split(a0, a1, b0, b1, bestX, bestY);
+        return {bestX, bestY};
+    }
+
+    // The search would go past its limit: the part splits at a pair of rare equal
+    // elements and each half is compared on its own. Candidates are the elements
+    // that occur as often on each side and at most kAnchorOccurrences times, the
+    // k-th on one side paired with the k-th on the other; of the longest run of
+    // them that keeps its order on both sides, the pair nearest the middle splits.
+    // Such lines (a definition, a docstring) are seldom matched wrongly, the less so
+    // as the run is long: a text that holds an earlier text three times over still
+    // pairs its copies in order, where lines held once would pair the wrong copies.
+    // One split at a time, rather than every pair of the run at once, lets the
+    // halves, which differ less, be compared exactly again. False when the part
+    // holds too few candidates in order (see kAnchorRunShare) or the work allowed is
+    // spent.
+    bool splitAtRareElements(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
+    {
+        const qsizetype n = a1 - a0;
+        const qsizetype m = b1 - b0;
+        if (_anchorWork < n + m)
+            return false;
+        _anchorWork -= n + m;
+        T top = 0;
+        for (qsizetype i = a0; i < a1; ++i)
+            top = std::max(top, _a[i]);
+        for (qsizetype j = b0; j < b1; ++j)
+            top = std::max(top, _b[j]);
+        if (_seen.size() <= size_t(top))
+            _seen.resize(size_t(top) + 1);
+        for (qsizetype i = a0; i < a1; ++i)
+            _seen[size_t(_a[i])].inA = std::min(_seen[size_t(_a[i])].inA + 1, kAnchorOccurrences + 1);
+        for (qsizetype j = b0; j < b1; ++j)
+            _seen[size_t(_b[j])].inB = std::min(_seen[size_t(_b[j])].inB + 1, kAnchorOccurrences + 1);
+        const auto candidate
+            = [](const Seen &seen) { return seen.inA == seen.inB && seen.inA <= kAnchorOccurrences; };
+        // The places in b of the candidates, each element's together in their order.
+        std::vector<qsizetype> placesInB;
+        for (qsizetype j = b0; j < b1; ++j) {
+            Seen &seen = _seen[size_t(_b[j])];
+            if (!candidate(seen))
+                continue;
+            if (seen.used == 0) {
+                seen.first = qsizetype(placesInB.size());
+                placesInB.resize(placesInB.size() + size_t(seen.inB));
+            }
+            placesInB[size_t(seen.first + seen.used++)] = j;
+        }
+        // (place in a, place in b) of each pair, in the order of a.
+        std::vector<std::pair<qsizetype, qsizetype>> pairs;
+        for (qsizetype i = a0; i < a1; ++i) {
+            Seen &seen = _seen[size_t(_a[i])];
+            if (candidate(seen))
+                pairs.emplace_back(i, placesInB[size_t(seen.first + seen.inA - seen.used--)]);
+        }
+        for (qsizetype i = a0; i < a1; ++i)
+            _seen[size_t(_a[i])] = {};
+        for (qsizetype j = b0; j < b1; ++j)
+            _seen[size_t(_b[j])] = {};
+        if (pairs.empty())
+            return false;
+
+        // The longest run of pairs increasing in b too: tails[l] is the pair ending
+        // the best run of length l + 1 found so far, the one with the least place
+        // in b.
+        std::vector<qsizetype> tails;
+        std::vector<qsizetype> previous(pairs.size(), -1);
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const auto at = std::lower_bound(
+                tails.begin(), tails.end(), pairs[k].second,
+                [&pairs](qsizetype t, qsizetype b) { return pairs[size_t(t)].second < b; });
+            if (at != tails.begin())
+                previous[k] = *(at - 1);
+            if (at == tails.end())
+                tails.push_back(qsizetype(k));
+            else
+                *at = qsizetype(k);
+        }
+        // A run shorter than that says that the part holds no common order (blocks
+        // moved about), where a split at one pair costs the lines that others would
+        // match around it; the furthest point does better there.
+        if (qsizetype(tails.size()) * kAnchorRunShare < std::min(n, m))
+            return false;
+        qsizetype middle = tails.back();
+        qsizetype nearest = -1;
+        for (qsizetype k = tails.back(); k >= 0; k = previous[size_t(k)]) {
+            const auto [i, j] = pairs[size_t(k)];
+            const qsizetype distance = std::abs(2 * (i - a0 + j - b0) - (n + m));
+            if (nearest < 0 || distance < nearest) {
+                middle = k;
+                nearest = distance;
+            }
+        }
+        const auto [i, j] = pairs[size_t(middle)];
+        diff(a0, i, b0, j, false);
+        append(_out, DiffOp::Equal, i, j, 1);
+        diff(i + 1, a1, j + 1, b1, false);
+        return true;
     }
 
     void split(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, qsizetype x, qsizetype y)
@@ -560,6 +672,18 @@ private:
     Edits &_out;
     qsizetype *_budget;
     qsizetype _differenceLimit;
+    qsizetype _anchorWork;
+    // How often each element occurs in a part on each side (up to one more than
+    // kAnchorOccurrences), and where its places in b are kept; kept between parts,
+    // cleared after each.
+    struct Seen
+    {
+        int inA = 0;
+        int inB = 0;
+        int used = 0;
+        qsizetype first = 0;
+    };
+    std::vector<Seen> _seen;
     bool _overBudget = false;
     bool _comparedLines = false;
 };
@@ -983,7 +1107,8 @@ template<typename T> void Differ<T>::lineDiff(qsizetype a0, qsizetype a1, qsizet
     const qsizetype differenceLimit
         = std::max(kLineDifferencesMinimum, kLineWork / std::max<qsizetype>(sharedCount, 1));
     Edits sharedEdits;
-    Differ<std::uint32_t>(sharedA.data(), sharedB.data(), _deadline, sharedEdits, nullptr, differenceLimit)
+    Differ<std::uint32_t>(sharedA.data(), sharedB.data(), _deadline, sharedEdits, nullptr, differenceLimit,
+                          kAnchorWorkPerLine * sharedCount)
         .diff(0, qsizetype(sharedA.size()), 0, qsizetype(sharedB.size()), false);
 
     // Lines that both texts share stay equal, each run of changed lines between

@@ -48,10 +48,11 @@ struct DiffPiece
 /// side), so the script never marks a line changed that the line comparison keeps.
 /// Its work is bounded in counted steps, never in time: a run of changed lines too
 /// long for the character comparison keeps its line-level pieces, and where the
-/// lines themselves differ too much for an exact comparison the search splits at
-/// the furthest point it has reached. The same texts therefore always give the same
-/// script. These bounds and the clean-up keep the script valid, not always
-/// shortest.
+/// lines themselves differ too much for an exact comparison the search splits at a
+/// line that both texts hold equally rarely (where there is none, at the furthest
+/// point it has reached) and compares the two halves on their own. The same texts
+/// therefore always give the same script. These bounds and the clean-up keep the
+/// script valid, not always shortest.
 ///
 /// A finite deadline adds a time limit on top: a long stretch common to both may
 /// then split the work at once, and once the deadline has passed every part not yet

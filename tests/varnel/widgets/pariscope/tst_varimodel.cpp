@@ -2,6 +2,7 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/pariscope/varimodel.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -186,21 +187,144 @@ QString vocabularyText(QRandomGenerator &random, int rows)
 }
 
 // The rows that a shortest line-level comparison marks on each side: those outside
-// a longest common subsequence of the rows.
+// a longest common subsequence of the rows. Myers' greedy search for the fewest
+// rows deleted and inserted, over the rows that both texts hold (no other can be in
+// common) numbered by their text; its work grows with the rows times those
+// differences, so that long pairs with a few thousand changed rows stay quick.
 std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
 {
-    const QStringList a = base.split(u'\n');
-    const QStringList b = target.split(u'\n');
-    QList<int> previous(b.size() + 1, 0);
-    QList<int> current(b.size() + 1, 0);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            current[j] = a.at(i - 1) == b.at(j - 1) ? previous.at(j - 1) + 1
-                                                    : std::max(previous.at(j), current.at(j - 1));
-        }
-        std::swap(previous, current);
+    const QStringList baseRows = base.split(u'\n');
+    const QStringList targetRows = target.split(u'\n');
+    QHash<QString, int> numbers;
+    for (const QString &row : baseRows)
+        numbers.insert(row, -1);
+    int count = 0;
+    for (const QString &row : targetRows) {
+        const auto at = numbers.find(row);
+        if (at != numbers.end() && *at < 0)
+            *at = count++;
     }
-    return {a.size() - previous.last(), b.size() - previous.last()};
+    const auto number = [&numbers](const QStringList &rows) {
+        std::vector<int> shared;
+        for (const QString &row : rows) {
+            const int n = numbers.value(row, -1);
+            if (n >= 0)
+                shared.push_back(n);
+        }
+        return shared;
+    };
+    const std::vector<int> a = number(baseRows);
+    const std::vector<int> b = number(targetRows);
+    const qsizetype n = qsizetype(a.size());
+    const qsizetype m = qsizetype(b.size());
+    // The furthest row of a reached on each diagonal k = x - y, at offset n + m + 1.
+    std::vector<qsizetype> furthest(size_t(2 * (n + m) + 3), 0);
+    const qsizetype offset = n + m + 1;
+    for (qsizetype d = 0;; ++d) {
+        for (qsizetype k = -d; k <= d; k += 2) {
+            qsizetype x = k == -d || (k != d && furthest[offset + k - 1] < furthest[offset + k + 1])
+                ? furthest[offset + k + 1]
+                : furthest[offset + k - 1] + 1;
+            qsizetype y = x - k;
+            while (x < n && y < m && a[x] == b[y]) {
+                ++x;
+                ++y;
+            }
+            furthest[offset + k] = x;
+            if (x >= n && y >= m) {
+                const qsizetype common = (n + m - d) / 2;
+                return {baseRows.size() - common, targetRows.size() - common};
+            }
+        }
+    }
+}
+
+// Rows of a made-up module: mostly statements of their own, a third of them the
+// lines that every module repeats, as real code does.
+QStringList moduleRows(QRandomGenerator &random, int count)
+{
+    static const QStringList common {QString(), QStringLiteral("        return None"),
+                                     QStringLiteral("    else:"), QStringLiteral("        pass"),
+                                     QStringLiteral("    return result")};
+    QStringList rows;
+    for (int i = 0; i < count; ++i) {
+        if (random.bounded(3) == 0) {
+            rows << common.at(random.bounded(int(common.size())));
+        } else {
+            QString row(4 * random.bounded(1, 4), u' ');
+            row.reserve(40);
+            row.append(u"item_").append(QString::number(random.bounded(1000)));
+            row.append(u" = call_").append(QString::number(random.bounded(1000)));
+            row.append(u"(node_").append(QString::number(random.bounded(1000))).append(u')');
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+// rows with editsPerThousand of them changed, added or removed.
+QStringList edited(QRandomGenerator &random, const QStringList &rows, int editsPerThousand)
+{
+    QStringList result;
+    for (const QString &row : rows) {
+        if (random.bounded(1000) >= editsPerThousand) {
+            result << row;
+            continue;
+        }
+        switch (random.bounded(3)) {
+        case 0:
+            result << row + QStringLiteral(" + 1");
+            break;
+        case 1:
+            result << moduleRows(random, 1).constFirst() << row;
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+// A source of eight modules of 1,250 to 3,750 rows (base) and a later release of it
+// (target): in every module editsPerThousand rows changed, added or removed; with
+// cuts, the second of every four modules removed and the fourth cut to a stub; with
+// moves, the third of every five moved to the end.
+std::pair<QString, QString> releases(int editsPerThousand, bool cuts, bool moves)
+{
+    QRandomGenerator random(8000 + editsPerThousand);
+    QStringList base;
+    QStringList target;
+    QStringList moved;
+    for (int i = 0; i < 8; ++i) {
+        const QStringList module = moduleRows(random, random.bounded(1250, 3750));
+        base += module;
+        if (cuts && i % 4 == 1)
+            continue;
+        if (cuts && i % 4 == 3) {
+            target += module.mid(0, 6);
+            target << QStringLiteral("        pass");
+            continue;
+        }
+        (moves && i % 5 == 2 ? moved : target) += edited(random, module, editsPerThousand);
+    }
+    target += moved;
+    return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
+}
+
+// A module of 7,000 rows as a file that keeps its versions one after the other:
+// the base holds versions 1 to 3, the target versions 4 to 6, each with
+// editsPerThousand of the rows of the one before changed, added or removed.
+std::pair<QString, QString> versionsInARow(int editsPerThousand)
+{
+    QRandomGenerator random(9000 + editsPerThousand);
+    QStringList version = moduleRows(random, 7000);
+    QStringList base;
+    QStringList target;
+    for (int v = 0; v < 6; ++v) {
+        version = edited(random, version, editsPerThousand);
+        (v < 3 ? base : target) += version;
+    }
+    return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
 }
 
 } // namespace
@@ -552,6 +676,38 @@ private Q_SLOTS:
         QCOMPARE_LE(inTarget.count(true), targetLines);
         QVERIFY2(blocks.size() >= minimumBlocks, qPrintable(QString::number(blocks.size())));
         checkRoundTrip(base, target, blocks);
+    }
+
+    // Two releases of a long source, 20,000 rows with thousands changed, where a
+    // single change (a module moved) is longer than a bounded search goes, or where
+    // each side holds three versions of the source: the blocks mark on each side no
+    // more than 5 % and 20 rows beyond the rows a shortest line-level comparison
+    // marks, and the rows outside them pair.
+    void largeReleasesNearMinimal_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+
+        const auto row = [](const char *shape, const std::pair<QString, QString> &texts) {
+            QTest::newRow(shape) << texts.first << texts.second;
+        };
+        row("many small edits", releases(100, false, false));
+        row("modules removed or cut to stubs", releases(40, true, false));
+        row("modules moved", releases(10, false, true));
+        row("all of these", releases(30, true, true));
+        row("three versions against three later ones", versionsInARow(100));
+    }
+
+    void largeReleasesNearMinimal()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
+        const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
+        const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+        QCOMPARE_LE(inBase.count(true), baseLines + baseLines / 20 + 20);
+        QCOMPARE_LE(inTarget.count(true), targetLines + targetLines / 20 + 20);
+        QCOMPARE(unpairedRows(base, target, blocks), QString());
     }
 
     void parseRefusesScriptsThatDoNotFit_data()
