@@ -15,7 +15,6 @@
 #include "varnel/widgets/toolbar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
@@ -219,20 +218,20 @@ private Q_SLOTS:
         *comparisons = 0;
         QSignalSpy compared(&viewer, &QPariscope::comparisonChanged);
 
-        int longGaps = 0;
-        QElapsedTimer gap;
+        // A slow machine may let the timer run out between two keys: each time it
+        // does, one comparison more may follow.
+        int timeouts = 0;
         for (int i = 0; i < 5; ++i) {
             if (i > 0) {
                 QTest::qWait(10);
-                if (gap.elapsed() >= 40)
-                    ++longGaps;
+                if (!viewer._throttleTimer->isActive())
+                    ++timeouts;
             }
             QTest::keyClick(viewer._targetScrivane, Qt::Key_A);
-            gap.start();
             QVERIFY(viewer._throttleTimer->isActive());
         }
         QTRY_VERIFY(!viewer._comparisonPending());
-        QVERIFY2(*comparisons >= 1 && *comparisons <= 1 + longGaps,
+        QVERIFY2(*comparisons >= 1 && *comparisons <= 1 + timeouts,
                  qPrintable(QString::number(*comparisons)));
         QCOMPARE(viewer.toTargetPlainText(), QStringLiteral("aaaaa"));
         QCOMPARE(viewer.comparison().size(), 1);
