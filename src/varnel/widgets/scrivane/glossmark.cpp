@@ -502,6 +502,7 @@ void QAsyncTreeSitterGlossmark::Private::handOff()
     laterEdits.clear();
     editedAtHandOff = edited.size();
     job->finished = adoptionOf(job, &Private::adoptWorkerTree);
+    ++jobsSent;
     releaser.parse(std::move(job));
 }
 
@@ -1895,6 +1896,16 @@ qint64 QAsyncTreeSitterGlossmark::_searchSteps() const
 qint64 QAsyncTreeSitterGlossmark::_recolouredRows() const
 {
     return d->recolouredRows;
+}
+
+void QAsyncTreeSitterGlossmark::_setResultGate(ResultGate gate)
+{
+    d->resultGate = std::move(gate);
+}
+
+qint64 QAsyncTreeSitterGlossmark::_jobsSent() const
+{
+    return d->jobsSent;
 }
 
 void QAsyncTreeSitterGlossmark::_timeout()
