@@ -1589,6 +1589,10 @@ bool QAsyncTreeSitterGlossmark::Private::waitsAboveView() const
 void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
 {
     viewPending = false;
+    // Whether a row in view waits for a later tick. A scan that the pass left
+    // stopped is the pass's: were it taken for the view's, every tick would come
+    // back to the view, find nothing there, and return before the pass goes on.
+    scanStopped = false;
     if (viewFirst < 0 || !document)
         return;
     const int blocks = document->blockCount();
