@@ -502,6 +502,7 @@ void QAsyncTreeSitterGlossmark::Private::handOff()
     laterEdits.clear();
     editedAtHandOff = edited.size();
     job->finished = adoptionOf(job, &Private::adoptWorkerTree);
+    ++jobsSent;
     releaser.parse(std::move(job));
 }
 
@@ -1588,6 +1589,10 @@ bool QAsyncTreeSitterGlossmark::Private::waitsAboveView() const
 void QAsyncTreeSitterGlossmark::Private::highlightViewRows()
 {
     viewPending = false;
+    // Whether a row in view waits for a later tick. A scan that the pass left
+    // stopped is the pass's: were it taken for the view's, every tick would come
+    // back to the view, find nothing there, and return before the pass goes on.
+    scanStopped = false;
     if (viewFirst < 0 || !document)
         return;
     const int blocks = document->blockCount();
@@ -1895,6 +1900,16 @@ qint64 QAsyncTreeSitterGlossmark::_searchSteps() const
 qint64 QAsyncTreeSitterGlossmark::_recolouredRows() const
 {
     return d->recolouredRows;
+}
+
+void QAsyncTreeSitterGlossmark::_setResultGate(ResultGate gate)
+{
+    d->resultGate = std::move(gate);
+}
+
+qint64 QAsyncTreeSitterGlossmark::_jobsSent() const
+{
+    return d->jobsSent;
 }
 
 void QAsyncTreeSitterGlossmark::_timeout()

@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -141,6 +142,17 @@ public:
     /// Internal: how many times highlighting has given a row other formats or
     /// cleared a coloured row, for the benchmarks.
     qint64 _recolouredRows() const;
+    /// Internal: where a result of the highlighter's thread goes. Each parse or
+    /// comparison it finishes calls gate, on that thread, with whether it is a
+    /// comparison and a function that hands the result to this object (callable
+    /// once, from any thread, also after this object is gone). Tests hold the
+    /// results and hand them over in an order of their own. An empty gate, the
+    /// default, hands each over at once. Jobs take the gate set when they start.
+    using ResultGate = std::function<void(bool comparison, std::function<void()> handOver)>;
+    void _setResultGate(ResultGate gate);
+    /// Internal: how many parses and comparisons have gone to the highlighter's
+    /// thread; each calls the gate once when it ends, withdrawn ones too.
+    qint64 _jobsSent() const;
 
     // Internal: the sanitized text and the position conversions.
 

@@ -269,6 +269,7 @@ void QAsyncTreeSitterGlossmark::Private::compareOnWorker(TSTree *result)
     job->after = ts_tree_copy(result);
     job->finished = adoptionOf(job, &Private::adoptChangedRows);
     comparisons.push_back(job);
+    ++jobsSent;
     releaser.compare(std::move(job));
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -434,6 +435,8 @@ struct QAsyncTreeSitterGlossmark::Private
     LruCache<GlossNodeKey, std::shared_ptr<GlossNodeCaptures>, GlossNodeKeyHash> nodeCapturesCache {25};
     PacemeterPtr pacemeter;
     bool perfTracing = false;
+    ResultGate resultGate;
+    qint64 jobsSent = 0;
 
     QMetaObject::Connection editConnection;
     QMetaObject::Connection contentsConnection;
@@ -645,16 +648,27 @@ std::function<void()>
 QAsyncTreeSitterGlossmark::Private::adoptionOf(const std::shared_ptr<Job> &job,
                                                void (Private::*adopt)(const std::shared_ptr<Job> &))
 {
-    QAsyncTreeSitterGlossmark *owner = q;
+    const QPointer<QAsyncTreeSitterGlossmark> owner = q;
     const std::weak_ptr<Job> weak = job;
-    return [owner, weak, adopt] {
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, weak, adopt] {
-                if (const std::shared_ptr<Job> done = weak.lock())
-                    ((*owner->d).*adopt)(done);
-            },
-            Qt::QueuedConnection);
+    const bool comparison = std::is_same_v<Job, GlossRangesJob>;
+    return [owner, weak, adopt, comparison, gate = resultGate] {
+        std::function<void()> handOver = [owner, weak, adopt] {
+            // Held by a test's gate past the highlighter's end: nothing to hand to.
+            if (!owner)
+                return;
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, weak, adopt] {
+                    const std::shared_ptr<Job> done = weak.lock();
+                    if (owner && done)
+                        ((*owner->d).*adopt)(done);
+                },
+                Qt::QueuedConnection);
+        };
+        if (gate)
+            gate(comparison, std::move(handOver));
+        else
+            handOver();
     };
 }
 
