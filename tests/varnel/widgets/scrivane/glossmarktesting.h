@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include <optional>
@@ -22,6 +23,16 @@ inline QString visible(QString text)
         out += c.isSurrogate() ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
                                : QString(c);
     return out;
+}
+
+/// An edit made through a cursor and announced as the editing control does.
+inline void replace(varnel::QTextDocumentEx &document, int from, int length, const QString &text)
+{
+    auto announce = varnel::QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
+    QTextCursor cursor(&document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
 }
 
 /// Where the blocks of document differ from a fresh highlight of the same text in

@@ -23,6 +23,7 @@
 
 using namespace varnel;
 using glossmarktesting::differenceFromFresh;
+using glossmarktesting::replace;
 
 namespace {
 
@@ -88,16 +89,6 @@ QString colourOf(const QTextDocumentEx &document, int row, const QString &word)
 QString hex(const QString &colour)
 {
     return QColor::fromString(colour).name();
-}
-
-// An edit made through a cursor and announced as the editing control does.
-void replace(QTextDocumentEx &document, int from, int length, const QString &text)
-{
-    auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
-    QTextCursor cursor(&document);
-    cursor.setPosition(from);
-    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
 }
 
 // Runs the ticks until they stop: they copy the text, then stop while the

@@ -20,6 +20,7 @@
 
 using namespace varnel;
 using glossmarktesting::differenceFromFresh;
+using glossmarktesting::replace;
 
 namespace {
 
@@ -59,16 +60,6 @@ QString moduleQuotingQuotes()
             << QStringLiteral("            return node.items[%1]").arg(i) << QString()
             << QStringLiteral("QUOTES = ('\"\"\"', \"'''\")");
     return all.join(u'\n');
-}
-
-// An edit made through a cursor and announced as the editing control does.
-void replace(QTextDocumentEx &document, int from, int length, const QString &text)
-{
-    auto announce = QTextDocumentEx::recordDocumentForContentsChangeComparison(&document);
-    QTextCursor cursor(&document);
-    cursor.setPosition(from);
-    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
 }
 
 // Holds what the highlighter's thread finishes, until the test hands it over.
