@@ -7,24 +7,19 @@
 //
 // `bench_chardiff largePairs` puts the rows marked on long pairs and the time taken
 // beside an exact line diff and beside GNU diff, where it is on the PATH. Besides
-// made-up pairs it reads one real pair when given: VARNEL_BENCH_DIFF_BASE and VARNEL_BENCH_DIFF_TARGET
-// name two files, or two directories with VARNEL_BENCH_DIFF_FILES listing (white
-// space between) the files under both to join in that order, a file missing on one
-// side giving nothing there.
+// made-up pairs it reads one real pair when given (see diffinputs::givenPair);
+// `bench_pariscope rediff` times the viewer on the same pair.
 #include "varnel/widgets/pariscope/chardiff.h"
 #include "varnel/widgets/pariscope/varimodel.h"
 
 #include "diffinputs.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,21 +250,6 @@ std::optional<GnuDiff> runGnuDiff(const QString &base, const QString &target, co
     return result;
 }
 
-// The text of a real file, or of files under a directory joined in the order given.
-QString readSide(const QString &path, const QStringList &files)
-{
-    const auto read = [](const QString &name) {
-        QFile file(name);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    if (!QFileInfo(path).isDir())
-        return read(path);
-    QString text;
-    for (const QString &file : files)
-        text += read(QDir(path).filePath(file));
-    return text;
-}
-
 } // namespace
 
 class BenchCharDiff : public QObject
@@ -347,14 +327,8 @@ private Q_SLOTS:
             const auto [base, target] = moduleReleases(seed, 60, 1000);
             QTest::addRow("60 modules of 1,000 rows, seed %u", seed) << base << target;
         }
-        const QString basePath = qEnvironmentVariable("VARNEL_BENCH_DIFF_BASE");
-        const QString targetPath = qEnvironmentVariable("VARNEL_BENCH_DIFF_TARGET");
-        if (!basePath.isEmpty() && !targetPath.isEmpty()) {
-            const QStringList files
-                = qEnvironmentVariable("VARNEL_BENCH_DIFF_FILES")
-                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-            QTest::newRow("given pair") << readSide(basePath, files) << readSide(targetPath, files);
-        }
+        if (const auto given = givenPair())
+            QTest::newRow("given pair") << given->first << given->second;
     }
 
     void largePairs()

@@ -321,6 +321,9 @@ private Q_SLOTS:
         QTest::newRow("two releases, 4,000 lines, a third rewritten") << module << release;
         QTest::newRow("unrelated 700 KB texts")
             << pythonText(3, kWords, 700 * 1024) << pythonText(4, kOtherWords, 700 * 1024);
+        // A real pair, as bench_chardiff reads it.
+        if (const auto given = givenPair())
+            QTest::newRow("given pair") << given->first << given->second;
     }
 
     void rediff()

@@ -4,18 +4,54 @@
 // against the same measure.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace diffinputs {
+
+// The text of a real file, or of files under a directory joined in the order given.
+inline QString readSide(const QString &path, const QStringList &files)
+{
+    const auto read = [](const QString &name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    if (!QFileInfo(path).isDir())
+        return read(path);
+    QString text;
+    for (const QString &file : files)
+        text += read(QDir(path).filePath(file));
+    return text;
+}
+
+// The real pair given to a benchmark: VARNEL_BENCH_DIFF_BASE and
+// VARNEL_BENCH_DIFF_TARGET name two files, or two directories with
+// VARNEL_BENCH_DIFF_FILES listing (white space between) the files under both to
+// join in that order, a file missing on one side giving nothing there. Nothing
+// when none is given.
+inline std::optional<std::pair<QString, QString>> givenPair()
+{
+    const QString basePath = qEnvironmentVariable("VARNEL_BENCH_DIFF_BASE");
+    const QString targetPath = qEnvironmentVariable("VARNEL_BENCH_DIFF_TARGET");
+    if (basePath.isEmpty() || targetPath.isEmpty())
+        return std::nullopt;
+    const QStringList files = qEnvironmentVariable("VARNEL_BENCH_DIFF_FILES")
+                                  .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return std::pair(readSide(basePath, files), readSide(targetPath, files));
+}
 
 inline const QStringList kWords {
     QStringLiteral("value"),  QStringLiteral("index"),  QStringLiteral("node"),
