@@ -1,14 +1,15 @@
 // The inputs of the diff benchmarks: made-up Python, and two 20,000-line files
 // that differ by 200 scattered line edits, and the rows a line-level comparison of
-// two texts marks. One of each, so that every benchmark compares the same texts
-// against the same measure.
+// two texts marks (the tests' own exact line diff). One of each, so that every
+// benchmark compares the same texts against the same measure.
 #pragma once
+
+#include "linediff.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
@@ -221,58 +222,6 @@ inline std::pair<QString, QString> moduleReleases(quint32 seed, int modules, int
     return {base.join(u'\n') + u'\n', target.join(u'\n') + u'\n'};
 }
 
-// The rows a line-by-line comparison marks, (base, target): those outside a longest
-// common subsequence of whole rows, found by Myers' search over row numbers. Rows
-// that one text lacks can never pair and stay out of the search.
-inline std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
-{
-    const QStringList baseRows = base.split(u'\n');
-    const QStringList targetRows = target.split(u'\n');
-    QHash<QString, std::pair<int, int>> counts; // row -> (times in base, times in target)
-    for (const QString &row : baseRows)
-        ++counts[row].first;
-    for (const QString &row : targetRows)
-        ++counts[row].second;
-    QHash<QString, int> ids;
-    const auto paired = [&](const QStringList &rows) {
-        std::vector<int> kept;
-        for (const QString &row : rows) {
-            const auto [inBase, inTarget] = counts.value(row);
-            if (inBase == 0 || inTarget == 0)
-                continue;
-            auto id = ids.find(row);
-            if (id == ids.end())
-                id = ids.insert(row, int(ids.size()));
-            kept.push_back(*id);
-        }
-        return kept;
-    };
-    const std::vector<int> a = paired(baseRows);
-    const std::vector<int> b = paired(targetRows);
-    const int n = int(a.size());
-    const int m = int(b.size());
-    // Furthest x reached on each diagonal k = x - y after d edits.
-    std::vector<int> v(2 * size_t(n + m) + 3, 0);
-    const int offset = n + m + 1;
-    int distance = n + m;
-    for (int d = 0; d <= n + m && distance == n + m; ++d) {
-        for (int k = -d; k <= d; k += 2) {
-            int x = k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]) ? v[offset + k + 1]
-                                                                                 : v[offset + k - 1] + 1;
-            int y = x - k;
-            while (x < n && y < m && a[x] == b[y]) {
-                ++x;
-                ++y;
-            }
-            v[offset + k] = x;
-            if (x >= n && y >= m) {
-                distance = d;
-                break;
-            }
-        }
-    }
-    const qsizetype common = (n + m - distance) / 2;
-    return {baseRows.size() - common, targetRows.size() - common};
-}
+using linediff::lineLevelMarks;
 
 } // namespace diffinputs

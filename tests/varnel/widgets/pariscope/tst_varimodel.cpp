@@ -2,6 +2,8 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/pariscope/varimodel.h"
 
+#include "linediff.h"
+
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
@@ -184,59 +186,6 @@ QString vocabularyText(QRandomGenerator &random, int rows)
     for (int i = 0; i < rows; ++i)
         text += vocabulary.at(random.bounded(int(vocabulary.size()))) + u'\n';
     return text;
-}
-
-// The rows that a shortest line-level comparison marks on each side: those outside
-// a longest common subsequence of the rows. Myers' greedy search for the fewest
-// rows deleted and inserted, over the rows that both texts hold (no other can be in
-// common) numbered by their text; its work grows with the rows times those
-// differences, so that long pairs with a few thousand changed rows stay quick.
-std::pair<qsizetype, qsizetype> lineLevelMarks(const QString &base, const QString &target)
-{
-    const QStringList baseRows = base.split(u'\n');
-    const QStringList targetRows = target.split(u'\n');
-    QHash<QString, int> numbers;
-    for (const QString &row : baseRows)
-        numbers.insert(row, -1);
-    int count = 0;
-    for (const QString &row : targetRows) {
-        const auto at = numbers.find(row);
-        if (at != numbers.end() && *at < 0)
-            *at = count++;
-    }
-    const auto number = [&numbers](const QStringList &rows) {
-        std::vector<int> shared;
-        for (const QString &row : rows) {
-            const int n = numbers.value(row, -1);
-            if (n >= 0)
-                shared.push_back(n);
-        }
-        return shared;
-    };
-    const std::vector<int> a = number(baseRows);
-    const std::vector<int> b = number(targetRows);
-    const qsizetype n = qsizetype(a.size());
-    const qsizetype m = qsizetype(b.size());
-    // The furthest row of a reached on each diagonal k = x - y, at offset n + m + 1.
-    std::vector<qsizetype> furthest(size_t(2 * (n + m) + 3), 0);
-    const qsizetype offset = n + m + 1;
-    for (qsizetype d = 0;; ++d) {
-        for (qsizetype k = -d; k <= d; k += 2) {
-            qsizetype x = k == -d || (k != d && furthest[offset + k - 1] < furthest[offset + k + 1])
-                ? furthest[offset + k + 1]
-                : furthest[offset + k - 1] + 1;
-            qsizetype y = x - k;
-            while (x < n && y < m && a[x] == b[y]) {
-                ++x;
-                ++y;
-            }
-            furthest[offset + k] = x;
-            if (x >= n && y >= m) {
-                const qsizetype common = (n + m - d) / 2;
-                return {baseRows.size() - common, targetRows.size() - common};
-            }
-        }
-    }
 }
 
 // Rows of a made-up module: mostly statements of their own, a third of them the
@@ -671,7 +620,7 @@ private Q_SLOTS:
 
         QCOMPARE(unpairedRows(base, target, blocks), QString());
         const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
-        const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+        const auto [baseLines, targetLines] = linediff::lineLevelMarks(base, target);
         QCOMPARE_LE(inBase.count(true), baseLines);
         QCOMPARE_LE(inTarget.count(true), targetLines);
         QVERIFY2(blocks.size() >= minimumBlocks, qPrintable(QString::number(blocks.size())));
@@ -704,7 +653,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         const QList<QDiffBulk> blocks = parse_diffs_to_difference_blocks(base, target);
         const auto [inBase, inTarget] = rowsInBlocks(base, target, blocks);
-        const auto [baseLines, targetLines] = lineLevelMarks(base, target);
+        const auto [baseLines, targetLines] = linediff::lineLevelMarks(base, target);
         QCOMPARE_LE(inBase.count(true), baseLines + baseLines / 20 + 20);
         QCOMPARE_LE(inTarget.count(true), targetLines + targetLines / 20 + 20);
         QCOMPARE(unpairedRows(base, target, blocks), QString());
