@@ -238,9 +238,9 @@ bool TabStrip::_filterMouseEvent(Tab *tab, QEvent *event)
             // host showed on the press, say): it ends here, as that release would
             // have ended it, and this press starts afresh.
             const QPointer<TabStrip> self(this);
-            const QPointer<Tab> pressed(tab);
+            const QPointer<Tab> newTab(tab);
             _release();
-            if (!self || !pressed || indexOf(pressed) < 0)
+            if (!self || !newTab || indexOf(newTab) < 0)
                 return true;
         }
         _press(tab, pos);

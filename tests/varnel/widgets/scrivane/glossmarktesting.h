@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -74,6 +75,19 @@ inline QString differenceFromFresh(const varnel::QTextDocumentEx &document,
                 .arg(visible(mine.text()), describe(mine), describe(theirs));
     }
     return QString();
+}
+
+/// The rows of a class of about rows rows of methods, the last one decorated: a
+/// row there names what no row above it does, so that colouring it takes a scan of
+/// the class's rows above it, a window of them a tick at the tests' budget.
+inline QStringList bigClass(int rows)
+{
+    QStringList all {QStringLiteral("class Big:")};
+    while (all.size() < rows - 4)
+        all << QStringLiteral("    def m%1(self):").arg(all.size()) << QStringLiteral("        pass");
+    all << QStringLiteral("    S = \"text\"") << QStringLiteral("    @skip(\"the reason\")")
+        << QStringLiteral("    def decorated(self):") << QStringLiteral("        pass");
+    return all;
 }
 
 } // namespace glossmarktesting

@@ -2074,12 +2074,8 @@ last""" + y
     // highlight colours it.
     void highlight_veryLargeNodeIsScannedOverSeveralTicks()
     {
-        QStringList rows {QStringLiteral("class Big:")};
-        while (rows.size() < 6000)
-            rows << QStringLiteral("    def m%1(self):").arg(rows.size()) << QStringLiteral("        pass");
-        const int decorator = int(rows.size()) + 1;
-        rows << QStringLiteral("    S = \"text\"") << QStringLiteral("    @skip(\"the reason\")")
-             << QStringLiteral("    def decorated(self):") << QStringLiteral("        pass");
+        const QStringList rows = glossmarktesting::bigClass(6005);
+        const int decorator = int(rows.size()) - 3;
         QTextDocumentEx document;
         document.setPlainText(rows.join(u'\n'));
         PythonGlossmark glossmark(Q_CODE_LIGHT);

@@ -19,6 +19,7 @@
 #include <mutex>
 
 using namespace varnel;
+using glossmarktesting::bigClass;
 using glossmarktesting::differenceFromFresh;
 using glossmarktesting::replace;
 
@@ -26,19 +27,6 @@ namespace {
 
 // More rows than a reparse asks tree-sitter at once which rows it changed.
 constexpr int kLongDocumentRows = 20050;
-
-// The rows of a class of about rows rows of methods, the last one decorated: a
-// row there names what no row above it does, so that colouring it takes a scan of
-// the class's rows above it, a window of them a tick at the tests' budget.
-QStringList bigClass(int rows)
-{
-    QStringList all {QStringLiteral("class Big:")};
-    while (all.size() < rows - 4)
-        all << QStringLiteral("    def m%1(self):").arg(all.size()) << QStringLiteral("        pass");
-    all << QStringLiteral("    S = \"text\"") << QStringLiteral("    @skip(\"the reason\")")
-        << QStringLiteral("    def decorated(self):") << QStringLiteral("        pass");
-    return all;
-}
 
 // Rows of the large class of the module below, and about where its decorated
 // row lies.
