@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_pariscope
 #include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/pariscope.h"
+#include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include "diffinputs.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -312,25 +314,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("target");
+        // Both sides highlighted as Python, as a host showing source binds them.
+        QTest::addColumn<bool>("highlighted");
         const auto [base, target] = scatteredLineEdits();
-        QTest::newRow("20,000 lines, 200 edits") << base << target;
-        QTest::newRow("60,000 lines, 600 edits") << base + base + base << target + target + target;
+        QTest::newRow("20,000 lines, 200 edits") << base << target << false;
+        QTest::newRow("60,000 lines, 600 edits") << base + base + base << target + target + target << false;
         const auto [large, largeTarget] = scatteredLineEdits(50000, 4300);
-        QTest::newRow("50,000 lines, 4,300 edits") << large << largeTarget;
+        QTest::newRow("50,000 lines, 4,300 edits") << large << largeTarget << false;
+        QTest::newRow("50,000 lines, 4,300 edits, highlighted") << large << largeTarget << true;
         const auto [module, release] = twoReleases(4000);
-        QTest::newRow("two releases, 4,000 lines, a third rewritten") << module << release;
+        QTest::newRow("two releases, 4,000 lines, a third rewritten") << module << release << false;
         QTest::newRow("unrelated 700 KB texts")
-            << pythonText(3, kWords, 700 * 1024) << pythonText(4, kOtherWords, 700 * 1024);
+            << pythonText(3, kWords, 700 * 1024) << pythonText(4, kOtherWords, 700 * 1024) << false;
         // A real pair, as bench_chardiff reads it.
-        if (const auto given = givenPair())
-            QTest::newRow("given pair") << given->first << given->second;
+        if (const auto given = givenPair()) {
+            QTest::newRow("given pair") << given->first << given->second << false;
+            QTest::newRow("given pair, highlighted") << given->first << given->second << true;
+        }
     }
 
     void rediff()
     {
         QFETCH(QString, base);
         QFETCH(QString, target);
+        QFETCH(bool, highlighted);
         const auto viewer = openViewer(base, target);
+        std::vector<PythonGlossmark *> glossmarks;
+        if (highlighted) {
+            for (QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
+                auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
+                glossmark->setParent(viewer.get());
+                document->setGlossmark(glossmark);
+                glossmark->setDocument(document);
+                glossmarks.push_back(glossmark);
+            }
+        }
+        const auto idle = [&viewer, &glossmarks] {
+            return !viewer->_comparisonPending()
+                && std::none_of(glossmarks.cbegin(), glossmarks.cend(),
+                                [](const PythonGlossmark *glossmark) { return glossmark->isRunning(); });
+        };
+        while (!idle())
+            QTest::qWait(10);
         QScrivane *editor = viewer->_targetScrivane;
         QPenpoint cursor = editor->textCursor();
         cursor.setPosition(editor->document()->findBlockByNumber(editor->blockCount() / 2).position());
@@ -345,8 +370,7 @@ private Q_SLOTS:
         QList<double> latencies;
         for (int run = 0; run < 5; ++run) {
             const auto [stall, shown]
-                = longestStallMs([editor] { QTest::keyClick(editor, Qt::Key_X); },
-                                 [&viewer] { return !viewer->_comparisonPending(); }, 100);
+                = longestStallMs([editor] { QTest::keyClick(editor, Qt::Key_X); }, idle, 100);
             stalls << stall;
             latencies << shown;
         }
@@ -355,8 +379,8 @@ private Q_SLOTS:
         const double comparisonMs = medianMs(0, 3, [&viewer] { viewer->refresh(); });
         qInfo().noquote() << QStringLiteral(
                                  "%1, one keystroke: longest GUI event %2 ms (median of 5, worst %3 ms); "
-                                 "the new comparison shown after %4 ms (median); refresh() on the GUI "
-                                 "thread %5 ms")
+                                 "the new comparison shown (and the highlighters idle) after %4 ms "
+                                 "(median); refresh() on the GUI thread %5 ms")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
                                  .arg(stalls.at(stalls.size() / 2), 0, 'f', 1)
                                  .arg(stalls.last(), 0, 'f', 1)
