@@ -75,10 +75,7 @@ int QTabBarEx::insertTab(int index, const QString &text, const QIcon &icon, cons
 
 void QTabBarEx::removeTab(int index)
 {
-    _strip->widgetAt(index); // IndexError before anything changes
-    // The index counts in the order from before a sideways drag, as the pages do.
-    _strip->_cancelReorder();
-    Tab *tab = _tab(index);
+    Tab *tab = _tab(index); // IndexError before anything changes
     _strip->removeWidget(tab);
     _strip->_disposeTab(tab);
 }

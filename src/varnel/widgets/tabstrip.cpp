@@ -64,7 +64,8 @@ void TabStrip::setCurrentIndex(int index)
     const int bounded = qMin(count() - 1, qMax(-1, index));
     if (bounded == _currentIndex)
         return;
-    // Indexes count in the order from before a sideways drag, as the pages do.
+    // The release would make the dragged tab current again: the host's choice
+    // ends the drag instead.
     _cancelReorder();
     _setCurrentIndexImpl(bounded, true);
 }
@@ -106,35 +107,60 @@ void TabStrip::insertWidget(int index, Tab *widget)
 
 int TabStrip::indexOf(const QWidget *widget) const
 {
-    const int index = _layout->indexOf(widget);
-    if (index < 0 && widget && widget == _pressedTab && _dragDirection == DragDirection::Horizontal)
-        return _layout->indexOf(_placeHolder);
-    return index;
+    if (!widget || widget == _placeHolder)
+        return -1;
+    // The tab dragged sideways is out of the row; the placeholder holds its slot.
+    if (widget == _pressedTab && _layout->indexOf(widget) < 0)
+        widget = _placeHolder;
+    return _indexAtRowPosition(_layout->indexOf(widget));
 }
 
 QWidget *TabStrip::widgetAt(int index) const
 {
     if (index < 0 || index >= count())
         throw IndexError(QStringLiteral("no tab at index %1").arg(index));
-    return _layout->itemAt(index)->widget();
+    QWidget *widget = _layout->itemAt(_rowPosition(index))->widget();
+    if (widget == _placeHolder && _pressedTab)
+        return _pressedTab;
+    return widget;
 }
 
 Tab *TabStrip::_tabAt(int index) const
 {
     if (index < 0 || index >= count())
         return nullptr;
-    QWidget *widget = _layout->itemAt(index)->widget();
-    if (widget == _placeHolder)
-        return _pressedTab;
-    return qobject_cast<Tab *>(widget);
+    return qobject_cast<Tab *>(widgetAt(index));
+}
+
+int TabStrip::_rowPosition(int index) const
+{
+    // The pages keep their order until the release, so indexes keep it too: the
+    // dragged tab keeps the index it was pressed at, and the others close up
+    // around the placeholder's slot.
+    const int slot = _layout->indexOf(_placeHolder);
+    if (slot < 0 || _pressedTabIndex < 0)
+        return index;
+    if (index == _pressedTabIndex)
+        return slot;
+    const int other = index < _pressedTabIndex ? index : index - 1;
+    return other < slot ? other : other + 1;
+}
+
+int TabStrip::_indexAtRowPosition(int position) const
+{
+    const int slot = _layout->indexOf(_placeHolder);
+    if (slot < 0 || _pressedTabIndex < 0 || position < 0)
+        return position;
+    if (position == slot)
+        return _pressedTabIndex;
+    const int other = position < slot ? position : position - 1;
+    return other < _pressedTabIndex ? other : other + 1;
 }
 
 void TabStrip::removeAt(int index)
 {
     VARNEL_ASSERT(index < count(), QString());
     widgetAt(index); // IndexError for a negative index
-    // The index counts in the order from before a sideways drag, as the pages do.
-    _cancelReorder();
     if (Tab *tab = _tabAt(index))
         removeWidget(tab);
 }

@@ -21,8 +21,10 @@ class Tab;
 /// dragging a tab out (vertically) into another tab widget.
 ///
 /// It declares no signal: it emits its bar's signals on the bar's behalf. A tab's
-/// index is its position in the row. The strip never deletes a tab: one that is
-/// removed comes back without a parent and belongs to whoever removed it.
+/// index is its position in the row; while a tab is dragged sideways, indexes keep
+/// the order from before the drag, as the pages do, until the release places it.
+/// The strip never deletes a tab: one that is removed comes back without a parent
+/// and belongs to whoever removed it.
 ///
 /// A tab is dragged out with the MIME type "application/x-xvarnel-tab"; the tab
 /// itself travels in the application object's property "xvarnel_dragged_tab" while
@@ -56,9 +58,9 @@ public:
     /// before the current tab moves the current index up silently. Inserting or
     /// removing a tab while one is dragged sideways puts that tab back first.
     void insertWidget(int index, Tab *widget);
-    /// The widget's position, -1 when it is not in the row.
+    /// The widget's index, -1 when it is not one of the tabs.
     int indexOf(const QWidget *widget) const;
-    /// The widget at 0 .. count() - 1; IndexError otherwise.
+    /// The tab at 0 .. count() - 1; IndexError otherwise.
     QWidget *widgetAt(int index) const;
     /// AssertionError for an index >= count(), IndexError for a negative one.
     void removeAt(int index);
@@ -87,9 +89,12 @@ private:
 
     void _setCurrentIndexImpl(int index, bool emitSignal = true);
     void _closeRequested();
-    // The tab at a row position; the placeholder's position answers the tab that
-    // is being reordered.
+    // The tab at an index, null where there is none.
     Tab *_tabAt(int index) const;
+    // Where the tab of an index stands in the row, and back: they differ while a
+    // tab is dragged sideways and the placeholder holds its slot.
+    int _rowPosition(int index) const;
+    int _indexAtRowPosition(int position) const;
     void _fitHeight();
 
     // Pointer handling

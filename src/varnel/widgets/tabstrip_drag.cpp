@@ -143,7 +143,7 @@ void TabStrip::_drop(QDropEvent *event)
     const QPoint point = event->position().toPoint();
     int insertIndex = count();
     for (int i = 0; i < count(); ++i) {
-        QWidget *widget = _layout->itemAt(i)->widget();
+        QWidget *widget = widgetAt(i);
         if (widget && widget->geometry().contains(point)) {
             insertIndex = i;
             break;

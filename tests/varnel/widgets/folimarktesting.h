@@ -106,13 +106,20 @@ inline QWidget *placeHolderOf(TabStrip *strip)
     return strip->findChild<QWidget *>(QStringLiteral("place-holder"));
 }
 
-/// The texts of the tabs in row order ("_" for the placeholder).
+/// The strip's row of tabs as laid out: during a sideways drag the placeholder
+/// holds the dragged tab's slot there, while indexes keep the pages' order.
+inline QLayout *rowOf(TabStrip *strip)
+{
+    return strip->layout()->itemAt(0)->layout();
+}
+
+/// The texts of the tabs in the order shown ("_" for the placeholder).
 inline QStringList rowTexts(QTabBarEx *bar)
 {
     QStringList texts;
-    TabStrip *strip = stripOf(bar);
-    for (int i = 0; i < strip->count(); ++i) {
-        auto *tab = qobject_cast<Tab *>(strip->widgetAt(i));
+    QLayout *row = rowOf(stripOf(bar));
+    for (int i = 0; i < row->count(); ++i) {
+        auto *tab = qobject_cast<Tab *>(row->itemAt(i)->widget());
         texts << (tab ? tab->text() : QStringLiteral("_"));
     }
     return texts;

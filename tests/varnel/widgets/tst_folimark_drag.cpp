@@ -9,6 +9,7 @@
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDrag>
 #include <QDropEvent>
@@ -16,12 +17,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 
 using namespace varnel;
@@ -189,6 +192,57 @@ QPoint pastTheLastTab(QTabBarEx *bar)
     return QPoint(tabAt(bar, bar->count() - 1)->geometry().right() + 20, 10);
 }
 
+// Names the icons a test hands out, so that a failure shows which tab shows which.
+class IconNames
+{
+public:
+    QIcon add(const QString &name, const QIcon &icon)
+    {
+        _known.append({name, imageOf(icon)});
+        return icon;
+    }
+    QIcon add(const QString &name, const QColor &colour)
+    {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return add(name, QIcon(pixmap));
+    }
+    QString nameOf(const QIcon &icon) const
+    {
+        if (icon.isNull())
+            return QStringLiteral("none");
+        const QImage image = imageOf(icon);
+        for (const auto &[name, known] : _known) {
+            if (known == image)
+                return name;
+        }
+        return QStringLiteral("?");
+    }
+
+private:
+    QList<std::pair<QString, QImage>> _known;
+};
+
+// What the tab at `index` shows, read through the index-taking getters:
+// "text|tool tip|icon|closeable or fixed".
+QString tabShown(QFolimark *tabs, int index, const IconNames &icons)
+{
+    return QStringList {tabs->tabText(index), tabs->tabToolTip(index), icons.nameOf(tabs->tabIcon(index)),
+                        barOf(tabs)->isTabCloseable(index) ? QStringLiteral("closeable")
+                                                           : QStringLiteral("fixed")}
+        .join(u'|');
+}
+
+// The tab of `text` found without an index.
+Tab *tabWithText(TabStrip *strip, const QString &text)
+{
+    for (Tab *tab : strip->findChildren<Tab *>()) {
+        if (tab->text() == text)
+            return tab;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestFolimarkDrag : public QObject
@@ -214,6 +268,8 @@ private Q_SLOTS:
     void changingTabsDuringAReorder();
     void lostReleaseEndsThePress_data();
     void lostReleaseEndsThePress();
+    void hostUsesIndexesDuringASidewaysDrag_data();
+    void hostUsesIndexesDuringASidewaysDrag();
 
     // Drops
     void dragEnterAndMoveTestTheFormat();
@@ -334,8 +390,8 @@ void TestFolimarkDrag::directionThresholds()
     if (direction == QLatin1String("horizontal")) {
         QVERIFY(!placeHolder->isHidden());
         QCOMPARE(placeHolder->size(), b->size());
-        QCOMPARE(row.strip()->indexOf(placeHolder), 1);
-        QCOMPARE(row.strip()->layout()->itemAt(0)->layout()->indexOf(b), -1);
+        QCOMPARE(rowOf(row.strip())->indexOf(placeHolder), 1);
+        QCOMPARE(rowOf(row.strip())->indexOf(b), -1);
         QCOMPARE(b->parentWidget(), row.strip());
     } else {
         QVERIFY(placeHolder->isHidden());
@@ -386,7 +442,7 @@ void TestFolimarkDrag::reorderSlots()
     Tab *b = row.tab(1);
     pressAndMove(b, 8, 0);
     moveLeftEdgeTo(b, left);
-    QCOMPARE(row.strip()->indexOf(placeHolderOf(row.strip())), slot);
+    QCOMPARE(rowOf(row.strip())->indexOf(placeHolderOf(row.strip())), slot);
     QCOMPARE(b->pos(), QPoint(shownAt, 0));
     QVERIFY(b->isVisible());
 }
@@ -501,7 +557,7 @@ void TestFolimarkDrag::changingTabsDuringAReorder()
     pressAndMove(b, 8, 0);
     moveLeftEdgeTo(b, 220);
     QCOMPARE(rowTexts(row.bar()), (QStringList {"A", "C", "_"}));
-    QCOMPARE(row.tabs.tabText(2), QStringLiteral("B")); // the placeholder answers for B
+    QCOMPARE(row.tabs.tabText(1), QStringLiteral("B")); // indexes keep the pages' order
     BarLog log(row.bar());
 
     const int index = change.mid(7).toInt();
@@ -613,6 +669,165 @@ void TestFolimarkDrag::lostReleaseEndsThePress()
     QCOMPARE(pageNames(&source.tabs), (QStringList {"page C", "page A", "page B"}));
     QCOMPARE(selectedIndexes(source.bar()), QList<int> {0});
     QCOMPARE(stackOf(&source.tabs)->currentWidget()->objectName(), QStringLiteral("page C"));
+}
+
+void TestFolimarkDrag::hostUsesIndexesDuringASidewaysDrag_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("other"); // at another index, else at currentIndex()
+    QTest::addColumn<bool>("dialog"); // a modal dialog takes the release, else the button is held
+    QTest::addColumn<QStringList>("order"); // the pages' order after the gesture
+    // A is dragged past C; a change that keeps the drag going lets it land there.
+    const QStringList dropped {"B", "C", "A", "D"};
+    const QList<std::tuple<const char *, QStringList, QStringList>> changes {
+        {"text", dropped, dropped},
+        {"tool tip", dropped, dropped},
+        {"icon", dropped, dropped},
+        {"named icon", dropped, dropped},
+        {"closeable", dropped, dropped},
+        {"remove", {"B", "C", "D"}, {"A", "C", "D"}},
+        {"insert", {"N", "A", "B", "C", "D"}, {"A", "N", "B", "C", "D"}},
+        {"close button", {"B", "C", "D"}, {"A", "C", "D"}},
+        // The menu makes the tab current, which ends the drag of another one.
+        {"context menu", dropped, {"A", "B", "C", "D"}},
+    };
+    for (bool dialog : {false, true}) {
+        for (const auto &[change, onCurrent, onOther] : changes) {
+            for (bool other : {false, true}) {
+                QTest::addRow("%s, %s, %s", change, other ? "another tab" : "current tab",
+                              dialog ? "release to a dialog" : "button held")
+                    << QString::fromLatin1(change) << other << dialog << (other ? onOther : onCurrent);
+            }
+        }
+    }
+}
+
+void TestFolimarkDrag::hostUsesIndexesDuringASidewaysDrag()
+{
+    // A, current, is dragged sideways past C: the row shows B, C, A, D while the
+    // pages keep their order until the drop. The host reads and changes tabs by
+    // index meanwhile, at currentIndex() or at 1, as an autosave timer or a file
+    // watcher does; every index must name its page's tab, before and after the drop.
+    QFETCH(QString, change);
+    QFETCH(bool, other);
+    QFETCH(bool, dialog);
+    QFETCH(QStringList, order);
+    Row row({60, 60, 60, 60});
+    QVERIFY(showLaidOut(&row.tabs));
+    IconNames icons;
+    const QList<QColor> colours {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QMap<QString, QString> expected; // page name: what its tab shows
+    for (int i = 0; i < row.tabs.count(); ++i) {
+        const QString text = row.tabs.tabText(i);
+        row.tabs.setTabToolTip(i, QStringLiteral("tip ") + text);
+        row.tabs.setTabIcon(i, icons.add(text, colours.at(i)));
+        expected.insert(row.tabs.widget(i)->objectName(), QStringLiteral("%1|tip %1|%1|closeable").arg(text));
+    }
+    const QIcon mark = icons.add(QStringLiteral("mark"), Qt::black);
+    icons.add(QStringLiteral("history"), QTheme::instance()->icon(QStringLiteral("history")));
+    auto shown = [&] {
+        QStringList tabs;
+        for (int i = 0; i < row.tabs.count(); ++i)
+            tabs << tabShown(&row.tabs, i, icons);
+        return tabs;
+    };
+    auto wanted = [&] {
+        QStringList tabs;
+        for (int i = 0; i < row.tabs.count(); ++i)
+            tabs << (row.tabs.widget(i) ? expected.value(row.tabs.widget(i)->objectName())
+                                        : QStringLiteral("no page"));
+        return tabs;
+    };
+
+    QPointer<Tab> a = row.tab(0);
+    pressAndMove(a, 8, 0);
+    moveLeftEdgeTo(a, 130);
+    QCOMPARE(rowTexts(row.bar()), (QStringList {"B", "C", "_", "D"}));
+    if (dialog) {
+        whenModal<QDialog>([](QDialog *shown) {
+            QTest::mouseRelease(shown, Qt::LeftButton, {}, QPoint(5, 5));
+            shown->reject();
+        });
+        QDialog modal(&row.tabs);
+        modal.exec();
+        QVERIFY(!placeHolderOf(row.strip())->isHidden()); // the strip never saw the release
+    }
+    QCOMPARE(row.tabs.currentIndex(), 0);
+    QCOMPARE(stackOf(&row.tabs)->currentWidget()->objectName(), QStringLiteral("page A"));
+    QCOMPARE(shown(), wanted());
+
+    const int index = other ? 1 : row.tabs.currentIndex();
+    // The host knows its pages by name: the tab it means is that page's.
+    const QString page = row.tabs.widget(index)->objectName();
+    const QString name = page.mid(5);
+    auto expect = [&](int part, const QString &value) {
+        QStringList parts = expected.value(page).split(u'|');
+        parts[part] = value;
+        expected.insert(page, parts.join(u'|'));
+    };
+    QString contextPage;
+    connect(&row.tabs, &QFolimark::tabContextMenuRequested, this, [&](int at) {
+        contextPage = row.tabs.widget(at) ? row.tabs.widget(at)->objectName() : QString();
+    });
+    connect(&row.tabs, &QFolimark::tabCloseRequested, this, [&](int at) { row.tabs.removeTab(at); });
+    if (change == QLatin1String("text")) {
+        row.tabs.setTabText(index, name + QStringLiteral(" *"));
+        expect(0, name + QStringLiteral(" *"));
+    } else if (change == QLatin1String("tool tip")) {
+        row.tabs.setTabToolTip(index, QStringLiteral("changed"));
+        expect(1, QStringLiteral("changed"));
+    } else if (change == QLatin1String("icon")) {
+        row.tabs.setTabIcon(index, mark);
+        expect(2, QStringLiteral("mark"));
+    } else if (change == QLatin1String("named icon")) {
+        row.tabs.setTabNamedIcon(index, QStringLiteral("history"), false);
+        expect(2, QStringLiteral("history"));
+    } else if (change == QLatin1String("closeable")) {
+        row.bar()->setTabCloseable(index, false);
+        expect(3, QStringLiteral("fixed"));
+    } else if (change == QLatin1String("remove")) {
+        row.tabs.removeTab(index);
+        expected.remove(page);
+    } else if (change == QLatin1String("insert")) {
+        auto *added = new QWidget;
+        added->setObjectName(QStringLiteral("page N"));
+        row.tabs.insertTab(index, added, QStringLiteral("N"));
+        expected.insert(added->objectName(), QStringLiteral("N||none|closeable"));
+    } else if (change == QLatin1String("close button")) {
+        closeButtonOf(tabWithText(row.strip(), name))->click();
+        expected.remove(page);
+    } else if (change == QLatin1String("context menu")) {
+        Tab *tab = tabWithText(row.strip(), name);
+        const QPoint global = tab->mapToGlobal(tab->rect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row.tabs.mapFromGlobal(global), global);
+        QApplication::sendEvent(&row.tabs, &event);
+        QCOMPARE(contextPage, page);
+    }
+    QCOMPARE(shown(), wanted());
+
+    // The gesture ends: at the release, or at the next press once a dialog took it.
+    if (!dialog) {
+        if (a && row.strip()->indexOf(a) >= 0)
+            sendMouse(a, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    } else {
+        Tab *d = tabWithText(row.strip(), QStringLiteral("D"));
+        sendMouse(d, QEvent::MouseButtonPress, QPoint(10, 10));
+        sendMouse(d, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+    }
+
+    QStringList pages;
+    for (const QString &letter : order)
+        pages << QStringLiteral("page ") + letter;
+    QCOMPARE(pageNames(&row.tabs), pages);
+    QCOMPARE(shown(), wanted());
+    // The row shows the tabs in the same order, none missing, and no placeholder.
+    QStringList texts;
+    for (int i = 0; i < row.tabs.count(); ++i)
+        texts << row.tabs.tabText(i);
+    QCOMPARE(rowTexts(row.bar()), texts);
+    QVERIFY(placeHolderOf(row.strip())->isHidden());
+    QCOMPARE(selectedIndexes(row.bar()), QList<int> {row.tabs.currentIndex()});
+    QCOMPARE(stackOf(&row.tabs)->currentWidget(), row.tabs.widget(row.tabs.currentIndex()));
 }
 
 // ---------------------------------------------------------------------------
