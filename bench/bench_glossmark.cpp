@@ -15,6 +15,10 @@
 //    returning to the rows in view carrying their colours, at the top and with a
 //    jump to the middle, beside a bare QPlainTextEdit loading the same text; and
 //    after a triple quote typed at the top, until the view shows its new colours;
+//  - a reload: QScrivane::setPlainText of the large file's first 100,000 rows into
+//    the shown editor that holds them, as they are and with one word changed on
+//    the last row, each until the highlighter is idle, beside the first load of
+//    them; and the rows then coloured otherwise than by a fresh highlight;
 //  - ordinary files loaded into a shown QScrivane against a hidden one: time to
 //    idle, highlighter ticks and viewport paints, the rows in view after a jump
 //    right after loading, a key typed into a module, a long line in view;
@@ -35,6 +39,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTest>
@@ -737,6 +742,53 @@ private Q_SLOTS:
             "fresh parse of the text to a little past it %.1f ms after the first key (-1: never), the whole "
             "text highlighted again after %.0f ms",
             load, top, total, middle, bareLoad, bareShown, typed, quote, quoteSettled);
+    }
+
+    void reload()
+    {
+        const int rows = 100000;
+        const QString text = readInput(QStringLiteral("stdlib_10mb.py")).section(u'\n', 0, rows - 1);
+        QString changed = text;
+        QRegularExpressionMatch word;
+        if (changed.lastIndexOf(QRegularExpression(QStringLiteral("\\b[A-Za-z_]\\w*")), &word) >= 0)
+            changed.replace(word.capturedStart(), word.capturedLength(), QStringLiteral("renamed"));
+
+        auto *editor = new QScrivane;
+        editor->resize(900, 700);
+        editor->show();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        editor->document()->setGlossmark(&glossmark);
+        glossmark.setDocument(editor->document());
+        glossmark.rehighlight();
+        settle(glossmark);
+        QCoreApplication::processEvents();
+        const auto load = [&](const QString &loaded) {
+            QElapsedTimer clock;
+            clock.start();
+            editor->setPlainText(loaded);
+            settle(glossmark);
+            return ms(clock.nsecsElapsed());
+        };
+        const auto differing = [&](const QString &loaded) {
+            const QList<QStringList> fresh = freshColours(loaded, rows);
+            const QList<QStringList> shown = coloursOf(*editor->document());
+            int count = 0;
+            for (qsizetype i = 0; i < std::min(fresh.size(), shown.size()); ++i)
+                count += fresh.at(i) != shown.at(i);
+            return count + int(std::abs(fresh.size() - shown.size()));
+        };
+        const double first = load(text);
+        const double again = load(text);
+        const int againDiffering = differing(text);
+        const double edited = load(changed);
+        const int editedDiffering = differing(changed);
+        editor->document()->setGlossmark(nullptr);
+        delete editor;
+
+        qInfo("reload, %d rows of the library: first load %.0f ms; loaded again as it is %.0f ms (%d rows "
+              "then differ from a fresh highlight), with one word changed on the last row %.0f ms (%d rows "
+              "differ); each from setPlainText until the highlighter is idle",
+              rows, first, again, againDiffering, edited, editedDiffering);
     }
 
     // Loading ordinary files into a shown editor against a hidden one, in one run:

@@ -576,6 +576,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     resetSupplements();
     touchedRows.clear();
     queued.clear();
+    lostRows.clear();
     edited.clear();
     dropComparisons();
     viewPending = false;
@@ -989,6 +990,10 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     snapshotBlock = QTextBlock();
     if (!document)
         return;
+    // Rows a change before this one left without their colours: no edit has been
+    // announced since, so the pending rows are in the same terms, and the
+    // announcement of this change, if any, moves both.
+    queueLostRows();
     const int newCount = document->blockCount();
     const int oldCount = int(supplements.size());
     const QTextBlock first = document->findBlock(from);
@@ -1002,7 +1007,9 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     const int start = first.blockNumber();
     const int newSpan = last.blockNumber() - start + 1;
     const int oldSpan = newSpan - (newCount - oldCount);
-    fitStaleFormats(first, last, from, charsRemoved, charsAdded, newCount == oldCount && newSpan == 1);
+    const bool inOneRow = newCount == oldCount && newSpan == 1;
+    fitStaleFormats(first, last, from, charsRemoved, charsAdded, inOneRow);
+    noteLostRows(start, newSpan, inOneRow);
     if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount || rowCache.size() != supplements.size()) {
         resetSupplements();
         return;
@@ -1010,6 +1017,40 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     replaceRows(start, oldSpan, newSpan);
     supplementPrefix.resize(size_t(newCount) + 1);
     supplementsValid = std::min(supplementsValid, start);
+}
+
+// Qt gives each row that an edit breaks off or puts in a new block, and the row
+// where a removal across rows starts the block of the row where it ended: the
+// rows of an edit across a row break hold no colours, or another row's, also
+// where their text came back as it was. An undo is announced only where the text
+// differs, and a large change that keeps the rows is highlighted only where its
+// rows differ, so these rows are queued besides: those of the edits announced in
+// the edit block, else those of the change.
+void QAsyncTreeSitterGlossmark::Private::noteLostRows(int start, int newSpan, bool inOneRow)
+{
+    if (!touchedRows.empty()) {
+        // A row of its own is one its announcement queued.
+        for (const auto &[from, to] : touchedRows) {
+            if (to - from > 1)
+                lostRows.emplace_back(from, to);
+        }
+    } else if (!inOneRow) {
+        lostRows.emplace_back(start, start + newSpan);
+    }
+    // No announcement may follow: an undo that brings the text back as it was.
+    if (!lostRows.empty() && !q->isRunning()) {
+        startLine = INT_MAX;
+        endLine = 0;
+        timer->start();
+    }
+}
+
+// The rows of the last change that lost their colours join the waiting ones,
+// once these are in the terms of the text after that change.
+void QAsyncTreeSitterGlossmark::Private::queueLostRows()
+{
+    if (!lostRows.empty())
+        queueRows(std::exchange(lostRows, {}));
 }
 
 // Rows [start, start + oldSpan) of the per-block copies and counts become newSpan
@@ -1753,6 +1794,7 @@ void QAsyncTreeSitterGlossmark::rehighlight()
     d->startLine = 0;
     d->endLine = d->document->blockCount();
     d->queued.clear();
+    d->lostRows.clear();
     d->dropComparisons();
     d->viewPending = true;
     d->timer->start();
@@ -1781,12 +1823,17 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
         job->covered.clear();
     }
     d->dropParse();
+    // An edit announced while its edit block is still open: Qt tells the change
+    // when the block closes. Rows that lost their colours at a change Qt told
+    // before move with this edit; an announcement after Qt's, of the same change,
+    // finds them in place.
+    const bool inEditBlock = d->document->revision() != d->contentsRevision;
+    if (inEditBlock)
+        d->queueLostRows();
+    const auto queueLost = qScopeGuard([this] { d->queueLostRows(); });
     const bool running = isRunning();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);
-    // An edit announced while its edit block is still open: Qt tells the change
-    // when the block closes.
-    const bool inEditBlock = d->document->revision() != d->contentsRevision;
     if (inEditBlock) {
         d->shiftTouched(startRow, oldEndRow, newEndRow);
         d->touchedRows.emplace_back(startRow, newEndRow + 1);
@@ -1923,6 +1970,11 @@ void QAsyncTreeSitterGlossmark::_timeout()
         if (!d->document) {
             d->timer->stop();
             return;
+        }
+        // Rows a change left without colours, with no announcement after it.
+        if (!d->lostRows.empty()) {
+            d->queueLostRows();
+            d->viewPending = d->viewPending || d->waitsAboveView();
         }
         if (d->workerJob) {
             // The worker's tree comes back by a queued call; meanwhile only the

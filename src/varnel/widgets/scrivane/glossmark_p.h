@@ -390,6 +390,8 @@ struct QAsyncTreeSitterGlossmark::Private
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
     void replaceRows(int start, int oldSpan, int newSpan);
     void shiftTouched(int startRow, int oldEndRow, int newEndRow);
+    void noteLostRows(int start, int newSpan, bool inOneRow);
+    void queueLostRows();
     void fitStaleFormats(QTextBlock first, const QTextBlock &last, int from, int removed, int added,
                          bool inOneRow);
     template<typename SplitsAPair>
@@ -479,6 +481,9 @@ struct QAsyncTreeSitterGlossmark::Private
     // reported yet, and the document's revision when it last reported a change.
     std::vector<std::pair<int, int>> touchedRows;
     int contentsRevision = -1;
+    // Rows [first, end) that Qt's last reported change left without their colours,
+    // in the text after it, until they join the waiting rows.
+    std::vector<std::pair<int, int>> lostRows;
 
     // Rows waiting beyond the pending range, sorted and apart: rows that a
     // reparse changed, rows of further edits.

@@ -1122,6 +1122,75 @@ last""" + y
         QCOMPARE(differenceFromFresh(*document), QString());
     }
 
+    void replacedRows_endAsAFreshHighlight_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("the same text") << QStringLiteral("reload");
+        QTest::newRow("one word changed on the last row") << QStringLiteral("last word");
+        QTest::newRow("CR LF") << QStringLiteral("crlf");
+        QTest::newRow("one row more") << QStringLiteral("row more");
+        QTest::newRow("rows pasted over, one word changed") << QStringLiteral("paste");
+        QTest::newRow("undo of rows pasted over") << QStringLiteral("undo paste");
+        QTest::newRow("undo of the same rows pasted over") << QStringLiteral("undo same");
+        QTest::newRow("the same text inside an edit block") << QStringLiteral("edit block");
+    }
+
+    // Qt makes new blocks for the rows an edit replaces, without their colours,
+    // also where the text comes back as it was; a large change that keeps the rows
+    // is parsed again only where its rows differ, and an undo is announced only
+    // where the text differs.
+    void replacedRows_endAsAFreshHighlight()
+    {
+        QFETCH(QString, edit);
+        // Enough rows for a change of all of them to be edited row by row.
+        const QString text = ordinaryModule(1000);
+        auto editor = scrivanetesting::editorWith(text);
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        document->setGlossmark(&glossmark);
+        highlightWhole(glossmark, document);
+        const auto selectRows = [&](int first, int last) {
+            QPenpoint rows = editor->textCursor();
+            rows.setPosition(document->findBlockByNumber(first).position());
+            const QTextBlock end = document->findBlockByNumber(last);
+            rows.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
+            return rows;
+        };
+        const auto withWordChanged = [](QString rows, const QString &word) {
+            return rows.replace(rows.lastIndexOf(word), word.size(), QStringLiteral("volume"));
+        };
+        if (edit == u"reload") {
+            editor->setPlainText(text);
+        } else if (edit == u"last word") {
+            editor->setPlainText(withWordChanged(text, QStringLiteral("args")));
+            QVERIFY(document->lastBlock().text().contains(u"volume"));
+        } else if (edit == u"crlf") {
+            editor->setPlainText(QString(text).replace(u'\n', QStringLiteral("\r\n")));
+        } else if (edit == u"row more") {
+            editor->setPlainText(text + QStringLiteral("\nprint(1)"));
+        } else if (edit == u"paste") {
+            QPenpoint rows = selectRows(1, document->blockCount() - 2);
+            const QString pasted = rows.selectedText();
+            editor->replaceSelectedText(withWordChanged(pasted, QStringLiteral("size")), rows);
+        } else if (edit == u"undo paste" || edit == u"undo same") {
+            QPenpoint rows = selectRows(10, 30);
+            const QString pasted = rows.selectedText();
+            editor->replaceSelectedText(
+                edit == u"undo same" ? pasted : withWordChanged(pasted, QStringLiteral("size")), rows);
+            settle(glossmark);
+            editor->undo();
+            QCOMPARE(document->rawPlainText(), text);
+        } else {
+            QTextCursor step(document);
+            step.beginEditBlock();
+            QPenpoint all = selectRows(0, document->blockCount() - 1);
+            editor->replaceSelectedText(text, all);
+            step.endEditBlock();
+        }
+        settle(glossmark);
+        QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
     // The highlighter records each replacement and parses once the edit block has
     // closed; meanwhile no former range of a replaced row may split a pair.
     void replaceAll_endsAsAFreshHighlightInOneUndoStep()
