@@ -170,6 +170,8 @@ QPariscope::~QPariscope()
     // the way reaches it.
     for (const QMetaObject::Connection &connection : std::as_const(_documentConnections))
         disconnect(connection);
+    for (ComparedTextShift &known : _comparedTextShifts)
+        disconnect(known.following);
     for (QScrivane *editor : {_baseScrivane, _targetScrivane}) {
         editor->disconnect(this);
         editor->verticalScrollBar()->disconnect(this);

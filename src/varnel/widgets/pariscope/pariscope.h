@@ -225,20 +225,26 @@ private:
     QFutureWatcher<QList<QDiffBulk>> *_comparisonWatcher = nullptr;
     /// The text changes that either editor announced so far.
     quint64 _textChanges = 0;
+    /// _textChanges when comparison() was last shown.
+    quint64 _shownTextChanges = 0;
     /// The refresh timer fired while a comparison was being computed.
     bool _comparisonWanted = false;
     /// The texts that comparison() was computed from.
     QString _comparedBaseText;
     QString _comparedTargetText;
-    /// The last _comparedTextShift() of each side, the base's first, and the
-    /// document and text changes it was found for.
+    /// Where the compared text of each side stands in its document, the base's
+    /// first, kept up to date by every text change of that document: found anew only
+    /// when a change does not tell where it happened.
     struct ComparedTextShift
     {
+        /// The document the shift follows; null when it is to be found anew.
         QPointer<QTextDocumentEx> document;
-        quint64 textChanges = 0;
         TextShift shift;
+        QMetaObject::Connection following;
     };
     ComparedTextShift _comparedTextShifts[2];
+    /// Makes side (0 the base) follow document from shift on.
+    void _followTextShift(int side, QTextDocumentEx *document, TextShift shift);
 
     /// The block the last navigation went to, and where it put the carets.
     struct NavigationMark

@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 
 #include "varnel/gui/action.h"
+#include "varnel/widgets/pariscope/extensions/decorator.h"
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -38,13 +39,34 @@ bool QPariscope::_comparisonPending() const
 
 const TextShift &QPariscope::_comparedTextShift(bool base)
 {
-    ComparedTextShift &known = _comparedTextShifts[base ? 0 : 1];
+    const int side = base ? 0 : 1;
     QTextDocumentEx *document = (base ? _baseScrivane : _targetScrivane)->document();
-    if (known.document != document || known.textChanges != _textChanges) {
-        known = {document, _textChanges,
-                 TextShift(base ? _comparedBaseText : _comparedTargetText, document->rawPlainText())};
+    if (_comparedTextShifts[side].document != document)
+        _followTextShift(side, document,
+                         TextShift(base ? _comparedBaseText : _comparedTargetText, document->rawPlainText()));
+    return _comparedTextShifts[side].shift;
+}
+
+void QPariscope::_followTextShift(int side, QTextDocumentEx *document, TextShift shift)
+{
+    ComparedTextShift &known = _comparedTextShifts[side];
+    if (known.document != document) {
+        disconnect(known.following);
+        // Each change moves the shift on by the change's own stretch, so that no
+        // paint or keystroke reads the whole text.
+        known.following
+            = connect(document, &QTextDocument::contentsChange, this,
+                      [this, side, document](int position, int removed, int added) {
+                          ComparedTextShift &followed = _comparedTextShifts[side];
+                          if (followed.document != document)
+                              return;
+                          const QString &compared = side == 0 ? _comparedBaseText : _comparedTargetText;
+                          if (!followed.shift.follow(compared, document, position, removed, added))
+                              followed.document = nullptr;
+                      });
     }
-    return known.shift;
+    known.document = document;
+    known.shift = std::move(shift);
 }
 
 void QPariscope::_requestComparison()
@@ -61,12 +83,15 @@ void QPariscope::_startComparison()
     _comparisonWanted = false;
     QTextDocumentEx *baseDocument = _baseScrivane->document();
     QTextDocumentEx *targetDocument = _targetScrivane->document();
-    ComparisonJob job {baseDocument,
-                       targetDocument,
-                       baseDocument->rawPlainText(),
-                       targetDocument->rawPlainText(),
-                       _textChanges,
-                       std::make_shared<std::atomic<bool>>(false)};
+    // A side whose text is still the one compared (the read-only base, mostly) hands
+    // that text on, shared, not copied again.
+    const auto textOf = [this](bool base) {
+        if (_comparedTextShift(base).isEqual())
+            return base ? _comparedBaseText : _comparedTargetText;
+        return (base ? _baseScrivane : _targetScrivane)->document()->rawPlainText();
+    };
+    ComparisonJob job {baseDocument,  targetDocument, textOf(true),
+                       textOf(false), _textChanges,   std::make_shared<std::atomic<bool>>(false)};
     auto promise = std::make_shared<QPromise<QList<QDiffBulk>>>();
     _comparisonWatcher->setFuture(promise->future());
     // The worker holds copies only: the viewer and its documents may go meanwhile.
@@ -122,8 +147,8 @@ void QPariscope::_applyComparison(QList<QDiffBulk> compares, const QString &base
     _comparedBaseText = baseText;
     _comparedTargetText = targetText;
     // The documents hold these very texts.
-    _comparedTextShifts[0] = {baseDocument, _textChanges, TextShift()};
-    _comparedTextShifts[1] = {targetDocument, _textChanges, TextShift()};
+    _followTextShift(0, baseDocument, TextShift(baseText.size(), baseDocument->blockCount()));
+    _followTextShift(1, targetDocument, TextShift(targetText.size(), targetDocument->blockCount()));
 
     // First block of a stretch -> (its block count, the other side's first block).
     QMap<int, std::pair<int, int>> baseFolds;
@@ -150,7 +175,16 @@ void QPariscope::_applyComparison(QList<QDiffBulk> compares, const QString &base
     if (compares != _comparison) {
         _comparison = std::move(compares);
         Q_EMIT comparisonChanged();
+    } else if (_textChanges != _shownTextChanges) {
+        // The same blocks over edited texts: the colours the edits took away (a reload
+        // of the same texts, an undone deletion) must come back all the same.
+        for (DiffDecorator *decorator : {static_cast<DiffDecorator *>(_baseDecorator.data()),
+                                         static_cast<DiffDecorator *>(_targetDecorator.data())}) {
+            if (decorator)
+                decorator->rebuild();
+        }
     }
+    _shownTextChanges = _textChanges;
     _setAllRegionsFolded(_foldAllAction->isChecked());
     update();
 }

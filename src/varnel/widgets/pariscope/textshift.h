@@ -18,9 +18,19 @@ namespace varnel {
 class TextShift
 {
 public:
-    /// Two equal texts.
+    /// Two equal empty texts.
     TextShift() = default;
+    /// Two equal texts of length units and rows rows.
+    TextShift(qsizetype length, int rows);
     TextShift(QStringView before, QStringView now);
+
+    /// Follows a change of the text of now, which now holds after it: at position,
+    /// removed units replaced by added, as the document announced it (block breaks
+    /// count as one unit). before is the former text. The work is that of the
+    /// change's stretch, not of the text. False, and nothing changed, when the
+    /// counts do not fit the text as followed so far (Qt's own for a change that
+    /// replaced the whole text): the shift must then be found anew from both texts.
+    bool follow(QStringView before, const QTextDocument *now, int position, int removed, int added);
 
     /// Whether the two texts are equal.
     bool isEqual() const;
@@ -40,12 +50,17 @@ public:
     int formerRow(const QTextDocument *document, int row) const;
 
 private:
+    /// Widens the common prefix and suffix over the stretch where they agree.
+    void trim(QStringView before, const QTextDocument *now);
+
     bool _equal = true;
     qsizetype _changedFrom = 0;
     qsizetype _changedTo = 0;
     qsizetype _delta = 0;
     /// Rows of now less rows before.
     int _rowDelta = 0;
+    qsizetype _beforeLength = 0;
+    int _beforeRows = 1;
 };
 
 } // namespace varnel

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -377,6 +378,77 @@ private Q_SLOTS:
 
         gate->releaseAll();
         QTRY_VERIFY(!viewer->_comparisonPending());
+        checkColoursInView(*viewer);
+    }
+
+    // A comparison equal to the one shown still colours the rows in view anew: the
+    // edit before it (a reload of unchanged texts, changed rows deleted and the
+    // deletion undone) took the colours of the rows it replaced.
+    void sameComparisonAgain_data()
+    {
+        QTest::addColumn<std::function<void(QPariscope &)>>("edit");
+        QTest::addColumn<bool>("mayLand");
+        const auto reload = [](QPariscope &viewer) {
+            viewer.setBasePlainText(viewer._baseScrivane->document()->rawPlainText());
+            viewer.setTargetPlainText(viewer._targetScrivane->document()->rawPlainText());
+            viewer.refresh();
+        };
+        QTest::newRow("same texts set again, refreshed") << std::function<void(QPariscope &)>(reload) << true;
+        QTest::newRow("same texts set again, compared in the background")
+            << std::function<void(QPariscope &)>([](QPariscope &viewer) {
+                   viewer.setBasePlainText(viewer._baseScrivane->document()->rawPlainText());
+                   viewer.setTargetPlainText(viewer._targetScrivane->document()->rawPlainText());
+               })
+            << true;
+        // Two rows in view, the changed 1,500 and the unchanged 1,501, taken out and
+        // put back before the comparison lands.
+        const auto deleteAndUndo = [](bool base) {
+            return [base](QPariscope &viewer) {
+                QScrivane *editor = base ? viewer._baseScrivane : viewer._targetScrivane;
+                QTextDocument *document = editor->document();
+                QTextCursor cursor(document->findBlockByNumber(1500));
+                cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+                cursor.removeSelectedText();
+                editor->viewport()->grab();
+                document->undo();
+            };
+        };
+        QTest::newRow("target rows deleted, undone")
+            << std::function<void(QPariscope &)>(deleteAndUndo(false)) << false;
+        QTest::newRow("base rows deleted, undone")
+            << std::function<void(QPariscope &)>(deleteAndUndo(true)) << false;
+    }
+
+    void sameComparisonAgain()
+    {
+        QFETCH(std::function<void(QPariscope &)>, edit);
+        QFETCH(bool, mayLand);
+        const auto viewer = shownViewer(numbered(3000).join(u'\n'), changedRows());
+        QVERIFY(viewer);
+        viewer->setHighlightMode(QDiffHighlightMode::CharAndLine);
+        for (QScrivane *editor : {viewer->_baseScrivane, viewer->_targetScrivane})
+            editor->verticalScrollBar()->setValue(1490);
+        checkColoursInView(*viewer);
+        const QList<QDiffBulk> compared = viewer->comparison();
+        QSignalSpy changed(viewer.get(), &QPariscope::comparisonChanged);
+        // Held until the edit is over, where it must not land before.
+        const auto gate = gateComparisons(*viewer);
+        const auto release = qScopeGuard([&gate] { gate->releaseAll(); });
+
+        edit(*viewer);
+        if (!mayLand)
+            QCOMPARE(gate->finished.load(), 0);
+        gate->releaseAll();
+        QTRY_VERIFY(!viewer->_comparisonPending());
+        QCOMPARE(viewer->comparison(), compared);
+        QCOMPARE(changed.count(), 0);
+        checkColoursInView(*viewer);
+        // And still after a scroll away and back.
+        for (QScrivane *editor : {viewer->_baseScrivane, viewer->_targetScrivane}) {
+            editor->verticalScrollBar()->setValue(0);
+            editor->viewport()->grab();
+            editor->verticalScrollBar()->setValue(1490);
+        }
         checkColoursInView(*viewer);
     }
 
