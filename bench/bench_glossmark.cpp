@@ -512,6 +512,21 @@ Loading loadInEditor(const QString &text, bool shown, double jumpTo, const QList
     return result;
 }
 
+// A new editor at the benchmarks' size, shown, with glossmark bound to its empty
+// document and idle.
+QScrivane *shownHighlightedEditor(PythonGlossmark &glossmark)
+{
+    auto *editor = new QScrivane;
+    editor->resize(900, 700);
+    editor->show();
+    editor->document()->setGlossmark(&glossmark);
+    glossmark.setDocument(editor->document());
+    glossmark.rehighlight();
+    settle(glossmark);
+    QCoreApplication::processEvents();
+    return editor;
+}
+
 } // namespace
 
 class BenchGlossmark : public QObject
@@ -670,15 +685,8 @@ private Q_SLOTS:
         bare.repaint();
         const double bareShown = ms(clock.nsecsElapsed());
 
-        auto *editor = new QScrivane;
-        editor->resize(900, 700);
-        editor->show();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        editor->document()->setGlossmark(&glossmark);
-        glossmark.setDocument(editor->document());
-        glossmark.rehighlight();
-        settle(glossmark);
-        QCoreApplication::processEvents();
+        auto *editor = shownHighlightedEditor(glossmark);
 
         clock.start();
         editor->setPlainText(text);
@@ -753,15 +761,8 @@ private Q_SLOTS:
         if (changed.lastIndexOf(QRegularExpression(QStringLiteral("\\b[A-Za-z_]\\w*")), &word) >= 0)
             changed.replace(word.capturedStart(), word.capturedLength(), QStringLiteral("renamed"));
 
-        auto *editor = new QScrivane;
-        editor->resize(900, 700);
-        editor->show();
         PythonGlossmark glossmark(Q_CODE_LIGHT);
-        editor->document()->setGlossmark(&glossmark);
-        glossmark.setDocument(editor->document());
-        glossmark.rehighlight();
-        settle(glossmark);
-        QCoreApplication::processEvents();
+        auto *editor = shownHighlightedEditor(glossmark);
         const auto load = [&](const QString &loaded) {
             QElapsedTimer clock;
             clock.start();

@@ -14,7 +14,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 
@@ -164,6 +167,139 @@ double medianMsAfter(int runs, const std::function<void()> &setup, const std::fu
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+// Two releases of a long source, at least 150,000 rows on each side.
+const std::pair<QString, QString> &largeReleases()
+{
+    static const std::pair<QString, QString> pair = moduleReleases(7, 175, 1000);
+    return pair;
+}
+
+// The viewer as the gallery builds it, at the size of a window: Python highlighted
+// on both sides, "Collapse Unchanged" on.
+struct GalleryViewer
+{
+    std::unique_ptr<QPariscope> viewer = std::make_unique<QPariscope>();
+    std::vector<PythonGlossmark *> glossmarks;
+
+    GalleryViewer(const QString &base, const QString &target)
+    {
+        viewer->resize(1000, 700);
+        for (QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
+            auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
+            glossmark->setParent(viewer.get());
+            document->setGlossmark(glossmark);
+            glossmark->setDocument(document);
+            glossmarks.push_back(glossmark);
+        }
+        viewer->setBasePlainText(base);
+        viewer->setTargetPlainText(target);
+        viewer->refresh();
+        viewer->_foldAllAction->setChecked(true);
+        showAndPaint(viewer.get());
+        waitIdle();
+    }
+
+    bool idle() const
+    {
+        return !viewer->_comparisonPending()
+            && std::none_of(glossmarks.cbegin(), glossmarks.cend(),
+                            [](const PythonGlossmark *glossmark) { return glossmark->isRunning(); });
+    }
+    void waitIdle() const
+    {
+        while (!idle())
+            QTest::qWait(10);
+    }
+};
+
+// Two bare QPlainTextEdit side by side with the texts of viewer and the rows it
+// hides hidden, at the same size.
+struct HiddenRowsPair
+{
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QPlainTextEdit *left = new QPlainTextEdit(window.get());
+    QPlainTextEdit *right = new QPlainTextEdit(window.get());
+
+    explicit HiddenRowsPair(const QPariscope &viewer)
+    {
+        auto *layout = new QHBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(left);
+        layout->addWidget(right);
+        window->resize(viewer.size());
+        for (const auto &[from, to] :
+             {std::pair {viewer.baseDocument(), left}, std::pair {viewer.targetDocument(), right}}) {
+            to->setPlainText(from->rawPlainText());
+            QTextDocument *document = to->document();
+            QTextBlock copy = document->begin();
+            for (QTextBlock block = from->begin(); block.isValid() && copy.isValid();
+                 block = block.next(), copy = copy.next())
+                copy.setVisible(block.isVisible());
+            document->markContentsDirty(0, document->characterCount());
+        }
+        showAndPaint(window.get());
+    }
+};
+
+// The longest and the median time of the steps, each one step and the paint it
+// asks for, as the event loop would run them.
+struct Steps
+{
+    double longest = 0;
+    double median = 0;
+    int count = 0;
+};
+
+Steps timeSteps(int count, const std::function<void(int)> &step)
+{
+    QList<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        times << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return {times.last(), times.at(times.size() / 2), int(times.size())};
+}
+
+QString stepsLine(const QString &what, const Steps &viewer, const Steps &pair)
+{
+    return QStringLiteral("%1 (%2 steps): viewer longest %3 ms, median %4 ms; two QPlainTextEdit "
+                          "with the same rows hidden longest %5 ms, median %6 ms; median viewer/pair = %7x")
+        .arg(what)
+        .arg(viewer.count)
+        .arg(viewer.longest, 0, 'f', 1)
+        .arg(viewer.median, 0, 'f', 2)
+        .arg(pair.longest, 0, 'f', 1)
+        .arg(pair.median, 0, 'f', 2)
+        .arg(viewer.median / pair.median, 0, 'f', 2);
+}
+
+// Every page from the top to the bottom of the bars, the first leading.
+Steps pageThrough(const QList<QScrollBar *> &bars)
+{
+    QScrollBar *lead = bars.first();
+    const int pages = lead->maximum() / lead->pageStep() + 1;
+    return timeSteps(pages, [&bars, lead](int page) {
+        for (QScrollBar *bar : bars)
+            bar->setValue(page * lead->pageStep());
+    });
+}
+
+// The bars' handle dragged from the top to the bottom in 100 moves.
+Steps dragAcross(const QList<QScrollBar *> &bars)
+{
+    QScrollBar *lead = bars.first();
+    lead->setValue(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return timeSteps(100, [&bars, lead](int move) {
+        for (QScrollBar *bar : bars)
+            bar->setValue(int(qint64(lead->maximum()) * (move + 1) / 100));
+    });
 }
 
 } // namespace
@@ -393,6 +529,177 @@ private Q_SLOTS:
                                  .arg(markedTarget)
                                  .arg(lineBase)
                                  .arg(lineTarget);
+    }
+
+    // The viewer as the gallery opens it on two releases of a long source: paging
+    // through the whole text, the scroll bar dragged across, and a key typed far
+    // down until its comparison lands, beside two bare QPlainTextEdit with the same
+    // rows hidden.
+    void largePairCollapsed_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        const auto &[base, target] = largeReleases();
+        QTest::newRow("generated releases") << base << target;
+        if (const auto given = givenPair())
+            QTest::newRow("given pair") << given->first << given->second;
+    }
+
+    void largePairCollapsed()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        GalleryViewer shown(base, target);
+        QPariscope *viewer = shown.viewer.get();
+        HiddenRowsPair pair(*viewer);
+        qInfo().noquote() << QStringLiteral("%1 / %2 rows, %3 blocks, %4 / %5 rows shown")
+                                 .arg(viewer->baseDocument()->blockCount())
+                                 .arg(viewer->targetDocument()->blockCount())
+                                 .arg(viewer->comparison().size())
+                                 .arg(pair.left->verticalScrollBar()->maximum()
+                                      + pair.left->verticalScrollBar()->pageStep())
+                                 .arg(pair.right->verticalScrollBar()->maximum()
+                                      + pair.right->verticalScrollBar()->pageStep());
+
+        const QList<QScrollBar *> viewerBars {viewer->_targetScrivane->verticalScrollBar()};
+        const QList<QScrollBar *> pairBars {pair.right->verticalScrollBar(), pair.left->verticalScrollBar()};
+        // The second pass: the first lays the rows out.
+        pageThrough(viewerBars);
+        pageThrough(pairBars);
+        shown.waitIdle();
+        const Steps viewerPaging = pageThrough(viewerBars);
+        const Steps pairPaging = pageThrough(pairBars);
+        qInfo().noquote() << stepsLine(QStringLiteral("paging through the whole text"), viewerPaging,
+                                       pairPaging);
+        shown.waitIdle();
+        const Steps viewerDrag = dragAcross(viewerBars);
+        const Steps pairDrag = dragAcross(pairBars);
+        qInfo().noquote() << stepsLine(QStringLiteral("the scroll bar dragged across"), viewerDrag, pairDrag);
+
+        // A changed row three quarters down, on both sides.
+        shown.waitIdle();
+        QScrivane *editor = viewer->_targetScrivane;
+        const QDiffBulk &bulk = viewer->comparison().at(viewer->comparison().size() * 3 / 4);
+        const auto putCaret = [](QPlainTextEdit *edit, int row) {
+            QTextCursor cursor(edit->document()->findBlockByNumber(row));
+            edit->setTextCursor(cursor);
+            edit->centerCursor();
+        };
+        putCaret(editor, bulk.targetStartBlockNumber);
+        putCaret(pair.right, bulk.targetStartBlockNumber);
+        QTest::qWait(100);
+        shown.waitIdle();
+        QList<double> viewerKeys;
+        for (int run = 0; run < 3; ++run) {
+            viewerKeys << longestStallMs([editor] { QTest::keyClick(editor, Qt::Key_X); },
+                                         [&shown] { return shown.idle(); }, 100)
+                              .first;
+        }
+        QList<double> pairKeys;
+        for (int run = 0; run < 3; ++run) {
+            pairKeys << longestStallMs([&pair] { QTest::keyClick(pair.right, Qt::Key_X); },
+                                       [] { return true; }, 100)
+                            .first;
+        }
+        std::sort(viewerKeys.begin(), viewerKeys.end());
+        std::sort(pairKeys.begin(), pairKeys.end());
+        qInfo().noquote() << QStringLiteral("a key typed far down until its comparison lands: longest GUI "
+                                            "event %1 ms (median of 3, worst %2 ms); QPlainTextEdit %3 ms; "
+                                            "viewer/pair = %4x")
+                                 .arg(viewerKeys.at(1), 0, 'f', 1)
+                                 .arg(viewerKeys.last(), 0, 'f', 1)
+                                 .arg(pairKeys.at(1), 0, 'f', 1)
+                                 .arg(viewerKeys.at(1) / pairKeys.at(1), 0, 'f', 2);
+    }
+
+    // The paints of the target side while a block touched by a key waits for its
+    // comparison, after the view went to the top and back, against its paints
+    // before the key: each paint must cost what the rows in view cost.
+    void paintWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        // As the gallery opens it: highlighted, "Collapse Unchanged" on.
+        QTest::addColumn<bool>("asGallery");
+        const auto &[base, target] = largeReleases();
+        QTest::newRow("generated releases") << base << target << false;
+        QTest::newRow("generated releases, as the gallery opens them") << base << target << true;
+        if (const auto given = givenPair()) {
+            QTest::newRow("given pair") << given->first << given->second << false;
+            QTest::newRow("given pair, as the gallery opens it") << given->first << given->second << true;
+        }
+    }
+
+    void paintWhileWaiting()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QFETCH(bool, asGallery);
+        std::unique_ptr<GalleryViewer> gallery;
+        std::unique_ptr<QPariscope> plain;
+        if (asGallery)
+            gallery = std::make_unique<GalleryViewer>(base, target);
+        else
+            plain = openViewer(base, target);
+        QPariscope *viewer = asGallery ? gallery->viewer.get() : plain.get();
+        QScrivane *editor = viewer->_targetScrivane;
+        QWidget *viewport = editor->viewport();
+        const QDiffBulk &bulk = viewer->comparison().at(viewer->comparison().size() * 3 / 4);
+        QTextCursor cursor(editor->document()->findBlockByNumber(bulk.targetStartBlockNumber));
+        editor->setTextCursor(cursor);
+        editor->centerCursor();
+        QCoreApplication::processEvents();
+        if (gallery)
+            gallery->waitIdle();
+        // The view to the top and back, as a wheel turn there and back moves it, then
+        // painted again and again: the longest paint.
+        QScrollBar *bar = editor->verticalScrollBar();
+        const int back = bar->value();
+        const auto longestPaint = [&] {
+            bar->setValue(0);
+            viewport->repaint();
+            bar->setValue(back);
+            QList<double> paints;
+            for (int i = 0; i < 9; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                viewport->repaint();
+                paints << double(timer.nsecsElapsed()) / 1e6;
+            }
+            return *std::max_element(paints.cbegin(), paints.cend());
+        };
+        longestPaint();
+        const double before = longestPaint();
+
+        // Nothing lands until the measure is done.
+        auto held = std::make_shared<QSemaphore>();
+        viewer->_compare = [held](const QString &, const QString &) {
+            held->acquire();
+            return QList<QDiffBulk>();
+        };
+        const auto release = qScopeGuard([held] { held->release(1000); });
+        QTest::keyClick(editor, Qt::Key_X);
+        viewer->_throttleTimer->stop();
+        const double waiting = longestPaint();
+        QList<double> keys;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(editor, Qt::Key_X);
+            viewer->_throttleTimer->stop();
+            viewport->repaint();
+            keys << double(timer.nsecsElapsed()) / 1e6;
+        }
+        std::sort(keys.begin(), keys.end());
+        qInfo().noquote() << QStringLiteral("%1 rows: the longest paint of the target before a key %2 ms; "
+                                            "while the touched block waits: the longest paint %3 ms "
+                                            "(%4x), the longest key and its paint %5 ms (%6x)")
+                                 .arg(editor->blockCount())
+                                 .arg(before, 0, 'f', 2)
+                                 .arg(waiting, 0, 'f', 2)
+                                 .arg(waiting / before, 0, 'f', 2)
+                                 .arg(keys.last(), 0, 'f', 2)
+                                 .arg(keys.last() / before, 0, 'f', 2);
     }
 };
 

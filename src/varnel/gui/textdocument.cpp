@@ -97,8 +97,12 @@ public:
         const qsizetype gap = _gapEnd - _gapStart;
         if (position >= _gapStart)
             return all.mid(position + gap, count).toString();
-        QString joined = all.mid(position, _gapStart - position).toString();
-        joined.append(all.mid(_gapEnd, position + count - _gapStart));
+        // One allocation: a long text is read whole, and growing a first copy of its
+        // start would copy it again.
+        QString joined(count, Qt::Uninitialized);
+        const qsizetype head = _gapStart - position;
+        std::copy_n(_buffer.constData() + position, head, joined.data());
+        std::copy_n(_buffer.constData() + _gapEnd, count - head, joined.data() + head);
         return joined;
     }
     QString left(qsizetype count) const { return mid(0, count); }
@@ -157,7 +161,8 @@ private:
 } // namespace
 
 // The document's text with line feeds for block breaks, kept up to date from Qt's
-// change signal once a recorder needs it, so that a recorder never copies the text.
+// change signal once a recorder or a reader of rawPlainText() needs it, so that a
+// recorder never copies the text and a reader copies it once.
 struct QTextDocumentEx::Shadow
 {
     GapText text;
@@ -229,6 +234,14 @@ bool readText(QTextDocument *document, int position, int count, QChar *out)
     return true;
 }
 
+// The document's text read from Qt's own store, block breaks as line feeds.
+QString storedText(const QTextDocument *document)
+{
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
 void announce(QTextDocumentEx *document, const QTextEditChange &change)
 {
     // Announced from a destructor, so a throwing listener must not end the program.
@@ -254,7 +267,7 @@ QTextContentsChangeRecorder::QTextContentsChangeRecorder(QTextDocumentEx *docume
     // Built once, and again after changes the document did not hear of (made while its
     // signals were blocked): Qt counts every change in the revision.
     if (shadow->revision != document->revision()) {
-        shadow->text = document->rawPlainText();
+        shadow->text = storedText(document);
         shadow->revision = document->revision();
     }
     _window = std::make_shared<Window>();
@@ -280,7 +293,7 @@ QTextContentsChangeRecorder::~QTextContentsChangeRecorder()
     document->_shadow->windows.removeOne(_window.get());
     Window &w = *_window;
     if (w.full) {
-        document->_shadow->text = document->rawPlainText();
+        document->_shadow->text = storedText(document);
         document->_shadow->revision = document->revision();
     }
     const GapText &now = document->_shadow->text;
@@ -342,6 +355,7 @@ QTextDocumentEx::QTextDocumentEx(QObject *parent)
 {
     // Every editor of the family is a plain-text edit, which takes no other layout.
     setDocumentLayout(new RowTextLayout(this));
+    _announcedRevision = revision();
     connect(this, &QTextDocument::contentsChange, this, &QTextDocumentEx::onContentsChange);
 }
 
@@ -572,9 +586,15 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
         --added;
     }
 
+    // Qt counts each announced change once in the revision; a greater step means
+    // changes it did not announce (made while its signals were blocked), which a
+    // copy of the text kept from announcements has missed.
+    const bool missedChanges = revision() - _announcedRevision > 1;
+    _announcedRevision = revision();
+
     if (_shadow) {
         Shadow &shadow = *_shadow;
-        if (!trusted) {
+        if (!trusted || missedChanges) {
             // The recorders fall back to comparing the whole text as it was.
             for (QTextContentsChangeRecorder::Window *w : std::as_const(shadow.windows)) {
                 if (w->full)
@@ -583,7 +603,7 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
                     ? shadow.text.left(w->start) + w->removed + shadow.text.mid(w->newEnd, shadow.text.size())
                     : shadow.text.toString();
             }
-            shadow.text = rawPlainText();
+            shadow.text = storedText(this);
         } else {
             for (QTextContentsChangeRecorder::Window *w : std::as_const(shadow.windows)) {
                 if (w->full)
@@ -606,7 +626,7 @@ void QTextDocumentEx::onContentsChange(int position, int removed, int added)
                 w->newEnd = end - removed + added;
             }
             if (!readText(this, position, added, shadow.text.replaceUninitialized(position, removed, added)))
-                shadow.text = rawPlainText();
+                shadow.text = storedText(this);
         }
         shadow.revision = revision();
     }
@@ -639,9 +659,20 @@ QTextDocumentEx::recordDocumentForContentsChangeComparison(QTextDocumentEx *docu
 
 QString QTextDocumentEx::rawPlainText() const
 {
-    QString text = toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    // Inside an edit block Qt has changed the text before it announces the change:
+    // only its store holds the text then.
+    if (revision() != _announcedRevision)
+        return storedText(this);
+    // Read once from Qt's store, then kept beside it, each change copied in at its
+    // place: a text read again and again (at every comparison of the diff viewer)
+    // costs one copy, not a walk over every row.
+    if (!_shadow)
+        _shadow = std::make_unique<Shadow>();
+    if (_shadow->revision != revision()) {
+        _shadow->text = storedText(this);
+        _shadow->revision = revision();
+    }
+    return _shadow->text.toString();
 }
 
 int qcharCount(const QString &text)

@@ -157,7 +157,9 @@ public:
     recordDocumentForContentsChangeComparison(QTextDocumentEx *document);
 
     /// The document's text with block breaks as line feeds and every other
-    /// character kept as stored (unlike toPlainText()).
+    /// character kept as stored (unlike toPlainText()). Once read, the document
+    /// keeps a copy up to date with each change, so that reading it again costs
+    /// one copy of the text.
     QString rawPlainText() const;
 
 Q_SIGNALS:
@@ -174,7 +176,9 @@ private:
     void onContentsChange(int position, int removed, int added);
 
     QPointer<QGlossmarkInterface> _glossmark;
-    std::unique_ptr<Shadow> _shadow;
+    mutable std::unique_ptr<Shadow> _shadow;
+    /// The revision at Qt's last announcement of a change.
+    int _announcedRevision = 0;
 };
 
 /// The length of text in UTF-16 units.

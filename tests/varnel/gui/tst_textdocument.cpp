@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -915,6 +916,69 @@ private Q_SLOTS:
         QTextDocumentEx document;
         document.setPlainText(QString::fromUtf16(u"a\u00a0b\nc\u2028d"));
         QCOMPARE(document.rawPlainText(), QString::fromUtf16(u"a\u00a0b\nc\u2028d"));
+    }
+
+    // Read again and again, the text is the document's at every moment: inside an
+    // edit block between Qt's change and its announcement, after changes made while
+    // the document's signals were blocked, and after the changes announced later.
+    void rawPlainText_readsTheTextAsItIs_data()
+    {
+        QTest::addColumn<std::function<void(QTextDocumentEx &, QStringList &)>>("steps");
+        using Steps = std::function<void(QTextDocumentEx &, QStringList &)>;
+        const auto stored = [](const QTextDocumentEx &document) {
+            return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        };
+        QTest::newRow("inside an edit block")
+            << Steps([stored](QTextDocumentEx &document, QStringList &faults) {
+                   QTextCursor cursor(&document);
+                   cursor.beginEditBlock();
+                   cursor.setPosition(0);
+                   cursor.insertText(QStringLiteral("x"));
+                   if (document.rawPlainText() != stored(document))
+                       faults << QStringLiteral("after the first change");
+                   cursor.setPosition(4);
+                   cursor.insertText(QStringLiteral("y\n"));
+                   if (document.rawPlainText() != stored(document))
+                       faults << QStringLiteral("after the second change");
+                   cursor.endEditBlock();
+               });
+        // A letter replaced unheard, then a change announced.
+        QTest::newRow("signals blocked") << Steps([](QTextDocumentEx &document, QStringList &) {
+            document.blockSignals(true);
+            QTextCursor cursor(&document);
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("L"));
+            document.blockSignals(false);
+            QTextCursor(&document).insertText(QStringLiteral("heard "));
+        });
+        QTest::newRow("undo and redo") << Steps([](QTextDocumentEx &document, QStringList &) {
+            QTextCursor cursor(&document);
+            cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+            cursor.removeSelectedText();
+            document.rawPlainText();
+            document.undo();
+            document.rawPlainText();
+            document.redo();
+        });
+        QTest::newRow("whole text replaced")
+            << Steps([](QTextDocumentEx &document, QStringList &) { document.setPlainText(lines(5)); });
+    }
+
+    void rawPlainText_readsTheTextAsItIs()
+    {
+        QFETCH(std::function<void(QTextDocumentEx &, QStringList &)>, steps);
+        QTextDocumentEx document;
+        document.setPlainText(lines(8));
+        QCOMPARE(document.rawPlainText(), lines(8));
+        QStringList faults;
+        steps(document, faults);
+        QCOMPARE(faults, QStringList());
+        QCOMPARE(document.rawPlainText(), document.toRawText().replace(QChar::ParagraphSeparator, u'\n'));
+        // A later change, announced, lands on the text as it is.
+        QTextCursor cursor(&document);
+        cursor.setPosition(document.characterCount() / 2);
+        cursor.insertText(QStringLiteral("later\n"));
+        QCOMPARE(document.rawPlainText(), document.toRawText().replace(QChar::ParagraphSeparator, u'\n'));
     }
 
     void codepoints_data()

@@ -12,6 +12,37 @@
 
 namespace varnel {
 
+namespace {
+
+// The bulk nearest to row on one side, the first in list order of those as near.
+// The bulks lie down the text in list order: those that end above the row come
+// first, the later the nearer, then the others, the later the further.
+const QDiffBulk *nearestBulk(const QList<QDiffBulk> &comparison, int row, bool isBase)
+{
+    const auto startOf = [isBase](const QDiffBulk &bulk) {
+        return isBase ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
+    };
+    const auto endOf = [isBase](const QDiffBulk &bulk) {
+        return isBase ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
+    };
+    const auto distance = [&](const QDiffBulk &bulk) {
+        return row < startOf(bulk) ? startOf(bulk) - row : row > endOf(bulk) ? row - endOf(bulk) : 0;
+    };
+    const auto below = std::partition_point(comparison.cbegin(), comparison.cend(),
+                                            [&](const QDiffBulk &bulk) { return endOf(bulk) < row; });
+    const QDiffBulk *nearest = nullptr;
+    if (below != comparison.cbegin()) {
+        const int lastEnd = endOf(*std::prev(below));
+        nearest = &*std::partition_point(comparison.cbegin(), below,
+                                         [&](const QDiffBulk &bulk) { return endOf(bulk) < lastEnd; });
+    }
+    if (below != comparison.cend() && (!nearest || distance(*below) < distance(*nearest)))
+        nearest = &*below;
+    return nearest;
+}
+
+} // namespace
+
 bool QPariscope::patch(const QDiffBulk &requested)
 {
     // The block may live in the comparison, which a listener to the edits below may
@@ -132,19 +163,8 @@ void QPariscope::_onVScroll(int value, bool isBase)
     const QDiffBulk *anchor = nullptr;
     if (!_comparison.isEmpty()) {
         const QList<QVisibleBlock> blocks = (isBase ? _baseScrivane : _targetScrivane)->visibleBlocks();
-        if (!blocks.isEmpty()) {
-            const int middle = blocks.at(blocks.size() / 2).block.blockNumber();
-            int minDistance = 1000000000;
-            for (const QDiffBulk &bulk : std::as_const(_comparison)) {
-                const int start = isBase ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
-                const int end = isBase ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
-                const int distance = middle < start ? start - middle : middle > end ? middle - end : 0;
-                if (distance < minDistance) {
-                    minDistance = distance;
-                    anchor = &bulk;
-                }
-            }
-        }
+        if (!blocks.isEmpty())
+            anchor = nearestBulk(_comparison, blocks.at(blocks.size() / 2).block.blockNumber(), isBase);
     }
     int targetValue = value;
     if (anchor) {

@@ -18,6 +18,22 @@
 
 namespace varnel {
 
+QTextBlock detail::firstShownFrom(QTextBlock block)
+{
+    while (block.isValid() && !block.isVisible()) {
+        const QTextDocument *document = block.document();
+        const int line = block.firstLineNumber();
+        const QTextBlock next = document->findBlockByLineNumber(line);
+        if (next.isValid() && next.blockNumber() > block.blockNumber())
+            block = next;
+        else if (!next.isValid() && line >= document->lineCount())
+            return {};
+        else // a block hidden behind the layout's back still counts its lines
+            block = block.next();
+    }
+    return block;
+}
+
 Jump::~Jump() = default;
 
 const QList<QCodeExtensionProvider> &defaultCodeExtensions()
@@ -270,13 +286,11 @@ QList<QVisibleBlock> QScrivane::visibleBlocks() const
     QTextBlock block = firstVisibleBlock();
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     const int viewBottom = viewport()->height();
-    while (block.isValid()) {
+    // Hidden blocks take no height.
+    for (block = detail::firstShownFrom(block); block.isValid() && top <= viewBottom;
+         block = detail::firstShownFrom(block.next())) {
         const qreal bottom = top + blockBoundingRect(block).height();
-        if (top > viewBottom)
-            break;
-        if (block.isVisible())
-            blocks.append({top, bottom, block});
-        block = block.next();
+        blocks.append({top, bottom, block});
         top = bottom;
     }
     return blocks;

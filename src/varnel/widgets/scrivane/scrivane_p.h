@@ -5,6 +5,7 @@
 #include "varnel/gui/textdocument.h"
 
 #include <QList>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtGlobal>
@@ -37,6 +38,12 @@ private:
 /// on across the line breaks, each counting one unit, as the editor's
 /// positionsOfCursor() counts them; the position stops at the document's end.
 int positionOfPoint(const QTextDocument *document, const varnel::QTextPoint &point);
+
+/// block, or where a fold hides it, the first block after it that shows (invalid
+/// when none does). A run of hidden blocks is passed in one step through the line
+/// numbers, which count none of its lines: a view of folded text walks the rows it
+/// shows, not the thousands it hides.
+QTextBlock firstShownFrom(QTextBlock block);
 
 /// The first of actions whose primary shortcut is the pressed key, or null; with
 /// enabledOnly, disabled actions are passed over. A key of the numeric keypad also

@@ -3,6 +3,7 @@
 #include "varnel/gui/glossmarkinterface.h"
 #include "varnel/gui/rowtextlayout.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/scrivane/scrivane_p.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -65,9 +66,8 @@ std::pair<int, int> QScrivane::_rowsInView() const
     int end = first + 1;
     qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     const qreal bottom = viewport()->height();
-    for (; block.isValid() && top <= bottom; block = block.next()) {
-        if (!block.isVisible())
-            continue;
+    for (block = detail::firstShownFrom(block); block.isValid() && top <= bottom;
+         block = detail::firstShownFrom(block.next())) {
         top += blockBoundingRect(block).height();
         end = block.blockNumber() + 1;
     }

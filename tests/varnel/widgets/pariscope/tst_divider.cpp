@@ -182,6 +182,49 @@ private Q_SLOTS:
         QVERIFY(!darkAt(image.width() - 2, baseY));
     }
 
+    // A paint of a long pair whose unchanged stretches are all folded measures the
+    // rows in view and those around them on each side, however far apart the two
+    // views lie: no row far from either view is laid out. The target is scrolled into
+    // a long addition, while the base side runs on past its folds, so that hundreds
+    // of blocks and folded stretches join rows above one view to rows below the other.
+    void paintMeasuresAroundTheView()
+    {
+        QList<int> changed;
+        for (int row = 0; row < 3000; row += 12)
+            changed << row;
+        QStringList targetLines = changedAt(3000, changed).split(u'\n');
+        for (int i = 0; i < 400; ++i)
+            targetLines.insert(1500, QStringLiteral("added %1").arg(i));
+        const auto viewer = shownViewer(numbered(3000).join(u'\n'), targetLines.join(u'\n'), QSize(900, 500));
+        QVERIFY(viewer);
+        viewer->_foldAllAction->setChecked(true);
+        QScrivane *base = viewer->_baseScrivane;
+        QScrivane *target = viewer->_targetScrivane;
+        target->verticalScrollBar()->setValue(target->document()->findBlockByNumber(1700).firstLineNumber());
+        QCoreApplication::processEvents();
+        QVERIFY(base->firstVisibleBlock().blockNumber() > 2000);
+
+        for (QScrivane *editor : {base, target}) {
+            for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+                block.clearLayout();
+        }
+        viewer->_divider->grab();
+        for (QScrivane *editor : {base, target}) {
+            const int page = editor->viewport()->height() / editor->fontMetrics().lineSpacing();
+            const int firstLine = editor->firstVisibleBlock().firstLineNumber();
+            for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+                if (block.layout()->lineCount() == 0)
+                    continue;
+                const int line = block.firstLineNumber();
+                QVERIFY2(line >= firstLine - 2 * page && line <= firstLine + 3 * page,
+                         qPrintable(QStringLiteral("row %1 (line %2) laid out, the view's first line is %3")
+                                        .arg(block.blockNumber())
+                                        .arg(line)
+                                        .arg(firstLine)));
+            }
+        }
+    }
+
     void dragShareTheRow()
     {
         const auto viewer = shownViewer(QStringLiteral("a"), QStringLiteral("b"));
