@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTransform>
 
 #include <cmath>
 #include <memory>
@@ -160,6 +161,69 @@ private Q_SLOTS:
         const qreal farBottom = viewportRect(*editor, 40).bottom();
         for (const int row : rowsOf(image, grey))
             QVERIFY2(std::abs(row - farBottom) <= WAVE_HEIGHT + 1, qPrintable(QString::number(row)));
+    }
+
+    // Each wave looks as its path stroked there looks, at every place within a
+    // pixel, on screens of any pixel ratio and through a painter moved by whole
+    // pixels or scaled.
+    void waveLines_asTheirPathsDraw_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QTransform>("transform");
+        QTest::newRow("plain") << 1.0 << QTransform();
+        QTest::newRow("two device pixels a pixel") << 2.0 << QTransform();
+        QTest::newRow("moved by whole pixels") << 1.0 << QTransform::fromTranslate(3, 7);
+        QTest::newRow("moved by a part of a pixel") << 1.0 << QTransform::fromTranslate(0, 0.5);
+        QTest::newRow("scaled") << 1.0 << QTransform::fromScale(1.5, 1.5);
+    }
+
+    void waveLines_asTheirPathsDraw()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QTransform, transform);
+        const auto editor = shownEditor(60);
+        QVERIFY(editor);
+        QTextDocumentEx *document = editor->document();
+        // Rows at every quarter of a pixel.
+        QFont font = editor->font();
+        font.setPixelSize(13);
+        editor->setFont(font);
+        for (const int row : {1, 5, 9, 13, 17})
+            document->setBlockUserData(row, kFold, QFoldRegionPtr::create(2));
+        for (const int row : {1, 5, 9, 13, 17})
+            document->foldRegion(row);
+        QCoreApplication::processEvents();
+        const auto paint = [&](bool direct) {
+            QImage image = blankImage(*editor).scaled(blankImage(*editor).size() * ratio);
+            image.setDevicePixelRatio(ratio);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            if (direct) {
+                painter.setPen(QPen(QColor::fromString(WAVE_COLOR), WAVE_LINE_WIDTH));
+                for (const QVisibleBlock &entry : editor->visibleBlocks()) {
+                    if (const QFoldRegion *region = document->foldRegionAt(entry.block);
+                        region && region->folded)
+                        painter.drawPath(createWavePath(kPanelWidth, entry.bottom));
+                }
+            } else {
+                paintWaveLines(painter, *editor, kPanelWidth);
+            }
+            return image;
+        };
+        const QImage drawn = paint(false);
+        const QImage stroked = paint(true);
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor a = drawn.pixelColor(x, y);
+                const QColor b = stroked.pixelColor(x, y);
+                differing += std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2
+                    || std::abs(a.blue() - b.blue()) > 2;
+            }
+        }
+        QCOMPARE(differing, 0);
+        QVERIFY(drawn != QImage(drawn.size(), drawn.format()));
     }
 
     void dividingLines_data()
