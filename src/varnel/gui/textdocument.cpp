@@ -79,8 +79,13 @@ class GapText
 public:
     GapText &operator=(QString text)
     {
-        _buffer = std::move(text);
-        _gapStart = _gapEnd = _buffer.size();
+        // With room for edits from the start: the first keystroke into a long text
+        // would otherwise copy all of it into a larger buffer.
+        const qsizetype gap = text.size() / 16 + 64;
+        _buffer = QString(text.size() + gap, Qt::Uninitialized);
+        std::copy_n(text.constData(), text.size(), _buffer.data());
+        _gapStart = text.size();
+        _gapEnd = _buffer.size();
         return *this;
     }
 
