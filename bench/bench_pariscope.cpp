@@ -176,23 +176,39 @@ const std::pair<QString, QString> &largeReleases()
     return pair;
 }
 
+// Python highlighters bound to both documents of viewer, as a host showing source
+// binds them; the viewer owns them.
+std::vector<PythonGlossmark *> highlightAsPython(QPariscope *viewer)
+{
+    std::vector<PythonGlossmark *> glossmarks;
+    for (QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
+        auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
+        glossmark->setParent(viewer);
+        document->setGlossmark(glossmark);
+        glossmark->setDocument(document);
+        glossmarks.push_back(glossmark);
+    }
+    return glossmarks;
+}
+
+// Whether viewer has no comparison to come and none of glossmarks is running.
+bool viewerIdle(const QPariscope &viewer, const std::vector<PythonGlossmark *> &glossmarks)
+{
+    return !viewer._comparisonPending()
+        && std::none_of(glossmarks.cbegin(), glossmarks.cend(),
+                        [](const PythonGlossmark *glossmark) { return glossmark->isRunning(); });
+}
+
 // The viewer as the gallery builds it, at the size of a window: Python highlighted
 // on both sides, "Collapse Unchanged" on.
 struct GalleryViewer
 {
     std::unique_ptr<QPariscope> viewer = std::make_unique<QPariscope>();
-    std::vector<PythonGlossmark *> glossmarks;
+    std::vector<PythonGlossmark *> glossmarks = highlightAsPython(viewer.get());
 
     GalleryViewer(const QString &base, const QString &target)
     {
         viewer->resize(1000, 700);
-        for (QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
-            auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
-            glossmark->setParent(viewer.get());
-            document->setGlossmark(glossmark);
-            glossmark->setDocument(document);
-            glossmarks.push_back(glossmark);
-        }
         viewer->setBasePlainText(base);
         viewer->setTargetPlainText(target);
         viewer->refresh();
@@ -201,12 +217,7 @@ struct GalleryViewer
         waitIdle();
     }
 
-    bool idle() const
-    {
-        return !viewer->_comparisonPending()
-            && std::none_of(glossmarks.cbegin(), glossmarks.cend(),
-                            [](const PythonGlossmark *glossmark) { return glossmark->isRunning(); });
-    }
+    bool idle() const { return viewerIdle(*viewer, glossmarks); }
     void waitIdle() const
     {
         while (!idle())
@@ -475,21 +486,9 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(bool, highlighted);
         const auto viewer = openViewer(base, target);
-        std::vector<PythonGlossmark *> glossmarks;
-        if (highlighted) {
-            for (QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
-                auto *glossmark = new PythonGlossmark(Q_CODE_LIGHT);
-                glossmark->setParent(viewer.get());
-                document->setGlossmark(glossmark);
-                glossmark->setDocument(document);
-                glossmarks.push_back(glossmark);
-            }
-        }
-        const auto idle = [&viewer, &glossmarks] {
-            return !viewer->_comparisonPending()
-                && std::none_of(glossmarks.cbegin(), glossmarks.cend(),
-                                [](const PythonGlossmark *glossmark) { return glossmark->isRunning(); });
-        };
+        const std::vector<PythonGlossmark *> glossmarks
+            = highlighted ? highlightAsPython(viewer.get()) : std::vector<PythonGlossmark *>();
+        const auto idle = [&viewer, &glossmarks] { return viewerIdle(*viewer, glossmarks); };
         while (!idle())
             QTest::qWait(10);
         QScrivane *editor = viewer->_targetScrivane;

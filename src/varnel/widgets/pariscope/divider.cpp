@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ranges>
 #include <set>
 
 namespace varnel {
@@ -89,6 +90,31 @@ public:
     }
     qreal bottomOf(int row) const { return rowExtent(row).second; }
 
+    /// The rows shown in view and within kReach viewports of it, in order.
+    QList<QTextBlock> rowsWithinReach() const
+    {
+        QList<QTextBlock> rows;
+        if (_shown.isEmpty())
+            return rows;
+        const int reach = kReach * int(_viewHeight / std::max<qreal>(1, _lineHeight) + 1);
+        const auto addLines = [&](int from, int to) {
+            for (int line = std::max(0, from); line < to && line < _document->lineCount(); ++line) {
+                const QTextBlock block = _document->findBlockByLineNumber(line);
+                if (block.isValid() && (rows.isEmpty() || rows.last() != block))
+                    rows << block;
+            }
+        };
+        addLines(_topLine - reach, _topLine);
+        for (const QVisibleBlock &entry : _shown) {
+            if (rows.isEmpty() || rows.last() != entry.block)
+                rows << entry.block;
+        }
+        const QTextBlock &lastShown = _shown.last().block;
+        const int endLine = lastShown.firstLineNumber() + lastShown.lineCount();
+        addLines(endLine, endLine + reach);
+        return rows;
+    }
+
     /// y of viewport coordinates in the Divider.
     int local(int y) const { return y + _offset; }
 
@@ -107,37 +133,6 @@ private:
     int _topLine = 0;
     qreal _top = 0;
 };
-
-// The rows of one editor in view and within kReach viewports of it, in order, rows a
-// fold hides passed over.
-QList<QTextBlock> rowsWithinReach(const QScrivane *editor)
-{
-    QList<QTextBlock> rows;
-    const QTextDocument *document = editor->document();
-    const QList<QVisibleBlock> shown = editor->visibleBlocks();
-    if (shown.isEmpty())
-        return rows;
-    const int lineHeight = std::max(1, QFontMetrics(editor->font()).lineSpacing());
-    const int reach = kReach * (editor->viewport()->height() / lineHeight + 1);
-    const int firstLine = shown.first().block.firstLineNumber();
-    for (int line = std::max(0, firstLine - reach); line < firstLine; ++line) {
-        const QTextBlock block = document->findBlockByLineNumber(line);
-        if (block.isValid() && (rows.isEmpty() || rows.last() != block))
-            rows << block;
-    }
-    for (const QVisibleBlock &entry : shown) {
-        if (rows.isEmpty() || rows.last() != entry.block)
-            rows << entry.block;
-    }
-    const QTextBlock &lastShown = shown.last().block;
-    const int endLine = lastShown.firstLineNumber() + lastShown.lineCount();
-    for (int line = endLine; line < endLine + reach && line < document->lineCount(); ++line) {
-        const QTextBlock block = document->findBlockByLineNumber(line);
-        if (block.isValid() && rows.last() != block)
-            rows << block;
-    }
-    return rows;
-}
 
 // The part of polygon between the rows top and bottom. Qt's smoothed filling costs
 // what the whole polygon spans, even where it is clipped away.
@@ -215,22 +210,6 @@ std::optional<std::pair<int, int>> bulkY(const RowPlaces &places, const QScrivan
                      places.local(int(places.bottomOf(endBlock))));
 }
 
-// The first of the indexes 0 .. count - 1 for which holds is true, count when none:
-// holds is false up to some index and true from there on.
-int firstIndex(int count, const std::function<bool(int)> &holds)
-{
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (holds(middle))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
-}
-
 // The connectors of the folded unchanged stretches: those whose fold line lies in
 // reach of the view on either side, and of those far out of view on both sides in
 // opposite directions, which all lie in one place, one.
@@ -241,8 +220,8 @@ void paintConnectors(QPainter &painter, QPariscope *viewer, const RowPlaces &bas
     const QScrivane *target = viewer->_targetScrivane;
     const QTextDocumentEx *baseDocument = base->document();
     const QTextDocumentEx *targetDocument = target->document();
-    const QList<QTextBlock> baseRows = rowsWithinReach(base);
-    const QList<QTextBlock> targetRows = rowsWithinReach(target);
+    const QList<QTextBlock> baseRows = basePlaces.rowsWithinReach();
+    const QList<QTextBlock> targetRows = targetPlaces.rowsWithinReach();
     if (baseRows.isEmpty() || targetRows.isEmpty())
         return;
 
@@ -268,7 +247,12 @@ void paintConnectors(QPainter &painter, QPariscope *viewer, const RowPlaces &bas
     const int targetTop = targetRows.first().blockNumber();
     const int targetBottom = targetRows.last().blockNumber();
     const QList<QDiffBulk> &comparison = viewer->comparison();
-    const int stretches = int(comparison.size()) + 1;
+    // The stretches go down both texts, in order: the first for which a test holds is
+    // found by halving.
+    const auto firstIndex = [stretches = int(comparison.size()) + 1](const auto &holds) {
+        const auto indexes = std::views::iota(0, stretches);
+        return int(std::ranges::partition_point(indexes, std::not_fn(holds)) - indexes.begin());
+    };
     const auto stretchStart = [&comparison](int index, bool isBase) {
         if (index == 0)
             return 0;
@@ -295,14 +279,14 @@ void paintConnectors(QPainter &painter, QPariscope *viewer, const RowPlaces &bas
     if (hidesRows(baseDocument, baseTop, true)) {
         const int formerTop = viewer->_comparedTextShift(true).formerRow(baseDocument, baseTop);
         const int formerBottom = viewer->_comparedTextShift(false).formerRow(targetDocument, targetBottom);
-        crossing(firstIndex(stretches, [&](int k) { return stretchStart(k, false) > formerBottom; }),
-                 firstIndex(stretches, [&](int k) { return stretchStart(k, true) >= formerTop; }), true);
+        crossing(firstIndex([&](int k) { return stretchStart(k, false) > formerBottom; }),
+                 firstIndex([&](int k) { return stretchStart(k, true) >= formerTop; }), true);
     }
     if (hidesRows(baseDocument, baseBottom + 1, false)) {
         const int formerBottom = viewer->_comparedTextShift(true).formerRow(baseDocument, baseBottom);
         const int formerTop = viewer->_comparedTextShift(false).formerRow(targetDocument, targetTop);
-        crossing(firstIndex(stretches, [&](int k) { return stretchStart(k, true) > formerBottom; }),
-                 firstIndex(stretches, [&](int k) { return stretchStart(k, false) >= formerTop; }), false);
+        crossing(firstIndex([&](int k) { return stretchStart(k, true) > formerBottom; }),
+                 firstIndex([&](int k) { return stretchStart(k, false) >= formerTop; }), false);
     }
 
     std::set<std::pair<int, int>> drawn;
