@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTextBlockUserData>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -361,7 +362,9 @@ QTextDocumentEx::QTextDocumentEx(QObject *parent)
     // Every editor of the family is a plain-text edit, which takes no other layout.
     setDocumentLayout(new RowTextLayout(this));
     _announcedRevision = revision();
+    _closedRevision = revision();
     connect(this, &QTextDocument::contentsChange, this, &QTextDocumentEx::onContentsChange);
+    connect(this, &QTextDocument::contentsChanged, this, &QTextDocumentEx::onContentsChanged);
 }
 
 QTextDocumentEx::~QTextDocumentEx() = default;
@@ -575,8 +578,59 @@ void QTextDocumentEx::syncVisibility(int firstNumber, int lastNumber)
         markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
 }
 
+void QTextDocumentEx::markContentsDirty(int from, int length)
+{
+    // Qt hands a change still pending in an open edit block to the layout with the
+    // mark and never announces it: whatever follows the text from contentsChange()
+    // (the kept copy, a highlighter, the diff viewer) would miss it.
+    if (revision() == _closedRevision) {
+        QTextDocument::markContentsDirty(from, length);
+        return;
+    }
+    // A cursor stops before the final block break, which a mark may take in.
+    const int last = characterCount() - 1;
+    int start = std::clamp(from, 0, last);
+    int end = std::clamp(from + std::max(0, length), start, last + 1);
+    if (_heldDirty) {
+        start = std::min(start, _heldDirty->selectionStart());
+        end = std::max(end, _heldDirty->selectionEnd() + (_heldDirtyToEnd ? 1 : 0));
+    } else {
+        _heldDirty.emplace(this);
+        // Should no close be heard (the document's signals blocked), the mark
+        // reaches the layout all the same once the event loop runs again.
+        QTimer::singleShot(0, this, &QTextDocumentEx::releaseHeldDirty);
+    }
+    _heldDirtyToEnd = end > last;
+    _heldDirty->setPosition(start);
+    _heldDirty->setPosition(std::min(end, last), QTextCursor::KeepAnchor);
+}
+
+void QTextDocumentEx::releaseHeldDirty()
+{
+    if (!_heldDirty)
+        return;
+    const int from = _heldDirty->selectionStart();
+    // Edits since may have moved the final break away from the mark's end.
+    const int to = _heldDirty->selectionEnd()
+        + (_heldDirtyToEnd && _heldDirty->selectionEnd() == characterCount() - 1 ? 1 : 0);
+    _heldDirty.reset();
+    QTextDocument::markContentsDirty(from, to - from);
+}
+
+void QTextDocumentEx::onContentsChanged()
+{
+    // An edit block closed, also one that changed nothing and announced nothing.
+    _closedRevision = revision();
+    releaseHeldDirty();
+}
+
 void QTextDocumentEx::onContentsChange(int position, int removed, int added)
 {
+    // Marks made now merge with the change being announced; those held since the
+    // block opened join them.
+    _closedRevision = revision();
+    releaseHeldDirty();
+
     // Qt's counts include the final block break when a change reaches the end, and
     // some changes (replacing or clearing the whole text, typing into an empty
     // document) report counts that do not add up: those are not trusted.

@@ -8,10 +8,12 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace varnel {
@@ -162,6 +164,12 @@ public:
     /// one copy of the text.
     QString rawPlainText() const;
 
+    /// Qt's markContentsDirty(), which Qt makes drop the announcement
+    /// (contentsChange()) of a change made earlier in an edit block still open.
+    /// Inside an edit block the mark is held, moving with the text, and given to Qt
+    /// when the block closes, merged with the change Qt announces then.
+    void markContentsDirty(int from, int length);
+
 Q_SIGNALS:
     void textEditChanged(const varnel::QTextEditChange &change);
     void foldPerformed(const varnel::QTextFoldOp &op);
@@ -174,11 +182,21 @@ private:
     bool setAllFolded(bool folded);
     void syncVisibility(int firstNumber, int lastNumber);
     void onContentsChange(int position, int removed, int added);
+    void onContentsChanged();
+    void releaseHeldDirty();
 
     QPointer<QGlossmarkInterface> _glossmark;
     mutable std::unique_ptr<Shadow> _shadow;
     /// The revision at Qt's last announcement of a change.
     int _announcedRevision = 0;
+    /// The revision when Qt last closed an edit block, with or without a change:
+    /// Qt moves it on when a block opens.
+    int _closedRevision = 0;
+    /// Rows marked dirty inside an open edit block, as a selection that Qt moves
+    /// with the edits made after the mark.
+    std::optional<QTextCursor> _heldDirty;
+    /// The held mark takes in the final block break.
+    bool _heldDirtyToEnd = false;
 };
 
 /// The length of text in UTF-16 units.

@@ -877,6 +877,94 @@ private Q_SLOTS:
         qInfo("3000 steps in %lld ms", static_cast<long long>(clock.elapsed()));
     }
 
+    void editBlocks_foldingInside_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    // Rows folded or unfolded inside an edit block, after an edit or before it (as a
+    // margin that unfolds the rows an edit touches): Qt still announces every change,
+    // so that a copy followed from contentsChange() alone, and the copy the document
+    // keeps, equal its text; and the layout has learnt which rows show.
+    void editBlocks_foldingInside()
+    {
+        QFETCH(quint32, seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const QStringList pieces
+            = {QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral("row\nrow\n"), QString()};
+        QTextDocumentEx document;
+        document.setPlainText(lines(40));
+        QString followed = document.rawPlainText();
+        connect(&document, &QTextDocument::contentsChange, this,
+                [&document, &followed](int position, int removed, int added) {
+                    const QString now = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+                    // Qt counts the final block break when a change reaches the end.
+                    if (position + removed > followed.size()) {
+                        --removed;
+                        --added;
+                    }
+                    followed.replace(position, removed, now.mid(position, added));
+                });
+        QString actions;
+        const auto fold = [&] {
+            const int block = pick(document.blockCount());
+            const int kind = pick(5);
+            actions += QStringLiteral(" fold%1@%2").arg(kind).arg(block);
+            switch (kind) {
+            case 0:
+                document.setBlockUserData(block, QStringLiteral("fold"), QFoldRegionPtr::create(2 + pick(6)));
+                break;
+            case 1:
+                document.foldAllRegions();
+                break;
+            case 2:
+                document.unfoldAllRegions();
+                break;
+            default:
+                pick(2) ? document.foldRegion(block) : document.unfoldRegion(block);
+            }
+        };
+        for (int step = 0; step < 200; ++step) {
+            QString where = QStringLiteral("step %1").arg(step);
+            if (pick(6) == 0) {
+                const bool undo = pick(2);
+                undo ? document.undo() : document.redo();
+                where += undo ? QStringLiteral(", undo") : QStringLiteral(", redo");
+            } else {
+                QTextCursor cursor(&document);
+                cursor.beginEditBlock();
+                for (int n = 1 + pick(3); n > 0; --n) {
+                    if (pick(2) == 0)
+                        fold();
+                    const int size = document.characterCount() - 1;
+                    const int from = pick(size + 1);
+                    cursor.setPosition(from);
+                    cursor.setPosition(std::min(size, from + pick(12)), QTextCursor::KeepAnchor);
+                    cursor.insertText(pieces.at(pick(int(pieces.size()))));
+                    actions += QStringLiteral(" edit@%1").arg(from);
+                    if (pick(2) == 0)
+                        fold();
+                }
+                cursor.endEditBlock();
+            }
+            where += actions;
+            actions.clear();
+            const QString text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+            QVERIFY2(followed == text, qPrintable(where));
+            QVERIFY2(document.rawPlainText() == text, qPrintable(where));
+            QVERIFY2(visibility(document) == expectedVisibility(document), qPrintable(where));
+            for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+                QVERIFY2(b.isVisible() == (b.lineCount() > 0),
+                         qPrintable(QStringLiteral("%1: row %2 laid out as %3")
+                                        .arg(where)
+                                        .arg(b.blockNumber())
+                                        .arg(b.isVisible() ? "hidden" : "shown")));
+        }
+    }
+
     void recorder_survivesAThrowingListener()
     {
         QTextDocumentEx document;

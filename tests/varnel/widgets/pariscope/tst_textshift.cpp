@@ -1,5 +1,7 @@
 #include "varnel/widgets/pariscope/textshift.h"
 
+#include "varnel/gui/textdocument.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QRandomGenerator>
 #include <QTest>
@@ -60,26 +62,41 @@ class TestTextShift : public QObject
 private Q_SLOTS:
     // A shift that follows every change of a document maps as much of the former
     // text, and as exactly, as one found anew from both texts: typing, pasting rows,
-    // deleting across rows and at the end, undoing back to the former text.
+    // deleting across rows and at the end, undoing back to the former text; also
+    // where each edit is an edit block that folds or unfolds rows, before the edit
+    // or after it.
     void followsTheDocument_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 6; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
+        QTest::addColumn<bool>("folding");
+        for (const bool folding : {false, true}) {
+            for (quint32 seed = 1; seed <= 6; ++seed)
+                QTest::addRow("seed %u%s", seed, folding ? ", folding in edit blocks" : "")
+                    << seed << folding;
+        }
     }
 
     void followsTheDocument()
     {
         QFETCH(quint32, seed);
+        QFETCH(bool, folding);
         QRandomGenerator random(seed);
         QStringList rows;
         for (int row = 0; row < 60; ++row)
             rows << QStringLiteral("row %1 %2").arg(row % 7).arg(QString(random.bounded(4), u'x'));
         const QString before = rows.join(u'\n');
         // Qt announces changes only to a document with a layout.
-        QTextDocument document;
-        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+        QTextDocumentEx foldable;
+        QTextDocument plain;
+        plain.setDocumentLayout(new QPlainTextDocumentLayout(&plain));
+        QTextDocument &document = folding ? static_cast<QTextDocument &>(foldable) : plain;
         document.setPlainText(before);
+        for (int row = 0; row < 60; row += 5)
+            foldable.setBlockUserData(row, QStringLiteral("fold"), QFoldRegionPtr::create(3));
+        const auto foldOrUnfold = [&] {
+            const int row = random.bounded(foldable.blockCount());
+            random.bounded(2) ? foldable.foldRegion(row) : foldable.unfoldRegion(row);
+        };
         TextShift shift(before.size(), document.blockCount());
         bool following = true;
         QObject::connect(
@@ -91,6 +108,12 @@ private Q_SLOTS:
         for (int step = 0; step < 120; ++step) {
             const int length = document.characterCount() - 1;
             QTextCursor cursor(&document);
+            const bool inBlock = folding && random.bounded(4) != 0;
+            if (inBlock) {
+                cursor.beginEditBlock();
+                if (random.bounded(2))
+                    foldOrUnfold();
+            }
             switch (random.bounded(5)) {
             case 0:
             case 1:
@@ -108,7 +131,12 @@ private Q_SLOTS:
                 cursor.insertText(random.bounded(2) ? QStringLiteral("\nend") : QString());
                 break;
             default:
-                document.undo();
+                if (!inBlock)
+                    document.undo();
+            }
+            if (inBlock) {
+                foldOrUnfold();
+                cursor.endEditBlock();
             }
             QVERIFY2(following, qPrintable(QStringLiteral("lost at step %1").arg(step)));
             const QString now = rawText(document);

@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/extensions/decorator.h"
 
+#include "../diffcolours.h"
 #include "../pariscopetesting.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
@@ -20,42 +21,6 @@ using namespace pariscopetesting;
 
 namespace {
 
-struct Decoration
-{
-    int start = 0;
-    int end = 0;
-    QColor color;
-    bool fullWidth = false;
-
-    bool operator==(const Decoration &) const = default;
-};
-
-char *toString(const Decoration &d)
-{
-    return qstrdup(QStringLiteral("{%1-%2 %3%4}")
-                       .arg(d.start)
-                       .arg(d.end)
-                       .arg(d.color.name(QColor::HexArgb), d.fullWidth ? QStringLiteral(" full") : QString())
-                       .toUtf8()
-                       .constData());
-}
-
-QList<Decoration> diffDecorations(const QScrivane *editor)
-{
-    QList<Decoration> result;
-    for (const QTextDecoration &decoration : editor->decorations(DiffDecorator::DECORATION_TYPE)) {
-        result.append({decoration.cursor.selectionStart(), decoration.cursor.selectionEnd(),
-                       decoration.format.background().color(),
-                       decoration.format.boolProperty(QTextFormat::FullWidthSelection)});
-    }
-    return result;
-}
-
-QColor color(const QString &text)
-{
-    return QColor::fromString(text);
-}
-
 // The pixels of editor's text area in one of the diff scheme's colours.
 int diffColouredPixels(QScrivane *editor)
 {
@@ -70,76 +35,6 @@ int diffColouredPixels(QScrivane *editor)
             count += colours.contains(image.pixelColor(x, y));
     }
     return count;
-}
-
-// The decorations that colour every block of viewer's comparison in editor (the
-// base side or the target's), those of the rows first to last of its document
-// only, in order: the colours of the whole comparison at once.
-QList<Decoration> fullDecorations(const QPariscope &viewer, const QScrivane *editor, int first, int last)
-{
-    const QCodeScheme &scheme = editor->scheme();
-    const bool base = editor == viewer._baseScrivane;
-    const QTextDocument *document = editor->document();
-    const int from = document->findBlockByNumber(first).position();
-    const QTextBlock lastInView = document->findBlockByNumber(last);
-    const int to = lastInView.position() + lastInView.length();
-    const auto touches = [&](int start, int end) { return start <= to && end >= from; };
-    const auto schemeColor = [&](const QString &(QCodeDiffScheme::*field)() const) {
-        const auto *diffScheme = dynamic_cast<const QCodeDiffScheme *>(&scheme);
-        return diffScheme ? color((diffScheme->*field)()) : QColor();
-    };
-    QList<Decoration> lines;
-    QList<Decoration> characters;
-    for (const QDiffBulk &bulk : viewer.comparison()) {
-        const int start = base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;
-        const int end = base ? bulk.baseEndBlockNumber : bulk.targetEndBlockNumber;
-        const auto field = bulk.type == QDiffType::Addition ? &QCodeDiffScheme::addedBackground
-            : bulk.type == QDiffType::Deletion              ? &QCodeDiffScheme::deletedBackground
-                                                            : &QCodeDiffScheme::modifiedBackground;
-        if (start <= end) {
-            const QTextBlock firstBlock = document->findBlockByNumber(start);
-            const QTextBlock lastBlock = document->findBlockByNumber(end);
-            const int lineEnd
-                = std::min(lastBlock.position() + lastBlock.length(), document->characterCount() - 1);
-            if (touches(firstBlock.position(), lineEnd))
-                lines.append({firstBlock.position(), lineEnd, schemeColor(field), true});
-        }
-        if (viewer.highlightMode() != QDiffHighlightMode::CharAndLine)
-            continue;
-        for (const QDiff &diff : bulk.diffs) {
-            const auto textField = diff.type == QDiffType::Addition ? &QCodeDiffScheme::addedText
-                : diff.type == QDiffType::Deletion                  ? &QCodeDiffScheme::deletedText
-                                                                    : &QCodeDiffScheme::modifiedText;
-            const int diffStart = base ? diff.baseStartPos : diff.targetStartPos;
-            const int diffEnd = base ? diff.baseEndPos : diff.targetEndPos;
-            if (diffEnd > diffStart && touches(diffStart, diffEnd))
-                characters.append({diffStart, diffEnd, schemeColor(textField), false});
-        }
-    }
-    return lines + characters;
-}
-
-// The rows from the first in view of editor to the last, those folded between
-// them included.
-std::pair<int, int> rowsInView(const QScrivane *editor)
-{
-    const QList<QVisibleBlock> blocks = editor->visibleBlocks();
-    return {blocks.first().block.blockNumber(), blocks.last().block.blockNumber()};
-}
-
-// The decorations of editor that touch the rows first to last.
-QList<Decoration> decorationsOfRows(const QScrivane *editor, int first, int last)
-{
-    const QTextDocument *document = editor->document();
-    const int from = document->findBlockByNumber(first).position();
-    const QTextBlock lastInView = document->findBlockByNumber(last);
-    const int to = lastInView.position() + lastInView.length();
-    QList<Decoration> result;
-    for (const Decoration &decoration : diffDecorations(editor)) {
-        if (decoration.start <= to && decoration.end >= from)
-            result.append(decoration);
-    }
-    return result;
 }
 
 // After a paint of both editors, the rows in view of each carry the colours of the
