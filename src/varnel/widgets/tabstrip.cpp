@@ -357,11 +357,16 @@ void TabStrip::_reorder(Tab *tab, const QPoint &pos)
     int bottom = 0;
     _layout->getContentsMargins(&left, &top, &right, &bottom);
     const QRect geo = _layout->geometry();
+    const int contentLeft = geo.x() + left;
+    const int contentRight = geo.x() + geo.width() - right;
     itemPos.setY(geo.y() + top);
-    itemPos.setX(clamp(itemPos.x(), geo.x() + left, geo.x() + geo.width() - right - dragged->width()));
-    const int xCurrent = itemPos.x() - geo.x() - left;
+    itemPos.setX(clamp(itemPos.x(), contentLeft, contentRight - dragged->width()));
+    // The row lays its first tab out at its right end under right to left: the
+    // slots count from there, against the dragged tab's right edge.
+    const int xCurrent
+        = isRightToLeft() ? contentRight - (itemPos.x() + dragged->width()) : itemPos.x() - contentLeft;
 
-    // The slot whose start the dragged tab's left edge has reached, among the
+    // The slot whose start the dragged tab's leading edge has reached, among the
     // other tabs; each slot starts half a spacing before its tab.
     const int spacing = _layout->spacing();
     QList<int> widths;
