@@ -274,6 +274,21 @@ void dragSideways(QTabWidget *tabs, int from, int onto)
     sendMouse(bar, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
 }
 
+// The tab that is current, drawn selected and shown alike, or what differs.
+QString currentTab(QFolimark *tabs)
+{
+    const int index = tabs->currentIndex();
+    const QString current = index >= 0 ? tabs->tabText(index) : QStringLiteral("none");
+    QStringList selected;
+    for (int i : selectedIndexes(barOf(tabs)))
+        selected << tabs->tabText(i);
+    QWidget *page = stackOf(tabs)->currentWidget();
+    const QString shown = page ? page->objectName().mid(5) : QStringLiteral("none");
+    if (selected == QStringList {current} && shown == current)
+        return current;
+    return QStringLiteral("current %1, selected %2, shown %3").arg(current, selected.join(u','), shown);
+}
+
 template<typename TabWidget> QStringList tabTexts(TabWidget *tabs)
 {
     QStringList texts;
@@ -315,6 +330,8 @@ private Q_SLOTS:
     void hostUsesIndexesDuringASidewaysDrag();
     void sidewaysDropLandsUnderThePointer_data();
     void sidewaysDropLandsUnderThePointer();
+    void sidewaysDropAfterTheHostKeptItsTab_data();
+    void sidewaysDropAfterTheHostKeptItsTab();
 
     // Drops
     void dragEnterAndMoveTestTheFormat();
@@ -935,6 +952,53 @@ void TestFolimarkDrag::sidewaysDropLandsUnderThePointer()
     QCOMPARE(stackOf(&row.tabs)->currentWidget()->objectName(), QStringLiteral("page ") + order.at(onto));
 }
 
+void TestFolimarkDrag::sidewaysDropAfterTheHostKeptItsTab_data()
+{
+    QTest::addColumn<bool>("vetoAlways"); // else only the press's change is refused
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("onto the kept tab") << false << 0 << QStringList {"B", "A", "C", "D"} << "B";
+    QTest::newRow("past the kept tab") << false << 2 << QStringList {"A", "C", "B", "D"} << "B";
+    QTest::newRow("onto the kept tab, refused again") << true << 0 << QStringList {"B", "A", "C", "D"} << "A";
+}
+
+void TestFolimarkDrag::sidewaysDropAfterTheHostKeptItsTab()
+{
+    // The host puts A back from its currentChanged() slot when the press on B makes
+    // B current ("save first?" answered no); then B is dragged sideways and dropped.
+    // One tab is current, drawn selected, shown and announced alike.
+    QFETCH(bool, vetoAlways);
+    QFETCH(int, onto);
+    QFETCH(QStringList, order);
+    QFETCH(QString, current);
+    Row row({60, 60, 60, 60});
+    QVERIFY(showLaidOut(&row.tabs));
+    QWidget *pageA = row.tabs.widget(0);
+    bool vetoed = false;
+    QPointer<QWidget> announced;
+    connect(&row.tabs, &QFolimark::currentChanged, this, [&](int index) {
+        announced = row.tabs.widget(index);
+        if (announced != pageA && (vetoAlways || !std::exchange(vetoed, true)))
+            row.tabs.setCurrentWidget(pageA);
+    });
+
+    // A host listening to the bar finds the move made, A still current.
+    QStringList atTheMove;
+    connect(row.bar(), &QTabBarEx::tabMoved, this, [&] { atTheMove << currentTab(&row.tabs); });
+
+    dragSideways(&row.tabs, 1, onto);
+    QVERIFY(vetoed || vetoAlways);
+    QCOMPARE(atTheMove, QStringList {"A"});
+    QCOMPARE(tabTexts(&row.tabs), order);
+    QStringList pages;
+    for (const QString &text : order)
+        pages << QStringLiteral("page ") + text;
+    QCOMPARE(pageNames(&row.tabs), pages);
+    QCOMPARE(currentTab(&row.tabs), current);
+    QCOMPARE(announced.data(), row.tabs.widget(row.tabs.currentIndex()));
+}
+
 // ---------------------------------------------------------------------------
 // Drops
 
@@ -1247,8 +1311,12 @@ void TestFolimarkDrag::hostChangesTheCurrentTabDuringTheDrag()
     const QPoint point = where == QLatin1String("past") ? pastTheLastTab(row.bar())
                                                         : centreOf(row.tab(where.mid(3).toInt()));
     BarLog log(row.bar());
+    // The move is announced with the host's current tab still current.
+    QStringList atTheMove;
+    connect(row.bar(), &QTabBarEx::tabMoved, this, [&] { atTheMove << currentTab(&row.tabs); });
     QVERIFY(dropOn(row.strip(), point, row.strip(), b, 1).accepted);
 
+    QCOMPARE(atTheMove, QStringList {QString(QChar(u'A' + hostCurrent))});
     QCOMPARE(rowTexts(row.bar()), (QStringList {"A", "C", "D", "B"}));
     QCOMPARE(log, expectedSignals);
     QCOMPARE(row.tabs.currentIndex(), 3);
