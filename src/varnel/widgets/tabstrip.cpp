@@ -157,6 +157,22 @@ int TabStrip::_indexAtRowPosition(int position) const
     return other < _pressedTabIndex ? other : other + 1;
 }
 
+void TabStrip::_announceMove(int from, int to, int at, Tab *current)
+{
+    const int previous = _currentIndex;
+    // The current index follows its tab before the move is announced, so that the
+    // pages follow by the move alone.
+    const int followed = current ? _layout->indexOf(current) : -1;
+    if (followed >= 0)
+        _currentIndex = followed;
+    if (from != to)
+        Q_EMIT _tabBar->tabMoved(from, to);
+    // Announced where the current tab or its index changed: after the move the
+    // same number can name another tab.
+    if (at != _currentIndex || at != previous)
+        _setCurrentIndexImpl(at, true);
+}
+
 void TabStrip::removeAt(int index)
 {
     VARNEL_ASSERT(index < count(), QString());
@@ -357,11 +373,16 @@ void TabStrip::_reorder(Tab *tab, const QPoint &pos)
     int bottom = 0;
     _layout->getContentsMargins(&left, &top, &right, &bottom);
     const QRect geo = _layout->geometry();
+    const int contentLeft = geo.x() + left;
+    const int contentRight = geo.x() + geo.width() - right;
     itemPos.setY(geo.y() + top);
-    itemPos.setX(clamp(itemPos.x(), geo.x() + left, geo.x() + geo.width() - right - dragged->width()));
-    const int xCurrent = itemPos.x() - geo.x() - left;
+    itemPos.setX(clamp(itemPos.x(), contentLeft, contentRight - dragged->width()));
+    // The row lays its first tab out at its right end under right to left: the
+    // slots count from there, against the dragged tab's right edge.
+    const int xCurrent
+        = isRightToLeft() ? contentRight - (itemPos.x() + dragged->width()) : itemPos.x() - contentLeft;
 
-    // The slot whose start the dragged tab's left edge has reached, among the
+    // The slot whose start the dragged tab's leading edge has reached, among the
     // other tabs; each slot starts half a spacing before its tab.
     const int spacing = _layout->spacing();
     QList<int> widths;
@@ -390,6 +411,9 @@ void TabStrip::_reorder(Tab *tab, const QPoint &pos)
 void TabStrip::_release()
 {
     if (_dragDirection == DragDirection::Horizontal && _pressedTab) {
+        // Read while indexes keep the order from before the drag. Not the dragged
+        // tab where the host's currentChanged() slot put another back at the press.
+        Tab *current = _tabAt(_currentIndex);
         int index = _layout->indexOf(_placeHolder);
         if (index >= 0)
             delete _layout->takeAt(index);
@@ -400,9 +424,7 @@ void TabStrip::_release()
         adjustSize();
         const int from = _pressedTabIndex;
         _resetPressState();
-        if (index != from)
-            Q_EMIT _tabBar->tabMoved(from, index);
-        setCurrentIndex(index);
+        _announceMove(from, index, index, current);
         return;
     }
     _resetPressState();

@@ -95,6 +95,10 @@ private:
     // tab is dragged sideways and the placeholder holds its slot.
     int _rowPosition(int index) const;
     int _indexAtRowPosition(int position) const;
+    // Announces a tab moved within the row from `from` to `to` (the tab count for
+    // past the end), standing at `at` now, and makes it current; `current` is the
+    // tab that was current before the move.
+    void _announceMove(int from, int to, int at, Tab *current);
     void _fitHeight();
 
     // Pointer handling

@@ -158,13 +158,7 @@ void TabStrip::_drop(QDropEvent *event)
         adjustSize();
         // The move first, so that the page stack has followed it before
         // currentChanged() reaches the host.
-        if (fromIndex != insertIndex)
-            Q_EMIT _tabBar->tabMoved(fromIndex, insertIndex);
-        // The moved tab becomes current, also where it takes the current tab's
-        // index: the same number then names another tab.
-        const int moved = qMin(count() - 1, qMax(-1, insertIndex));
-        if (moved != _currentIndex || _tabAt(moved) != current)
-            _setCurrentIndexImpl(moved, true);
+        _announceMove(fromIndex, insertIndex, _layout->indexOf(srcTab), current);
     } else {
         QFolimark *srcFolimark = srcStrip->_tabBar->_folimark;
         QFolimark *thisFolimark = _tabBar->_folimark;

@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -187,9 +189,11 @@ QPoint centreOf(Tab *tab)
     return tab->geometry().center();
 }
 
+// Beyond the row's end: left of the last tab under right to left.
 QPoint pastTheLastTab(QTabBarEx *bar)
 {
-    return QPoint(tabAt(bar, bar->count() - 1)->geometry().right() + 20, 10);
+    const QRect last = tabAt(bar, bar->count() - 1)->geometry();
+    return QPoint(bar->isRightToLeft() ? last.left() - 20 : last.right() + 20, 10);
 }
 
 // Names the icons a test hands out, so that a failure shows which tab shows which.
@@ -243,6 +247,56 @@ Tab *tabWithText(TabStrip *strip, const QString &text)
     return nullptr;
 }
 
+// Drags the tab at `from` by its centre onto the centre of the tab at `onto`, in
+// four moves, and lets go there.
+void dragSideways(QFolimark *tabs, int from, int onto)
+{
+    Tab *dragged = tabAt(barOf(tabs), from);
+    Tab *target = tabAt(barOf(tabs), onto);
+    const QPoint start = dragged->mapToGlobal(dragged->rect().center());
+    const QPoint end = target->mapToGlobal(target->rect().center());
+    sendMouse(dragged, QEvent::MouseButtonPress, dragged->mapFromGlobal(start));
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(dragged, QEvent::MouseMove, dragged->mapFromGlobal(start + (end - start) * step / 4),
+                  Qt::NoButton);
+    sendMouse(dragged, QEvent::MouseButtonRelease, dragged->mapFromGlobal(end), Qt::LeftButton, Qt::NoButton);
+}
+
+// The same gesture on Qt's tab widget.
+void dragSideways(QTabWidget *tabs, int from, int onto)
+{
+    QTabBar *bar = tabs->tabBar();
+    const QPoint start = bar->tabRect(from).center();
+    const QPoint end = bar->tabRect(onto).center();
+    sendMouse(bar, QEvent::MouseButtonPress, start);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(bar, QEvent::MouseMove, start + (end - start) * step / 4, Qt::NoButton);
+    sendMouse(bar, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+}
+
+// The tab that is current, drawn selected and shown alike, or what differs.
+QString currentTab(QFolimark *tabs)
+{
+    const int index = tabs->currentIndex();
+    const QString current = index >= 0 ? tabs->tabText(index) : QStringLiteral("none");
+    QStringList selected;
+    for (int i : selectedIndexes(barOf(tabs)))
+        selected << tabs->tabText(i);
+    QWidget *page = stackOf(tabs)->currentWidget();
+    const QString shown = page ? page->objectName().mid(5) : QStringLiteral("none");
+    if (selected == QStringList {current} && shown == current)
+        return current;
+    return QStringLiteral("current %1, selected %2, shown %3").arg(current, selected.join(u','), shown);
+}
+
+template<typename TabWidget> QStringList tabTexts(TabWidget *tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
 } // namespace
 
 class TestFolimarkDrag : public QObject
@@ -250,7 +304,11 @@ class TestFolimarkDrag : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { QTheme::instance()->setDark(false); }
+    void cleanup()
+    {
+        QTheme::instance()->setDark(false);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
 
     // Pointer handling
     void filterResults_data();
@@ -270,6 +328,10 @@ private Q_SLOTS:
     void lostReleaseEndsThePress();
     void hostUsesIndexesDuringASidewaysDrag_data();
     void hostUsesIndexesDuringASidewaysDrag();
+    void sidewaysDropLandsUnderThePointer_data();
+    void sidewaysDropLandsUnderThePointer();
+    void sidewaysDropAfterTheHostKeptItsTab_data();
+    void sidewaysDropAfterTheHostKeptItsTab();
 
     // Drops
     void dragEnterAndMoveTestTheFormat();
@@ -419,28 +481,40 @@ void TestFolimarkDrag::directionThresholds()
 void TestFolimarkDrag::reorderSlots_data()
 {
     // Tabs A (100 px), B (80 px), C (120 px); B is dragged. The other tabs' slots
-    // start at 0, 100 and 220.
+    // start at 0, 100 and 220. Under right to left the same rows run mirrored: x
+    // counts from the strip's right edge, to B's right edge.
+    QTest::addColumn<bool>("rightToLeft");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("slot");
     QTest::addColumn<int>("shownAt");
-    QTest::newRow("one pixel left of B's start") << 99 << 0 << 99;
-    QTest::newRow("B's own start") << 100 << 1 << 100;
-    QTest::newRow("within C") << 219 << 1 << 219;
-    QTest::newRow("C's whole width") << 220 << 2 << 220;
-    QTest::newRow("beyond the left end") << -50 << 0 << 0;
-    QTest::newRow("beyond the right end") << 500 << 2 << 220;
+    for (bool rightToLeft : {false, true}) {
+        const char *direction = rightToLeft ? "right to left" : "left to right";
+        QTest::addRow("one pixel before B's start, %s", direction) << rightToLeft << 99 << 0 << 99;
+        QTest::addRow("B's own start, %s", direction) << rightToLeft << 100 << 1 << 100;
+        QTest::addRow("within C, %s", direction) << rightToLeft << 219 << 1 << 219;
+        QTest::addRow("C's whole width, %s", direction) << rightToLeft << 220 << 2 << 220;
+        QTest::addRow("beyond the row's start, %s", direction) << rightToLeft << -50 << 0 << 0;
+        QTest::addRow("beyond the row's end, %s", direction) << rightToLeft << 500 << 2 << 220;
+    }
 }
 
 void TestFolimarkDrag::reorderSlots()
 {
+    QFETCH(bool, rightToLeft);
     QFETCH(int, left);
     QFETCH(int, slot);
     QFETCH(int, shownAt);
+    if (rightToLeft)
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     Row row;
     QVERIFY(showLaidOut(&row.tabs));
-    QCOMPARE(row.tab(2)->geometry().right(), 299);
+    const int width = row.strip()->width();
+    auto mirrored = [&](int x, int tabWidth = 80) { return rightToLeft ? width - x - tabWidth : x; };
+    QCOMPARE(row.tab(2)->x(), mirrored(180, 120));
     Tab *b = row.tab(1);
-    pressAndMove(b, 8, 0);
+    left = mirrored(left);
+    shownAt = mirrored(shownAt);
+    pressAndMove(b, rightToLeft ? -8 : 8, 0);
     moveLeftEdgeTo(b, left);
     QCOMPARE(rowOf(row.strip())->indexOf(placeHolderOf(row.strip())), slot);
     QCOMPARE(b->pos(), QPoint(shownAt, 0));
@@ -830,6 +904,101 @@ void TestFolimarkDrag::hostUsesIndexesDuringASidewaysDrag()
     QCOMPARE(stackOf(&row.tabs)->currentWidget(), row.tabs.widget(row.tabs.currentIndex()));
 }
 
+void TestFolimarkDrag::sidewaysDropLandsUnderThePointer_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<QStringList>("order");
+    const QList<std::tuple<const char *, int, int, QStringList>> drags {
+        {"B onto A", 1, 0, {"B", "A", "C", "D"}},
+        {"A onto D", 0, 3, {"B", "C", "D", "A"}},
+        {"D onto A", 3, 0, {"D", "A", "B", "C"}},
+        {"C onto B", 2, 1, {"A", "C", "B", "D"}},
+    };
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const auto &[name, from, onto, order] : drags) {
+            QTest::addRow("%s, %s", name, direction == Qt::LeftToRight ? "left to right" : "right to left")
+                << direction << from << onto << order;
+        }
+    }
+}
+
+void TestFolimarkDrag::sidewaysDropLandsUnderThePointer()
+{
+    // A tab dragged by its centre onto another tab's centre takes that tab's slot,
+    // as in Qt's own tab widget, whichever way the row runs.
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(int, from);
+    QFETCH(int, onto);
+    QFETCH(QStringList, order);
+    QGuiApplication::setLayoutDirection(direction);
+    Row row({60, 60, 60, 60});
+    QTabWidget reference;
+    reference.setMovable(true);
+    reference.resize(600, 120);
+    for (const QString &text : tabTexts(&row.tabs))
+        reference.addTab(new QWidget, text);
+    QVERIFY(showLaidOut(&row.tabs));
+    QVERIFY(showLaidOut(&reference));
+    QCOMPARE(row.tab(0)->x() > row.tab(1)->x(), direction == Qt::RightToLeft);
+
+    dragSideways(&reference, from, onto);
+    dragSideways(&row.tabs, from, onto);
+    QCOMPARE(tabTexts(&reference), order);
+    QCOMPARE(tabTexts(&row.tabs), tabTexts(&reference));
+    QCOMPARE(rowTexts(row.bar()), order);
+    QCOMPARE(row.tabs.currentIndex(), onto);
+    QCOMPARE(stackOf(&row.tabs)->currentWidget()->objectName(), QStringLiteral("page ") + order.at(onto));
+}
+
+void TestFolimarkDrag::sidewaysDropAfterTheHostKeptItsTab_data()
+{
+    QTest::addColumn<bool>("vetoAlways"); // else only the press's change is refused
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("onto the kept tab") << false << 0 << QStringList {"B", "A", "C", "D"} << "B";
+    QTest::newRow("past the kept tab") << false << 2 << QStringList {"A", "C", "B", "D"} << "B";
+    QTest::newRow("onto the kept tab, refused again") << true << 0 << QStringList {"B", "A", "C", "D"} << "A";
+}
+
+void TestFolimarkDrag::sidewaysDropAfterTheHostKeptItsTab()
+{
+    // The host puts A back from its currentChanged() slot when the press on B makes
+    // B current ("save first?" answered no); then B is dragged sideways and dropped.
+    // One tab is current, drawn selected, shown and announced alike.
+    QFETCH(bool, vetoAlways);
+    QFETCH(int, onto);
+    QFETCH(QStringList, order);
+    QFETCH(QString, current);
+    Row row({60, 60, 60, 60});
+    QVERIFY(showLaidOut(&row.tabs));
+    QWidget *pageA = row.tabs.widget(0);
+    bool vetoed = false;
+    QPointer<QWidget> announced;
+    connect(&row.tabs, &QFolimark::currentChanged, this, [&](int index) {
+        announced = row.tabs.widget(index);
+        if (announced != pageA && (vetoAlways || !std::exchange(vetoed, true)))
+            row.tabs.setCurrentWidget(pageA);
+    });
+
+    // A host listening to the bar finds the move made, A still current.
+    QStringList atTheMove;
+    connect(row.bar(), &QTabBarEx::tabMoved, this, [&] { atTheMove << currentTab(&row.tabs); });
+
+    dragSideways(&row.tabs, 1, onto);
+    QVERIFY(vetoed || vetoAlways);
+    QCOMPARE(atTheMove, QStringList {"A"});
+    QCOMPARE(tabTexts(&row.tabs), order);
+    QStringList pages;
+    for (const QString &text : order)
+        pages << QStringLiteral("page ") + text;
+    QCOMPARE(pageNames(&row.tabs), pages);
+    QCOMPARE(currentTab(&row.tabs), current);
+    QCOMPARE(announced.data(), row.tabs.widget(row.tabs.currentIndex()));
+}
+
 // ---------------------------------------------------------------------------
 // Drops
 
@@ -857,18 +1026,25 @@ void TestFolimarkDrag::dragEnterAndMoveTestTheFormat()
 
 void TestFolimarkDrag::dropsBetweenTabWidgets_data()
 {
+    QTest::addColumn<bool>("rightToLeft");
     QTest::addColumn<QString>("where"); // "past the last tab", "on T3", "in a gap", "below the tabs"
     QTest::addColumn<int>("at");
-    QTest::newRow("past the last tab") << "past" << 3;
-    QTest::newRow("onto the third tab") << "third" << 2;
-    QTest::newRow("into a gap between tabs") << "gap" << 3;
-    QTest::newRow("below the tabs") << "below" << 3;
+    for (bool rightToLeft : {false, true}) {
+        const char *direction = rightToLeft ? "right to left" : "left to right";
+        QTest::addRow("past the last tab, %s", direction) << rightToLeft << "past" << 3;
+        QTest::addRow("onto the third tab, %s", direction) << rightToLeft << "third" << 2;
+        QTest::addRow("into a gap between tabs, %s", direction) << rightToLeft << "gap" << 3;
+        QTest::addRow("below the tabs, %s", direction) << rightToLeft << "below" << 3;
+    }
 }
 
 void TestFolimarkDrag::dropsBetweenTabWidgets()
 {
+    QFETCH(bool, rightToLeft);
     QFETCH(QString, where);
     QFETCH(int, at);
+    if (rightToLeft)
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     Row source;
     QFolimark target;
     target.resize(600, 120);
@@ -893,9 +1069,12 @@ void TestFolimarkDrag::dropsBetweenTabWidgets()
     if (where == QLatin1String("past"))
         point = pastTheLastTab(barOf(&target));
     else if (where == QLatin1String("third"))
-        point = tabAt(barOf(&target), 2)->geometry().topLeft();
+        point = rightToLeft ? tabAt(barOf(&target), 2)->geometry().topRight()
+                            : tabAt(barOf(&target), 2)->geometry().topLeft();
     else if (where == QLatin1String("gap"))
-        point = QPoint(tabAt(barOf(&target), 0)->geometry().right() + 3, 10);
+        point = QPoint(rightToLeft ? tabAt(barOf(&target), 0)->geometry().left() - 3
+                                   : tabAt(barOf(&target), 0)->geometry().right() + 3,
+                       10);
     else
         point = QPoint(tabAt(barOf(&target), 0)->geometry().center().x(),
                        tabAt(barOf(&target), 0)->geometry().bottom() + 2);
@@ -1132,8 +1311,12 @@ void TestFolimarkDrag::hostChangesTheCurrentTabDuringTheDrag()
     const QPoint point = where == QLatin1String("past") ? pastTheLastTab(row.bar())
                                                         : centreOf(row.tab(where.mid(3).toInt()));
     BarLog log(row.bar());
+    // The move is announced with the host's current tab still current.
+    QStringList atTheMove;
+    connect(row.bar(), &QTabBarEx::tabMoved, this, [&] { atTheMove << currentTab(&row.tabs); });
     QVERIFY(dropOn(row.strip(), point, row.strip(), b, 1).accepted);
 
+    QCOMPARE(atTheMove, QStringList {QString(QChar(u'A' + hostCurrent))});
     QCOMPARE(rowTexts(row.bar()), (QStringList {"A", "C", "D", "B"}));
     QCOMPARE(log, expectedSignals);
     QCOMPARE(row.tabs.currentIndex(), 3);
