@@ -45,8 +45,14 @@ public:
 /// (at once or with deleteLater(), as on shutting down): the call then returns as
 /// for a rejected dialog.
 ///
-/// Numbers are written into the edit, validated and read back in the C locale, so
-/// that whatever the validator lets through converts, whatever the system's locale.
+/// Numbers are written into the edit in the C locale. The number dialogs read text
+/// as the C locale writes numbers and as the user's locale (QLocale()) does: "1.5"
+/// everywhere, "1,5" also under de_DE, Arabic-Indic digits under ar_EG. Text that the
+/// two read as different numbers ("1.000" and "1,000" under de_DE) waits on Return
+/// like an unfinished entry, and Return never rewrites the text: the answer is the
+/// number the edit shows, or none. The text the dialog wrote itself reads as
+/// written. The validators are a QIntValidator and a QDoubleValidator in the C
+/// locale as far as their getters tell.
 class VARNEL_EXPORT QAskpane
 {
 public:
@@ -57,9 +63,10 @@ public:
     static std::pair<QString, bool> getText(QWidget *parent, const QString &title,
                                             const QString &text = QString(), QValidator *validator = nullptr);
 
-    /// A QIntValidator for [min_, max_]; the edit starts with `value` when given.
-    /// Accepted: the number and true, or nothing and false when the text is not an
-    /// integer; otherwise nothing and false.
+    /// A QIntValidator for [min_, max_]; the edit starts with `value` when given. A
+    /// decimal separator typed stays in the text, which then waits on Return, so that
+    /// "1.5" never becomes 15. Accepted: the number and true, or nothing and false
+    /// when the text is not an integer; otherwise nothing and false.
     static std::pair<std::optional<int>, bool> getInt(QWidget *parent, const QString &title,
                                                       std::optional<int> value = std::nullopt,
                                                       int min_ = -2147483647 - 1, int max_ = 2147483647);

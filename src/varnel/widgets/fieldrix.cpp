@@ -202,6 +202,14 @@ void QFieldrix::_removeButtons(const ::QAction *action)
     _adjustTextMargins();
 }
 
+void QFieldrix::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    // Until the edit has set margins of its own they are Qt's, the same on both sides.
+    if (event->type() == QEvent::LayoutDirectionChange && _textMarginsAdjusted)
+        _adjustTextMargins();
+}
+
 void QFieldrix::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
@@ -333,8 +341,13 @@ void QFieldrix::_adjustTextMargins()
     const qsizetype right = _rightButtons.size() + (isClearButtonEnabled() ? 1 : 0);
     const QMargins box = _hBox->contentsMargins();
     const QMargins text = textMargins();
-    setTextMargins(int(left * w + std::max<qsizetype>(left - 1, 0) * s + box.left()), text.top(),
-                   int(right * w + std::max<qsizetype>(right - 1, 0) * s + box.right()), text.bottom());
+    const int leading = int(left * w + std::max<qsizetype>(left - 1, 0) * s + box.left());
+    const int trailing = int(right * w + std::max<qsizetype>(right - 1, 0) * s + box.right());
+    // The box mirrors its buttons under right to left, but QLineEdit's text margins
+    // stay on the sides they are given for.
+    const bool rtl = isRightToLeft();
+    setTextMargins(rtl ? trailing : leading, text.top(), rtl ? leading : trailing, text.bottom());
+    _textMarginsAdjusted = true;
 }
 
 } // namespace varnel

@@ -87,6 +87,8 @@ public:
 protected:
     /// Takes away the button of an action that leaves the edit's action list.
     void actionEvent(QActionEvent *event) override;
+    /// The text margins follow a change of the layout direction, as the buttons do.
+    void changeEvent(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     /// The completion menu is a window of its own: it goes when the edit is hidden
@@ -123,6 +125,8 @@ private:
     void _dropPendingRefills();
 
     QList<QMetaObject::Connection> _completerConnections;
+    // Whether _adjustTextMargins() has set the text margins.
+    bool _textMarginsAdjusted = false;
     // Counts the times the user closed the menu; a refill scheduled before runs only
     // while it is unchanged.
     quint64 _refillGeneration = 0;

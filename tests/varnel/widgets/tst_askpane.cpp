@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <optional>
+#include <tuple>
 
 using namespace varnel;
 using WindowButton = QModernTitleBar::WindowButton;
@@ -27,8 +28,34 @@ struct Seen
     QString initialText;
     QPointer<const QValidator> validator;
     bool titleBarButtonsHidden = false;
-    // Whether the dialog was still open after each "enter".
+    // Whether the dialog was still open after each "enter", and the text it then held.
     QList<bool> openAfterEnter;
+    QStringList textAfterEnter;
+};
+
+// Key by key; a character beyond ASCII comes as the text of a key that Qt does not
+// name, as a keyboard layout of its script sends it.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The default locale for a scope.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(_saved); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale _saved;
 };
 
 // Plays a script on the dialog: "type:TEXT" types, "enter" presses Return,
@@ -47,10 +74,11 @@ std::function<void(BaseAskpane *)> play(Seen *seen, const QStringList &script)
             if (step == QLatin1String("enter")) {
                 QTest::keyClick(dialog->edit, Qt::Key_Return);
                 seen->openAfterEnter << dialog->isVisible();
+                seen->textAfterEnter << dialog->edit->text();
             } else if (step == QLatin1String("escape")) {
                 QTest::keyClick(dialog->edit, Qt::Key_Escape);
             } else if (step.startsWith(QLatin1String("type:"))) {
-                QTest::keyClicks(dialog->edit, step.mid(5));
+                typeKeys(dialog->edit, step.mid(5));
             } else if (step.startsWith(QLatin1String("force:"))) {
                 dialog->edit->setText(step.mid(6));
                 dialog->accept();
@@ -355,6 +383,93 @@ private Q_SLOTS:
         QVERIFY(!parent);
     }
 
+    // The user types a number as some locale writes it and presses Return: the dialog
+    // returns that number, read as the C locale or the user's locale writes it, or it
+    // stays open; never another number. Text that the two locales read as different
+    // numbers stays open.
+    void numbersAsTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // after Return; where it differs, keys were refused
+        QTest::addColumn<std::optional<double>>("result"); // none: the dialog stays open
+
+        const std::optional<double> open;
+        const QStringList locales {"C", "de_DE", "fr_FR", "tr_TR", "ar_EG"};
+        const QString arabicOneAndHalf = QStringLiteral("١٫٥");
+        const QString arabicMinusQuarter = QStringLiteral("-٠٫٢٥");
+        const QString arabicTwelve = QStringLiteral("١٢");
+        struct Row
+        {
+            QString typed;
+            QList<std::optional<double>> results; // by locale, in the order above
+            QStringList shown; // by locale; empty: the text typed
+        };
+        const QList<Row> doubles {
+            {"1,5", {open, 1.5, 1.5, 1.5, open}, {}},
+            {"-0,25", {open, -0.25, -0.25, -0.25, open}, {}},
+            // Two decimals: the third zero is refused where only the C locale reads it.
+            {"1.000", {1.0, open, 1.0, open, 1.0}, {"1.00", "1.000", "1.00", "1.000", "1.00"}},
+            {"1,000", {1000.0, open, open, open, 1000.0}, {}},
+            {"1,000.5", {1000.5, 1000.5, 1000.5, 1000.5, 1000.5}, {}},
+            {arabicOneAndHalf, {open, open, open, open, 1.5}, {"", "", "", "", arabicOneAndHalf}},
+            {arabicMinusQuarter, {open, open, open, open, -0.25}, {"-", "-", "-", "-", arabicMinusQuarter}},
+        };
+        const QList<Row> integers {
+            {"1,5", {open, open, open, open, open}, {}},
+            {"-0,25", {open, open, open, open, open}, {}},
+            {"1.000", {open, open, open, open, open}, {}},
+            {"1,000", {1000.0, open, open, open, 1000.0}, {}},
+            {"1,000.5", {open, open, open, open, open}, {}},
+            {"12", {12.0, 12.0, 12.0, 12.0, 12.0}, {}},
+            {arabicTwelve, {open, open, open, open, 12.0}, {"", "", "", "", arabicTwelve}},
+            {arabicOneAndHalf, {open, open, open, open, open}, {"", "", "", "", arabicOneAndHalf}},
+        };
+        for (const bool integer : {false, true}) {
+            for (const Row &row : integer ? integers : doubles) {
+                for (qsizetype i = 0; i < locales.size(); ++i) {
+                    QTest::addRow("%s, %s, %s", integer ? "getInt" : "getDouble", qPrintable(row.typed),
+                                  qPrintable(locales[i]))
+                        << locales[i] << integer << row.typed
+                        << (row.shown.isEmpty() ? row.typed : row.shown[i]) << row.results[i];
+                }
+            }
+        }
+        // The locale's own grouping.
+        QTest::newRow("getDouble, narrow no-break space groups, fr_FR")
+            << "fr_FR" << false << QStringLiteral("1\u202F000,5") << QStringLiteral("1\u202F000,5")
+            << std::optional<double>(1000.5);
+    }
+
+    void numbersAsTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, integer);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(std::optional<double>, result);
+
+        const DefaultLocale scope {QLocale(locale)};
+        Seen seen;
+        whenModal<BaseAskpane>(play(&seen, {QStringLiteral("type:") + typed, QStringLiteral("enter")}));
+        std::optional<double> answer;
+        bool ok = false;
+        if (integer) {
+            const auto [number, accepted] = QAskpane::getInt(nullptr, QString());
+            answer = number ? std::optional<double>(*number) : std::nullopt;
+            ok = accepted;
+        } else {
+            std::tie(answer, ok) = QAskpane::getDouble(nullptr, QString());
+        }
+        QCOMPARE(seen.textAfterEnter, QStringList {shown});
+        const auto form
+            = [](std::optional<double> v) { return v ? QString::number(*v) : QStringLiteral("none"); };
+        QCOMPARE(form(answer), form(result));
+        QCOMPARE(ok, result.has_value());
+        QCOMPARE(seen.openAfterEnter, QList<bool> {!result.has_value()});
+    }
+
     void commaDecimalLocale_changesNothing()
     {
         const QLocale saved;
@@ -366,6 +481,9 @@ private Q_SLOTS:
         const auto [typed, typedAccepted] = QAskpane::getDouble(nullptr, QString());
         whenModal<BaseAskpane>(play(&seen, {"enter"}));
         const auto [count, countAccepted] = QAskpane::getInt(nullptr, QString(), 12345);
+        // The locale would read the dialog's own "1.125" as 1125.
+        whenModal<BaseAskpane>(play(&seen, {"enter"}));
+        const auto [written, writtenAccepted] = QAskpane::getDouble(nullptr, QString(), 1.125, 0, 2000, 3);
         QLocale::setDefault(saved);
 
         QCOMPARE(number, std::optional<double>(3.5));
@@ -374,6 +492,8 @@ private Q_SLOTS:
         QVERIFY(typedAccepted);
         QCOMPARE(count, std::optional<int>(12345));
         QVERIFY(countAccepted);
+        QCOMPARE(written, std::optional<double>(1.125));
+        QVERIFY(writtenAccepted);
     }
 
     void baseAskpane_byHand()

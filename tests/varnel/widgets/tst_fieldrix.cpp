@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -32,8 +33,19 @@ public:
     using QFieldrix::_completerMenu;
     using QFieldrix::_hBox;
     using QFieldrix::QFieldrix;
+    using QLineEdit::cursorRect;
 
     int paints = 0;
+
+    // Where the line edit lays out its text: the style's contents less the text margins.
+    QRect textRect() const
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        return style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+            .marginsRemoved(textMargins());
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -156,6 +168,8 @@ private Q_SLOTS:
     void constructorText();
     void textMargins_data();
     void textMargins();
+    void textClearOfTheButtons_data();
+    void textClearOfTheButtons();
     void boxOrder();
     void actionWithoutIconGetsNoButton();
     void buttonsFollowTheActionList_data();
@@ -173,6 +187,7 @@ private Q_SLOTS:
 
 void TestFieldrix::cleanup()
 {
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     qApp->setStyleSheet(QString());
     QTheme::instance()->setDark(false);
 }
@@ -508,6 +523,8 @@ void TestFieldrix::newEdit()
     QCOMPARE(edit.getInvalidBorderColor(), QColor(0, 0, 0));
     QCOMPARE(edit.getInvalidFocusedBorderColor(), QColor(0, 0, 0));
     QCOMPARE(edit.textMargins(), plain.textMargins());
+    edit.setLayoutDirection(Qt::RightToLeft); // the margins are still Qt's
+    QCOMPARE(edit.textMargins(), plain.textMargins());
     QCOMPARE(edit.layout(), edit._hBox);
     QCOMPARE(edit._hBox->spacing(), Q_SPACING_EXTREME_SMALL);
     QCOMPARE(edit._hBox->contentsMargins(), QMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0));
@@ -571,6 +588,114 @@ void TestFieldrix::textMargins()
     QCOMPARE(edit.textMargins(),
              QMargins(left.x() * w + left.y() * s + Q_MARGIN_MEDIUM, 3,
                       right.x() * w + right.y() * s + Q_MARGIN_MEDIUM, 5));
+}
+
+void TestFieldrix::textClearOfTheButtons_data()
+{
+    // How the edit comes to its direction: "widget" and "application" set before the
+    // buttons are added, "widget later" and "application later" after the text is typed.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<int>("leading");
+    QTest::addColumn<int>("trailing");
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<QString>("text");
+
+    const QString arabic = QStringLiteral("مرحبا بالعالم ").repeated(4);
+    const QString latin = QStringLiteral("hello world ").repeated(4);
+    const auto ltr = Qt::LeftToRight;
+    const auto rtl = Qt::RightToLeft;
+    QTest::newRow("ltr, two leading, arabic") << "widget" << ltr << 2 << 0 << false << arabic;
+    QTest::newRow("ltr, two leading, latin") << "widget" << ltr << 2 << 0 << false << latin;
+    QTest::newRow("ltr, all kinds, arabic") << "widget" << ltr << 3 << 1 << true << arabic;
+    QTest::newRow("rtl, two leading, arabic") << "widget" << rtl << 2 << 0 << false << arabic;
+    QTest::newRow("rtl, two leading, latin") << "widget" << rtl << 2 << 0 << false << latin;
+    QTest::newRow("rtl, trailing and clear, arabic") << "widget" << rtl << 0 << 2 << true << arabic;
+    QTest::newRow("rtl application, two leading, arabic")
+        << "application" << rtl << 2 << 0 << false << arabic;
+    QTest::newRow("rtl application, all kinds, latin") << "application" << rtl << 3 << 1 << true << latin;
+    QTest::newRow("rtl later, all kinds, arabic") << "widget later" << rtl << 3 << 1 << true << arabic;
+    QTest::newRow("ltr later, all kinds, arabic") << "widget later" << ltr << 3 << 1 << true << arabic;
+    QTest::newRow("rtl application later, two leading, arabic")
+        << "application later" << rtl << 2 << 0 << false << arabic;
+}
+
+// Wherever the buttons stand, the text and its cursor keep out from under them.
+void TestFieldrix::textClearOfTheButtons()
+{
+    QFETCH(QString, how);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(int, leading);
+    QFETCH(int, trailing);
+    QFETCH(bool, clear);
+    QFETCH(QString, text);
+
+    const bool later = how.endsWith(QLatin1String("later"));
+    const bool application = how.startsWith(QLatin1String("application"));
+    const Qt::LayoutDirection first
+        = later ? (direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight) : direction;
+    const auto setDirection = [&](Edit *edit, Qt::LayoutDirection value) {
+        if (application)
+            QGuiApplication::setLayoutDirection(value);
+        else
+            edit->setLayoutDirection(value);
+    };
+
+    auto *edit = new Edit;
+    setDirection(edit, first);
+    QObject owner;
+    for (int i = 0; i < leading; ++i)
+        edit->addAction(iconAction(QStringLiteral("lead%1").arg(i), &owner), QLineEdit::LeadingPosition);
+    for (int i = 0; i < trailing; ++i)
+        edit->addAction(iconAction(QStringLiteral("trail%1").arg(i), &owner));
+    edit->setClearButtonEnabled(clear);
+    Window window(edit);
+    window.widget.resize(280, window.widget.sizeHint().height());
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    edit->setFocus();
+    // Key by key with their texts, as a keyboard layout of the script sends them.
+    for (const QChar c : std::as_const(text))
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(edit->text(), text);
+    if (later)
+        setDirection(edit, direction);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(edit->layoutDirection(), direction);
+
+    QList<QRect> buttons;
+    for (const LineEditButton *button : edit->findChildren<LineEditButton *>()) {
+        if (button->isVisible())
+            buttons << button->geometry();
+    }
+    QCOMPARE(buttons.size(), leading + trailing + (clear ? 1 : 0));
+    // The buttons stand where the direction puts them: leading ones at its start.
+    if (leading) {
+        const QRect lead = edit->findChild<LineEditButton *>(QStringLiteral("lead0"))->geometry();
+        QCOMPARE(lead.center().x() < edit->width() / 2, direction == Qt::LeftToRight);
+    }
+
+    const QRect textRect = edit->textRect();
+    QVERIFY(textRect.width() > 0);
+    for (const QRect &button : std::as_const(buttons))
+        QVERIFY2(!textRect.intersects(button),
+                 qPrintable(QStringLiteral("text %1,%2 under button %3,%4")
+                                .arg(textRect.left())
+                                .arg(textRect.right())
+                                .arg(button.left())
+                                .arg(button.right())));
+    // The cursor line, at every place in the typed text, shows beside the buttons.
+    for (int i = 0; i <= edit->text().size(); ++i) {
+        edit->setCursorPosition(i);
+        edit->repaint(); // the line edit scrolls its text while it paints
+        const int x = edit->cursorRect().center().x();
+        for (const QRect &button : std::as_const(buttons))
+            QVERIFY2(x < button.left() || x > button.right(),
+                     qPrintable(QStringLiteral("cursor %1 at x %2 on button %3,%4")
+                                    .arg(i)
+                                    .arg(x)
+                                    .arg(button.left())
+                                    .arg(button.right())));
+    }
 }
 
 void TestFieldrix::boxOrder()

@@ -59,7 +59,22 @@ bool overlaps(const std::optional<std::pair<qint64, qint64>> &range, qint64 s, q
     return range && range->first < e && range->second > s;
 }
 
-const QString kHexDigits = QStringLiteral("0123456789ABCDEF");
+// The nibble a key's text types, or -1. Only the first character counts, and only
+// an ASCII hex digit: the upper case of other letters may begin with one (U+FB00,
+// the ff ligature, is "FF").
+int typedNibble(const QString &text)
+{
+    if (text.isEmpty())
+        return -1;
+    const char16_t c = text.at(0).unicode();
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
 
 } // namespace
 
@@ -380,8 +395,7 @@ bool QOctavane::_takesKey(const QKeyEvent *e) const
     const bool typing = !(mod & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     if (!typing || _readOnly || _doc.length() == 0)
         return false;
-    const QString c = e->text().toUpper();
-    return !c.isEmpty() && kHexDigits.contains(c.at(0));
+    return typedNibble(e->text()) >= 0;
 }
 
 void QOctavane::keyPressEvent(QKeyEvent *e)
@@ -460,13 +474,12 @@ void QOctavane::_handleKey(QKeyEvent *e)
 
     const QString text = e->text();
     if (!text.isEmpty() && !_readOnly && _doc.length() != 0) {
-        const QString c = text.toUpper();
-        const qsizetype value = c.isEmpty() ? -1 : kHexDigits.indexOf(c.at(0));
+        const int value = typedNibble(text);
         if (value >= 0) {
             if (hasSelection())
-                setNibblesOfSelection(int(value));
+                setNibblesOfSelection(value);
             else
-                typeNibble(int(value));
+                typeNibble(value);
             return;
         }
     }

@@ -395,19 +395,31 @@ private Q_SLOTS:
         QTest::newRow("x1") << QStringLiteral("x1") << false;
         QTest::newRow("G") << QStringLiteral("G") << false;
         QTest::newRow("space") << QStringLiteral(" ") << false;
+        // Texts an input method may send whose upper case begins with a hex letter
+        // ("FF", "FI", "FL", "FFI", "A" and a modifier letter), and other letters and
+        // digits that are not ASCII hex digits.
+        for (const char16_t c : {u'\xFB00', u'\xFB01', u'\xFB02', u'\xFB03', u'\x1E9A', u'\x00DF', u'\xFF21',
+                                 u'\x0663', u'\x0430', u'\x00E1'})
+            QTest::addRow("U+%04X", unsigned(c)) << QString(QChar(c)) << false;
     }
 
     void onlyTheFirstCharacterCounts()
     {
         QFETCH(QString, text);
         QFETCH(bool, typed);
-        auto host = std::make_shared<QByteArray>(QByteArray::fromHex("0000"));
+        auto host = std::make_shared<QByteArray>(QByteArray::fromHex("2020"));
         QOctavane editor;
         editor.setBytes(host);
         // Accepted means taken; a key handed to the base class ends ignored.
-        QCOMPARE(typeText(editor, text), typed);
-        QCOMPARE(*host, typed ? QByteArray::fromHex("A000") : QByteArray::fromHex("0000"));
+        const bool taken = typeText(editor, text);
+        QCOMPARE(*host, typed ? QByteArray::fromHex("A020") : QByteArray::fromHex("2020"));
+        QCOMPARE(taken, typed);
         QCOMPARE(editor.cursorPos(), (QHexPosition {0, typed ? 1 : 0}));
+        // A key the editor takes it also claims from the window's shortcuts.
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, text);
+        override.ignore();
+        QApplication::sendEvent(&editor, &override);
+        QCOMPARE(override.isAccepted(), typed);
     }
 
     void readOnlyAndEmpty()
