@@ -2,6 +2,7 @@
 // fresh viewer of the texts it shows, whatever the folds did inside the edits.
 #include "varnel/widgets/pariscope/pariscope.h"
 
+#include "../scrivane/glossmarktesting.h"
 #include "diffcolours.h"
 #include "pariscopetesting.h"
 #include "varnel/gui/action.h"
@@ -294,8 +295,9 @@ private Q_SLOTS:
     }
 
     // The arrow of a block copies it across; once idle, the block is gone from the
-    // comparison and its stretch folds with its neighbours, as in a fresh viewer.
-    // So after an edit elsewhere, the undo of a patch and its redo.
+    // comparison and its stretch folds with its neighbours, as in a fresh viewer, and
+    // the rows are coloured as a fresh highlight colours them. So after an edit
+    // elsewhere, the undo of a patch and its redo.
     void patchedBlock_asAFreshViewer()
     {
         QFETCH(QDiffType, kind);
@@ -312,7 +314,11 @@ private Q_SLOTS:
         const auto check = [&](const QString &step) {
             if (!waitIdle(shown))
                 return false;
-            const QString fault = faultAgainstAFreshViewer(*viewer);
+            QString fault = faultAgainstAFreshViewer(*viewer);
+            for (QTextDocumentEx *document : {viewer->baseDocument(), viewer->targetDocument()}) {
+                if (fault.isEmpty() && highlighted)
+                    fault = glossmarktesting::differenceFromFresh(*document);
+            }
             if (!fault.isEmpty())
                 qWarning("after %s: %s", qPrintable(step), qPrintable(fault));
             return fault.isEmpty();
