@@ -45,11 +45,8 @@ Tab::Tab(const QString &text, QWidget *parent)
     _closeButton->installEventFilter(this);
     connect(_closeButton, &QToolButton::clicked, this, &Tab::closeRequest);
 
-    // The left margin keeps the icon square free, icon or not.
-    setLayout(
-        QHBox({_label, _closeButton},
-              QBoxMargins(Q_PADDING_MEDIUM + _iconSize + Q_SPACING_EXTREME_SMALL, 0, Q_PADDING_SMALL, 0),
-              Q_SPACING_EXTREME_SMALL));
+    setLayout(QHBox({_label, _closeButton}, QBoxMargins(0), Q_SPACING_EXTREME_SMALL));
+    _placeIconSquare();
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
 
@@ -129,7 +126,8 @@ void Tab::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (!_icon.isNull()) {
         const int y = int(floorDiv(height(), 2) - floorDiv(_iconSize, 2));
-        _icon.paint(&painter, QRect(Q_PADDING_MEDIUM, y, _iconSize, _iconSize));
+        const int x = isRightToLeft() ? width() - Q_PADDING_MEDIUM - _iconSize : Q_PADDING_MEDIUM;
+        _icon.paint(&painter, QRect(x, y, _iconSize, _iconSize));
     }
     if (_selected) {
         const QColor color = palette().color(QPalette::Highlight);
@@ -137,6 +135,23 @@ void Tab::paintEvent(QPaintEvent *event)
         painter.setBrush(color);
         painter.drawRect(0, height() - _bottomBarWidth, width(), _bottomBarWidth);
     }
+}
+
+void Tab::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _placeIconSquare();
+}
+
+void Tab::_placeIconSquare()
+{
+    // The leading margin keeps the icon square free, icon or not. The layout mirrors
+    // the text and the button under right to left, but not its margins.
+    const int leading = Q_PADDING_MEDIUM + _iconSize + Q_SPACING_EXTREME_SMALL;
+    const int trailing = Q_PADDING_SMALL;
+    const bool rtl = isRightToLeft();
+    layout()->setContentsMargins(rtl ? trailing : leading, 0, rtl ? leading : trailing, 0);
 }
 
 void Tab::_setCloseIcon(const QIcon &icon)

@@ -17,9 +17,10 @@ class QGadgetkey;
 /// it is a null QString (no value where a string is required).
 const QString &checkedString(const QString &value, const char *argument);
 
-/// One tab of QFolimark: its text centred in a label, its icon painted at the left
-/// edge, a small close button ("close") at the right end and, while selected, an
-/// underline in the palette's highlight colour.
+/// One tab of QFolimark: its text centred in a label, its icon painted at the
+/// leading edge (the left, or the right under right to left), a small close button
+/// ("close") at the trailing end and, while selected, an underline in the
+/// palette's highlight colour.
 ///
 /// A tab knows nothing of indexes or pages; the strip around it selects it and
 /// listens to closeRequest(). Its height is fixed at twice the font height, and the
@@ -70,8 +71,11 @@ protected:
     /// reach when the pointer crosses into another window.
     void leaveEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *event) override;
+    /// The icon square moves to the leading edge when the layout direction changes.
+    void changeEvent(QEvent *event) override;
 
 private:
+    void _placeIconSquare();
     void _setCloseIcon(const QIcon &icon);
 
     int _iconSize;

@@ -101,6 +101,8 @@ private Q_SLOTS:
     // Tab
     void tabGeometryFollowsTheFont_data();
     void tabGeometryFollowsTheFont();
+    void tabMirrorsWithTheLayout_data();
+    void tabMirrorsWithTheLayout();
     void closeButtonIcons_data();
     void closeButtonIcons();
     void namedIconFollowsTheThemeOnce();
@@ -206,6 +208,53 @@ void TestFolimark::tabGeometryFollowsTheFont()
     const QImage plain = tab->grab().toImage();
     QVERIFY(plain.pixelColor(100, H - 1) != QColor(0, 255, 0));
     QVERIFY(plain.pixelColor(Q_PADDING_MEDIUM + h / 2, iconTop + h / 2) != QColor(Qt::red));
+}
+
+void TestFolimark::tabMirrorsWithTheLayout_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<bool>("later");
+    QTest::newRow("left to right") << Qt::LeftToRight << false;
+    QTest::newRow("right to left") << Qt::RightToLeft << false;
+    QTest::newRow("right to left, set once shown") << Qt::RightToLeft << true;
+}
+
+// The icon stands at the tab's leading edge, beside its text, and the close button
+// at the trailing end, as the layout lays the text and the button out: under right
+// to left the icon is at the right.
+void TestFolimark::tabMirrorsWithTheLayout()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, later);
+    QWidget holder;
+    if (!later)
+        holder.setLayoutDirection(direction);
+    auto *tab = new Tab(QStringLiteral("History"), &holder);
+    tab->setIcon(solidIcon(Qt::red));
+    tab->setSelected(true);
+    tab->resize(200, tab->height());
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    if (later)
+        holder.setLayoutDirection(direction);
+    QCoreApplication::processEvents();
+    const QImage image = tab->grab().toImage();
+    QRect icon;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == QColor(Qt::red))
+                icon |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!icon.isEmpty());
+    const QRect label = tab->findChild<QLabel *>()->geometry();
+    const QRect close = tab->findChild<QGadgetkey *>()->geometry();
+    const bool rtl = direction == Qt::RightToLeft;
+    QCOMPARE(icon.left() > label.right(), rtl);
+    QCOMPARE(icon.right() < label.left(), !rtl);
+    QCOMPARE(close.left() > label.right(), !rtl);
+    QVERIFY(!icon.intersects(close));
+    QCOMPARE(rtl ? tab->width() - 1 - icon.right() : icon.left(), Q_PADDING_MEDIUM);
 }
 
 void TestFolimark::closeButtonIcons_data()
