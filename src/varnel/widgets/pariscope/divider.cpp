@@ -335,6 +335,12 @@ int Divider::_blockYLocal(const QScrivane *editor, int blockNumber) const
     return places.local(int(places.bottomOf(blockNumber)));
 }
 
+bool Divider::_baseOnRight() const
+{
+    // The row's box layout mirrors with the viewer's direction.
+    return _diffViewer->isRightToLeft();
+}
+
 void Divider::paintEvent(QPaintEvent *)
 {
     QPariscope *viewer = _diffViewer;
@@ -348,6 +354,12 @@ void Divider::paintEvent(QPaintEvent *)
     const int viewportTopLocal = mapFromGlobal(base->viewport()->mapToGlobal(QPoint(0, 0))).y();
     if (viewportTopLocal > 0)
         painter.setClipRect(0, viewportTopLocal, width(), height() - viewportTopLocal);
+    // The base rows lie at x 0 below: where the row's layout mirrors the columns, the
+    // strip is painted mirrored, so that each side meets its own editor.
+    if (_baseOnRight()) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
 
     const RowPlaces basePlaces(base, this);
     const RowPlaces targetPlaces(target, this);
@@ -435,7 +447,9 @@ void Divider::mouseMoveEvent(QMouseEvent *event)
 {
     if (!_isDragging)
         return;
-    const qreal delta = event->globalPosition().x() - _dragStartX;
+    // The base column widens as the pointer moves toward it.
+    const qreal moved = event->globalPosition().x() - _dragStartX;
+    const qreal delta = _baseOnRight() ? -moved : moved;
     qreal newBaseWidth = _dragStartBaseWidth + delta;
     const int total = _diffViewer->width() - width();
     // The lower bound wins when the row is narrower than two pixels.

@@ -15,7 +15,8 @@ class QScrivane;
 /// of the base editor to its lines in the target editor with a patch in the block
 /// type's colour, joins the two fold lines of every folded unchanged stretch (a wave
 /// when they lie level, else a slanted line), and shares the row between the two
-/// columns when dragged sideways.
+/// columns when dragged sideways. Each edge meets the editor beside it: right to
+/// left, the base column stands on the right and the strip paints and drags mirrored.
 ///
 /// Made only by the viewer, after both editors; it repaints whenever either editor
 /// asks for a repaint.
@@ -48,6 +49,9 @@ public:
     /// The y of the lower edge of a block of editor (the last block past the end) in
     /// the Divider's coordinates.
     int _blockYLocal(const QScrivane *editor, int blockNumber) const;
+    /// Whether the base column stands right of the strip: the row is laid out right
+    /// to left.
+    bool _baseOnRight() const;
 
     QPariscope *_diffViewer = nullptr;
     bool _isDragging = false;

@@ -10,9 +10,11 @@
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
+#include "varnel/widgets/scrollbar.h"
 #include "varnel/widgets/toolbar.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +82,6 @@ QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseF
     _baseLabel = new QLabel(this);
     _baseScrivane = new QScrivane(baseDocument, std::move(baseFeatures), _baseExtensions(), this);
     _baseScrivane->setReadOnly(true);
-    _baseScrivane->setScrollEdges(Qt::LeftEdge, Qt::BottomEdge);
     _baseDecorator = _baseScrivane->extension<DiffDecoratorBase>();
     _baseLineNumbers = _baseScrivane->extension<DiffLineNumbersBasePanel>();
     _baseApplyPanel = _baseScrivane->extension<DiffPatchBasePanel>();
@@ -93,6 +94,7 @@ QPariscope::QPariscope(QTextDocumentEx *baseDocument, QLanguageFeaturesPtr baseF
     _targetLineNumbers = _targetScrivane->extension<DiffLineNumbersTargetPanel>();
     _targetPleatbar = _targetScrivane->extension<DiffFoldTargetPanel>();
     _targetFoldWaveLines = _targetScrivane->extension<DiffFoldWaveLines>();
+    _placeScrollBars();
 
     _divider = new Divider(this);
     _font = _baseScrivane->font();
@@ -189,6 +191,25 @@ QPariscope::~QPariscope()
     _targetScrivane = nullptr;
     delete _baseScrivane;
     _baseScrivane = nullptr;
+}
+
+void QPariscope::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _placeScrollBars();
+}
+
+void QPariscope::_placeScrollBars()
+{
+    // The row's box layout mirrors with the viewer's direction.
+    const bool baseOnRight = isRightToLeft();
+    const auto place = [](QScrivane *editor, Qt::Edge edge) {
+        if (editor && (!editor->_scrollDelegate || editor->_scrollDelegate->verticalEdge() != edge))
+            editor->setScrollEdges(edge, Qt::BottomEdge);
+    };
+    place(_baseScrivane, baseOnRight ? Qt::RightEdge : Qt::LeftEdge);
+    place(_targetScrivane, baseOnRight ? Qt::LeftEdge : Qt::RightEdge);
 }
 
 void QPariscope::_createToolBar()

@@ -205,11 +205,17 @@ public:
     QVBoxLayout *_leftBox = nullptr;
     QVBoxLayout *_rightBox = nullptr;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QList<QCodeExtensionProvider> _baseExtensions();
     QList<QCodeExtensionProvider> _targetExtensions();
     void _createToolBar();
     void _applyThemeIcons();
+    /// Puts each editor's vertical scroll bar on the row's outer edge, away from the
+    /// Divider, on whichever side the layout direction puts its column.
+    void _placeScrollBars();
     /// Folds or unfolds every diff region of both sides through the fold panels.
     void _setAllRegionsFolded(bool fold);
     /// Writes the fold records of one side from the stretches found by refresh().

@@ -237,7 +237,9 @@ public:
     bool isPerfTracing() const;
     /// @}
 
-    /// The rectangles, in viewport coordinates, that the cursor's selection covers.
+    /// The rectangles, in viewport coordinates, that the cursor's selection covers:
+    /// one per layout line, or on a line where bidi reordering splits the selected
+    /// glyphs apart, one per stretch they cover, left to right.
     QList<QRectF> selectionRegionRects(const QTextCursor &textCursor) const;
     /// Replaces the scroll delegate by one with these edges.
     void setScrollEdges(Qt::Edge vScroll = Qt::RightEdge, Qt::Edge hScroll = Qt::BottomEdge,

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -52,6 +54,69 @@ bool comesFromAChild(const QScrivane *editor, const QEvent *e)
         return false;
     const QWidget *focus = QApplication::focusWidget();
     return focus && focus != editor && focus != editor->viewport() && editor->isAncestorOf(focus);
+}
+
+// Whether the bidi algorithm may show the characters of block (its text) in another
+// order than they stand: a right-to-left paragraph, or a character of right-to-left text or an
+// explicit direction mark anywhere in it (levels are resolved over the paragraph).
+bool mayReorder(const QTextBlock &block, const QString &text)
+{
+    if (block.textDirection() == Qt::RightToLeft
+        || block.layout()->textOption().textDirection() == Qt::RightToLeft)
+        return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::direction(code)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The horizontal spans, left to right, that the glyphs of characters from to to
+// (block offsets) cover on line, where bidi reordering may have split them apart.
+QList<std::pair<qreal, qreal>> reorderedSpans(const QTextLine &line, const QString &text, int from, int to)
+{
+    QList<std::pair<qreal, qreal>> spans;
+    for (const QGlyphRun &run : line.glyphRuns(from, to - from))
+        spans.append({run.boundingRect().left(), run.boundingRect().right()});
+    // Qt gives no glyphs for a tab: it stands at the paragraph's level, between the
+    // carets before and after it.
+    for (int i = from; i < to; ++i) {
+        if (text.at(i) == u'\t') {
+            const qreal before = line.cursorToX(i);
+            const qreal after = line.cursorToX(i + 1);
+            spans.append({std::min(before, after), std::max(before, after)});
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<qreal, qreal>> merged;
+    for (const auto &span : std::as_const(spans)) {
+        // Runs that meet end to end are one stretch of the range.
+        if (!merged.isEmpty() && span.first <= merged.last().second + 0.01)
+            merged.last().second = std::max(merged.last().second, span.second);
+        else
+            merged.append(span);
+    }
+    return merged;
 }
 
 } // namespace
@@ -139,6 +204,9 @@ QList<QRectF> QScrivane::selectionRegionRects(const QTextCursor &textCursor) con
         const QTextLayout *layout = block.layout();
         const int start = std::max(selStart, blockStart);
         const int end = std::min(selEnd, blockEnd);
+        const QString text = start < end ? block.text() : QString();
+        // Where the characters keep their order, the carets at the ends bound the range.
+        const bool reordered = start < end && mayReorder(block, text);
         for (int i = 0; start < end && i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const int lineStart = blockStart + line.textStart();
@@ -147,10 +215,17 @@ QList<QRectF> QScrivane::selectionRegionRects(const QTextCursor &textCursor) con
             const int to = std::min(end, lineEnd);
             if (from >= to)
                 continue;
-            const qreal x1 = line.cursorToX(from - blockStart);
-            const qreal x2 = line.cursorToX(to - blockStart);
-            rects.append(
-                QRectF(x1, line.y(), x2 - x1, line.height()).translated(topLeft).translated(contentOffset()));
+            const auto add = [&](qreal x1, qreal x2) {
+                rects.append(QRectF(x1, line.y(), x2 - x1, line.height())
+                                 .translated(topLeft)
+                                 .translated(contentOffset()));
+            };
+            if (!reordered) {
+                add(line.cursorToX(from - blockStart), line.cursorToX(to - blockStart));
+                continue;
+            }
+            for (const auto &[x1, x2] : reorderedSpans(line, text, from - blockStart, to - blockStart))
+                add(x1, x2);
         }
         if (blockEnd >= selEnd)
             break;

@@ -40,6 +40,26 @@ inline QString changedAt(int count, const QList<int> &rows)
     return lines.join(u'\n');
 }
 
+/// Sets the application's layout direction until it goes out of scope.
+class ApplicationDirection
+{
+public:
+    explicit ApplicationDirection(Qt::LayoutDirection direction)
+    {
+        QGuiApplication::setLayoutDirection(direction);
+    }
+    ~ApplicationDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    Q_DISABLE_COPY_MOVE(ApplicationDirection)
+};
+
+/// A column "direction" with a row for each layout direction.
+inline void addDirections()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
 /// A viewer showing both texts, shown at size and compared, its refresh timer idle.
 inline std::unique_ptr<varnel::QPariscope> shownViewer(const QString &base, const QString &target,
                                                        const QSize &size = QSize(900, 400))

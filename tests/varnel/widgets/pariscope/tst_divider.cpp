@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace varnel;
 using namespace pariscopetesting;
 
@@ -225,13 +227,94 @@ private Q_SLOTS:
         }
     }
 
+    // Each edge of the strip joins the rows of the editor that stands beside it, as
+    // the row lays the two columns out in either direction: a block's patch and a
+    // folded stretch's connector meet each editor's rows at its own edge.
+    void edgesFollowTheEditorsBesideThem_data() { addDirections(); }
+
+    void edgesFollowTheEditorsBesideThem()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const ApplicationDirection applied(direction);
+        // Two lines added after line 3, line 21 changed: base row 20 is target row 22.
+        QStringList lines = numbered(40);
+        lines[20] = QStringLiteral("changed");
+        lines.insert(3, QStringLiteral("added b"));
+        lines.insert(3, QStringLiteral("added a"));
+        const auto viewer = shownViewer(numbered(40).join(u'\n'), lines.join(u'\n'), QSize(900, 700));
+        QVERIFY(viewer);
+        const QScrivane *base = viewer->_baseScrivane;
+        const QScrivane *target = viewer->_targetScrivane;
+        Divider *divider = viewer->_divider;
+        const auto besideX = [](const QWidget *widget) { return widget->mapToGlobal(QPoint(0, 0)).x(); };
+        const bool baseOnLeft = besideX(base) < besideX(divider);
+        QCOMPARE(baseOnLeft, direction == Qt::LeftToRight);
+        QCOMPARE(baseOnLeft, besideX(target) > besideX(divider));
+
+        const auto modification
+            = std::find_if(viewer->comparison().cbegin(), viewer->comparison().cend(),
+                           [](const QDiffBulk &bulk) { return bulk.type == QDiffType::Modification; });
+        QVERIFY(modification != viewer->comparison().cend());
+        QCOMPARE(modification->baseStartBlockNumber, 20);
+        QCOMPARE(modification->targetStartBlockNumber, 22);
+        // The stretch after the change, folded: its fold lines lie two rows apart.
+        viewer->targetDocument()->foldRegion(23);
+        QVERIFY(viewer->baseDocument()->foldRegionAt(21)->folded);
+
+        const QImage image = divider->grab().toImage();
+        const QColor modified = color(Q_DIFF_CODE_LIGHT.modifiedBackground());
+        struct Edge
+        {
+            const char *name;
+            const QScrivane *editor;
+            int changedRow;
+            int foldRow;
+        };
+        const Edge baseEdge {"base", base, 20, 21};
+        const Edge targetEdge {"target", target, 22, 23};
+        const QList<Edge> edges {baseOnLeft ? baseEdge : targetEdge, baseOnLeft ? targetEdge : baseEdge};
+        for (qsizetype i = 0; i < edges.size(); ++i) {
+            const Edge &edge = edges.at(i);
+            const int x = i == 0 ? 0 : image.width() - 1;
+            const QByteArray where = QByteArray(i == 0 ? "left" : "right") + " edge, " + edge.name + " rows";
+            const QList<int> rows = rowsAt(image, x, modified);
+            const int top = dividerY(*viewer, edge.editor, edge.changedRow);
+            const int bottom = dividerY(*viewer, edge.editor, edge.changedRow, true);
+            QVERIFY2(!rows.isEmpty(), where.constData());
+            QVERIFY2(std::abs(rows.first() - top) <= 1,
+                     (where + ": coloured from y " + QByteArray::number(rows.first()) + ", the row's top is "
+                      + QByteArray::number(top))
+                         .constData());
+            QVERIFY2(std::abs(rows.last() - bottom) <= 2,
+                     (where + ": coloured to y " + QByteArray::number(rows.last()) + ", the row's bottom is "
+                      + QByteArray::number(bottom))
+                         .constData());
+
+            const int foldY = dividerY(*viewer, edge.editor, edge.foldRow, true);
+            const int inner = i == 0 ? 1 : image.width() - 2;
+            bool connected = false;
+            for (int y = foldY - 2; y <= foldY + 2; ++y)
+                connected = connected || isWaveGrey(image.pixelColor(inner, y));
+            QVERIFY2(connected,
+                     (where + ": no connector at the fold line, y " + QByteArray::number(foldY)).constData());
+        }
+    }
+
+    // The pointer drags the strip: toward the base column narrows it, whichever side
+    // the layout puts it on.
+    void dragShareTheRow_data() { addDirections(); }
+
     void dragShareTheRow()
     {
+        QFETCH(Qt::LayoutDirection, direction);
+        const ApplicationDirection applied(direction);
         const auto viewer = shownViewer(QStringLiteral("a"), QStringLiteral("b"));
         QVERIFY(viewer);
         Divider *divider = viewer->_divider;
         const int total = viewer->width() - divider->width();
         QHBoxLayout *row = viewer->_editorLayout;
+        // The pointer's moves that widen the base column.
+        const int toBase = direction == Qt::LeftToRight ? 1 : -1;
 
         QTest::mousePress(divider, Qt::RightButton, {}, QPoint(20, 50));
         QTest::mouseMove(divider, QPoint(-2000, 50));
@@ -240,14 +323,14 @@ private Q_SLOTS:
 
         QTest::mousePress(divider, Qt::LeftButton, {}, QPoint(20, 50));
         QVERIFY(divider->_isDragging);
-        QTest::mouseMove(divider, QPoint(-2000, 50));
+        QTest::mouseMove(divider, QPoint(20 - toBase * 2000, 50));
         QCOMPARE(row->stretch(0), 1);
         QCOMPARE(row->stretch(2), total - 1);
-        QTest::mouseMove(divider, QPoint(3000, 50));
+        QTest::mouseMove(divider, QPoint(20 + toBase * 3000, 50));
         QCOMPARE(row->stretch(0), total - 1);
         QCOMPARE(row->stretch(2), 1);
         QTest::mouseMove(divider, QPoint(120, 50)); // 100 pixels right of the press
-        QCOMPARE(row->stretch(0), divider->_dragStartBaseWidth + 100);
+        QCOMPARE(row->stretch(0), divider->_dragStartBaseWidth + toBase * 100);
         QTest::mouseRelease(divider, Qt::LeftButton, {}, QPoint(120, 50));
         QVERIFY(!divider->_isDragging);
         QTest::qWait(0);

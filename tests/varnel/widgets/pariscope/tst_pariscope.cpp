@@ -204,6 +204,37 @@ private Q_SLOTS:
         QVERIFY(viewer->_baseScrivane->_scrollDelegate->isAutoHide());
     }
 
+    // The vertical scroll bars stand on the row's outer edges, away from the Divider,
+    // in either direction and after the direction changes.
+    void verticalScrollBarsOnTheOuterEdges_data() { addDirections(); }
+
+    void verticalScrollBarsOnTheOuterEdges()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const ApplicationDirection applied(direction);
+        const auto viewer = shownViewer(QStringLiteral("base"), QStringLiteral("target"));
+        QVERIFY(viewer);
+        const auto checkOuterEdges = [&viewer](const char *when) {
+            const int dividerX = viewer->_divider->mapToGlobal(QPoint(0, 0)).x();
+            for (QScrivane *editor : {viewer->_baseScrivane, viewer->_targetScrivane}) {
+                const bool onLeft = editor->mapToGlobal(QPoint(0, 0)).x() < dividerX;
+                const Qt::Edge edge = editor->_scrollDelegate->verticalEdge();
+                QVERIFY2(edge == (onLeft ? Qt::LeftEdge : Qt::RightEdge),
+                         qPrintable(QStringLiteral("%1, %2 editor on the %3: bar on the %4 edge")
+                                        .arg(QLatin1String(when),
+                                             editor == viewer->_baseScrivane ? u"base" : u"target",
+                                             onLeft ? u"left" : u"right",
+                                             edge == Qt::LeftEdge ? u"left" : u"right")));
+                QCOMPARE(editor->_scrollDelegate->horizontalEdge(), Qt::BottomEdge);
+                QVERIFY(editor->_scrollDelegate->isAutoHide());
+            }
+        };
+        checkOuterEdges("shown");
+        viewer->setLayoutDirection(direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight);
+        QCoreApplication::processEvents();
+        checkOuterEdges("direction changed");
+    }
+
     // Each change pushes the refresh back: a burst gives one comparison, 40 ms after
     // it. A gap of 40 ms or more (a stalled machine) may let one more through.
     void burstOfKeystrokes_oneRefresh()

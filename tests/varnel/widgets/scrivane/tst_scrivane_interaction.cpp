@@ -11,8 +11,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace varnel;
@@ -961,6 +964,68 @@ private Q_SLOTS:
                      editor->document()->findBlockByNumber(block).layout()->lineAt(0).height());
         }
         QCOMPARE(editor->textCursor().anchor(), 0); // nothing moved
+    }
+
+    // A range across runs of both directions covers exactly its characters' glyphs,
+    // wherever the bidi algorithm puts them: column by column, a pixel lies in a
+    // rectangle where Qt's own hit test finds a character of the range.
+    void selectionRegionRects_mixedDirections_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+
+        const QString arabic = QString::fromUtf8("x = مرحبا + 1");
+        QTest::newRow("into an Arabic run") << arabic << 2 << 11;
+        QTest::newRow("an Arabic word") << arabic << 4 << 9;
+        QTest::newRow("out of an Arabic run") << arabic << 6 << 13;
+        const QString names = QString::fromUtf8("call(name, שם, اسم)");
+        QTest::newRow("Latin into Hebrew") << names << 5 << 13;
+        QTest::newRow("Hebrew to Arabic") << names << 11 << 18;
+        QTest::newRow("Hebrew line, over a tab") << QString::fromUtf8("שלום\tab = 1;") << 2 << 7;
+        QTest::newRow("left-to-right line, over a tab") << QString::fromUtf8("x\tمرحبا\ty") << 0 << 4;
+    }
+
+    void selectionRegionRects_mixedDirections()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+
+        auto editor = editorWith(text);
+        editor->resize(400, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        const QList<QRectF> rects = editor->selectionRegionRects(editor->textCursor(start, end));
+        const QTextBlock block = editor->document()->firstBlock();
+        const QTextLine line = block.layout()->lineAt(0);
+        const QPointF origin = editor->blockBoundingGeometry(block).topLeft() + editor->contentOffset();
+        for (const QRectF &rect : rects) {
+            QCOMPARE(rect.top(), origin.y() + line.y());
+            QCOMPARE(rect.height(), line.height());
+        }
+        const auto nearEdge = [&rects](qreal x) {
+            return std::any_of(rects.cbegin(), rects.cend(), [x](const QRectF &rect) {
+                return std::abs(x - rect.left()) < 1 || std::abs(x - rect.right()) < 1;
+            });
+        };
+        QStringList wrong;
+        for (qreal x = line.x() + 0.5; x < line.x() + line.naturalTextWidth(); x += 1) {
+            const qreal viewportX = origin.x() + x;
+            if (nearEdge(viewportX))
+                continue;
+            const int character = line.xToCursor(x, QTextLine::CursorOnCharacter);
+            const bool inRange = character >= start && character < end;
+            const bool covered = std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &rect) {
+                return rect.contains(QPointF(viewportX, rect.center().y()));
+            });
+            if (covered != inRange)
+                wrong << QStringLiteral("x %1 (character %2%3)")
+                             .arg(viewportX)
+                             .arg(character)
+                             .arg(covered ? QStringLiteral(", covered") : QString());
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", ")));
     }
 
     void selectionRegionRects_followScrolling()

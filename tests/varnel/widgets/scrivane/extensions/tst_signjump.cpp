@@ -1,9 +1,13 @@
 #include "varnel/widgets/scrivane/extensions/signjump.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -11,12 +15,12 @@ using namespace varnel;
 
 namespace {
 
-std::unique_ptr<QScrivane> linkEditor()
+std::unique_ptr<QScrivane> linkEditor(const QString &text = QStringLiteral("alpha    beta\nx\n"))
 {
     auto editor = std::make_unique<QScrivane>(
         nullptr, PLAIN_TEXT_FEATURES,
         QList<QCodeExtensionProvider> {codeExtensionProvider<SignjumpExtension>()});
-    editor->setPlainText(QStringLiteral("alpha    beta\nx\n"));
+    editor->setPlainText(text);
     editor->resize(400, 300);
     editor->show();
     if (!QTest::qWaitForWindowExposed(editor.get()))
@@ -50,6 +54,21 @@ QPoint place(const QScrivane &editor, const QString &name)
     if (name == QStringLiteral("below the text"))
         return QPoint(rectAt(0, 10).left(), rectAt(2, 0).bottom() + 60);
     return {};
+}
+
+// The viewport columns that show the glyph of the character at position, as Qt's own
+// hit test finds it pixel by pixel across the text of its line.
+QList<int> glyphColumns(const QScrivane &editor, int position)
+{
+    const QTextBlock block = editor.document()->findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    const qreal left = editor.blockBoundingGeometry(block).left() + editor.contentOffset().x();
+    QList<int> columns;
+    for (qreal x = line.x() + 0.5; x < line.x() + line.naturalTextWidth(); x += 1) {
+        if (line.xToCursor(x, QTextLine::CursorOnCharacter) == position - block.position())
+            columns << int(left + x);
+    }
+    return columns;
 }
 
 QMouseEvent mouseEvent(const QScrivane &editor, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
@@ -114,6 +133,87 @@ private Q_SLOTS:
             QCOMPARE(cursor.position(), 13);
             QCOMPARE(relayed.first().first().value<QPenpoint>(), cursor);
         }
+    }
+
+    // A Ctrl press on any character of a word links the word, however the bidi
+    // algorithm orders its glyphs among the other runs of the line, in either
+    // direction of the application.
+    void links_everyCharacterOfMixedDirectionWords_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("lineNumber");
+        QTest::addColumn<QString>("word");
+        const QList<std::pair<int, QStringList>> words {
+            {0, {QStringLiteral("x"), QString::fromUtf8("مرحبا")}},
+            {1, {QString::fromUtf8("שלום_עולם")}},
+            {2,
+             {QStringLiteral("call"), QStringLiteral("name"), QString::fromUtf8("שם"),
+              QString::fromUtf8("اسم")}},
+            {3, {QStringLiteral("sum"), QString::fromUtf8("מספר"), QStringLiteral("total")}},
+            {4, {QString::fromUtf8("שלום"), QStringLiteral("world_1")}},
+            {5, {QString::fromUtf8("ערך"), QString::fromUtf8("חדש")}},
+        };
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const auto &[lineNumber, lineWords] : words) {
+                for (const QString &word : lineWords) {
+                    QTest::addRow("%s, %s", direction == Qt::LeftToRight ? "ltr" : "rtl", qPrintable(word))
+                        << direction << lineNumber << word;
+                }
+            }
+        }
+    }
+
+    void links_everyCharacterOfMixedDirectionWords()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, lineNumber);
+        QFETCH(QString, word);
+        QGuiApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        // Code lines that hold Arabic and Hebrew names; the last two start with one.
+        const QStringList lines {
+            QString::fromUtf8("x = مرحبا + 1"),       QString::fromUtf8("y = שלום_עולם(2)"),
+            QString::fromUtf8("call(name, שם, اسم)"), QString::fromUtf8("total = sum + מספר * 2"),
+            QString::fromUtf8("שלום = world_1;"),     QString::fromUtf8("ערך = חדש"),
+        };
+        auto editor = linkEditor(lines.join(u'\n'));
+        QVERIFY(editor);
+        QCOMPARE(editor->isRightToLeft(), direction == Qt::RightToLeft);
+        auto *links = editor->extension<SignjumpExtension>();
+        QSignalSpy relayed(editor.get(), &QScrivane::signjumpActivated);
+        const QTextBlock block = editor->document()->findBlockByNumber(lineNumber);
+        const int start = block.position() + int(block.text().indexOf(word));
+        const qreal y = editor->blockBoundingGeometry(block).translated(editor->contentOffset()).center().y();
+
+        QStringList missed;
+        for (int position = start; position < start + word.size(); ++position) {
+            const QList<int> columns = glyphColumns(*editor, position);
+            QVERIFY2(!columns.isEmpty(),
+                     qPrintable(QStringLiteral("no glyph for character %1").arg(position - start)));
+            // Both halves of the glyph: the caret nearest the pointer lies after the
+            // character in one of them, before the next token of the line.
+            const int width = int(columns.size());
+            for (const int x : {columns.first() + width / 4, columns.first() + (3 * width) / 4}) {
+                const QPoint pos(x, int(y));
+                relayed.clear();
+                QMouseEvent move
+                    = mouseEvent(*editor, QEvent::MouseMove, pos, Qt::NoButton, Qt::ControlModifier);
+                const bool hand = links->editorMouseMoveEvent(&move)
+                    && editor->viewport()->cursor().shape() == Qt::PointingHandCursor;
+                QMouseEvent press
+                    = mouseEvent(*editor, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::ControlModifier);
+                const bool pressed = links->editorMousePressEvent(&press);
+                const QString linked = relayed.size() == 1
+                    ? relayed.first().first().value<QPenpoint>().selectedText()
+                    : QString();
+                if (!hand || !pressed || linked != word)
+                    missed << QStringLiteral("%1 at x %2 (%3)")
+                                  .arg(word.at(position - start))
+                                  .arg(x)
+                                  .arg(linked.isNull() ? QStringLiteral("no link") : linked);
+            }
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not linked: ") + missed.join(u", ")));
     }
 
     void press_anyButtonThroughTheEditor_data()
