@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace varnel {
 
 Tuckmarks::Tuckmarks(QScrivane *editor)
@@ -65,7 +67,10 @@ QList<Tuckmarks::Mark> Tuckmarks::_marks() const
             continue;
         const QTextLine line = layout->lineAt(layout->lineCount() - 1);
         // The end of the last line's text; for a block of one line, its text's end.
-        const qreal textEnd = line.cursorToX(line.textStart() + line.textLength());
+        // Text written right to left at the end shows its last character left of the
+        // others: the mark goes past the line's glyphs all the same.
+        const qreal textEnd = std::max(line.cursorToX(line.textStart() + line.textLength()),
+                                       line.x() + line.naturalTextWidth());
         const qreal lineHeight = line.height();
         marks.append({QRectF(left + textEnd, entry.bottom - lineHeight, textWidth, lineHeight), entry.block});
     }

@@ -3,9 +3,11 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QCursor>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +142,55 @@ private Q_SLOTS:
         QCOMPARE(marks->_ellipsesAtPos(second.center()), std::nullopt);
         QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, second.center(), Qt::LeftButton);
         QVERIFY(!marks->editorMousePressEvent(&press));
+    }
+
+    void marks_clearOfTheRowsText_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        const QStringList rows {QStringLiteral("def first():"),
+                                QString::fromUtf16(u"def first():  # \u062a\u0639\u0644\u064a\u0642"),
+                                QString::fromUtf16(u"name = '\u05e9\u05dc\u05d5\u05dd'"),
+                                QString::fromUtf16(u"x = '\u0645\u0631\u062d\u0628\u0627' + y")};
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const QString &row : rows)
+                QTest::addRow("%s, %s", qPrintable(row), direction == Qt::LeftToRight ? "ltr" : "rtl")
+                    << row << direction;
+        }
+    }
+
+    // The mark of a folded row stands beyond every glyph of the row, also where the
+    // row ends in text written right to left, which shows its last character left of
+    // its other characters.
+    void marks_clearOfTheRowsText()
+    {
+        QFETCH(QString, row);
+        QFETCH(Qt::LayoutDirection, direction);
+        QGuiApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {codeExtensionProvider<Tuckmarks>()});
+        editor.setPlainText(row + QStringLiteral("\n    pass\nafter\n"));
+        editor.document()->setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr::create(2));
+        editor.document()->foldRegion(0);
+        editor.resize(500, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QList<Tuckmarks::Mark> marks = editor.extension<Tuckmarks>()->_marks();
+        QCOMPARE(marks.size(), 1);
+        const QTextBlock block = editor.document()->firstBlock();
+        const QTextLine line = block.layout()->lineAt(0);
+        const qreal left = editor.contentOffset().x();
+        for (int i = 0; i < block.length() - 1; ++i) {
+            for (const QGlyphRun &run : line.glyphRuns(i, 1)) {
+                const QRectF glyph = run.boundingRect().translated(left, 0);
+                QVERIFY2(glyph.right() <= marks.first().rect.left() + 0.5,
+                         qPrintable(QStringLiteral("character %1 at x %2-%3, the mark from %4")
+                                        .arg(i)
+                                        .arg(glyph.left())
+                                        .arg(glyph.right())
+                                        .arg(marks.first().rect.left())));
+            }
+        }
     }
 
     void marks_followScrolling()
