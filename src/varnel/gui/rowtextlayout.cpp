@@ -1,6 +1,7 @@
 #include "varnel/gui/rowtextlayout.h"
 
 #include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -41,6 +42,9 @@ RowTextLayout::RowTextLayout(QTextDocument *document)
         _announcedRemoved = removed;
         _announcedAdded = added;
     });
+    _toldHeight = documentSize().height();
+    connect(this, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) { _toldHeight = size.height(); });
 }
 
 RowTextLayout::~RowTextLayout() = default;
@@ -70,6 +74,7 @@ QRectF RowTextLayout::blockBoundingRect(const QTextBlock &block) const
 
 void RowTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    const auto told = qScopeGuard([this] { tellHeight(); });
     const bool announced = std::exchange(_announced, false);
     const QTextDocument *document = this->document();
     const int blocks = document->blockCount();
@@ -138,6 +143,17 @@ void RowTextLayout::relayoutRow(const QTextBlock &block, int from, int charsRemo
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     else
         Q_EMIT updateBlock(block);
+}
+
+// Qt tells a new height only when the number of rows changes or it sees a row show
+// or hide. Rows that replace hidden ones, as many as they were, show from the
+// start: the height changes unseen, and a view's scroll range would leave the last
+// rows out of reach.
+void RowTextLayout::tellHeight()
+{
+    const QSizeF size = documentSize();
+    if (size.height() != _toldHeight)
+        Q_EMIT documentSizeChanged(size);
 }
 
 // Qt's own path for one row measures the row before laying it out, which lays out

@@ -59,6 +59,7 @@ private:
     bool refitRows(QTextBlock block, int from, int charsRemoved, int charsAdded, bool sameBlockCount);
     void relayoutRow(const QTextBlock &block, int from, int charsRemoved, int charsAdded);
     void layOutRow(const QTextBlock &block);
+    void tellHeight();
 
     // The text change the document announced before its listeners ran.
     bool _announced = false;
@@ -66,6 +67,8 @@ private:
     int _announcedRemoved = 0;
     int _announcedAdded = 0;
     int _blockCount = 1;
+    // The height the last documentSizeChanged() told.
+    qreal _toldHeight = 0;
     int _viewFirst = 0;
     int _viewEnd = 0;
     bool _viewKnown = false;

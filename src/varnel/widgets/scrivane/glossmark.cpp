@@ -577,6 +577,7 @@ void QAsyncTreeSitterGlossmark::Private::forgetDocument()
     touchedRows.clear();
     queued.clear();
     lostRows.clear();
+    reportedRevision = -1;
     edited.clear();
     dropComparisons();
     viewPending = false;
@@ -882,25 +883,30 @@ void QAsyncTreeSitterGlossmark::Private::resetSupplements()
 // highlights them again; Qt lays them out before that. The ranges are made to fit
 // the text: moved with a change inside one row, cut to the row, and never ending
 // between the halves of a surrogate pair, where the layout would offer a caret
-// place that Delete turns into a lone surrogate.
-void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const QTextBlock &last, int from,
+// place that Delete turns into a lone surrogate. For a change inside one row,
+// whether a range lost the characters it had there.
+bool QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const QTextBlock &last, int from,
                                                          int removed, int added, bool inOneRow)
 {
-    const auto fitRow = [this](const QTextBlock &row, int at, int removed, int added) {
-        // Only a row that holds ranges of ours has a state; Qt gives the rows it
-        // makes none, and asking a row without a layout for its ranges makes one.
-        if (!row.isValid() || row.userState() == -1)
-            return;
+    // Qt's undo and redo join the rows they remove into the block of the first,
+    // which keeps its ranges and takes the state of the last: an empty row left so
+    // may hold ranges while its state says it has none. No other edit joins rows
+    // so, and with undo switched off (a text being loaded) none can run.
+    const bool joined = !inOneRow && document->isUndoRedoEnabled();
+    const auto fitRow = [this, joined](const QTextBlock &row, int at, int removed, int added) {
+        // Only a row that holds ranges of ours has a state, but for such an empty
+        // row; Qt gives the rows it makes none, and asking a row without a layout
+        // for its ranges makes one.
+        if (!row.isValid() || (row.userState() == -1 && !(joined && row.length() == 1)))
+            return false;
         const QString text = row.text();
-        fitStaleFormats(row, at, removed, added, [&text](int x) {
+        return fitStaleFormats(row, at, removed, added, [&text](int x) {
             return x > 0 && x < text.size() && text.at(x).isLowSurrogate()
                 && text.at(x - 1).isHighSurrogate();
         });
     };
-    if (inOneRow) {
-        fitRow(block, from - block.position(), removed, added);
-        return;
-    }
+    if (inOneRow)
+        return fitRow(block, from - block.position(), removed, added);
     // The edits announced while the change's edit block was open name its rows;
     // the rows between them kept their text.
     if (!touchedRows.empty()) {
@@ -921,34 +927,36 @@ void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(QTextBlock block, const
                 fitRow(row, -1, 0, 0);
             done = to;
         }
-        return;
+        return false;
     }
     for (;; block = block.next()) {
         fitRow(block, -1, 0, 0);
         if (!block.isValid() || block == last)
-            return;
+            return false;
     }
 }
 
 template<typename SplitsAPair>
-void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block, int at, int removed,
+bool QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block, int at, int removed,
                                                          int added, SplitsAPair splitsAPair)
 {
     QTextLayout *layout = block.layout();
     const QList<QTextLayout::FormatRange> current = layout->formats();
     // Ranges of an input method's text are Qt's to keep.
     if (current.isEmpty() || !layout->preeditAreaText().isEmpty())
-        return;
+        return false;
     const int length = block.length() - 1;
     const int oldEnd = at + removed;
     const int delta = added - removed;
     QList<QTextLayout::FormatRange> fitted;
     bool changed = false;
+    bool cut = false;
     for (qsizetype i = 0; i < current.size(); ++i) {
         QTextLayout::FormatRange range = current.at(i);
         int start = range.start;
         int end = range.start + range.length;
         if (at >= 0) {
+            cut = cut || (start < oldEnd && at < end && removed > 0);
             start = start >= oldEnd ? start + delta : start > at ? at + added : start;
             end = end <= at ? end : end >= oldEnd ? end + delta : at;
         }
@@ -974,6 +982,7 @@ void QAsyncTreeSitterGlossmark::Private::fitStaleFormats(const QTextBlock &block
     }
     if (changed)
         layout->setFormats(fitted);
+    return cut;
 }
 
 void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int charsRemoved, int charsAdded)
@@ -990,6 +999,10 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     snapshotBlock = QTextBlock();
     if (!document)
         return;
+    // Rows announced in an earlier edit block that changed nothing: Qt reported no
+    // change for it, and they are no rows of this one.
+    if (touchedRevision != document->revision())
+        touchedRows.clear();
     // Rows a change before this one left without their colours: no edit has been
     // announced since, so the pending rows are in the same terms, and the
     // announcement of this change, if any, moves both.
@@ -1008,8 +1021,12 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
     const int newSpan = last.blockNumber() - start + 1;
     const int oldSpan = newSpan - (newCount - oldCount);
     const bool inOneRow = newCount == oldCount && newSpan == 1;
-    fitStaleFormats(first, last, from, charsRemoved, charsAdded, inOneRow);
-    noteLostRows(start, newSpan, inOneRow);
+    reportedFirst = start;
+    reportedEnd = start + newSpan;
+    reportedDelta = newCount - oldCount;
+    reportedRevision = document->revision();
+    const bool rangesCut = fitStaleFormats(first, last, from, charsRemoved, charsAdded, inOneRow);
+    noteLostRows(start, newSpan, inOneRow, rangesCut);
     if (newSpan < 1 || oldSpan < 1 || start + oldSpan > oldCount || rowCache.size() != supplements.size()) {
         resetSupplements();
         return;
@@ -1022,11 +1039,12 @@ void QAsyncTreeSitterGlossmark::Private::trackContentsChange(int from, int chars
 // Qt gives each row that an edit breaks off or puts in a new block, and the row
 // where a removal across rows starts the block of the row where it ended: the
 // rows of an edit across a row break hold no colours, or another row's, also
-// where their text came back as it was. An undo is announced only where the text
-// differs, and a large change that keeps the rows is highlighted only where its
-// rows differ, so these rows are queued besides: those of the edits announced in
-// the edit block, else those of the change.
-void QAsyncTreeSitterGlossmark::Private::noteLostRows(int start, int newSpan, bool inOneRow)
+// where their text came back as it was. So does a change inside one row whose
+// removed characters took ranges with them. An undo is announced only where the
+// text differs, and a large change that keeps the rows is highlighted only where
+// its rows differ, so these rows are queued besides: those of the edits announced
+// in the edit block, else those of the change.
+void QAsyncTreeSitterGlossmark::Private::noteLostRows(int start, int newSpan, bool inOneRow, bool rangesCut)
 {
     if (!touchedRows.empty()) {
         // A row of its own is one its announcement queued.
@@ -1034,7 +1052,7 @@ void QAsyncTreeSitterGlossmark::Private::noteLostRows(int start, int newSpan, bo
             if (to - from > 1)
                 lostRows.emplace_back(from, to);
         }
-    } else if (!inOneRow) {
+    } else if (!inOneRow || rangesCut) {
         lostRows.emplace_back(start, start + newSpan);
     }
     // No announcement may follow: an undo that brings the text back as it was.
@@ -1043,6 +1061,22 @@ void QAsyncTreeSitterGlossmark::Private::noteLostRows(int start, int newSpan, bo
         endLine = 0;
         timer->start();
     }
+}
+
+// An announcement that follows Qt's report of the same change may place it
+// elsewhere: a comparison of the texts finds it where they first differ, and
+// where the text repeats (a copy of the whole text pasted before it, then undone)
+// that is not where Qt moved the blocks. When rows came or went, the rows between
+// the two places hold the blocks, and the colours, of other rows than the
+// announcement has there.
+void QAsyncTreeSitterGlossmark::Private::noteMovedRows(int startRow, int newEndRow)
+{
+    if (reportedRevision != document->revision())
+        return;
+    reportedRevision = -1;
+    if (reportedDelta == 0 || (startRow >= reportedFirst && newEndRow < reportedEnd))
+        return;
+    lostRows.emplace_back(std::min(startRow, reportedFirst), std::max(newEndRow + 1, reportedEnd));
 }
 
 // The rows of the last change that lost their colours join the waiting ones,
@@ -1830,11 +1864,19 @@ void QAsyncTreeSitterGlossmark::rehighlightPartial(const QTextEditChange &change
     const bool inEditBlock = d->document->revision() != d->contentsRevision;
     if (inEditBlock)
         d->queueLostRows();
+    else
+        d->noteMovedRows(startRow, newEndRow);
     const auto queueLost = qScopeGuard([this] { d->queueLostRows(); });
     const bool running = isRunning();
     if (running)
         d->shiftPending(startRow, oldEndRow, newEndRow);
     if (inEditBlock) {
+        // Those of an earlier block that changed nothing belong to no change Qt
+        // will report.
+        if (d->touchedRevision != d->document->revision()) {
+            d->touchedRows.clear();
+            d->touchedRevision = d->document->revision();
+        }
         d->shiftTouched(startRow, oldEndRow, newEndRow);
         d->touchedRows.emplace_back(startRow, newEndRow + 1);
     }

@@ -390,12 +390,13 @@ struct QAsyncTreeSitterGlossmark::Private
     void trackContentsChange(int from, int charsRemoved, int charsAdded);
     void replaceRows(int start, int oldSpan, int newSpan);
     void shiftTouched(int startRow, int oldEndRow, int newEndRow);
-    void noteLostRows(int start, int newSpan, bool inOneRow);
+    void noteLostRows(int start, int newSpan, bool inOneRow, bool rangesCut);
+    void noteMovedRows(int startRow, int newEndRow);
     void queueLostRows();
-    void fitStaleFormats(QTextBlock first, const QTextBlock &last, int from, int removed, int added,
+    bool fitStaleFormats(QTextBlock first, const QTextBlock &last, int from, int removed, int added,
                          bool inOneRow);
     template<typename SplitsAPair>
-    void fitStaleFormats(const QTextBlock &block, int at, int removed, int added, SplitsAPair splitsAPair);
+    bool fitStaleFormats(const QTextBlock &block, int at, int removed, int added, SplitsAPair splitsAPair);
     void resetSupplements();
     int supplementsOfBlock(int number, const QTextBlock *known = nullptr);
     int supplementsBefore(int number);
@@ -478,12 +479,20 @@ struct QAsyncTreeSitterGlossmark::Private
     QElapsedTimer sliceClock;
 
     // Rows [first, end) of the edits announced inside an edit block that Qt has not
-    // reported yet, and the document's revision when it last reported a change.
+    // reported yet, and the block's revision (Qt moves it once per outermost block),
+    // and the document's revision when it last reported a change.
     std::vector<std::pair<int, int>> touchedRows;
+    int touchedRevision = -1;
     int contentsRevision = -1;
     // Rows [first, end) that Qt's last reported change left without their colours,
     // in the text after it, until they join the waiting rows.
     std::vector<std::pair<int, int>> lostRows;
+    // Where Qt's last reported change lies, rows [reportedFirst, reportedEnd) after
+    // it, how many rows it added, and the revision it came in (-1: none pending).
+    int reportedFirst = 0;
+    int reportedEnd = 0;
+    int reportedDelta = 0;
+    int reportedRevision = -1;
 
     // Rows waiting beyond the pending range, sorted and apart: rows that a
     // reparse changed, rows of further edits.

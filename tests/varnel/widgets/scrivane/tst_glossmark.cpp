@@ -7,7 +7,9 @@
 #include "scrivanetesting.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1189,6 +1191,96 @@ last""" + y
         }
         settle(glossmark);
         QCOMPARE(differenceFromFresh(*document), QString());
+    }
+
+    void pastesAndReloads_endAsAFreshHighlight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("steps");
+        const auto steps = [](const char *all) { return QString::fromLatin1(all).split(u','); };
+        const QString module = ordinaryModule(100);
+        QTest::newRow("the same text over a row") << module << steps("copy row,paste,undo,redo");
+        QTest::newRow("the same text over a word") << module << steps("copy word,paste,undo,redo");
+        QTest::newRow("the same text over everything") << module << steps("copy all,paste,undo,redo");
+        // Qt joins the rows the undo removes into the empty row's block.
+        QTest::newRow("rows pasted on an empty row")
+            << module << steps("copy rows,to an empty row,paste,undo,redo");
+        // The text ends in an open string: the rows of the copy after it are string.
+        // The undo is found at the end, where the text repeats.
+        QTest::newRow("everything pasted before itself") << QStringLiteral("y = 2\nz = 3\nw = 4\nx = '''")
+                                                         << steps("copy all,to the start,paste,undo,redo");
+        // Below and above the size of a reload that is followed row by row.
+        QTest::newRow("an empty paste, the same text reloaded") << module << steps("empty paste,reload");
+        QTest::newRow("an empty paste, a changed text reloaded")
+            << module << steps("empty paste,reload changed");
+        const QString longModule = ordinaryModule(900);
+        QTest::newRow("an empty paste, the same long text reloaded")
+            << longModule << steps("empty paste,reload");
+        QTest::newRow("an empty paste, a changed long text reloaded")
+            << longModule << steps("empty paste,reload changed");
+    }
+
+    // What the user pastes, undoes, redoes or reloads leaves every row coloured as a
+    // fresh highlight would, also where the text comes back as it was.
+    void pastesAndReloads_endAsAFreshHighlight()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, steps);
+        auto editor = scrivanetesting::editorWith(text);
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        document->setGlossmark(&glossmark);
+        highlightWhole(glossmark, document);
+        // A row of many colours, where the module has one.
+        const QTextBlock row
+            = document->findBlock(std::max(0, int(text.indexOf(QStringLiteral("return self.size")))));
+        QVERIFY(highlightedBlocks(*document) > 0);
+        for (const QString &step : steps) {
+            QPenpoint cursor = editor->textCursor();
+            if (step == u"copy row") {
+                cursor.setPosition(row.position());
+                cursor.setPosition(row.position() + row.length() - 1, QTextCursor::KeepAnchor);
+            } else if (step == u"copy word") {
+                cursor.setPosition(row.position() + int(row.text().indexOf(u"self")));
+                cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+            } else if (step == u"copy all") {
+                cursor.select(QTextCursor::Document);
+            } else if (step == u"copy rows") {
+                cursor.setPosition(row.position());
+                cursor.setPosition(document->findBlockByNumber(row.blockNumber() + 3).position(),
+                                   QTextCursor::KeepAnchor);
+            }
+            if (step.startsWith(u"to ")) {
+                QTextBlock empty = row;
+                while (empty.length() > 1)
+                    empty = empty.next();
+                cursor.setPosition(step == u"to the start" ? 0 : empty.position());
+                editor->setTextCursor(cursor);
+                continue;
+            }
+            if (step.startsWith(u"copy")) {
+                editor->setTextCursor(cursor);
+                editor->copy();
+                continue;
+            }
+            if (step == u"paste") {
+                editor->paste();
+            } else if (step == u"empty paste") {
+                QGuiApplication::clipboard()->clear();
+                editor->paste();
+            } else if (step == u"undo") {
+                editor->undo();
+            } else if (step == u"redo") {
+                editor->redo();
+            } else {
+                editor->setPlainText(step == u"reload" ? text
+                                                       : QString(text).replace(QStringLiteral("area"),
+                                                                               QStringLiteral("volume")));
+            }
+            settle(glossmark);
+            const QString difference = differenceFromFresh(*document);
+            QVERIFY2(difference.isEmpty(), qPrintable(step + QStringLiteral(": ") + difference));
+        }
     }
 
     // The highlighter records each replacement and parses once the edit block has

@@ -5,10 +5,14 @@
 
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include "glossmarktesting.h"
+#include "scrivanetesting.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -241,6 +245,143 @@ private Q_SLOTS:
             if (glossmark.isRunning())
                 QFAIL(qPrintable(report(QStringLiteral("the highlighter does not settle"))));
             const QString difference = differenceFromFresh(document, &fresh);
+            if (!difference.isEmpty())
+                QFAIL(qPrintable(report(difference)));
+        }
+    }
+
+    void randomUserActionsEndAsAFreshHighlight_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<qint64>("budget");
+        for (const qint64 budget : {1, 0}) {
+            for (const quint32 seed : {7u, 2024u, 31337u, 65537u})
+                QTest::addRow("seed %u, %lld us", seed, budget) << seed << budget;
+        }
+    }
+
+    // What a user does in an editor bound to the highlighter: select, copy, cut,
+    // paste (also from an empty clipboard, also the text selected over itself),
+    // type, undo, redo, and reloads by the host, of the same text or of one word
+    // changed.
+    void randomUserActionsEndAsAFreshHighlight()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(qint64, budget);
+        QRandomGenerator random(seed);
+        // Long enough for a reload to be followed row by row.
+        auto editor = scrivanetesting::editorWith(QString::fromUtf16(kStart).repeated(40));
+        QTextDocumentEx *document = editor->document();
+        PythonGlossmark glossmark(Q_CODE_LIGHT);
+        glossmark._setSliceBudget(budget);
+        document->setGlossmark(&glossmark);
+        glossmark.setDocument(document);
+        glossmark.rehighlight();
+        settle(glossmark);
+        PythonGlossmark fresh(Q_CODE_LIGHT);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+
+        QStringList steps;
+        const auto report = [&](const QString &what) {
+            qWarning("seed %u, budget %lld us, steps:\n%s", seed, budget, qPrintable(steps.join(u'\n')));
+            return QStringLiteral("seed %1, budget %2 us, after step %3: %4")
+                .arg(seed)
+                .arg(budget)
+                .arg(steps.size() - 1)
+                .arg(what);
+        };
+        constexpr int kSteps = 150;
+        for (int step = 0; step < kSteps; ++step) {
+            const int length = editor->characterCount();
+            QString done;
+            switch (random.bounded(12)) {
+            case 0:
+            case 1: {
+                // A row's whole text, a word, a few characters, everything, or none.
+                QPenpoint cursor = editor->textCursor();
+                const int at = random.bounded(length + 1);
+                cursor.setPosition(at);
+                switch (random.bounded(5)) {
+                case 0:
+                    cursor.movePosition(QTextCursor::StartOfBlock);
+                    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                    break;
+                case 1:
+                    cursor.select(QTextCursor::WordUnderCursor);
+                    break;
+                case 2:
+                    cursor.setPosition(std::min(length, at + random.bounded(12)), QTextCursor::KeepAnchor);
+                    break;
+                case 3:
+                    cursor.select(QTextCursor::Document);
+                    break;
+                }
+                editor->setTextCursor(cursor);
+                done = QStringLiteral("select %1 to %2").arg(cursor.anchor()).arg(cursor.position());
+                break;
+            }
+            case 2:
+                done = QStringLiteral("cut");
+                editor->cut();
+                break;
+            case 3:
+                done = QStringLiteral("paste \"%1\"").arg(visible(clipboard->text()));
+                editor->paste();
+                break;
+            case 4:
+                done = QStringLiteral("copy and paste over the selection");
+                editor->copy();
+                editor->paste();
+                break;
+            case 5:
+                done = QStringLiteral("paste from an empty clipboard");
+                clipboard->clear();
+                editor->paste();
+                break;
+            case 6: {
+                const QString piece = pieces().at(random.bounded(pieces().size()));
+                done = QStringLiteral("type \"%1\"").arg(visible(piece));
+                for (const QChar c : piece) {
+                    if (c == u'\n')
+                        scrivanetesting::pressKey(editor.get(), Qt::Key_Return);
+                    else
+                        scrivanetesting::pressKey(editor.get(), Qt::Key_unknown, Qt::NoModifier, QString(c));
+                }
+                break;
+            }
+            case 7:
+                done = QStringLiteral("backspace");
+                scrivanetesting::pressKey(editor.get(), Qt::Key_Backspace);
+                break;
+            case 8:
+            case 9:
+                done = QStringLiteral("undo");
+                editor->undo();
+                break;
+            case 10:
+                done = QStringLiteral("redo");
+                editor->redo();
+                break;
+            default: {
+                QString text = editor->toPlainText();
+                const bool changed = random.bounded(2) == 0;
+                if (changed)
+                    text.replace(QStringLiteral("print"), QStringLiteral("shown"));
+                done = changed ? QStringLiteral("reload, changed") : QStringLiteral("reload");
+                editor->setPlainText(text);
+                break;
+            }
+            }
+            steps << QStringLiteral("%1: %2").arg(step).arg(done);
+            // Now and then the next action comes while the last one is still
+            // highlighted.
+            if (random.bounded(3) == 0 && step + 1 < kSteps)
+                continue;
+            settle(glossmark);
+            if (glossmark.isRunning())
+                QFAIL(qPrintable(report(QStringLiteral("the highlighter does not settle"))));
+            const QString difference = differenceFromFresh(*document, &fresh);
             if (!difference.isEmpty())
                 QFAIL(qPrintable(report(difference)));
         }

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace varnel;
@@ -69,6 +70,61 @@ private Q_SLOTS:
         QCOMPARE(editor->characterCount(), 2);
         QCOMPARE(mirror.triple(1), (QList<int> {0, 0, 2}));
         QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+
+    void setPlainText_overFoldedRowsScrollsAsAFreshEditor_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("as many rows, one word changed") << 100;
+        QTest::newRow("fewer rows") << 90;
+        QTest::newRow("more rows") << 110;
+    }
+
+    // The rows a reload puts in place of folded ones all show: the scroll range
+    // reaches the last of them, as in an editor given the text afresh.
+    void setPlainText_overFoldedRowsScrollsAsAFreshEditor()
+    {
+        QFETCH(int, rows);
+        const auto module = [](int count) {
+            QStringList all;
+            for (int i = 0; all.size() < count; ++i)
+                all << QStringLiteral("def f%1(a):").arg(i) << QStringLiteral("    b = a + %1").arg(i)
+                    << QStringLiteral("    return b") << QString();
+            return QStringList(all.mid(0, count)).join(u'\n');
+        };
+        const auto shown = [](const QString &text) {
+            auto editor = editorWith(text);
+            editor->resize(400, 300);
+            editor->show();
+            return editor;
+        };
+        auto editor = shown(module(100));
+        QTextDocumentEx *document = editor->document();
+        for (int row = 0; row < 100; row += 4)
+            document->setBlockUserData(row, QStringLiteral("fold"), QFoldRegionPtr::create(3));
+        document->foldAllRegions();
+        QCoreApplication::processEvents();
+        QCOMPARE(document->findBlockByNumber(1).isVisible(), false);
+
+        QString text = module(rows);
+        text.replace(text.lastIndexOf(u"return b"), 8, QStringLiteral("return a"));
+        editor->setPlainText(text);
+        auto fresh = shown(text);
+        QCoreApplication::processEvents();
+        QScrollBar *bar = editor->verticalScrollBar();
+        QCOMPARE(bar->maximum(), fresh->verticalScrollBar()->maximum());
+        bar->setValue(bar->maximum());
+        fresh->verticalScrollBar()->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->firstVisibleBlock().blockNumber(), fresh->firstVisibleBlock().blockNumber());
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.isVisible(), qPrintable(QString::number(block.blockNumber())));
+        const QTextBlock last = document->lastBlock();
+        const QRectF place = editor->blockBoundingGeometry(last).translated(editor->contentOffset());
+        QVERIFY2(place.bottom() <= editor->viewport()->height() + 1,
+                 qPrintable(QStringLiteral("the last row ends at %1 of %2")
+                                .arg(place.bottom())
+                                .arg(editor->viewport()->height())));
     }
 
     // A listener of the replacement's announcement puts another document in the
