@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTest>
@@ -200,6 +201,31 @@ inline void leave(QWidget *widget)
 {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
+}
+
+/// A shown row of the editor picked at random: one with a diff record when
+/// withRecord, one with a folded one when folded; none when there is no such row.
+inline std::optional<varnel::QVisibleBlock>
+randomRow(QRandomGenerator &random, const varnel::QScrivane *editor, bool withRecord, bool folded = false)
+{
+    QList<varnel::QVisibleBlock> rows;
+    for (const varnel::QVisibleBlock &entry : editor->visibleBlocks()) {
+        const varnel::QFoldRegion *region = editor->document()->foldRegionAt(entry.block);
+        if ((!withRecord || region) && (!folded || (region && region->folded)))
+            rows << entry;
+    }
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(random.bounded(int(rows.size())));
+}
+
+/// Clicks the fold margin's chevron of a shown row on one side.
+inline void clickChevron(varnel::QPariscope &viewer, bool onBase, const varnel::QVisibleBlock &row)
+{
+    QWidget *panel = onBase ? static_cast<QWidget *>(viewer._basePleatbar) : viewer._targetPleatbar;
+    const QPointF pos(panel->width() / 2.0, (row.top + row.bottom) / 2);
+    sendMouse(panel, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+    sendMouse(panel, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
 }
 
 /// Moves over target (the panel, or the viewport for an overlay) between a spot

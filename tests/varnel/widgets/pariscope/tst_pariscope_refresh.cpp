@@ -127,22 +127,6 @@ QString randomVariant(QRandomGenerator &random)
     return lines.join(u'\n');
 }
 
-// A shown row of the editor picked at random: one with a diff record when
-// withRecord, one with a folded one when folded; none when there is no such row.
-std::optional<QVisibleBlock> randomRow(QRandomGenerator &random, const QScrivane *editor, bool withRecord,
-                                       bool folded = false)
-{
-    QList<QVisibleBlock> rows;
-    for (const QVisibleBlock &entry : editor->visibleBlocks()) {
-        const QFoldRegion *region = editor->document()->foldRegionAt(entry.block);
-        if ((!withRecord || region) && (!folded || (region && region->folded)))
-            rows << entry;
-    }
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.at(random.bounded(int(rows.size())));
-}
-
 // Rows drawn at random from a few: texts that share most of their rows, in no order.
 QString rowsFromAFewWords(quint32 seed, int count)
 {
@@ -466,11 +450,7 @@ private Q_SLOTS:
                 log(QStringLiteral("clicks the %1 chevron of row %2")
                         .arg(side)
                         .arg(row->block.blockNumber()));
-                QWidget *panel
-                    = onBase ? static_cast<QWidget *>(viewer->_basePleatbar) : viewer->_targetPleatbar;
-                const QPointF pos(panel->width() / 2.0, (row->top + row->bottom) / 2);
-                sendMouse(panel, QEvent::MouseButtonPress, pos, Qt::LeftButton);
-                sendMouse(panel, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+                clickChevron(*viewer, onBase, *row);
                 break;
             }
             case 6: {

@@ -219,22 +219,6 @@ QString variantOf(QRandomGenerator &random, const QString &text)
     return joined(random, rows);
 }
 
-// A row shown in editor, picked at random, one with a diff fold record when
-// withRecord; none when there is no such row.
-std::optional<QVisibleBlock> randomShownRow(QRandomGenerator &random, const QScrivane *editor,
-                                            bool withRecord = false)
-{
-    QList<QVisibleBlock> rows;
-    for (const QVisibleBlock &entry : editor->visibleBlocks()) {
-        if (!withRecord
-            || dynamic_cast<const QDiffFoldRegion *>(editor->document()->foldRegionAt(entry.block)))
-            rows << entry;
-    }
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.at(random.bounded(int(rows.size())));
-}
-
 // What differs between the colours of the rows in view of each editor and those of
 // the whole comparison, or nothing.
 QString colourFault(const QPariscope &viewer)
@@ -401,7 +385,7 @@ private Q_SLOTS:
             }
             case 2:
             case 3: {
-                const std::optional<QVisibleBlock> row = randomShownRow(random, target);
+                const std::optional<QVisibleBlock> row = randomRow(random, target, false);
                 if (!row)
                     break;
                 const std::pair<Qt::Key, const char *> keys[] = {{Qt::Key_X, "x"},
@@ -421,7 +405,7 @@ private Q_SLOTS:
                 break;
             }
             case 4: {
-                const std::optional<QVisibleBlock> row = randomShownRow(random, target);
+                const std::optional<QVisibleBlock> row = randomRow(random, target, false);
                 if (!row)
                     break;
                 log(QStringLiteral("pastes rows at target row %1").arg(row->block.blockNumber()));
@@ -431,7 +415,7 @@ private Q_SLOTS:
                 break;
             }
             case 5: {
-                const std::optional<QVisibleBlock> row = randomShownRow(random, target);
+                const std::optional<QVisibleBlock> row = randomRow(random, target, false);
                 if (!row)
                     break;
                 const int count = 1 + random.bounded(3);
@@ -475,17 +459,13 @@ private Q_SLOTS:
                 break;
             }
             case 10: {
-                const std::optional<QVisibleBlock> row = randomShownRow(random, editor, true);
+                const std::optional<QVisibleBlock> row = randomRow(random, editor, true);
                 if (!row)
                     break;
                 log(QStringLiteral("clicks the %1 chevron of row %2")
                         .arg(side)
                         .arg(row->block.blockNumber()));
-                QWidget *panel
-                    = onBase ? static_cast<QWidget *>(viewer->_basePleatbar) : viewer->_targetPleatbar;
-                const QPointF pos(panel->width() / 2.0, (row->top + row->bottom) / 2);
-                sendMouse(panel, QEvent::MouseButtonPress, pos, Qt::LeftButton);
-                sendMouse(panel, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+                clickChevron(*viewer, onBase, *row);
                 break;
             }
             case 11: {

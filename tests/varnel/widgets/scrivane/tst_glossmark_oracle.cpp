@@ -100,6 +100,18 @@ struct Highlighted
     PythonGlossmark glossmark;
 };
 
+// What a seeded run reports when it fails: its steps as a warning, and the
+// message that names the last one.
+QString failure(quint32 seed, qint64 budget, const QStringList &steps, const QString &what)
+{
+    qWarning("seed %u, budget %lld us, steps:\n%s", seed, budget, qPrintable(steps.join(u'\n')));
+    return QStringLiteral("seed %1, budget %2 us, after step %3: %4")
+        .arg(seed)
+        .arg(budget)
+        .arg(steps.size() - 1)
+        .arg(what);
+}
+
 } // namespace
 
 class TestGlossmarkOracle : public QObject
@@ -182,14 +194,7 @@ private Q_SLOTS:
         PythonGlossmark fresh(Q_CODE_LIGHT);
 
         QStringList steps;
-        const auto report = [&](const QString &what) {
-            qWarning("seed %u, budget %lld us, steps:\n%s", seed, budget, qPrintable(steps.join(u'\n')));
-            return QStringLiteral("seed %1, budget %2 us, after step %3: %4")
-                .arg(seed)
-                .arg(budget)
-                .arg(steps.size() - 1)
-                .arg(what);
-        };
+        const auto report = [&](const QString &what) { return failure(seed, budget, steps, what); };
 
         for (int step = 0; step < 200; ++step) {
             const int length = document.characterCount() - 1;
@@ -283,14 +288,7 @@ private Q_SLOTS:
         clipboard->clear();
 
         QStringList steps;
-        const auto report = [&](const QString &what) {
-            qWarning("seed %u, budget %lld us, steps:\n%s", seed, budget, qPrintable(steps.join(u'\n')));
-            return QStringLiteral("seed %1, budget %2 us, after step %3: %4")
-                .arg(seed)
-                .arg(budget)
-                .arg(steps.size() - 1)
-                .arg(what);
-        };
+        const auto report = [&](const QString &what) { return failure(seed, budget, steps, what); };
         constexpr int kSteps = 150;
         for (int step = 0; step < kSteps; ++step) {
             const int length = editor->characterCount();
