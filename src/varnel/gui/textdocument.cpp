@@ -587,22 +587,20 @@ void QTextDocumentEx::markContentsDirty(int from, int length)
         QTextDocument::markContentsDirty(from, length);
         return;
     }
-    // A cursor stops before the final block break, which a mark may take in.
     const int last = characterCount() - 1;
     int start = std::clamp(from, 0, last);
-    int end = std::clamp(from + std::max(0, length), start, last + 1);
+    int end = std::clamp(from + std::max(0, length), start, last);
     if (_heldDirty) {
         start = std::min(start, _heldDirty->selectionStart());
-        end = std::max(end, _heldDirty->selectionEnd() + (_heldDirtyToEnd ? 1 : 0));
+        end = std::max(end, _heldDirty->selectionEnd());
     } else {
         _heldDirty.emplace(this);
         // Should no close be heard (the document's signals blocked), the mark
         // reaches the layout all the same once the event loop runs again.
         QTimer::singleShot(0, this, &QTextDocumentEx::releaseHeldDirty);
     }
-    _heldDirtyToEnd = end > last;
     _heldDirty->setPosition(start);
-    _heldDirty->setPosition(std::min(end, last), QTextCursor::KeepAnchor);
+    _heldDirty->setPosition(end, QTextCursor::KeepAnchor);
 }
 
 void QTextDocumentEx::releaseHeldDirty()
@@ -610,10 +608,12 @@ void QTextDocumentEx::releaseHeldDirty()
     if (!_heldDirty)
         return;
     const int from = _heldDirty->selectionStart();
-    // Edits since may have moved the final break away from the mark's end.
-    const int to = _heldDirty->selectionEnd()
-        + (_heldDirtyToEnd && _heldDirty->selectionEnd() == characterCount() - 1 ? 1 : 0);
+    int to = _heldDirty->selectionEnd();
     _heldDirty.reset();
+    // A cursor stops before the final block break: a mark that reaches the last row
+    // takes it in, or an empty last row would not be laid out again.
+    if (to == characterCount() - 1)
+        ++to;
     QTextDocument::markContentsDirty(from, to - from);
 }
 

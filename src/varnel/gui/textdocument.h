@@ -195,8 +195,6 @@ private:
     /// Rows marked dirty inside an open edit block, as a selection that Qt moves
     /// with the edits made after the mark.
     std::optional<QTextCursor> _heldDirty;
-    /// The held mark takes in the final block break.
-    bool _heldDirtyToEnd = false;
 };
 
 /// The length of text in UTF-16 units.
