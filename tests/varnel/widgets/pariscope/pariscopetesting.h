@@ -172,6 +172,18 @@ inline QList<int> range(int first, int last)
     return numbers;
 }
 
+/// The rows that the folded diff records of document hide.
+inline QList<int> coveredRows(const varnel::QTextDocumentEx *document)
+{
+    QList<int> covered;
+    for (const Record &record : diffRecords(document)) {
+        if (record.folded)
+            covered << range(record.block + 1,
+                             std::min(record.block + record.count, document->blockCount()) - 1);
+    }
+    return covered;
+}
+
 /// The shape of the application's override cursor, or none.
 inline std::optional<Qt::CursorShape> topShape()
 {

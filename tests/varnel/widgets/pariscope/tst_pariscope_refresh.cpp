@@ -86,12 +86,7 @@ QString foldStateFault(const QPariscope &viewer)
         if (records != expected)
             return QStringLiteral("%1 records [%2], expected [%3]")
                 .arg(side, describe(records), describe(expected));
-        QList<int> covered;
-        for (const Record &record : records) {
-            if (record.folded)
-                covered << range(record.block + 1,
-                                 std::min(record.block + record.count, document->blockCount()) - 1);
-        }
+        const QList<int> covered = coveredRows(document);
         if (hiddenBlocks(document) != covered)
             return QStringLiteral("%1 hides [%2], its folded regions cover [%3]")
                 .arg(side, describe(hiddenBlocks(document)), describe(covered));

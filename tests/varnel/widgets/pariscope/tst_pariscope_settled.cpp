@@ -95,18 +95,6 @@ QString describe(const QList<QDiffBulk> &comparison)
     return parts.join(u' ');
 }
 
-// The rows that the folded records of document hide.
-QList<int> coveredRows(const QTextDocumentEx *document)
-{
-    QList<int> covered;
-    for (const Record &record : diffRecords(document)) {
-        if (record.folded)
-            covered << range(record.block + 1,
-                             std::min(record.block + record.count, document->blockCount()) - 1);
-    }
-    return covered;
-}
-
 // What differs between the idle viewer and a fresh one of the texts it shows, or
 // nothing: the comparison, the fold records and the rows they hide on both sides.
 // Where the user folded or unfolded stretches since the last comparison, the
