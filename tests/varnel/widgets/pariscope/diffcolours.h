@@ -8,8 +8,10 @@
 
 #include <QColor>
 #include <QList>
+#include <QStringList>
 #include <QTextBlock>
 
+#include <memory>
 #include <utility>
 
 namespace pariscopetesting {
@@ -32,6 +34,16 @@ inline char *toString(const Decoration &d)
                        .arg(d.color.name(QColor::HexArgb), d.fullWidth ? QStringLiteral(" full") : QString())
                        .toUtf8()
                        .constData());
+}
+
+inline QString describe(const QList<Decoration> &decorations)
+{
+    QStringList parts;
+    for (const Decoration &decoration : decorations) {
+        const std::unique_ptr<char[]> text(toString(decoration));
+        parts << QString::fromUtf8(text.get());
+    }
+    return parts.join(u' ');
 }
 
 inline QList<Decoration> diffDecorations(const varnel::QScrivane *editor)

@@ -218,22 +218,13 @@ QString colourFault(const QPariscope &viewer)
         const auto [first, last] = rowsInView(editor);
         const QList<Decoration> shown = decorationsOfRows(editor, first, last);
         const QList<Decoration> expected = fullDecorations(viewer, editor, first, last);
-        if (shown != expected) {
-            QStringList a, b;
-            for (const Decoration &d : shown) {
-                std::unique_ptr<char[]> t(toString(d));
-                a << QString::fromUtf8(t.get());
-            }
-            for (const Decoration &d : expected) {
-                std::unique_ptr<char[]> t(toString(d));
-                b << QString::fromUtf8(t.get());
-            }
-            return QStringLiteral("%1 rows %2-%3 carry other colours than the comparison's: %4 vs %5")
+        if (shown != expected)
+            return QStringLiteral(
+                       "%1 rows %2-%3 carry other colours than the comparison's: [%4], expected [%5]")
                 .arg(editor == viewer._baseScrivane ? "base" : "target")
                 .arg(first)
                 .arg(last)
-                .arg(a.join(' '), b.join(' '));
-        }
+                .arg(describe(shown), describe(expected));
     }
     return {};
 }
