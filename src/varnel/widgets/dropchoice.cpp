@@ -4,6 +4,7 @@
 #include "varnel/widgets/orbilist.h"
 
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <exception>
 
@@ -15,6 +16,23 @@ namespace {
 // may come and go in the meantime, and the row recorded at opening would then name
 // another item.
 const char *const COMBO_ITEM_PROPERTY = "_comboItem";
+
+// A user's choice of row, told as QComboBox tells one made in its own list: the change
+// of the current row if any, then activated() and textActivated() for the row now
+// current, also when it already was.
+void choose(QDropchoiceEx *combo, int row)
+{
+    const QPointer<QDropchoiceEx> alive(combo);
+    combo->setCurrentIndex(row);
+    // A handler of the change may have deleted the combo or moved its current row.
+    if (!alive || combo->currentIndex() < 0)
+        return;
+    const int current = combo->currentIndex();
+    const QString text = combo->itemText(current);
+    Q_EMIT combo->activated(current);
+    if (alive)
+        Q_EMIT combo->textActivated(text);
+}
 
 } // namespace
 
@@ -69,13 +87,13 @@ void QDropchoiceEx::_onMenuItemSelected()
         // Invalid once its row is gone, the model reset or replaced.
         const auto index = item.value<QPersistentModelIndex>();
         if (index.isValid() && index.model() == model() && index.parent() == rootModelIndex())
-            setCurrentIndex(index.row());
+            choose(this, index.row());
         return;
     }
     bool ok = false;
     const int idx = entry->property(COMBO_INDEX_PROPERTY).toInt(&ok);
     if (ok && idx >= 0 && idx < count())
-        setCurrentIndex(idx);
+        choose(this, idx);
 }
 
 } // namespace varnel

@@ -11,12 +11,13 @@ class QOrbilist;
 
 /// A combo box whose drop-down list is the rounded menu: every opening builds a new
 /// menu with one entry per item (its text only) and pops it up under the combo's
-/// bottom-left corner. Choosing an entry makes its item current through
-/// setCurrentIndex(), so Qt emits currentIndexChanged() when the row changes and
-/// never activated(). The entry stands for its item, not for a row number: rows that
-/// the model gains or loses while the list is open do not change which item a
-/// choice takes, and the entry of an item that is gone (or of a model that was reset
-/// or replaced) does nothing. Everything else is Qt's QComboBox.
+/// bottom-left corner. Choosing an entry is told as QComboBox tells a choice in its
+/// own list: the item becomes current through setCurrentIndex(), so Qt emits
+/// currentIndexChanged() when the row changes, then activated() and textActivated()
+/// follow, also when the row was current already. The entry stands for its item, not
+/// for a row number: rows that the model gains or loses while the list is open do not
+/// change which item a choice takes, and the entry of an item that is gone (or of a
+/// model that was reset or replaced) does nothing. Everything else is Qt's QComboBox.
 class VARNEL_EXPORT QDropchoiceEx : public QComboBox
 {
     Q_OBJECT
@@ -37,8 +38,9 @@ public:
     QOrbilist *popupMenu() const;
 
 private Q_SLOTS:
-    /// Reached only through an entry's triggered(): makes the entry's item current if
-    /// it still exists. Called directly, without a sender, it does nothing.
+    /// Reached only through an entry's triggered(): makes the entry's item current and
+    /// emits activated() and textActivated() if it still exists. Called directly,
+    /// without a sender, it does nothing.
     void _onMenuItemSelected();
 
 private:

@@ -54,7 +54,7 @@ QFieldrix::QFieldrix(const QString &text, QValidator *validator)
     _hBox->addWidget(_clearButton, 0, Qt::AlignRight);
     setLayout(_hBox);
 
-    connect(_clearButton, &QAbstractButton::clicked, this, &QLineEdit::clear);
+    connect(_clearButton, &QAbstractButton::clicked, this, &QFieldrix::_clearButtonClicked);
     connect(this, &QLineEdit::textChanged, this, &QFieldrix::_textChanged);
     connect(this, &QLineEdit::textEdited, this, &QFieldrix::_textEdited);
     // The text margins stay Qt's until the first setClearButtonEnabled() or button.
@@ -279,6 +279,15 @@ void QFieldrix::paintEvent(QPaintEvent *event)
     }
     painter.drawLine(line.bottomLeft(), line.bottomRight());
     painter.restore();
+}
+
+void QFieldrix::_clearButtonClicked()
+{
+    if (text().isEmpty())
+        return;
+    // As Qt's own clear button: an undoable clear, then textEdited() after textChanged().
+    clear();
+    Q_EMIT textEdited(QString());
 }
 
 void QFieldrix::_textChanged(const QString &text)

@@ -22,6 +22,10 @@ namespace varnel {
 /// that shows while the field has focus and text, a line along its bottom edge whose
 /// colour tells focus and validity, and a completion menu fed by a QCompleter.
 ///
+/// A click on the clear button is the user's edit, as on Qt's own: the text is cleared
+/// undoably, and textEdited() with an empty text follows textChanged(). clear() called
+/// by the host emits no textEdited().
+///
 /// Style sheets select it as "varnel--QFieldrix" and set the line's three colours
 /// through qproperty- declarations; all three are black until set. Setting a colour
 /// does not repaint: the next paint uses it.
@@ -119,6 +123,8 @@ protected:
     QHBoxLayout *_hBox = nullptr;
 
 private:
+    // The clear button's click: the user's edit, unlike clear() called by the host.
+    void _clearButtonClicked();
     // Removes the buttons standing for `action`, and those whose action is gone.
     void _removeButtons(const ::QAction *action);
     // The refills that keystrokes have scheduled so far will do nothing when they run.

@@ -35,9 +35,12 @@ private Q_SLOTS:
     void oneEntryPerItemWithItsTextOnly();
     void emptyComboStillOpensAMenu();
     void reopeningDeletesThePreviousMenu();
-    void choosingAnEntrySetsTheIndexWithoutActivated();
-    void choosingTheCurrentEntryEmitsNothing();
+    void choosingAnEntrySetsTheIndexThenActivates();
+    void choosingTheCurrentEntryOnlyActivates();
     void choosingThroughTheMenuKeyboard();
+    void choiceIsToldAsQComboBoxTellsIt_data();
+    void choiceIsToldAsQComboBoxTellsIt();
+    void comboDeletedOnItsChoice();
     void staleOrSenderlessChoicesDoNothing();
     void choiceTakesTheItemClickedWhateverTheModelDid_data();
     void choiceTakesTheItemClickedWhateverTheModelDid();
@@ -124,7 +127,7 @@ void TestDropchoice::reopeningDeletesThePreviousMenu()
     _combo->popupMenu()->close();
 }
 
-void TestDropchoice::choosingAnEntrySetsTheIndexWithoutActivated()
+void TestDropchoice::choosingAnEntrySetsTheIndexThenActivates()
 {
     QSignalSpy changed(_combo, &QComboBox::currentIndexChanged);
     QSignalSpy activated(_combo, &QComboBox::activated);
@@ -133,17 +136,21 @@ void TestDropchoice::choosingAnEntrySetsTheIndexWithoutActivated()
     QCOMPARE(_combo->currentIndex(), 2);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
-    QCOMPARE(activated.size(), 0);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toInt(), 2);
 }
 
-void TestDropchoice::choosingTheCurrentEntryEmitsNothing()
+void TestDropchoice::choosingTheCurrentEntryOnlyActivates()
 {
     _combo->setCurrentIndex(1);
     QSignalSpy changed(_combo, &QComboBox::currentIndexChanged);
+    QSignalSpy activated(_combo, &QComboBox::activated);
     _combo->showPopup();
     entry(*_combo, 1)->trigger();
     QCOMPARE(_combo->currentIndex(), 1);
     QCOMPARE(changed.size(), 0);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toInt(), 1);
 }
 
 void TestDropchoice::choosingThroughTheMenuKeyboard()
@@ -159,9 +166,116 @@ void TestDropchoice::choosingThroughTheMenuKeyboard()
     QCOMPARE(_combo->currentIndex(), 1);
 }
 
+void TestDropchoice::choiceIsToldAsQComboBoxTellsIt_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QStringList>("expected");
+    // The items are "Word", "Line", "Character".
+    const QStringList toCharacter {"currentIndexChanged(2)", "currentTextChanged(Character)", "activated(2)",
+                                   "textActivated(Character)"};
+    const QStringList characterAgain {"activated(2)", "textActivated(Character)"};
+    QTest::newRow("another row, keys") << 0 << 2 << "keys" << toCharacter;
+    QTest::newRow("the current row, keys") << 2 << 2 << "keys" << characterAgain;
+    QTest::newRow("another row, pointer") << 0 << 2 << "pointer" << toCharacter;
+    QTest::newRow("the current row, pointer") << 2 << 2 << "pointer" << characterAgain;
+    QTest::newRow("the first row, pointer")
+        << 1 << 0 << "pointer"
+        << QStringList {"currentIndexChanged(0)", "currentTextChanged(Word)", "activated(0)",
+                        "textActivated(Word)"};
+}
+
+// A host that follows activated() or textActivated() hears the user's choice in the
+// rounded menu as it would in QComboBox's own list: opened with F4, a row taken with
+// Down and Return or with a click.
+void TestDropchoice::choiceIsToldAsQComboBoxTellsIt()
+{
+    QFETCH(int, current);
+    QFETCH(int, chosen);
+    QFETCH(QString, way);
+    QFETCH(QStringList, expected);
+    auto *qt = new QComboBox(_window);
+    qt->setGeometry(160, 30, 120, 26);
+    qt->addItems({QStringLiteral("Word"), QStringLiteral("Line"), QStringLiteral("Character")});
+    qt->show();
+
+    const auto play = [&](QComboBox *combo) -> QStringList {
+        combo->setCurrentIndex(current);
+        QStringList log;
+        QObject listener;
+        connect(combo, &QComboBox::currentIndexChanged, &listener,
+                [&log](int row) { log << QStringLiteral("currentIndexChanged(%1)").arg(row); });
+        connect(combo, &QComboBox::currentTextChanged, &listener,
+                [&log](const QString &text) { log << QStringLiteral("currentTextChanged(%1)").arg(text); });
+        connect(combo, &QComboBox::activated, &listener,
+                [&log](int row) { log << QStringLiteral("activated(%1)").arg(row); });
+        connect(combo, &QComboBox::textActivated, &listener,
+                [&log](const QString &text) { log << QStringLiteral("textActivated(%1)").arg(text); });
+
+        QTest::keyClick(combo, Qt::Key_F4);
+        auto *own = qobject_cast<QDropchoiceEx *>(combo);
+        QWidget *popup = own ? static_cast<QWidget *>(own->popupMenu()) : combo->view()->window();
+        if (!popup || !QTest::qWaitForWindowExposed(popup))
+            return {QStringLiteral("no list shown")};
+        if (own) {
+            auto *list = popup->findChild<MenuActionListWidget *>();
+            if (way == QLatin1String("keys")) {
+                // The rounded menu opens with no row selected: the first Down takes
+                // the first row.
+                for (int i = 0; i <= chosen; ++i)
+                    QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+            } else {
+                const QRect row = list->visualItemRect(list->item(chosen));
+                QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  popup->mapFromGlobal(list->viewport()->mapToGlobal(row.center())));
+            }
+        } else {
+            QAbstractItemView *view = combo->view();
+            if (way == QLatin1String("keys")) {
+                // Qt's list opens on the current row.
+                for (int i = current; i < chosen; ++i)
+                    QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+            } else {
+                const QRect row = view->visualRect(view->model()->index(chosen, 0));
+                QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  popup->mapFromGlobal(view->viewport()->mapToGlobal(row.center())));
+            }
+        }
+        if (!QTest::qWaitFor([popup] { return !popup->isVisible(); }))
+            log << QStringLiteral("list still shown");
+        return log;
+    };
+    const QStringList qts = play(qt);
+    QCOMPARE(qts, expected);
+    QCOMPARE(play(_combo), qts);
+    QCOMPARE(_combo->currentIndex(), qt->currentIndex());
+}
+
+// A host may close the combo's dialog on the choice: nothing touches the combo after.
+void TestDropchoice::comboDeletedOnItsChoice()
+{
+    QPointer<QDropchoiceEx> combo = _combo;
+    QStringList heard;
+    connect(_combo, &QComboBox::activated, _window, [&heard, combo](int row) {
+        heard << QString::number(row);
+        delete combo.data();
+    });
+    connect(_combo, &QComboBox::textActivated, _window, [&heard](const QString &text) { heard << text; });
+    _combo->showPopup();
+    QOrbilist *menu = _combo->popupMenu();
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    QVERIFY(!combo);
+    QCOMPARE(heard, QStringList {QStringLiteral("0")});
+}
+
 void TestDropchoice::staleOrSenderlessChoicesDoNothing()
 {
     _combo->setCurrentIndex(0);
+    QSignalSpy activated(_combo, &QComboBox::activated);
     _combo->showPopup();
     ::QAction *last = entry(*_combo, 2);
     _combo->removeItem(2);
@@ -175,6 +289,7 @@ void TestDropchoice::staleOrSenderlessChoicesDoNothing()
     QObject::connect(&stranger, SIGNAL(triggered()), _combo, SLOT(_onMenuItemSelected()));
     stranger.trigger();
     QCOMPARE(_combo->currentIndex(), 0);
+    QCOMPARE(activated.size(), 0);
     _combo->popupMenu()->close();
 }
 

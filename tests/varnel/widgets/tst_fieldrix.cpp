@@ -19,6 +19,7 @@
 #include <QStringListModel>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace varnel;
@@ -177,6 +178,8 @@ private Q_SLOTS:
     void addActionsRefusesNull();
     void clearButtonVisibility();
     void clearButtonClickClears();
+    void clearButtonClickIsAnEditAsOnQLineEdit_data();
+    void clearButtonClickIsAnEditAsOnQLineEdit();
     void bottomLine_data();
     void bottomLine();
     void coloursDoNotRepaint();
@@ -915,6 +918,76 @@ void TestFieldrix::clearButtonClickClears()
     QTest::mouseClick(edit->_clearButton, Qt::LeftButton);
     QVERIFY(edit->text().isEmpty());
     QVERIFY(edit->_clearButton->isHidden());
+}
+
+void TestFieldrix::clearButtonClickIsAnEditAsOnQLineEdit_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    // "typed" or "set": the text "ab" typed by the user or set by the host.
+    QTest::newRow("typed, clear button")
+        << "typed" << QStringList {"click"} << QStringList {"changed()", "edited()"};
+    QTest::newRow("set by the host, clear button")
+        << "set" << QStringList {"click"} << QStringList {"changed()", "edited()"};
+    QTest::newRow("clear button, then undo")
+        << "typed" << QStringList {"click", "undo"}
+        << QStringList {"changed()", "edited()", "edited(ab)", "changed(ab)"};
+    QTest::newRow("clear() by the host") << "typed" << QStringList {"clear"} << QStringList {"changed()"};
+}
+
+// A host that follows textEdited() sees the same signals from the edit's clear button
+// as from Qt's own.
+void TestFieldrix::clearButtonClickIsAnEditAsOnQLineEdit()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    auto *edit = new Edit;
+    Window window(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    edit->setClearButtonEnabled(true);
+    QLineEdit *qt = window.other;
+    qt->setClearButtonEnabled(true);
+
+    const auto play = [&](QLineEdit *line, QAbstractButton *(*clearButton)(QLineEdit *)) {
+        QStringList log;
+        line->setFocus();
+        if (start == QLatin1String("typed"))
+            QTest::keyClicks(line, QStringLiteral("ab"));
+        else
+            line->setText(QStringLiteral("ab"));
+        // Listens only while the steps run.
+        QObject listener;
+        connect(line, &QLineEdit::textChanged, &listener,
+                [&log](const QString &text) { log << QStringLiteral("changed(%1)").arg(text); });
+        connect(line, &QLineEdit::textEdited, &listener,
+                [&log](const QString &text) { log << QStringLiteral("edited(%1)").arg(text); });
+        for (const QString &step : steps) {
+            if (step == QLatin1String("click")) {
+                QAbstractButton *button = clearButton(line);
+                if (!button || !button->isVisible())
+                    return QStringList {QStringLiteral("no clear button to click")};
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (step == QLatin1String("undo")) {
+                line->undo();
+            } else if (step == QLatin1String("clear")) {
+                line->clear();
+            }
+        }
+        return log;
+    };
+    const QStringList own = play(
+        edit, [](QLineEdit *line) -> QAbstractButton * { return static_cast<Edit *>(line)->_clearButton; });
+    // Qt's clear button is the tool button of its clear action.
+    const QStringList qts = play(qt, [](QLineEdit *line) -> QAbstractButton * {
+        return line->findChild<::QAction *>(QStringLiteral("_q_qlineeditclearaction"))
+            ? line->findChild<QToolButton *>()
+            : nullptr;
+    });
+    QCOMPARE(qts, expected);
+    QCOMPARE(own, qts);
+    QCOMPARE(edit->text(), qt->text());
 }
 
 void TestFieldrix::bottomLine_data()

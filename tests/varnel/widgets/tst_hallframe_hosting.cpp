@@ -238,7 +238,8 @@ void TestHallframeHosting::userSession()
     QTest::keyClick(listOf(combo->popupMenu()), Qt::Key_Down);
     QTest::keyClick(listOf(combo->popupMenu()), Qt::Key_Return);
     QCOMPARE(combo->currentIndex(), 1);
-    QCOMPARE(activated.size(), 0);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toInt(), 1);
 
     // Panels leave and come back; one is deleted while its dock shows.
     for (int i = 0; i < 4; ++i) {

@@ -6,33 +6,40 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace varnel {
 
 namespace {
 
-// A cursor before the character whose glyph lies under pos, in viewport coordinates;
-// off the lines, the caret nearest pos. The nearest caret alone lies after the
-// character on its trailing half (the right half of left-to-right text, the left
-// half of right-to-left text), where a word's last letter gives way to the token
-// after the word.
-QPenpoint cursorOnCharacter(const QScrivane *editor, const QPointF &pos)
+// Less than the width of any glyph: a step from the edge between two glyphs onto
+// either of them.
+constexpr qreal GLYPH_STEP = 0.5;
+
+// The line of block under pos (viewport coordinates), and the x of pos on it.
+std::optional<std::pair<QTextLine, qreal>> lineUnder(const QScrivane *editor, const QTextBlock &block,
+                                                     const QPointF &pos)
 {
-    QPenpoint cursor = editor->cursorForPosition(pos.toPoint());
-    const QTextBlock block = cursor.block();
     const QTextLayout *layout = block.layout();
     if (!layout)
-        return cursor;
+        return std::nullopt;
     const QPointF origin = editor->blockBoundingGeometry(block).topLeft() + editor->contentOffset();
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const qreal top = origin.y() + line.y();
-        if (pos.y() >= top && pos.y() < top + line.height()) {
-            cursor.setPosition(block.position()
-                               + line.xToCursor(pos.x() - origin.x(), QTextLine::CursorOnCharacter));
-            break;
-        }
+        if (pos.y() >= top && pos.y() < top + line.height())
+            return std::pair {line, pos.x() - origin.x()};
     }
-    return cursor;
+    return std::nullopt;
+}
+
+// Whether text holds a letter or a digit: a name rather than a run of brackets and
+// operators, which Qt's word selection also takes for a word.
+bool isName(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 } // namespace
@@ -63,13 +70,46 @@ std::optional<QPenpoint> SignjumpExtension::_linkAt(QMouseEvent *event) const
     const QScrivane *editor = this->editor();
     if (!editor)
         return std::nullopt;
-    QPenpoint cursor = cursorOnCharacter(editor, event->position());
-    cursor.select(QTextCursor::WordUnderCursor);
-    for (const QRectF &rect : editor->selectionRegionRects(cursor)) {
-        if (rect.contains(event->position()))
-            return cursor;
+    const QPointF pos = event->position();
+    std::optional<QPenpoint> found;
+    // Whether the word at cursor settles the link: a name whose boxes hold the point.
+    // On an edge that a name shares with a bracket or an operator, the name wins.
+    const auto settles = [&](QPenpoint cursor) {
+        cursor.select(QTextCursor::WordUnderCursor);
+        const QList<QRectF> boxes = editor->selectionRegionRects(cursor);
+        if (std::none_of(boxes.begin(), boxes.end(), [&pos](const QRectF &box) { return box.contains(pos); }))
+            return false;
+        const bool name = isName(cursor.selectedText());
+        if (name || !found)
+            found = cursor;
+        return name;
+    };
+    // Off the lines, the nearest caret. On a line, the character whose glyph lies under
+    // the point, then those whose glyphs lie just left and right of it: on the edge
+    // between two glyphs Qt gives the left one, which may be the space or bracket
+    // beside a word, and where the bidi algorithm sets runs side by side neither it
+    // nor the nearest caret need be the word's. The nearest caret alone would lie
+    // after the character on its trailing half (the right half of left-to-right text,
+    // the left half of right-to-left text), where a word's last letter gives way to
+    // the token after it.
+    QPenpoint cursor = editor->cursorForPosition(pos.toPoint());
+    const QTextBlock block = cursor.block();
+    const auto line = lineUnder(editor, block, pos);
+    if (!line) {
+        settles(cursor);
+        return found;
     }
-    return std::nullopt;
+    QList<int> tried;
+    for (const qreal x : {line->second, line->second - GLYPH_STEP, line->second + GLYPH_STEP}) {
+        const int position = block.position() + line->first.xToCursor(x, QTextLine::CursorOnCharacter);
+        if (tried.contains(position))
+            continue;
+        tried.append(position);
+        cursor.setPosition(position);
+        if (settles(cursor))
+            break;
+    }
+    return found;
 }
 
 bool SignjumpExtension::editorMouseMoveEvent(QMouseEvent *event)

@@ -15,8 +15,9 @@ namespace varnel {
 /// a cursor selecting the word. While active, the signal is relayed to the editor's
 /// signjumpActivated(); what a link leads to is the host's business.
 ///
-/// Only a pointer on the word's own glyphs counts, not a point beside or below the
-/// text that Qt resolves to the nearest word.
+/// Only a pointer on the word's own boxes counts, their edges included, not a point
+/// beside or below the text that Qt resolves to the nearest word. On an edge that a
+/// name shares with a bracket or an operator, the name is the link.
 class VARNEL_EXPORT SignjumpExtension : public QCodeExtension
 {
     Q_OBJECT

@@ -71,10 +71,10 @@ QList<int> glyphColumns(const QScrivane &editor, int position)
     return columns;
 }
 
-QMouseEvent mouseEvent(const QScrivane &editor, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+QMouseEvent mouseEvent(const QScrivane &editor, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
                        Qt::KeyboardModifiers modifiers)
 {
-    return QMouseEvent(type, QPointF(pos), QPointF(editor.viewport()->mapToGlobal(pos)), button,
+    return QMouseEvent(type, pos, editor.viewport()->mapToGlobal(pos), button,
                        type == QEvent::MouseMove ? Qt::NoButton : button, modifiers);
 }
 
@@ -135,46 +135,58 @@ private Q_SLOTS:
         }
     }
 
-    // A Ctrl press on any character of a word links the word, however the bidi
-    // algorithm orders its glyphs among the other runs of the line, in either
-    // direction of the application.
-    void links_everyCharacterOfMixedDirectionWords_data()
+    // A Ctrl press anywhere on a word's boxes links the word: on both edges of each
+    // box and on both halves of every character, however the bidi algorithm orders
+    // its glyphs among the other runs of the line, in either direction of the
+    // application.
+    void links_allOfEachWordsBoxes_data()
     {
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::addColumn<int>("lineNumber");
         QTest::addColumn<QString>("word");
         const QList<std::pair<int, QStringList>> words {
-            {0, {QStringLiteral("x"), QString::fromUtf8("مرحبا")}},
-            {1, {QString::fromUtf8("שלום_עולם")}},
+            {0, {QStringLiteral("x"), QString::fromUtf8("مرحبا"), QStringLiteral("1")}},
+            {1, {QStringLiteral("y"), QString::fromUtf8("שלום_עולם")}},
             {2,
              {QStringLiteral("call"), QStringLiteral("name"), QString::fromUtf8("שם"),
               QString::fromUtf8("اسم")}},
-            {3, {QStringLiteral("sum"), QString::fromUtf8("מספר"), QStringLiteral("total")}},
+            {3, {QStringLiteral("total"), QStringLiteral("sum"), QString::fromUtf8("מספר")}},
             {4, {QString::fromUtf8("שלום"), QStringLiteral("world_1")}},
             {5, {QString::fromUtf8("ערך"), QString::fromUtf8("חדש")}},
+            {6, {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}},
+            {7, {QStringLiteral("x"), QStringLiteral("beta"), QStringLiteral("1")}},
+            {8, {QStringLiteral("a"), QStringLiteral("b")}},
         };
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const auto &[lineNumber, lineWords] : words) {
                 for (const QString &word : lineWords) {
-                    QTest::addRow("%s, %s", direction == Qt::LeftToRight ? "ltr" : "rtl", qPrintable(word))
+                    QTest::addRow("%s, line %d, %s", direction == Qt::LeftToRight ? "ltr" : "rtl", lineNumber,
+                                  qPrintable(word))
                         << direction << lineNumber << word;
                 }
             }
         }
     }
 
-    void links_everyCharacterOfMixedDirectionWords()
+    void links_allOfEachWordsBoxes()
     {
         QFETCH(Qt::LayoutDirection, direction);
         QFETCH(int, lineNumber);
         QFETCH(QString, word);
         QGuiApplication::setLayoutDirection(direction);
         const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
-        // Code lines that hold Arabic and Hebrew names; the last two start with one.
+        // Code lines that hold Arabic and Hebrew names (two start with one), then
+        // left-to-right lines where a word follows a space or a bracket.
         const QStringList lines {
-            QString::fromUtf8("x = مرحبا + 1"),       QString::fromUtf8("y = שלום_עולם(2)"),
-            QString::fromUtf8("call(name, שם, اسم)"), QString::fromUtf8("total = sum + מספר * 2"),
-            QString::fromUtf8("שלום = world_1;"),     QString::fromUtf8("ערך = חדש"),
+            QString::fromUtf8("x = مرحبا + 1"),
+            QString::fromUtf8("y = שלום_עולם(2)"),
+            QString::fromUtf8("call(name, שם, اسم)"),
+            QString::fromUtf8("total = sum + מספר * 2"),
+            QString::fromUtf8("שלום = world_1;"),
+            QString::fromUtf8("ערך = חדש"),
+            QStringLiteral("alpha beta gamma"),
+            QStringLiteral("x = beta(1)"),
+            QStringLiteral("a(b)"),
         };
         auto editor = linkEditor(lines.join(u'\n'));
         QVERIFY(editor);
@@ -186,6 +198,32 @@ private Q_SLOTS:
         const qreal y = editor->blockBoundingGeometry(block).translated(editor->contentOffset()).center().y();
 
         QStringList missed;
+        const auto probe = [&](qreal x, const QString &what) {
+            const QPointF pos(x, y);
+            relayed.clear();
+            QMouseEvent move = mouseEvent(*editor, QEvent::MouseMove, pos, Qt::NoButton, Qt::ControlModifier);
+            const bool hand = links->editorMouseMoveEvent(&move)
+                && editor->viewport()->cursor().shape() == Qt::PointingHandCursor;
+            QMouseEvent press
+                = mouseEvent(*editor, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::ControlModifier);
+            const bool pressed = links->editorMousePressEvent(&press);
+            const QString linked
+                = relayed.size() == 1 ? relayed.first().first().value<QPenpoint>().selectedText() : QString();
+            if (!hand || !pressed || linked != word)
+                missed << QStringLiteral("%1 at x %2 (%3)")
+                              .arg(what)
+                              .arg(x)
+                              .arg(linked.isNull() ? QStringLiteral("no link") : linked);
+        };
+
+        // Both edges of each of the word's boxes.
+        const QList<QRectF> boxes
+            = editor->selectionRegionRects(editor->textCursor(start, start + int(word.size())));
+        QVERIFY(!boxes.isEmpty());
+        for (const QRectF &box : boxes) {
+            probe(box.left(), QStringLiteral("left edge"));
+            probe(box.right(), QStringLiteral("right edge"));
+        }
         for (int position = start; position < start + word.size(); ++position) {
             const QList<int> columns = glyphColumns(*editor, position);
             QVERIFY2(!columns.isEmpty(),
@@ -193,25 +231,8 @@ private Q_SLOTS:
             // Both halves of the glyph: the caret nearest the pointer lies after the
             // character in one of them, before the next token of the line.
             const int width = int(columns.size());
-            for (const int x : {columns.first() + width / 4, columns.first() + (3 * width) / 4}) {
-                const QPoint pos(x, int(y));
-                relayed.clear();
-                QMouseEvent move
-                    = mouseEvent(*editor, QEvent::MouseMove, pos, Qt::NoButton, Qt::ControlModifier);
-                const bool hand = links->editorMouseMoveEvent(&move)
-                    && editor->viewport()->cursor().shape() == Qt::PointingHandCursor;
-                QMouseEvent press
-                    = mouseEvent(*editor, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::ControlModifier);
-                const bool pressed = links->editorMousePressEvent(&press);
-                const QString linked = relayed.size() == 1
-                    ? relayed.first().first().value<QPenpoint>().selectedText()
-                    : QString();
-                if (!hand || !pressed || linked != word)
-                    missed << QStringLiteral("%1 at x %2 (%3)")
-                                  .arg(word.at(position - start))
-                                  .arg(x)
-                                  .arg(linked.isNull() ? QStringLiteral("no link") : linked);
-            }
+            for (const int x : {columns.first() + width / 4, columns.first() + (3 * width) / 4})
+                probe(x, word.at(position - start));
         }
         QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not linked: ") + missed.join(u", ")));
     }
