@@ -44,6 +44,8 @@ Tab::Tab(const QString &text, QWidget *parent)
         = new QGadgetkey(QString(), QIcon(), QString(), false, false, {}, {}, QStringLiteral("close"));
     _closeButton->installEventFilter(this);
     connect(_closeButton, &QToolButton::clicked, this, &Tab::closeRequest);
+    // Follows the theme from the start, whatever its state: one link for its life.
+    _setCloseIcon(QString());
 
     setLayout(QHBox({_label, _closeButton}, QBoxMargins(0), Q_SPACING_EXTREME_SMALL));
     _placeIconSquare();
@@ -83,7 +85,7 @@ void Tab::setText(const QString &text)
 void Tab::setSelected(bool selected)
 {
     _selected = selected;
-    _setCloseIcon(_selected ? QTheme::instance()->icon(QStringLiteral("closeSmall")) : QIcon());
+    _setCloseIcon(_selected ? QStringLiteral("closeSmall") : QString());
     update();
 }
 
@@ -108,16 +110,16 @@ bool Tab::eventFilter(QObject *obj, QEvent *event)
 {
     if (obj == _closeButton) {
         if (event->type() == QEvent::Enter)
-            _setCloseIcon(QTheme::instance()->icon(QStringLiteral("closeSmallHovered")));
+            _setCloseIcon(QStringLiteral("closeSmallHovered"));
         else if (event->type() == QEvent::Leave)
-            _setCloseIcon(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+            _setCloseIcon(QStringLiteral("closeSmall"));
     }
     return QFrame::eventFilter(obj, event);
 }
 
 void Tab::leaveEvent(QEvent *)
 {
-    _setCloseIcon(_selected ? QTheme::instance()->icon(QStringLiteral("closeSmall")) : QIcon());
+    _setCloseIcon(_selected ? QStringLiteral("closeSmall") : QString());
 }
 
 void Tab::paintEvent(QPaintEvent *event)
@@ -154,9 +156,11 @@ void Tab::_placeIconSquare()
     layout()->setContentsMargins(rtl ? trailing : leading, 0, rtl ? leading : trailing, 0);
 }
 
-void Tab::_setCloseIcon(const QIcon &icon)
+void Tab::_setCloseIcon(const QString &name)
 {
-    _closeButton->setIcon(icon);
+    // Named, so that the button draws it anew in the next theme's colours; the empty
+    // name shows nothing and is not drawn anew.
+    _closeButton->setNamedIcon(name.isNull() ? QString(QLatin1String("")) : name);
 }
 
 } // namespace varnel

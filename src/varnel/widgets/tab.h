@@ -19,8 +19,8 @@ const QString &checkedString(const QString &value, const char *argument);
 
 /// One tab of QFolimark: its text centred in a label, its icon painted at the
 /// leading edge (the left, or the right under right to left), a small close button
-/// ("close") at the trailing end and, while selected, an underline in the
-/// palette's highlight colour.
+/// ("close") at the trailing end, whose theme icons follow theme changes, and, while
+/// selected, an underline in the palette's highlight colour.
 ///
 /// A tab knows nothing of indexes or pages; the strip around it selects it and
 /// listens to closeRequest(). Its height is fixed at twice the font height, and the
@@ -76,7 +76,9 @@ protected:
 
 private:
     void _placeIconSquare();
-    void _setCloseIcon(const QIcon &icon);
+    /// Shows the theme's icon of that name on the close button, and again on every
+    /// theme change; none for the null name.
+    void _setCloseIcon(const QString &name);
 
     int _iconSize;
     int _bottomBarWidth;

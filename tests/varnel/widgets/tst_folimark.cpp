@@ -106,6 +106,8 @@ private Q_SLOTS:
     void closeButtonIcons_data();
     void closeButtonIcons();
     void namedIconFollowsTheThemeOnce();
+    void themeSwitchWhileShown_data();
+    void themeSwitchWhileShown();
     void unthemedAndEmptyNamedIcons();
     void tabTextAndCloseability();
     void closeButtonRequestsClosing();
@@ -303,9 +305,10 @@ void TestFolimark::namedIconFollowsTheThemeOnce()
 {
     const int before = themeReceivers();
     auto tab = std::make_unique<Tab>(QStringLiteral("A"));
+    const int built = themeReceivers(); // the close button's own link
     tab->setNamedIcon(QStringLiteral("copy"));
     tab->setNamedIcon(QStringLiteral("history"));
-    QCOMPARE(themeReceivers(), before + 1);
+    QCOMPARE(themeReceivers(), built + 1);
     QCOMPARE(imageOf(tab->icon()), imageOf(QTheme::instance()->icon(QStringLiteral("history"))));
 
     // setIcon() lasts until the next theme change, which puts the named icon back.
@@ -314,21 +317,91 @@ void TestFolimark::namedIconFollowsTheThemeOnce()
     switchTheme();
     QCOMPARE(imageOf(tab->icon()), imageOf(QTheme::instance()->icon(QStringLiteral("history"))));
 
-    // The close button does not follow the theme: it keeps its icon until selection
-    // or hover sets one.
+    // The close button's icon follows the theme as well.
     tab->setSelected(true);
     const QImage closeBefore = imageOf(closeButtonOf(tab.get())->icon());
     switchTheme();
-    QCOMPARE(imageOf(closeButtonOf(tab.get())->icon()), closeBefore);
+    QVERIFY(imageOf(closeButtonOf(tab.get())->icon()) != closeBefore);
+    QCOMPARE(iconName(closeButtonOf(tab.get())->icon()), QStringLiteral("closeSmall"));
 
     tab.reset();
     QCOMPARE(themeReceivers(), before);
 }
 
+void TestFolimark::themeSwitchWhileShown_data()
+{
+    QTest::addColumn<int>("hovered"); // the tab whose close button has the pointer; -1 for none
+    QTest::addColumn<bool>("backOnTab"); // the pointer then left the button for its tab
+    QTest::newRow("a tab selected, nothing hovered") << -1 << false;
+    QTest::newRow("the selected tab's button hovered") << 1 << false;
+    QTest::newRow("another tab's button hovered") << 2 << false;
+    QTest::newRow("back on another tab from its button") << 2 << true;
+    QTest::newRow("back on the selected tab from its button") << 1 << true;
+}
+
+// A theme switch while the tabs are shown ends as tabs built under the new theme:
+// the same close and named icons, the same image.
+void TestFolimark::themeSwitchWhileShown()
+{
+    QFETCH(int, hovered);
+    QFETCH(bool, backOnTab);
+    const auto build = [&](QFolimark &tabs) {
+        addPages(&tabs, 3);
+        tabs.setTabNamedIcon(0, QStringLiteral("history"));
+        tabs.setCurrentIndex(1);
+        tabs.resize(360, 160);
+        if (!showLaidOut(&tabs))
+            return false;
+        if (hovered >= 0) {
+            QGadgetkey *button = closeButtonOf(tabAt(barOf(&tabs), hovered));
+            sendEnter(button);
+            if (backOnTab)
+                sendLeave(button);
+        }
+        return true;
+    };
+    const auto figures = [](QFolimark &tabs) {
+        QStringList figures;
+        for (int i = 0; i < tabs.count(); ++i) {
+            Tab *tab = tabAt(barOf(&tabs), i);
+            const QRect r = tab->geometry();
+            figures << QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
+                           .arg(tab->text())
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(tab->isSelected())
+                           .arg(iconName(closeButtonOf(tab)->icon()));
+        }
+        return figures;
+    };
+    const auto images = [](QFolimark &tabs) {
+        QList<QImage> images;
+        for (int i = 0; i < tabs.count(); ++i) {
+            Tab *tab = tabAt(barOf(&tabs), i);
+            images << imageOf(tab->icon()) << imageOf(closeButtonOf(tab)->icon());
+        }
+        return images;
+    };
+
+    QFolimark live;
+    QVERIFY(build(live));
+    QTheme::instance()->setDark(true);
+
+    QFolimark fresh;
+    QVERIFY(build(fresh));
+
+    QCOMPARE(figures(live), figures(fresh));
+    QCOMPARE(images(live), images(fresh));
+    QCOMPARE(live.grab().toImage(), fresh.grab().toImage());
+    QTheme::instance()->setDark(false);
+}
+
 void TestFolimark::unthemedAndEmptyNamedIcons()
 {
-    const int before = themeReceivers();
     Tab tab(QStringLiteral("A"));
+    const int before = themeReceivers();
     tab.setNamedIcon(QStringLiteral("copy"));
     tab.setNamedIcon(QStringLiteral("copy"), false);
     QCOMPARE(themeReceivers(), before);
@@ -581,7 +654,7 @@ void TestFolimark::addAndInsertTab()
     const int before = themeReceivers();
     QCOMPARE(bar.addTab(QStringLiteral("D"), solidIcon(Qt::red), QStringLiteral("copy")), 3);
     QCOMPARE(imageOf(bar.tabIcon(3)), imageOf(QTheme::instance()->icon(QStringLiteral("copy"))));
-    QCOMPARE(themeReceivers(), before + 1);
+    QCOMPARE(themeReceivers(), before + 2); // the named icon's link and the close button's
     QVERIFY(bar.tabIcon(0).isNull());
 
     QCOMPARE(bar.tabToolTip(1), QString());

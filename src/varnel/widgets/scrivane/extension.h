@@ -130,7 +130,8 @@ public:
     virtual void activate();
     virtual void deactivate();
 
-    /// Called on every installed extension when the editor's font changes.
+    /// Called with the editor's font before activate(), and on every installed
+    /// extension when the editor's font changes.
     virtual void setFont(const QFont &font);
 
     /// Before Qt's handling of every editor event; true stops later extensions.

@@ -6,6 +6,7 @@
 #include "varnel/platform.h"
 #include "varnel/widgets/scrollbar.h"
 
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -88,16 +89,7 @@ QOctavane::QOctavane(QWidget *parent)
     QFont monospace = font();
     monospace.setFamilies(Q_FONT_FAMILIES_MONOSPACE);
     setFont(monospace);
-
-    // Measured once: cell width and row height stay as they are for the editor's life.
-    const QFontMetrics metrics = fontMetrics();
-    _charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
-    _addrChars = 8;
-    _addrViewWidth = _addrChars * _charWidth + 2 * _charWidth;
-    _charactersPerByte = 3;
-    _groupBytes = 8;
-    _hexAsciiSpacing = 2 * _charWidth;
-    _lineHeight = metrics.height() + 4;
+    _measureFont();
 
     _blinkTimer = new QTimer(this);
     connect(_blinkTimer, &QTimer::timeout, this, &QOctavane::_toggleCursorVisible);
@@ -113,6 +105,31 @@ QOctavane::QOctavane(QWidget *parent)
 }
 
 QOctavane::~QOctavane() = default;
+
+void QOctavane::_measureFont()
+{
+    // Measured here, not on each paint or hit test.
+    const QFontMetrics metrics = fontMetrics();
+    _charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    _addrChars = 8;
+    _addrViewWidth = _addrChars * _charWidth + 2 * _charWidth;
+    _charactersPerByte = 3;
+    _groupBytes = 8;
+    _hexAsciiSpacing = 2 * _charWidth;
+    _lineHeight = metrics.height() + 4;
+}
+
+void QOctavane::changeEvent(QEvent *e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    // A font from setFont(), a style sheet or the parent: the cells, the rows and the
+    // scroll ranges are those of an editor built with it.
+    if (e->type() == QEvent::FontChange) {
+        _measureFont();
+        _updateScrollBars();
+        viewport()->update();
+    }
+}
 
 void QOctavane::setCursorWidth(int width)
 {

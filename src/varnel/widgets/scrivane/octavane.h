@@ -113,6 +113,8 @@ protected:
     /// Claims the keys the editor acts on before the window's shortcuts see them.
     bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    /// Measures the cells again when the font changes.
+    void changeEvent(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -129,6 +131,7 @@ private:
     void _recordEdit(qint64 offset, const QByteArray &oldData, const QByteArray &newData);
 
     // View
+    void _measureFont();
     void _updateScrollBars();
     void _toggleCursorVisible();
     void _ensureCursorVisible();

@@ -181,6 +181,9 @@ void QScrivane::installExtension(const QCodeExtensionProvider &provider)
         }
     }
     try {
+        // The editor's own style sheet keeps Qt from handing its font to new children,
+        // and a font change reaches only the extensions installed by then.
+        extension->setFont(font());
         extension->activate();
     } catch (...) {
         delete extension; // never listed: nobody else would delete it

@@ -117,8 +117,9 @@ public:
 
     /// @{ Extension host.
     /// Makes the extension, refuses a second one of its name with RuntimeError
-    /// "Extension already installed", activates it, hands a panel to the layout and
-    /// lists it by A_Z_ORDER (highest first, equal values in installation order).
+    /// "Extension already installed", gives it the editor's font with setFont(),
+    /// activates it, hands a panel to the layout and lists it by A_Z_ORDER (highest
+    /// first, equal values in installation order).
     void installExtension(const QCodeExtensionProvider &provider);
     /// Deactivates, unlists and deletes later the extension of that name, if any; a
     /// panel is hidden at once and the others take its room.

@@ -46,6 +46,51 @@ QRect difference(const QImage &a, const QImage &b)
     return box;
 }
 
+// The viewport with the caret shown; a null image when the editor takes no focus.
+QImage renderWithCaret(QOctavane &editor)
+{
+    editor.activateWindow();
+    editor.setFocus();
+    if (!QTest::qWaitFor([&] { return editor.hasFocus(); }))
+        return {};
+    editor.clearFocus(); // a focus-in shows the caret at once, whatever the blink
+    editor.setFocus();
+    return render(editor);
+}
+
+// What the font decides in the layout: the scroll ranges, the rows in view and the
+// cells, read back through hit-testing along a row and down a column.
+QStringList layoutFigures(QOctavane &editor)
+{
+    const QScrollBar *h = editor.horizontalScrollBar();
+    const QScrollBar *v = editor.verticalScrollBar();
+    const auto [first, last] = editor.visibleRowsRange();
+    const QSize viewport = editor.viewport()->size();
+    const auto bar = [](const QScrollBar *b) {
+        return QStringLiteral("%1..%2 page %3 at %4")
+            .arg(b->minimum())
+            .arg(b->maximum())
+            .arg(b->pageStep())
+            .arg(b->value());
+    };
+    const auto hit = [&](int x, int y) {
+        const QHexPosition at = editor.cursorForPosition(QPoint(x, y));
+        return QStringLiteral("%1.%2").arg(at.byte).arg(at.nibble);
+    };
+    QStringList across;
+    for (int x = 0; x < viewport.width(); x += 3)
+        across << hit(x, 1);
+    QStringList down;
+    for (int y = 0; y < viewport.height(); y += 3)
+        down << hit(viewport.width() / 3, y);
+    return {QStringLiteral("viewport %1x%2").arg(viewport.width()).arg(viewport.height()),
+            QStringLiteral("horizontal ") + bar(h),
+            QStringLiteral("vertical ") + bar(v),
+            QStringLiteral("rows %1..%2").arg(first).arg(last),
+            QStringLiteral("across ") + across.join(u' '),
+            QStringLiteral("down ") + down.join(u' ')};
+}
+
 // The timer that is not running after construction is the drag auto-scroll.
 QTimer *autoScrollTimer(QOctavane &editor)
 {
@@ -563,6 +608,76 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor((10 + 98 + 2 + 31) * cw + cw / 2, lh + lh / 2), QColor(Qt::red));
         QCOMPARE(editor.horizontalScrollBar()->maximum(),
                  std::max(0, (10 + 98 + 2 + 32 + 2) * cw - 150 * cw));
+    }
+
+    void fontChangeWhileShown_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("setFont, larger") << "setFont" << 16;
+        QTest::newRow("setFont, smaller") << "setFont" << 6;
+        QTest::newRow("the parent's font, larger") << "parent" << 16;
+        QTest::newRow("the parent's font, smaller") << "parent" << 6;
+        QTest::newRow("a style sheet's font") << "styleSheet" << 16;
+    }
+
+    // A font that arrives while the editor is shown lays it out as an editor built
+    // with that font: the same cells, scroll ranges, rows in view and image.
+    void fontChangeWhileShown()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, pointSize);
+        const QString sheet = source == QLatin1String("styleSheet")
+            ? QStringLiteral("varnel--QOctavane { font-size: %1pt; }").arg(pointSize)
+            : QString();
+        const auto show = [](QWidget &holder, QOctavane *editor) {
+            editor->setBytes(counting(16 * 300));
+            editor->setGeometry(0, 0, 520, 260);
+            editor->setCursorPos(45 * 16 + 3, 1);
+            editor->setCursorPos(46 * 16 + 9, 0, true);
+            holder.resize(540, 280);
+            holder.show();
+            return QTest::qWaitForWindowExposed(&holder);
+        };
+
+        QWidget liveHolder;
+        auto *live = new QOctavane(&liveHolder);
+        QVERIFY(show(liveHolder, live));
+        live->verticalScrollBar()->setValue(40);
+        live->horizontalScrollBar()->setValue(live->horizontalScrollBar()->maximum());
+        if (source == QLatin1String("setFont")) {
+            QFont font = live->font();
+            font.setPointSize(pointSize);
+            live->setFont(font);
+        } else if (source == QLatin1String("parent")) {
+            QFont font = liveHolder.font();
+            font.setPointSize(pointSize);
+            liveHolder.setFont(font);
+        } else {
+            live->setStyleSheet(sheet);
+        }
+
+        QWidget freshHolder;
+        QFont font = freshHolder.font();
+        font.setPointSize(pointSize);
+        freshHolder.setFont(font);
+        auto *fresh = new QOctavane(&freshHolder);
+        fresh->setStyleSheet(sheet);
+        QVERIFY(show(freshHolder, fresh));
+        fresh->verticalScrollBar()->setValue(live->verticalScrollBar()->value());
+        fresh->horizontalScrollBar()->setValue(live->horizontalScrollBar()->value());
+
+        QCOMPARE(live->font().key(), fresh->font().key());
+        QCOMPARE(live->verticalScrollBar()->value(), 40);
+        QCOMPARE(layoutFigures(*live), layoutFigures(*fresh));
+        const QImage liveCaret = renderWithCaret(*live);
+        QVERIFY(!liveCaret.isNull());
+        live->clearFocus();
+        const QImage liveImage = render(*live);
+        QVERIFY(liveCaret != liveImage);
+        QCOMPARE(renderWithCaret(*fresh), liveCaret);
+        fresh->clearFocus();
+        QCOMPARE(render(*fresh), liveImage);
     }
 
     void mouseSelects()

@@ -2,6 +2,10 @@
 
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/scrivane/extensions/completerextension.h"
+#include "varnel/widgets/scrivane/extensions/countgutter.h"
+#include "varnel/widgets/scrivane/extensions/datemargin.h"
+#include "varnel/widgets/scrivane/extensions/pleatbar.h"
 #include "varnel/widgets/scrollbar.h"
 
 #include <QClipboard>
@@ -123,6 +127,35 @@ QImage grabViewport(QScrivane *editor)
     return editor->viewport()->grab().toImage();
 }
 
+// What a font decides around the text: the margins, where the panels lie and the
+// fonts of every extension and of the widgets inside it.
+QStringList marginFigures(QScrivane &editor)
+{
+    const auto rect = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QMargins m = editor.viewportMargins();
+    QStringList figures {
+        QStringLiteral("margins %1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()),
+        QStringLiteral("viewport ") + rect(editor.viewport()->geometry()),
+    };
+    for (QCodeExtension *extension : editor.extensions()) {
+        QStringList line {extension->extensionName(), extension->font().key()};
+        if (qobject_cast<QCodePanel *>(extension) && extension->isVisible())
+            line << rect(extension->geometry());
+        for (const QWidget *child : extension->findChildren<QWidget *>())
+            line << child->font().key();
+        figures << line.join(QStringLiteral(" | "));
+    }
+    return figures;
+}
+
+bool overlayBarsHidden(QScrivane &editor)
+{
+    return !editor._scrollDelegate->verticalScrollBar()->isVisible()
+        && !editor._scrollDelegate->horizontalScrollBar()->isVisible();
+}
+
 } // namespace
 
 class TestScrivane : public QObject
@@ -199,7 +232,8 @@ private Q_SLOTS:
             logging<Ext<3, 'B'>>(&log),
         };
         QVERIFY_EXCEPTION_THROWN(QScrivane(nullptr, PLAIN_TEXT_FEATURES, twins), RuntimeError);
-        QCOMPARE(log, QStringList {QStringLiteral("A.activate")}); // B never made
+        // The twin is refused before it hears of the editor, and B is never made.
+        QCOMPARE(log, (QStringList {QStringLiteral("A.setFont"), QStringLiteral("A.activate")}));
         QVERIFY(!first && !panel); // nothing left behind
 
         const QList<QCodeExtensionProvider> throwing {
@@ -838,6 +872,87 @@ private Q_SLOTS:
         editor.ensurePolished();
         QVERIFY(log.contains(QStringLiteral("A.setFont")));
         QCOMPARE(editor.extension(QStringLiteral("A"))->font().pixelSize(), 23);
+    }
+
+    void extensions_takeTheEditorsFontWhenInstalled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("fold margin") << Pleatbar::A_NAME << "setFont";
+        QTest::newRow("line numbers") << LineNumbersPanel::A_NAME << "setFont";
+        QTest::newRow("timestamps") << Datemargin::A_NAME << "setFont";
+        QTest::newRow("completion") << CompleterExtension::A_NAME << "setFont";
+        QTest::newRow("fold margin, a style sheet's font") << Pleatbar::A_NAME << "styleSheet";
+    }
+
+    // An extension installed again once the font has changed (a preferences toggle)
+    // starts with the editor's font, as it would in an editor given that font.
+    void extensions_takeTheEditorsFontWhenInstalled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, source);
+        const QHash<QString, QCodeExtensionProvider> providers {
+            {Pleatbar::A_NAME, codeExtensionProvider<Pleatbar>()},
+            {LineNumbersPanel::A_NAME, codeExtensionProvider<LineNumbersPanel>()},
+            {Datemargin::A_NAME, codeExtensionProvider<Datemargin>()},
+            {CompleterExtension::A_NAME, codeExtensionProvider<CompleterExtension>()},
+        };
+        const auto reinstall = [&](QScrivane *editor) {
+            editor->uninstallExtension(name);
+            editor->installExtension(providers.value(name));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        const auto fill = [](QScrivane *editor) {
+            QStringList lines;
+            for (int i = 0; i < 200; ++i)
+                lines << QStringLiteral("value_%1 = %1").arg(i);
+            editor->setPlainText(lines.join(u'\n'));
+            editor->document()->setBlockUserData(22, QStringLiteral("fold"), QFoldRegionPtr::create(25));
+            editor->setGeometry(0, 0, 420, 300);
+        };
+        const auto show = [](QWidget &holder, QScrivane *editor) {
+            holder.resize(440, 320);
+            holder.show();
+            if (!QTest::qWaitForWindowExposed(&holder))
+                return false;
+            editor->verticalScrollBar()->setValue(20);
+            editor->setTextCursor(editor->textCursor(QTextPoint {24, 3}));
+            return true;
+        };
+        QFont font = QApplication::font();
+        font.setPointSize(16);
+        const auto setFont = [&](QScrivane *editor) {
+            if (source == QLatin1String("styleSheet"))
+                editor->setStyleSheet(editor->styleSheet()
+                                      + QStringLiteral(" varnel--QScrivane { font-size: 16pt; }"));
+            else
+                editor->setFont(font);
+        };
+
+        QWidget liveHolder;
+        auto *live = new QScrivane(&liveHolder);
+        fill(live);
+        QVERIFY(show(liveHolder, live));
+        setFont(live);
+        reinstall(live);
+
+        QWidget freshHolder;
+        auto *fresh = new QScrivane(&freshHolder);
+        fill(fresh);
+        reinstall(fresh); // the same order of extensions
+        setFont(fresh);
+        QVERIFY(show(freshHolder, fresh));
+
+        QCOMPARE(live->font().key(), fresh->font().key());
+        QCOMPARE(live->verticalScrollBar()->value(), 20);
+        QCOMPARE(fresh->verticalScrollBar()->value(), 20);
+        QCOMPARE(live->textCursor().position(), fresh->textCursor().position());
+        QCOMPARE(marginFigures(*live), marginFigures(*fresh));
+        // The scroll bars shown while scrolling fade on a timer of their own, and the
+        // caret blinks on another.
+        QTRY_VERIFY(overlayBarsHidden(*live) && overlayBarsHidden(*fresh));
+        live->_cursorVisible = fresh->_cursorVisible = true;
+        QCOMPARE(live->grab().toImage(), fresh->grab().toImage());
     }
 
     void passThroughs_needTheirExtensions()

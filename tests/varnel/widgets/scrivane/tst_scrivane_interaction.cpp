@@ -85,11 +85,15 @@ public:
             after(event);
     }
     bool editorEvent(QEvent *event) override { return onEvent ? onEvent(event) : false; }
+    void activate() override { active = true; }
     void setFont(const QFont &font) override
     {
-        log->append(extensionName() + QStringLiteral(".font"));
-        if (onFont)
-            onFont();
+        // The font the editor hands over before activating it is not a change.
+        if (active) {
+            log->append(extensionName() + QStringLiteral(".font"));
+            if (onFont)
+                onFont();
+        }
         QCodeExtension::setFont(font);
     }
     bool editorMousePressEvent(QMouseEvent *event) override
@@ -104,6 +108,7 @@ public:
     }
 
     QStringList *log;
+    bool active = false;
     std::function<bool(QKeyEvent *)> before;
     std::function<void(QKeyEvent *)> after;
     std::function<bool(QEvent *)> onEvent;
