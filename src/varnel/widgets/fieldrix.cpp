@@ -3,6 +3,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QActionEvent>
 #include <QHBoxLayout>
@@ -44,6 +45,10 @@ QFieldrix::QFieldrix(const QString &text, QValidator *validator)
     _focusedBorderColor = QColor(0, 0, 0);
     _invalidBorderColor = QColor(0, 0, 0);
     _invalidFocusedBorderColor = QColor(0, 0, 0);
+    const auto black = [] { return QVariant(QColor(0, 0, 0)); };
+    new StyleSheetProperties(
+        this,
+        {{"focusedBorderColor", black}, {"invalidBorderColor", black}, {"invalidFocusedBorderColor", black}});
 
     _clearButton = new ClearButton(QTheme::instance()->icon(QStringLiteral("closeSmall")));
     _clearButton->hide();
@@ -84,6 +89,7 @@ QColor QFieldrix::getFocusedBorderColor() const
 void QFieldrix::setFocusedBorderColor(const QColor &color)
 {
     _focusedBorderColor = color;
+    StyleSheetProperties::written(this, "focusedBorderColor");
 }
 
 QColor QFieldrix::getInvalidBorderColor() const
@@ -94,6 +100,7 @@ QColor QFieldrix::getInvalidBorderColor() const
 void QFieldrix::setInvalidBorderColor(const QColor &color)
 {
     _invalidBorderColor = color;
+    StyleSheetProperties::written(this, "invalidBorderColor");
 }
 
 QColor QFieldrix::getInvalidFocusedBorderColor() const
@@ -104,6 +111,7 @@ QColor QFieldrix::getInvalidFocusedBorderColor() const
 void QFieldrix::setInvalidFocusedBorderColor(const QColor &color)
 {
     _invalidFocusedBorderColor = color;
+    StyleSheetProperties::written(this, "invalidFocusedBorderColor");
 }
 
 void QFieldrix::addAction(::QAction *action, QLineEdit::ActionPosition position)

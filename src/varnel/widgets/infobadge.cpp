@@ -2,10 +2,20 @@
 
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QPainter>
 
 namespace varnel {
+
+namespace {
+
+QColor themeAttentionColor()
+{
+    return QColor::fromString(QTheme::instance()->palette().COLOR_ACCENT_3);
+}
+
+} // namespace
 
 QInfoBadge::QInfoBadge(QWidget *parent)
     : QInfoBadge(QString(), Level::Attention, parent)
@@ -16,7 +26,7 @@ QInfoBadge::QInfoBadge(const QString &text, Level level, QWidget *parent)
     , _level(level)
     , _informationColor(0x8a, 0x8a, 0x8a)
     , _successColor(0x0f, 0x7b, 0x0f)
-    , _attentionColor(QColor::fromString(QTheme::instance()->palette().COLOR_ACCENT_3))
+    , _attentionColor(themeAttentionColor())
     , _warningColor(0x9d, 0x5e, 0x00)
     , _errorColor(0xc4, 0x2a, 0x1c)
 {
@@ -24,6 +34,13 @@ QInfoBadge::QInfoBadge(const QString &text, Level level, QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);
+    const auto fixed = [](QColor color) { return [color] { return QVariant(color); }; };
+    new StyleSheetProperties(this,
+                             {{"informationColor", fixed(_informationColor)},
+                              {"successColor", fixed(_successColor)},
+                              {"attentionColor", [] { return QVariant(themeAttentionColor()); }},
+                              {"warningColor", fixed(_warningColor)},
+                              {"errorColor", fixed(_errorColor)}});
 }
 
 QInfoBadge::~QInfoBadge() = default;
@@ -64,6 +81,7 @@ QColor QInfoBadge::getInformationColor() const
 void QInfoBadge::setInformationColor(const QColor &color)
 {
     _informationColor = color;
+    StyleSheetProperties::written(this, "informationColor");
     update();
 }
 
@@ -75,6 +93,7 @@ QColor QInfoBadge::getSuccessColor() const
 void QInfoBadge::setSuccessColor(const QColor &color)
 {
     _successColor = color;
+    StyleSheetProperties::written(this, "successColor");
     update();
 }
 
@@ -86,6 +105,7 @@ QColor QInfoBadge::getAttentionColor() const
 void QInfoBadge::setAttentionColor(const QColor &color)
 {
     _attentionColor = color;
+    StyleSheetProperties::written(this, "attentionColor");
     update();
 }
 
@@ -97,6 +117,7 @@ QColor QInfoBadge::getWarningColor() const
 void QInfoBadge::setWarningColor(const QColor &color)
 {
     _warningColor = color;
+    StyleSheetProperties::written(this, "warningColor");
     update();
 }
 
@@ -108,6 +129,7 @@ QColor QInfoBadge::getErrorColor() const
 void QInfoBadge::setErrorColor(const QColor &color)
 {
     _errorColor = color;
+    StyleSheetProperties::written(this, "errorColor");
     update();
 }
 

@@ -18,7 +18,9 @@ namespace varnel {
 /// and lets its sections change rules of that sheet or add their own; colours that
 /// library widgets paint themselves go into "qproperty-" blocks that are kept apart
 /// as raw text and follow the rules. Selectors of the library's classes are written
-/// as Qt matches namespaced classes ("varnel--QFieldrix").
+/// as Qt matches namespaced classes ("varnel--QFieldrix"). A widget given colours
+/// that way has them back as they are without the sheet once the sheet is removed,
+/// or replaced by one that leaves them out.
 class VARNEL_EXPORT QLivrey
 {
 public:

@@ -5,6 +5,7 @@
 #include "varnel/gui/theme.h"
 #include "varnel/platform.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -188,6 +189,11 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const auto black = [] { return QVariant(QColor(0, 0, 0)); };
+    new StyleSheetProperties(this,
+                             {{"separatorColor", black},
+                              {"shortcutTextColorEnabled", black},
+                              {"shortcutTextColorDisabled", black}});
 }
 
 MenuActionListWidget::~MenuActionListWidget() = default;
@@ -391,6 +397,7 @@ QColor MenuActionListWidget::getSeparatorColor() const
 void MenuActionListWidget::setSeparatorColor(const QColor &color)
 {
     _separatorColor = color;
+    StyleSheetProperties::written(this, "separatorColor");
 }
 
 QColor MenuActionListWidget::getShortcutTextColorEnabled() const
@@ -401,6 +408,7 @@ QColor MenuActionListWidget::getShortcutTextColorEnabled() const
 void MenuActionListWidget::setShortcutTextColorEnabled(const QColor &color)
 {
     _shortcutTextColorEnabled = color;
+    StyleSheetProperties::written(this, "shortcutTextColorEnabled");
 }
 
 QColor MenuActionListWidget::getShortcutTextColorDisabled() const
@@ -411,6 +419,7 @@ QColor MenuActionListWidget::getShortcutTextColorDisabled() const
 void MenuActionListWidget::setShortcutTextColorDisabled(const QColor &color)
 {
     _shortcutTextColorDisabled = color;
+    StyleSheetProperties::written(this, "shortcutTextColorDisabled");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "varnel/widgets/scrollbarparts.h"
 
 #include "varnel/gui/theme.h"
+#include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QPainter>
 
@@ -20,12 +21,24 @@ void paintBar(QWidget *widget, const QColor &color)
     painter.drawRoundedRect(box, radius, radius);
 }
 
+QColor themeHandleColor()
+{
+    return QColor::fromString(QTheme::instance()->palette().COLOR_BACKGROUND_4);
+}
+
+QColor themeGrooveColor()
+{
+    return QColor::fromString(QTheme::instance()->palette().COLOR_BACKGROUND_2);
+}
+
 } // namespace
 
 QScrollBarHandle::QScrollBarHandle(QWidget *parent)
     : QWidget(parent)
-    , _handleColor(QColor::fromString(QTheme::instance()->palette().COLOR_BACKGROUND_4))
-{ }
+    , _handleColor(themeHandleColor())
+{
+    new StyleSheetProperties(this, {{"handleColor", [] { return QVariant(themeHandleColor()); }}});
+}
 
 QScrollBarHandle::~QScrollBarHandle() = default;
 
@@ -37,6 +50,7 @@ QColor QScrollBarHandle::getHandleColor() const
 void QScrollBarHandle::setHandleColor(const QColor &color)
 {
     _handleColor = color;
+    StyleSheetProperties::written(this, "handleColor");
     update();
 }
 
@@ -47,8 +61,10 @@ void QScrollBarHandle::paintEvent(QPaintEvent *)
 
 QScrollBarGroove::QScrollBarGroove(QWidget *parent)
     : QWidget(parent)
-    , _grooveColor(QColor::fromString(QTheme::instance()->palette().COLOR_BACKGROUND_2))
-{ }
+    , _grooveColor(themeGrooveColor())
+{
+    new StyleSheetProperties(this, {{"grooveColor", [] { return QVariant(themeGrooveColor()); }}});
+}
 
 QScrollBarGroove::~QScrollBarGroove() = default;
 
@@ -60,6 +76,7 @@ QColor QScrollBarGroove::getGrooveColor() const
 void QScrollBarGroove::setGrooveColor(const QColor &color)
 {
     _grooveColor = color;
+    StyleSheetProperties::written(this, "grooveColor");
     update();
 }
 

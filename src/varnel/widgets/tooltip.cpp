@@ -4,6 +4,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -91,6 +92,10 @@ QToolTip::QToolTip(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_container);
     _updateColors();
+    // Unset, the colours follow the theme.
+    const auto unset = [] { return QVariant(QColor()); };
+    new StyleSheetProperties(this,
+                             {{"shortcutTextColorEnabled", unset}, {"shortcutTextColorDisabled", unset}});
 }
 
 QToolTip::~QToolTip() = default;
@@ -129,6 +134,7 @@ QColor QToolTip::getShortcutTextColorEnabled() const
 void QToolTip::setShortcutTextColorEnabled(const QColor &color)
 {
     _shortcutTextColorEnabled = color;
+    StyleSheetProperties::written(this, "shortcutTextColorEnabled");
     _updateColors();
 }
 
@@ -142,6 +148,7 @@ QColor QToolTip::getShortcutTextColorDisabled() const
 void QToolTip::setShortcutTextColorDisabled(const QColor &color)
 {
     _shortcutTextColorDisabled = color;
+    StyleSheetProperties::written(this, "shortcutTextColorDisabled");
     _updateColors();
 }
 

@@ -1,6 +1,7 @@
 #include "varnel/widgets/trailtag.h"
 
 #include "varnel/errors.h"
+#include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QRegularExpression>
 
@@ -26,6 +27,7 @@ QTrailtag::QTrailtag(const QStringList &texts, const QVariantList &userData)
     setTextInteractionFlags(Qt::TextBrowserInteraction);
     connect(this, &QLabel::linkActivated, this, &QTrailtag::_activate);
     set(texts, userData);
+    new StyleSheetProperties(this, {{"textColor", [] { return QVariant(QColor(Qt::black)); }}});
 }
 
 QTrailtag::~QTrailtag() = default;
@@ -46,6 +48,7 @@ QColor QTrailtag::getTextColor() const
 void QTrailtag::setTextColor(const QColor &textColor)
 {
     _color = textColor;
+    StyleSheetProperties::written(this, "textColor");
     setText(_buildHtml());
 }
 

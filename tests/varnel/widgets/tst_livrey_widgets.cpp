@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -76,15 +78,12 @@ Palette palette(const QString &name)
 }
 
 // Applies the sheet of that palette, built from the metrics of `font`, to the
-// application; again only when the palette or the font differs from the last call.
+// application, unless the application holds that sheet already.
 void applySheet(const QString &paletteName, const QFont &font = QApplication::font())
 {
-    static QString applied;
-    const QString key = paletteName + u'/' + font.toString();
-    if (applied == key)
-        return;
-    applied = key;
-    qApp->setStyleSheet(QLivrey(QFontMetrics(font), palette(paletteName)).toString());
+    const QString sheet = QLivrey(QFontMetrics(font), palette(paletteName)).toString();
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
 }
 
 // A rounded menu owned by the host, still a pop-up window of its own.
@@ -258,6 +257,82 @@ void buildEverything(QWidget *host)
     QBubblepane::create<QBubblepane>(host);
 }
 
+// The application sheet a name stands for: the library's "light" or "dark" sheet,
+// the dark one with its property blocks left out ("dark without properties", as a
+// host's own sheet may be), or "none".
+QString sheetNamed(const QString &name)
+{
+    if (name == u"none")
+        return QString();
+    const QString sheet
+        = QLivrey(QFontMetrics(QApplication::font()), palette(name.section(u' ', 0, 0))).toString();
+    if (!name.endsWith(u"without properties"))
+        return sheet;
+    QStringList lines = sheet.split(u'\n');
+    lines.removeIf([](const QString &line) { return line.contains(u"qproperty-"); });
+    return lines.join(u'\n');
+}
+
+// A popped-up rounded menu with separator rows and an enabled and a disabled
+// action with shortcuts; its list.
+QWidget *shownMenuList(QWidget *host)
+{
+    QOrbilist *orbilist = menu(host, true);
+    auto *paste = new varnel::QAction(u"Paste"_s, host);
+    paste->setShortcut(QKeySequence(u"Ctrl+V"_s));
+    paste->setEnabled(false);
+    orbilist->addAction(paste, u"edit"_s);
+    orbilist->popup(QPoint(100, 100));
+    return orbilist->findChild<MenuActionListWidget *>();
+}
+
+WidgetFactory badge(QInfoBadge::Level level)
+{
+    return [level](QWidget *host) { return new QInfoBadge(u"7"_s, level, host); };
+}
+
+// A line edit that takes two digits, holding `text`.
+WidgetFactory digitsEdit(const QString &text)
+{
+    return [text](QWidget *host) {
+        auto *edit = new QFieldrix(text, new QIntValidator(10, 99, host));
+        edit->setParent(host);
+        return edit;
+    };
+}
+
+WidgetFactory toolTipWithShortcut(bool enabled)
+{
+    return [enabled](QWidget *host) {
+        varnel::QToolTip *tip = toolTip(host);
+        tip->setShortcut(QKeySequence(u"Ctrl+C"_s), enabled);
+        return tip;
+    };
+}
+
+// Shows the host and the window that holds `widget`. A widget inside the host gets
+// a size first, and the keyboard focus or not, as asked, in the active host.
+bool showWidget(QWidget &host, QWidget *widget, bool focused)
+{
+    QWidget *window = widget->window();
+    if (window == &host && widget->size() == QSize(100, 30))
+        widget->resize(widget->sizeHint().expandedTo(QSize(80, 16)));
+    host.show();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(&host) || !QTest::qWaitForWindowExposed(window))
+        return false;
+    if (window != &host)
+        return !focused;
+    host.activateWindow();
+    if (!QTest::qWaitForWindowActive(&host))
+        return false;
+    if (focused)
+        widget->setFocus();
+    else
+        host.setFocus();
+    return QTest::qWaitFor([&] { return widget->hasFocus() == focused; });
+}
+
 struct WarningTrap
 {
     static inline QStringList caught;
@@ -287,7 +362,8 @@ class TestLivreyWidgets : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase() { qApp->setStyleSheet(QString()); }
+    void initTestCase() { QVERIFY(!sheetNamed(u"dark without properties"_s).contains(u"qproperty-"_s)); }
+    void cleanup() { qApp->setStyleSheet(QString()); }
 
     void coloursReachTheirProperties_data()
     {
@@ -509,6 +585,118 @@ private Q_SLOTS:
         auto *badge = new QInfoBadge(u"7"_s, QInfoBadge::Level::Error, &host);
         badge->ensurePolished();
         QCOMPARE(badge->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // A sheet applied, then removed or replaced while the widget is shown, leaves the
+    // widget as one made under the final sheet: the colours that an earlier sheet
+    // handed over through properties do not stay behind.
+    void sheetChangesEndAsAFreshWidget_data()
+    {
+        QTest::addColumn<QStringList>("sheets"); // in turn; the widget is made under the first
+        QTest::addColumn<WidgetFactory>("make");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<bool>("focused");
+        using Level = QInfoBadge::Level;
+        struct Case
+        {
+            const char *what;
+            WidgetFactory make;
+            QByteArray property;
+            bool focused;
+        };
+        const QList<Case> cases = {
+            {"menu separator", shownMenuList, "separatorColor", false},
+            {"menu shortcut", shownMenuList, "shortcutTextColorEnabled", false},
+            {"menu disabled shortcut", shownMenuList, "shortcutTextColorDisabled", false},
+            {"scroll-bar handle", make<QScrollBarHandle>(), "handleColor", false},
+            {"scroll-bar groove", make<QScrollBarGroove>(), "grooveColor", false},
+            {"badge information", badge(Level::Information), "informationColor", false},
+            {"badge success", badge(Level::Success), "successColor", false},
+            {"badge attention", badge(Level::Attention), "attentionColor", false},
+            {"badge warning", badge(Level::Warning), "warningColor", false},
+            {"badge error", badge(Level::Error), "errorColor", false},
+            {"line edit focused", digitsEdit(u"12"_s), "focusedBorderColor", true},
+            {"line edit invalid", digitsEdit(u"1"_s), "invalidBorderColor", false},
+            {"line edit invalid and focused", digitsEdit(u"1"_s), "invalidFocusedBorderColor", true},
+            {"breadcrumb", trail, "textColor", false},
+            {"tool tip shortcut", toolTipWithShortcut(true), "shortcutTextColorEnabled", false},
+            {"tool tip disabled shortcut", toolTipWithShortcut(false), "shortcutTextColorDisabled", false},
+        };
+        const QList<QStringList> changes = {
+            {u"dark"_s, u"none"_s},  {u"none"_s, u"dark"_s, u"none"_s},         {u"dark"_s, u"light"_s},
+            {u"light"_s, u"dark"_s}, {u"dark"_s, u"dark without properties"_s},
+        };
+        for (const QStringList &sheets : changes) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s: %s", qPrintable(sheets.join(u" > "_s)), c.what)
+                    << sheets << c.make << c.property << c.focused;
+            }
+        }
+    }
+
+    void sheetChangesEndAsAFreshWidget()
+    {
+        QFETCH(QStringList, sheets);
+        QFETCH(WidgetFactory, make);
+        QFETCH(QByteArray, property);
+        QFETCH(bool, focused);
+        // A caret that blinks would make the two images differ by chance.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+
+        qApp->setStyleSheet(sheetNamed(sheets.first()));
+        QWidget host;
+        QWidget *widget = make(&host);
+        QVERIFY(showWidget(host, widget, focused));
+        for (const QString &name : sheets.mid(1))
+            qApp->setStyleSheet(sheetNamed(name));
+        const QColor colour = widget->property(property.constData()).value<QColor>();
+        const QImage image = widget->grab().toImage();
+
+        QWidget freshHost;
+        QWidget *fresh = make(&freshHost);
+        fresh->resize(widget->size());
+        QVERIFY(showWidget(freshHost, fresh, focused));
+        QCOMPARE(fresh->size(), widget->size());
+        QCOMPARE(colour, fresh->property(property.constData()).value<QColor>());
+        QCOMPARE(image, fresh->grab().toImage());
+    }
+
+    // A colour the host sets stays through sheet changes that leave it alone; one
+    // that a sheet set over it goes back to the default with that sheet, as a sheet
+    // goes back on what else it set.
+    void hostColoursAndSheetChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // sheet names and "host", which sets red
+        QTest::addColumn<QString>("expected");
+        const QString red = u"#ff0000"_s;
+        QTest::newRow("set, a sheet that leaves it comes and goes")
+            << QStringList {u"host"_s, u"dark without properties"_s, u"none"_s} << red;
+        QTest::newRow("set under the sheet, the sheet removed")
+            << QStringList {u"dark"_s, u"host"_s, u"none"_s} << red;
+        QTest::newRow("set under the sheet, a sheet that leaves it")
+            << QStringList {u"dark"_s, u"host"_s, u"dark without properties"_s} << red;
+        QTest::newRow("set under the sheet, another sheet that sets it")
+            << QStringList {u"dark"_s, u"host"_s, u"light"_s}
+            << QColor::fromString(Palette::light().COLOR_BACKGROUND_6).name();
+        QTest::newRow("set, a sheet that sets it comes and goes")
+            << QStringList {u"host"_s, u"dark"_s, u"none"_s} << u"#000000"_s;
+    }
+
+    void hostColoursAndSheetChanges()
+    {
+        QFETCH(QStringList, steps);
+        QWidget host;
+        auto *list = qobject_cast<MenuActionListWidget *>(shownMenuList(&host));
+        QVERIFY(showWidget(host, list, false));
+        for (const QString &step : steps) {
+            if (step == u"host")
+                list->setSeparatorColor(Qt::red);
+            else
+                qApp->setStyleSheet(sheetNamed(step));
+        }
+        QTEST(list->getSeparatorColor().name(), "expected");
     }
 
     void noRuleNamesAPropertyItsWidgetLacks()
