@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace varnel {
 
@@ -122,6 +123,10 @@ QScrivane::QScrivane(QTextDocumentEx *document, QLanguageFeaturesPtr features,
     _cursorBlinkTimer = new QTimer(this);
     connect(_cursorBlinkTimer, &QTimer::timeout, this, &QScrivane::_blinkCursor);
     _cursorBlinkTimer->start(500);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QScrivane::_onCaretMoved);
+    // Told after the caret's moves when an edit block closes: an edit that moved no
+    // caret leaves nothing to do.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { _caretRowEdited = false; });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QScrivane::_resetCursorBlink);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QScrivane::_updateCaretBlock);
     _lastCaretBlock = QTextBlock();
@@ -349,6 +354,10 @@ QPenpoint QScrivane::textCursor(const std::optional<QCursorPlace> &begin,
                                 const std::optional<QCursorPlace> &end) const
 {
     QTextCursor cursor = QPlainTextEdit::textCursor();
+    // The copy of a caret that still keeps its column from before an edit starts from
+    // where the caret stands, as the caret's next vertical move will.
+    if (_caretColumnStale && !begin && !end)
+        cursor.setPosition(cursor.position(), QTextCursor::KeepAnchor);
     if (begin) {
         if (const int *position = std::get_if<int>(&*begin)) {
             cursor.setPosition(std::clamp(*position, 0, characterCount()));
@@ -429,7 +438,41 @@ void QScrivane::doSetTextCursor(const QTextCursor &cursor)
     // for the user's typing.
     if (cursor.isNull())
         return;
+    _caretColumnStale = false;
     QPlainTextEdit::doSetTextCursor(cursor);
+}
+
+void QScrivane::_beforeEdit(const QTextCursor &cursor)
+{
+    if (!_showsDocumentOf(cursor))
+        return;
+    const QTextCursor caret = QPlainTextEdit::textCursor();
+    if (cursor.selectionStart() <= caret.position() && cursor.selectionEnd() >= caret.block().position())
+        _caretRowEdited = true;
+}
+
+void QScrivane::_onCaretMoved()
+{
+    // Qt tells of a caret that edits moved once the document's outermost edit block
+    // closes and its layout has followed them.
+    if (!std::exchange(_caretRowEdited, false))
+        return;
+    if (isVisible() && isCursorInVisibleArea(QPlainTextEdit::textCursor()))
+        _renewCaretColumn();
+    else
+        _caretColumnStale = true;
+}
+
+void QScrivane::_renewCaretColumn()
+{
+    QTextCursor caret = QPlainTextEdit::textCursor();
+    caret.setPosition(caret.position(), QTextCursor::KeepAnchor);
+    // Qt scrolls a caret it is given into view.
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    QPlainTextEdit::setTextCursor(caret);
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
 }
 
 void QScrivane::_updateCaretBlock()

@@ -338,6 +338,12 @@ public:
     /// Moves the text a drag selected to the drop point through the control: two
     /// announced edits, one undo step.
     void _moveText(const QTextCursor &dragged, const QTextCursor &target, const QString &text);
+    /// Called by the control just before each edit it makes with cursor. Qt's caret
+    /// keeps, for Up and Down, the horizontal place where it was last put, and an edit
+    /// made through a copy of the caret only shifts it: when the edit changes the
+    /// caret's row in front of the caret, the caret is put anew where it stands once
+    /// the document's edit closes (see _onCaretMoved).
+    void _beforeEdit(const QTextCursor &cursor);
     void _onPerfTextEditChanged(const varnel::QTextEditChange &change);
     void _adjustPerHudsGeometry();
     /// Tells the document's layout and highlighter the rows in view, as it paints
@@ -390,6 +396,10 @@ private:
     void _applyTabStopDistance();
     void _releaseExtensions();
     bool _dropMovedText(QDropEvent *e);
+    void _onCaretMoved();
+    /// Puts the caret where it stands, selection kept, so that Up and Down go from
+    /// there; the view stays where it is.
+    void _renewCaretColumn();
 
     // Where _lastCaretBlock was, followed through edits, so that a removed block is
     // never used.
@@ -401,6 +411,12 @@ private:
     // drag moves the text elsewhere is announced (see mouseMoveEvent).
     bool _pressInSelection = false;
     bool _dropHandledHere = false;
+    // An edit noted by _beforeEdit() that has not closed yet changes the caret's row
+    // in front of the caret.
+    bool _caretRowEdited = false;
+    // Such an edit closed while the caret was out of view, where putting it anew would
+    // have scrolled: the caret keeps its former column until its next vertical move.
+    bool _caretColumnStale = false;
 };
 
 } // namespace varnel

@@ -325,6 +325,8 @@ void QScrivane::keyPressEvent(QKeyEvent *e)
         if (outcome == KeyOutcome::Edited) {
             ensureCursorVisible();
         } else if (outcome == KeyOutcome::QtMove) {
+            if (_caretColumnStale)
+                _renewCaretColumn();
             // Qt's own skipping of folded text can loop forever; a move that would end
             // in hidden blocks is made here instead.
             QTextCursor caret = QPlainTextEdit::textCursor();

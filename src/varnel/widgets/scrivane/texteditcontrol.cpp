@@ -71,6 +71,7 @@ void QTextEditControl::insertText(const QString &text, QPenpoint &cursor,
     const QCursorPositions before = editor->positionsOfCursor(cursor);
     const QString removedText = cursor.selectedText();
     QTextCursor &raw = cursor;
+    editor->_beforeEdit(raw);
     raw.beginEditBlock();
     if (format)
         raw.insertText(text, *format);
@@ -88,6 +89,7 @@ void QTextEditControl::removeSelectedText(QPenpoint &cursor)
     const QCursorPositions before = editor->positionsOfCursor(cursor);
     const QString removedText = cursor.selectedText();
     QTextCursor &raw = cursor;
+    editor->_beforeEdit(raw);
     raw.beginEditBlock();
     raw.removeSelectedText();
     raw.endEditBlock();
@@ -124,6 +126,7 @@ void QTextEditControl::replaceSelectedText(const QString &text, QPenpoint &selec
                              text, removedText)
         : text;
     QTextCursor &raw = selection;
+    editor->_beforeEdit(raw);
     raw.beginEditBlock();
     raw.removeSelectedText();
     raw.insertText(addedText);
@@ -175,6 +178,7 @@ void QTextEditControl::replaceTextAll(const QString &pattern, const QString &tex
             addedText = groups.at(i) ? substitution->expand(*groups.at(i)) : removedText;
         }
         const QCursorPositions before = editor->positionsOfCursor(working);
+        editor->_beforeEdit(working);
         working.removeSelectedText();
         working.insertText(addedText);
         shift += working.position() - before.endCharacter;

@@ -435,6 +435,9 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
             comment(line.blockNumber(), text, editor->indentationOfBlock(line.blockNumber()));
         // The next line shown: below a folded header the hidden lines are passed over.
         movePositionOverHiddenBlocks(cursor, QTextCursor::Down);
+        // The move kept the column the caret had before the edit; Up and Down go on
+        // from where the caret now stands.
+        cursor.setPosition(cursor.position());
         if (editor->_showsDocumentOf(cursor))
             editor->setTextCursor(cursor);
         return;

@@ -2,12 +2,14 @@
 
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
+#include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrollbar.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,10 @@
 #include <functional>
 
 using namespace varnel;
+
+// One thing a user does to an editor: a key, a drop, a use of the find bar.
+using Step = std::function<void(QPlainTextEdit *)>;
+Q_DECLARE_METATYPE(QList<Step>)
 
 namespace {
 
@@ -53,6 +59,77 @@ std::pair<int, int> selectionOf(QScrivane *editor)
 {
     const QTextCursor caret = editor->QPlainTextEdit::textCursor();
     return {caret.anchor(), caret.position()};
+}
+
+// The key combinations of a sequence ("A, B", "Ctrl+V"), one step each, as typed.
+QList<Step> keys(const QString &sequence)
+{
+    QList<Step> steps;
+    const QKeySequence combinations = QKeySequence::fromString(sequence, QKeySequence::PortableText);
+    for (int i = 0; i < combinations.count(); ++i) {
+        const QKeyCombination key = combinations[i];
+        steps.append(
+            [key](QPlainTextEdit *editor) { QTest::keyClick(editor, key.key(), key.keyboardModifiers()); });
+    }
+    return steps;
+}
+
+Step setClipboard(const QString &text)
+{
+    return [text](QPlainTextEdit *) { QApplication::clipboard()->setText(text); };
+}
+
+// Text dragged in from elsewhere and dropped in front of a position.
+Step dropText(int position, const QString &text)
+{
+    return [position, text](QPlainTextEdit *editor) {
+        QTextCursor at = editor->QPlainTextEdit::textCursor();
+        at.setPosition(position);
+        QMimeData data;
+        data.setText(text);
+        const QPoint point = editor->cursorRect(at).center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &move);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &drop);
+    };
+}
+
+// The find bar finds search from the text's start and replaces that match, or all.
+Step findAndReplace(const QString &search, const QString &replacement, bool all)
+{
+    return [=](QPlainTextEdit *editor) {
+        auto *bar = static_cast<QScrivane *>(editor)->extension<FindReplacePanel>();
+        bar->setSearchText(search);
+        bar->setReplaceText(replacement);
+        if (all) {
+            bar->replaceAll();
+            return;
+        }
+        select(static_cast<QScrivane *>(editor), 0, 0);
+        bar->findNext();
+        bar->replace();
+    };
+}
+
+// A plain Qt editor that lays text out as the code editor does.
+void layOutAs(QPlainTextEdit *reference, const QScrivane *editor)
+{
+    reference->setFont(editor->font());
+    reference->setLineWrapMode(editor->lineWrapMode());
+    reference->setWordWrapMode(editor->wordWrapMode());
+    reference->setTabStopDistance(editor->tabStopDistance());
+    reference->resize(editor->size());
+}
+
+void putCaret(QPlainTextEdit *editor, int anchor, int position)
+{
+    QTextCursor caret = editor->QPlainTextEdit::textCursor();
+    caret.setPosition(anchor);
+    caret.setPosition(position, QTextCursor::KeepAnchor);
+    editor->QPlainTextEdit::setTextCursor(caret);
 }
 
 bool isModifierKey(int key)
@@ -685,6 +762,185 @@ private Q_SLOTS:
         QCOMPARE(selectionOf(editor.get()), (std::pair {1, 4}));
         QTest::keyClick(editor.get(), Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(selectionOf(editor.get()), (std::pair {1, 3}));
+    }
+
+    // After an edit Up and Down go from where the caret stands, and a shorter row on
+    // the way keeps that column: the same keys on Qt's editor, or, for an edit it has
+    // no key for, Qt's editor with its caret put where the edit left the caret.
+    void verticalMoves_fromWhereTheEditLeftTheCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QList<Step>>("edit");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<bool>("qtHasTheEdit");
+
+        // Rows start at 0, 11, 22 (the short one) and 25.
+        const QString rows = QStringLiteral("0123456789\nabcdefghij\nab\nklmnopqrst");
+        const QString below = QStringLiteral("\nabcdefghij\nab\nklmnopqrst");
+        const QString indented = QStringLiteral("        89") + below;
+        const auto paste = [](const QString &text) { return QList {setClipboard(text)} + keys("Ctrl+V"); };
+        QTest::newRow("no edit") << rows << 7 << 7 << QList<Step>() << rows << true;
+        QTest::newRow("typed text") << rows << 2 << 2 << keys("A, B") << "01ab23456789" + below << true;
+        QTest::newRow("typed over rows")
+            << rows << 5 << 15 << keys("Q") << "01234qefghij\nab\nklmnopqrst" << true;
+        QTest::newRow("delete over a selection")
+            << rows << 1 << 4 << keys("Del") << "0456789" + below << true;
+        QTest::newRow("backspace") << rows << 6 << 6 << keys("Backspace, Backspace") << "01236789" + below
+                                   << true;
+        QTest::newRow("return") << rows << 5 << 5 << keys("Return") << "01234\n56789" + below << true;
+        QTest::newRow("cut") << rows << 1 << 4 << keys("Ctrl+X") << "0456789" + below << true;
+        QTest::newRow("paste") << rows << 2 << 2 << paste(QStringLiteral("XYZ")) << "01XYZ23456789" + below
+                               << true;
+        QTest::newRow("paste of two lines")
+            << rows << 2 << 2 << paste(QStringLiteral("X\nYZW")) << "01X\nYZW23456789" + below << true;
+        QTest::newRow("drop") << rows << 18 << 18 << QList {dropText(2, QStringLiteral("XYZ"))}
+                              << "01XYZ23456789" + below << true;
+        QTest::newRow("undo") << rows << 2 << 2 << keys("A, Ctrl+Z") << rows << true;
+        QTest::newRow("redo") << rows << 2 << 2 << keys("A, Ctrl+Z, Ctrl+Shift+Z") << "01a23456789" + below
+                              << true;
+        QTest::newRow("auto-closed pair") << rows << 10 << 10 << keys("(") << "0123456789()" + below << false;
+        QTest::newRow("auto-surrounded selection")
+            << rows << 2 << 5 << keys("(") << "01(234)56789" + below << false;
+        QTest::newRow("backspace into a pair")
+            << "ab()" + below << 3 << 3 << keys("Backspace") << "ab" + below << false;
+        QTest::newRow("tab") << rows << 2 << 2 << keys("Tab") << "01    23456789" + below << false;
+        QTest::newRow("backtab") << indented << 9 << 9 << keys("Shift+Backtab") << "    89" + below << false;
+        QTest::newRow("backspace over blanks")
+            << indented << 6 << 6 << keys("Backspace") << "      89" + below << false;
+        QTest::newRow("smart return")
+            << indented << 9 << 9 << keys("Return") << "        8\n        9" + below << false;
+        QTest::newRow("comment toggle")
+            << rows << 7 << 7 << keys("Ctrl+/") << "# 0123456789" + below << false;
+        QTest::newRow("comment toggle onto a shorter row")
+            << QStringLiteral("abcdefghij\nab\n0123456789") << 7 << 7 << keys("Ctrl+/")
+            << QStringLiteral("# abcdefghij\nab\n0123456789") << false;
+        QTest::newRow("comment toggle over rows")
+            << rows << 3 << 16 << keys("Ctrl+/") << "# 0123456789\n# abcdefghij\nab\nklmnopqrst" << false;
+        QTest::newRow("find bar: replace")
+            << rows << 0 << 0 << QList {findAndReplace(QStringLiteral("2345"), QStringLiteral("X"), false)}
+            << "01X6789" + below << false;
+        QTest::newRow("find bar: replace all")
+            << rows << 6 << 6 << QList {findAndReplace(QStringLiteral("3"), QStringLiteral("XYZ"), true)}
+            << "012XYZ456789" + below << false;
+    }
+
+    void verticalMoves_fromWhereTheEditLeftTheCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QList<Step>, edit);
+        QFETCH(QString, edited);
+        QFETCH(bool, qtHasTheEdit);
+
+        auto editor = editorWith(text, {codeExtensionProvider<FindReplacePanel>()}, hashComments());
+        putCaret(editor.get(), anchor, position);
+        editor->resize(400, 200);
+        editor->show();
+        QPlainTextEdit reference;
+        layOutAs(&reference, editor.get());
+        reference.setPlainText(text);
+        putCaret(&reference, anchor, position);
+        reference.show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()) && QTest::qWaitForWindowExposed(&reference));
+
+        // The caret and the signals so far, after the step named.
+        struct Watch
+        {
+            QPlainTextEdit *editor;
+            QSignalSpy moved {editor, &QPlainTextEdit::cursorPositionChanged};
+            QSignalSpy selected {editor, &QPlainTextEdit::selectionChanged};
+            QString after(const QString &step) const
+            {
+                const QTextCursor caret = editor->QPlainTextEdit::textCursor();
+                return QStringLiteral("after %1: caret %2-%3, %4 moves, %5 selection changes")
+                    .arg(step)
+                    .arg(caret.anchor())
+                    .arg(caret.position())
+                    .arg(moved.count())
+                    .arg(selected.count());
+            }
+        };
+        Watch watched {editor.get()};
+        Watch qt {&reference};
+        for (qsizetype i = 0; i < edit.size(); ++i) {
+            edit.at(i)(editor.get());
+            if (qtHasTheEdit) {
+                edit.at(i)(&reference);
+                const QString step = QStringLiteral("edit step %1").arg(i);
+                QCOMPARE(watched.after(step), qt.after(step));
+            }
+        }
+        QCOMPARE(editor->toPlainText(), edited);
+        if (!qtHasTheEdit) {
+            reference.setPlainText(edited);
+            putCaret(&reference, editor->textCursor().anchor(), editor->textCursor().position());
+            for (QSignalSpy *spy : {&watched.moved, &watched.selected, &qt.moved, &qt.selected})
+                spy->clear();
+        }
+        QCOMPARE(reference.toPlainText(), edited);
+
+        // Down, back up, then down through the short row and back.
+        const Qt::Key moves[]
+            = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up};
+        for (qsizetype i = 0; i < qsizetype(std::size(moves)); ++i) {
+            QTest::keyClick(editor.get(), moves[i]);
+            QTest::keyClick(&reference, moves[i]);
+            const QString step = QStringLiteral("move %1 (%2)").arg(i).arg(QKeySequence(moves[i]).toString());
+            QCOMPARE(watched.after(step), qt.after(step));
+        }
+    }
+
+    // An edit that moves the caret while it is out of view leaves the view where it
+    // is; Up and Down, and copies of the caret, still go from where the caret stands.
+    void verticalMoves_afterAnEditOutOfView_data()
+    {
+        QTest::addColumn<QList<Step>>("edit");
+        QTest::addColumn<bool>("viewKept");
+
+        QTest::newRow("typed") << keys("A") << false;
+        QTest::newRow("find bar: replace all")
+            << QList {findAndReplace(QStringLiteral("3"), QStringLiteral("XY"), true)} << true;
+    }
+
+    void verticalMoves_afterAnEditOutOfView()
+    {
+        QFETCH(QList<Step>, edit);
+        QFETCH(bool, viewKept);
+
+        const QString text = QStringList(100, QStringLiteral("0123456789")).join(u'\n');
+        auto editor = editorWith(text, {codeExtensionProvider<FindReplacePanel>()});
+        editor->resize(400, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        putCaret(editor.get(), 80 * 11 + 6, 80 * 11 + 6);
+        editor->verticalScrollBar()->setValue(0);
+        QVERIFY(!editor->isCursorInVisibleArea(editor->QPlainTextEdit::textCursor()));
+
+        QSignalSpy scrolled(editor.get(), &QScrivane::contentScrolled);
+        for (const Step &step : std::as_const(edit))
+            step(editor.get());
+        if (viewKept)
+            QCOMPARE(scrolled.count(), 0);
+        const QTextCursor caret = editor->QPlainTextEdit::textCursor();
+        QCOMPARE(caret.blockNumber(), 80);
+        QCOMPARE(caret.positionInBlock(), 7);
+
+        QPlainTextEdit reference;
+        layOutAs(&reference, editor.get());
+        reference.setPlainText(editor->toPlainText());
+        putCaret(&reference, caret.position(), caret.position());
+        QTextCursor below = reference.textCursor();
+        below.movePosition(QTextCursor::Down);
+
+        QTextCursor copy = editor->textCursor();
+        copy.movePosition(QTextCursor::Down);
+        QCOMPARE(copy.position(), below.position());
+        QTest::keyClick(editor.get(), Qt::Key_Down);
+        QCOMPARE(editor->QPlainTextEdit::textCursor().position(), below.position());
+        QVERIFY(editor->isCursorInVisibleArea(editor->QPlainTextEdit::textCursor()));
     }
 
     // Keys handed to the editing rules.
