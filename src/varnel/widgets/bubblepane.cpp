@@ -15,6 +15,8 @@ QBubblepane::QBubblepane(QWidget *parent)
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The panel takes the theme's colours as it is painted.
+    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QBubblepane::~QBubblepane() = default;

@@ -1,7 +1,6 @@
 #include "varnel/widgets/fieldrix.h"
 
 #include "varnel/errors.h"
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/stylesheetproperties_p.h"
 
@@ -50,7 +49,8 @@ QFieldrix::QFieldrix(const QString &text, QValidator *validator)
         this,
         {{"focusedBorderColor", black}, {"invalidBorderColor", black}, {"invalidFocusedBorderColor", black}});
 
-    _clearButton = new ClearButton(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+    _clearButton = new ClearButton(QIcon());
+    _clearButton->setNamedIcon(QStringLiteral("closeSmall"));
     _clearButton->hide();
 
     _hBox = QHBox(QList<QWidget *>(), QBoxMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0),

@@ -38,7 +38,7 @@ QInfoBadge::QInfoBadge(const QString &text, Level level, QWidget *parent)
     new StyleSheetProperties(this,
                              {{"informationColor", fixed(_informationColor)},
                               {"successColor", fixed(_successColor)},
-                              {"attentionColor", [] { return QVariant(themeAttentionColor()); }},
+                              {"attentionColor", [] { return QVariant(themeAttentionColor()); }, true},
                               {"warningColor", fixed(_warningColor)},
                               {"errorColor", fixed(_errorColor)}});
 }

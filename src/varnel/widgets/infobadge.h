@@ -34,7 +34,8 @@ public:
     QColor levelColor() const;
 
     /// @{ The level colours: fixed greys, greens, ambers and reds, the attention
-    /// colour the theme's strongest accent, until a style sheet or a caller sets them.
+    /// colour the theme's strongest accent (that of the theme in force, after a
+    /// switch too), until a style sheet or a caller sets them.
     QColor getInformationColor() const;
     void setInformationColor(const QColor &color);
     QColor getSuccessColor() const;

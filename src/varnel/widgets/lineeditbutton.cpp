@@ -1,7 +1,6 @@
 #include "varnel/widgets/lineeditbutton.h"
 
 #include "varnel/errors.h"
-#include "varnel/gui/theme.h"
 
 namespace varnel {
 
@@ -45,14 +44,16 @@ void LineEditButton::_actionChanged()
 
 ClearButton::~ClearButton() = default;
 
+// Named, so that the icon shown is drawn anew in the next theme's colours: the former
+// theme's glyph would be nearly invisible on the new background.
 void ClearButton::enterEvent(QEnterEvent *)
 {
-    setIcon(QTheme::instance()->icon(QStringLiteral("closeSmallHovered")));
+    setNamedIcon(QStringLiteral("closeSmallHovered"));
 }
 
 void ClearButton::leaveEvent(QEvent *)
 {
-    setIcon(QTheme::instance()->icon(QStringLiteral("closeSmall")));
+    setNamedIcon(QStringLiteral("closeSmall"));
 }
 
 } // namespace varnel

@@ -89,6 +89,11 @@ QDialogButtonBox::StandardButton runNoticard(const char *title, const QString &i
     Noticard dialog;
     dialog.setWindowTitle(QCoreApplication::translate("", title));
     dialog.icon = QTheme::instance()->icon(iconName);
+    // A theme switch while the box is up draws the icon in the new theme's colours.
+    QObject::connect(QTheme::instance(), &QTheme::changed, &dialog, [&dialog, iconName] {
+        dialog.icon = QTheme::instance()->icon(iconName);
+        dialog.update();
+    });
     dialog.messageLabel->setText(message);
     dialog.buttonBox->setStandardButtons(buttons);
     // No stands for "no default at all"; a button that is not shown marks nothing.

@@ -194,6 +194,9 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
                              {{"separatorColor", black},
                               {"shortcutTextColorEnabled", black},
                               {"shortcutTextColorDisabled", black}});
+    // Check marks and sub-menu chevrons take the theme's colours as they are painted;
+    // the row widgets are repainted with the rows.
+    connect(QTheme::instance(), &QTheme::changed, this, [this] { viewport()->update(); });
 }
 
 MenuActionListWidget::~MenuActionListWidget() = default;

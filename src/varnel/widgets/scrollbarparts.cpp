@@ -37,7 +37,7 @@ QScrollBarHandle::QScrollBarHandle(QWidget *parent)
     : QWidget(parent)
     , _handleColor(themeHandleColor())
 {
-    new StyleSheetProperties(this, {{"handleColor", [] { return QVariant(themeHandleColor()); }}});
+    new StyleSheetProperties(this, {{"handleColor", [] { return QVariant(themeHandleColor()); }, true}});
 }
 
 QScrollBarHandle::~QScrollBarHandle() = default;
@@ -63,7 +63,7 @@ QScrollBarGroove::QScrollBarGroove(QWidget *parent)
     : QWidget(parent)
     , _grooveColor(themeGrooveColor())
 {
-    new StyleSheetProperties(this, {{"grooveColor", [] { return QVariant(themeGrooveColor()); }}});
+    new StyleSheetProperties(this, {{"grooveColor", [] { return QVariant(themeGrooveColor()); }, true}});
 }
 
 QScrollBarGroove::~QScrollBarGroove() = default;

@@ -19,7 +19,8 @@ public:
     explicit QScrollBarHandle(QWidget *parent = nullptr);
     ~QScrollBarHandle() override;
 
-    /// The theme's strong background until a style sheet or a caller sets it.
+    /// The strong background of the theme in force (after a switch too) until a style
+    /// sheet or a caller sets it.
     QColor getHandleColor() const;
     void setHandleColor(const QColor &color);
 
@@ -41,7 +42,8 @@ public:
     explicit QScrollBarGroove(QWidget *parent = nullptr);
     ~QScrollBarGroove() override;
 
-    /// The theme's faint background until a style sheet or a caller sets it.
+    /// The faint background of the theme in force (after a switch too) until a style
+    /// sheet or a caller sets it.
     QColor getGrooveColor() const;
     void setGrooveColor(const QColor &color);
 

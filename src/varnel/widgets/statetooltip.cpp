@@ -73,6 +73,8 @@ QStateToolTip::QStateToolTip(const QString &title, const QString &content, QWidg
         hide();
         Q_EMIT closed();
     });
+    // Without a style sheet the panel takes the theme's colours as it is painted.
+    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QStateToolTip::~QStateToolTip() = default;

@@ -1,5 +1,7 @@
 #include "varnel/widgets/stylesheetproperties_p.h"
 
+#include "varnel/gui/theme.h"
+
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -22,20 +24,39 @@ StyleSheetProperties::StyleSheetProperties(QWidget *widget, QList<Property> prop
     , _widget(widget)
 {
     _entries.reserve(properties.size());
-    for (Property &property : properties)
-        _entries.append({QByteArray(property.name), std::move(property.fallback), QVariant(), false});
+    bool themed = false;
+    for (Property &property : properties) {
+        _entries.append({QByteArray(property.name), std::move(property.fallback), property.themed, QVariant(),
+                         false, true});
+        themed = themed || property.themed;
+    }
     widget->installEventFilter(this);
+    // Dropped with this helper, and so with the widget.
+    if (themed)
+        connect(QTheme::instance(), &QTheme::changed, this, &StyleSheetProperties::_followTheme);
 }
 
 StyleSheetProperties::~StyleSheetProperties() = default;
 
 void StyleSheetProperties::written(const QObject *widget, const char *name)
 {
-    if (!polishing || polishing->_widget != widget)
-        return;
-    for (Entry &entry : polishing->_entries) {
+    StyleSheetProperties *properties = polishing && polishing->_widget == widget ? polishing : nullptr;
+    if (!properties) {
+        // Another writer: the host, or a polish that Qt runs before the style change
+        // reaches the filter (the one that follows it tells what the sheet sets).
+        for (QObject *child : widget->children()) {
+            properties = dynamic_cast<StyleSheetProperties *>(child);
+            if (properties)
+                break;
+        }
+        if (!properties || properties->_applying)
+            return;
+    }
+    for (Entry &entry : properties->_entries) {
         if (entry.name == name) {
-            entry.writtenByPolish = true;
+            entry.holdsFallback = false;
+            if (properties == polishing)
+                entry.writtenByPolish = true;
             return;
         }
     }
@@ -76,9 +97,24 @@ void StyleSheetProperties::_follow(const std::function<void()> &polish)
             entry.sheetValue = value;
         } else if (entry.sheetValue.isValid()) {
             if (value == entry.sheetValue)
-                _widget->setProperty(entry.name.constData(), entry.fallback());
+                _applyFallback(entry);
             entry.sheetValue = QVariant();
         }
+    }
+}
+
+void StyleSheetProperties::_applyFallback(Entry &entry)
+{
+    const QScopedValueRollback<bool> applying(_applying, true);
+    _widget->setProperty(entry.name.constData(), entry.fallback());
+    entry.holdsFallback = true;
+}
+
+void StyleSheetProperties::_followTheme()
+{
+    for (Entry &entry : _entries) {
+        if (entry.themed && entry.holdsFallback)
+            _applyFallback(entry);
     }
 }
 

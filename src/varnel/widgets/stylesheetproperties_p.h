@@ -24,6 +24,10 @@ namespace varnel {
 /// former sheet set and that still holds that value then takes its fallback, read
 /// at that moment; a value the host gave it since is kept, as is every value the
 /// host gives a property that no sheet sets.
+///
+/// A property whose fallback comes from the theme takes the new theme's value on
+/// every theme change for as long as it holds its fallback: neither the sheet in
+/// force nor the host has set it since it last took the fallback.
 class StyleSheetProperties final : public QObject
 {
 public:
@@ -32,6 +36,8 @@ public:
         const char *name;
         /// The value without a sheet, as a fresh widget has it.
         std::function<QVariant()> fallback;
+        /// Whether the fallback is read from the theme.
+        bool themed = false;
     };
 
     StyleSheetProperties(QWidget *widget, QList<Property> properties);
@@ -48,18 +54,27 @@ private:
     {
         QByteArray name;
         std::function<QVariant()> fallback;
+        bool themed;
         /// What the sheet in force set, read back; invalid when it sets nothing.
         QVariant sheetValue;
         bool writtenByPolish = false;
+        /// Nobody has set the property since it last took its fallback (or since the
+        /// widget was made with it).
+        bool holdsFallback = true;
     };
 
     // Runs `polish`, which polishes the widget, noting what it writes; then a
     // property the former sheet set and the sheet in force leaves alone takes its
     // fallback, unless the host has changed it since.
     void _follow(const std::function<void()> &polish);
+    // Gives the property its fallback as read now.
+    void _applyFallback(Entry &entry);
+    void _followTheme();
 
     QWidget *_widget;
     QList<Entry> _entries;
+    /// Set while _applyFallback() writes, so that the write is not taken for the host's.
+    bool _applying = false;
 };
 
 } // namespace varnel

@@ -92,6 +92,11 @@ QToolTip::QToolTip(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_container);
     _updateColors();
+    // The texts' colours are set from the theme, the panel's read as it is painted.
+    connect(QTheme::instance(), &QTheme::changed, this, [this] {
+        _updateColors();
+        update();
+    });
     // Unset, the colours follow the theme.
     const auto unset = [] { return QVariant(QColor()); };
     new StyleSheetProperties(this,

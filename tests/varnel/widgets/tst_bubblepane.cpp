@@ -1,3 +1,5 @@
+#include "themeswitch.h"
+
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/bubblepane.h"
 #include "varnel/widgets/layout.h"
@@ -6,6 +8,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace varnel;
 
@@ -51,7 +55,16 @@ private Q_SLOTS:
     void paintsRoundedPanelInThemeColours();
     void directConstructionStillSetsUp();
     void closeDeletes();
+    void themeSwitchWhileShown_data();
+    void themeSwitchWhileShown();
+    void cleanup();
 };
+
+void TestBubblepane::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    QTheme::instance()->setDark(false);
+}
 
 void TestBubblepane::setupRunsOnceAfterFlags()
 {
@@ -107,6 +120,40 @@ void TestBubblepane::closeDeletes()
     pane->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!pane);
+}
+
+void TestBubblepane::themeSwitchWhileShown_data()
+{
+    QTest::addColumn<QStringList>("before"); // theme steps before the pane is made
+    QTest::addColumn<QStringList>("after"); // and while it is shown
+    for (const auto &[name, before, after] : themeSwitches())
+        QTest::newRow(name) << before << after;
+}
+
+// A theme switch while the pane is open ends as a pane opened under the new theme,
+// on screen too.
+void TestBubblepane::themeSwitchWhileShown()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const auto open = [] {
+        Pane *pane = QBubblepane::create<Pane>();
+        pane->resize(120, 80);
+        pane->show();
+        return QTest::qWaitForWindowExposed(pane) ? pane : nullptr;
+    };
+
+    runThemeSteps(before);
+    const std::unique_ptr<Pane> pane(open());
+    QVERIFY(pane);
+    runThemeSteps(after);
+    QVERIFY(showsWhatItPaints(pane.get()));
+    const QImage image = pane->grab().toImage();
+    pane->hide();
+
+    const std::unique_ptr<Pane> fresh(open());
+    QVERIFY(fresh);
+    QCOMPARE(image, fresh->grab().toImage());
 }
 
 QTEST_MAIN(TestBubblepane)

@@ -1,6 +1,8 @@
 // The line edit's buttons, its completion menu and the edit itself; how the edit
 // drives the menu while the user types is in tst_fieldrix_completion.cpp.
 
+#include "themeswitch.h"
+
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
@@ -13,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -156,6 +159,8 @@ private Q_SLOTS:
     void checkableButtonAndActionAgree();
     void secondBindingAddsToTheFirst();
     void clearButtonSwapsIconOnHover();
+    void themeSwitchWhileShown_data();
+    void themeSwitchWhileShown();
 
     void newMenu();
     void setCompletion_data();
@@ -342,11 +347,76 @@ void TestFieldrix::clearButtonSwapsIconOnHover()
     QVERIFY(button.toolTip().isEmpty());
     QVERIFY(!button.action());
 
-    // Looked up anew at each enter: a theme change shows at the next one.
+    // The icon shown follows a theme change at once, hovered or not.
     QTheme::instance()->setDark(true);
-    QCOMPARE(imageOf(button.icon()), normal);
+    QCOMPARE(imageOf(button.icon()), imageOf(QTheme::instance()->icon(QStringLiteral("closeSmall"))));
+    QVERIFY(imageOf(button.icon()) != normal);
     QApplication::sendEvent(&button, &enter);
     QCOMPARE(imageOf(button.icon()), imageOf(QTheme::instance()->icon(QStringLiteral("closeSmallHovered"))));
+}
+
+void TestFieldrix::themeSwitchWhileShown_data()
+{
+    QTest::addColumn<QString>("pointer"); // where the pointer went: "away", "on" or "off" the clear button
+    QTest::addColumn<QStringList>("before"); // theme steps before the edit is made
+    QTest::addColumn<QStringList>("after"); // and while it is shown
+    for (const char *pointer : {"away", "on", "off"}) {
+        for (const auto &[name, before, after] : themeSwitches())
+            QTest::addRow("pointer %s, %s", pointer, name) << QString::fromLatin1(pointer) << before << after;
+    }
+}
+
+// A theme switch while the edit shows its clear button ends as an edit made under the
+// new theme: the clear button's icon is the new theme's, hovered or not.
+void TestFieldrix::themeSwitchWhileShown()
+{
+    QFETCH(QString, pointer);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    // A caret that blinks would make the two images differ by chance.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+
+    const auto show = [&pointer](std::unique_ptr<Window> &window) -> Edit * {
+        auto *edit = new Edit(QStringLiteral("text"));
+        edit->setClearButtonEnabled(true);
+        edit->addAction(iconAction(QStringLiteral("find"), edit));
+        window = std::make_unique<Window>(edit);
+        window->widget.resize(240, 80);
+        if (!QTest::qWaitForWindowActive(&window->widget))
+            return nullptr;
+        edit->setFocus();
+        if (!QTest::qWaitFor([edit] { return edit->_clearButton->isVisible(); }))
+            return nullptr;
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QEvent leave(QEvent::Leave);
+        if (pointer != QLatin1String("away"))
+            QApplication::sendEvent(edit->_clearButton, &enter);
+        if (pointer == QLatin1String("off"))
+            QApplication::sendEvent(edit->_clearButton, &leave);
+        return edit;
+    };
+
+    runThemeSteps(before);
+    std::unique_ptr<Window> window;
+    Edit *edit = show(window);
+    QVERIFY(edit);
+    runThemeSteps(after);
+    QVERIFY(showsWhatItPaints(&window->widget));
+    const QImage icon = imageOf(edit->_clearButton->icon());
+    const QImage image = edit->grab().toImage();
+    QCOMPARE(
+        icon,
+        imageOf(QTheme::instance()->icon(pointer == QLatin1String("on") ? QStringLiteral("closeSmallHovered")
+                                                                        : QStringLiteral("closeSmall"))));
+
+    std::unique_ptr<Window> freshWindow;
+    Edit *fresh = show(freshWindow);
+    QVERIFY(fresh);
+    QCOMPARE(fresh->size(), edit->size());
+    QCOMPARE(icon, imageOf(fresh->_clearButton->icon()));
+    QCOMPARE(image, fresh->grab().toImage());
 }
 
 // ---------------------------------------------------------------------------------------------

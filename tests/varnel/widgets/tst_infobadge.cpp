@@ -1,3 +1,5 @@
+#include "themeswitch.h"
+
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/infobadge.h"
 
@@ -11,6 +13,12 @@ class TestInfoBadge : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        QTheme::instance()->setDark(false);
+    }
+
     void paintsTheColourOfItsLevel_data()
     {
         QTest::addColumn<Level>("level");
@@ -50,6 +58,49 @@ private Q_SLOTS:
         QCOMPARE(badge.sizeHint().width(), badge.sizeHint().height());
         badge.setText(QStringLiteral("1234"));
         QVERIFY(badge.sizeHint().width() > badge.sizeHint().height());
+    }
+
+    // The attention colour comes from the theme: a switch while the badge is shown
+    // ends as a badge made under the new theme, unless the sheet in force or the
+    // host has set the colour.
+    void themeSwitchWhileShown_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QColor>("expected");
+        for (const ThemedColourCase &c : themedColourCases(&Palette::COLOR_ACCENT_3))
+            QTest::newRow(c.name) << c.before << c.after << c.expected;
+    }
+
+    void themeSwitchWhileShown()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QColor, expected);
+        const bool hostColour = after.contains(QStringLiteral("host"));
+        const auto show = [](QWidget &host) {
+            auto *badge = new QInfoBadge(QStringLiteral("7"), Level::Attention, &host);
+            badge->resize(badge->sizeHint());
+            host.resize(40, 30);
+            host.show();
+            return QTest::qWaitForWindowExposed(&host) ? badge : nullptr;
+        };
+
+        runThemeSteps(before);
+        QWidget host;
+        QInfoBadge *badge = show(host);
+        QVERIFY(badge);
+        runThemeSteps(after, [&](const QString &) { badge->setAttentionColor(Qt::red); });
+        QVERIFY(showsWhatItPaints(&host));
+
+        QWidget freshHost;
+        QInfoBadge *fresh = show(freshHost);
+        QVERIFY(fresh);
+        if (hostColour)
+            fresh->setAttentionColor(Qt::red);
+        QCOMPARE(badge->getAttentionColor(), expected);
+        QCOMPARE(fresh->getAttentionColor(), expected);
+        QCOMPARE(badge->grab().toImage(), fresh->grab().toImage());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "modalstep.h"
+#include "themeswitch.h"
 
 #include "varnel/gui/lingua_setup.h"
 #include "varnel/gui/theme.h"
@@ -92,6 +93,70 @@ class TestNoticard : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        QTheme::instance()->setDark(false);
+    }
+
+    void themeSwitchWhileShown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("iconName");
+        QTest::addColumn<QStringList>("before"); // theme steps before the box runs
+        QTest::addColumn<QStringList>("after"); // and while it is up
+        const QList<std::tuple<Kind, const char *, const char *>> kinds = {
+            {Question, "question", "questionDialog"},
+            {Information, "information", "informationDialog"},
+            {Warning, "warning", "warningDialog"},
+            {Critical, "critical", "errorDialog"},
+        };
+        for (const auto &[kind, what, iconName] : kinds) {
+            for (const auto &[name, before, after] : themeSwitches()) {
+                QTest::addRow("%s, %s", what, name)
+                    << int(kind) << QString::fromLatin1(iconName) << before << after;
+            }
+        }
+    }
+
+    // A theme switch while a message box is up ends as a box opened under the new
+    // theme: its icon in the new theme's colours, on screen too.
+    void themeSwitchWhileShown()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, iconName);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        struct Shown
+        {
+            bool ran = false;
+            QImage icon;
+            QImage image;
+        };
+        const auto runWith = [kind](const QStringList &steps) {
+            Shown shown;
+            whenModal<Noticard>([&shown, steps](Noticard *dialog) {
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                runThemeSteps(steps);
+                QVERIFY(showsWhatItPaints(dialog));
+                shown.icon = dialog->icon.pixmap(dialog->iconSize).toImage();
+                shown.image = dialog->grab().toImage();
+                shown.ran = true;
+            });
+            run(Kind(kind), QStringLiteral("Save the changes?"), std::nullopt, QDialogButtonBox::No);
+            return shown;
+        };
+
+        runThemeSteps(before);
+        const Shown live = runWith(after);
+        QVERIFY(live.ran);
+        const Shown fresh = runWith({});
+        QVERIFY(fresh.ran);
+        QCOMPARE(live.icon, QTheme::instance()->icon(iconName).pixmap(QSize(40, 40)).toImage());
+        QCOMPARE(live.icon, fresh.icon);
+        QCOMPARE(live.image, fresh.image);
+    }
+
     void classFunctions_results_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,3 +1,5 @@
+#include "themeswitch.h"
+
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
@@ -109,6 +111,7 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanup();
     void sectionLayout_data();
     void sectionLayout();
     void misuseChecks();
@@ -131,9 +134,17 @@ private Q_SLOTS:
     void paintSeparator();
     void paintShortcut();
     void paintCheckMark();
+    void themeSwitchWhileShown_data();
+    void themeSwitchWhileShown();
     void paintKeepsPainterState();
     void boxMargins();
 };
+
+void TestOrbilist::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    QTheme::instance()->setDark(false);
+}
 
 void TestOrbilist::sectionLayout_data()
 {
@@ -833,6 +844,64 @@ void TestOrbilist::paintCheckMark()
     }
     ShortcutMenuItemDelegate shortcutDelegate;
     QCOMPARE(inkColumns(paintWith(shortcutDelegate), 0, 20, ink).first, -1);
+}
+
+void TestOrbilist::themeSwitchWhileShown_data()
+{
+    QTest::addColumn<int>("selected"); // the row made current; -1 for none
+    QTest::addColumn<QStringList>("before"); // theme steps before the menu is made
+    QTest::addColumn<QStringList>("after"); // and while it is shown
+    // Rows: the checked action, the disabled one, the sub-menu.
+    for (const auto &[row, what] : {std::pair {-1, "no row made current"},
+                                    {0, "the checked row current"},
+                                    {2, "the sub-menu row current"}}) {
+        for (const auto &[name, before, after] : themeSwitches())
+            QTest::addRow("%s, %s", what, name) << row << before << after;
+    }
+}
+
+// A theme switch while the menu is open ends as a menu opened under the new theme:
+// check marks and sub-menu chevrons in the new theme's colours, on screen too.
+void TestOrbilist::themeSwitchWhileShown()
+{
+    QFETCH(int, selected);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QObject owner;
+    const auto open = [&](Menu &menu, QOrbilist &sub) {
+        menu.setCheckStateVisible(true);
+        auto *checked = new Action(QStringLiteral("Wrap Lines"), &owner);
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        auto *disabled = new Action(QStringLiteral("Copy"), &owner);
+        disabled->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+        disabled->setEnabled(false);
+        menu.addActions({checked, disabled});
+        menu.addMenu(&sub);
+        menu.show(QPoint(100, 100));
+        if (!QTest::qWaitForWindowExposed(&menu))
+            return false;
+        if (selected >= 0)
+            menu._view->setCurrentRow(selected);
+        return true;
+    };
+
+    runThemeSteps(before);
+    Menu menu;
+    QOrbilist sub(QStringLiteral("More"));
+    QVERIFY(open(menu, sub));
+    runThemeSteps(after);
+    QVERIFY(showsWhatItPaints(&menu));
+    const QImage image = menu.grab().toImage();
+    const QSize size = menu.size();
+    // Closed first: the fresh menu is then the only one open, as this one was.
+    menu.close();
+
+    Menu fresh;
+    QOrbilist freshSub(QStringLiteral("More"));
+    QVERIFY(open(fresh, freshSub));
+    QCOMPARE(fresh.size(), size);
+    QCOMPARE(image, fresh.grab().toImage());
 }
 
 void TestOrbilist::paintKeepsPainterState()

@@ -1,3 +1,5 @@
+#include "themeswitch.h"
+
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/statetooltip.h"
 
@@ -11,6 +13,12 @@ class TestStateToolTip : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        QTheme::instance()->setDark(false);
+    }
+
     void closeButtonHidesThePanel()
     {
         QWidget window;
@@ -37,6 +45,43 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(image.width() - 3, image.height() / 2),
                  QColor::fromString(palette.COLOR_BACKGROUND_3));
         QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor::fromString(palette.COLOR_BACKGROUND_6));
+    }
+
+    void themeSwitchWhileShown_data()
+    {
+        QTest::addColumn<QStringList>("before"); // theme steps before the panel is made
+        QTest::addColumn<QStringList>("after"); // and while it is shown
+        for (const auto &[name, before, after] : themeSwitches())
+            QTest::newRow(name) << before << after;
+    }
+
+    // A theme switch while the panel is shown ends as a panel made under the new
+    // theme, on screen too.
+    void themeSwitchWhileShown()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const auto show = [](QWidget &window) {
+            auto *tip = new QStateToolTip(QStringLiteral("Indexing"), QStringLiteral("3 of 9"), &window);
+            tip->move(10, 10);
+            tip->resize(tip->sizeHint());
+            window.resize(tip->width() + 20, tip->height() + 20);
+            window.show();
+            return QTest::qWaitForWindowExposed(&window) ? tip : nullptr;
+        };
+
+        runThemeSteps(before);
+        QWidget window;
+        QStateToolTip *tip = show(window);
+        QVERIFY(tip);
+        runThemeSteps(after);
+        QVERIFY(showsWhatItPaints(&window));
+
+        QWidget freshWindow;
+        QStateToolTip *fresh = show(freshWindow);
+        QVERIFY(fresh);
+        QCOMPARE(fresh->size(), tip->size());
+        QCOMPARE(tip->grab().toImage(), fresh->grab().toImage());
     }
 };
 

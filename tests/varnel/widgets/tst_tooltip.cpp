@@ -1,3 +1,5 @@
+#include "themeswitch.h"
+
 #include "varnel/errors.h"
 #include "varnel/widgets/tooltip.h"
 
@@ -51,7 +53,16 @@ private Q_SLOTS:
     void showsAButtonActionsShortcut();
     void styleSheetReachesTheContainer();
     void nullWidgetIsRefused();
+    void themeSwitchWhileShown_data();
+    void themeSwitchWhileShown();
+    void cleanup();
 };
+
+void TestToolTip::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    QTheme::instance()->setDark(false);
+}
 
 void TestToolTip::placement_data()
 {
@@ -332,6 +343,53 @@ void TestToolTip::styleSheetReachesTheContainer()
 void TestToolTip::nullWidgetIsRefused()
 {
     QVERIFY_THROWS_EXCEPTION(TypeError, QToolTipFilter(nullptr));
+}
+
+void TestToolTip::themeSwitchWhileShown_data()
+{
+    QTest::addColumn<int>("shortcut"); // 0 none, 1 enabled, 2 disabled
+    QTest::addColumn<QStringList>("before"); // theme steps before the tip is made
+    QTest::addColumn<QStringList>("after"); // and while it is shown
+    for (const auto &[shortcut, what] :
+         {std::pair {0, "no shortcut"}, {1, "a shortcut"}, {2, "a disabled shortcut"}}) {
+        // The theme alone: a sheet applied with it sets the texts' colours itself.
+        for (const auto &[name, before, after] : themeSwitches().mid(0, 2))
+            QTest::addRow("%s, %s", what, name) << shortcut << before << after;
+    }
+}
+
+// A theme switch while the tip is shown ends as a tip made under the new theme: its
+// panel and its texts in the new theme's colours, on screen too.
+void TestToolTip::themeSwitchWhileShown()
+{
+    QFETCH(int, shortcut);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const auto show = [shortcut](varnel::QToolTip &tip) {
+        tip.setText(QStringLiteral("Copy the selection"));
+        tip.setShortcut(shortcut ? QKeySequence(QStringLiteral("Ctrl+C")) : QKeySequence(), shortcut == 1);
+        tip.adjustSize();
+        tip.show();
+        return QTest::qWaitForWindowExposed(&tip);
+    };
+    const auto textColours = [](varnel::QToolTip &tip) {
+        QStringList colours;
+        for (const QLabel *label : tip.findChildren<QLabel *>())
+            colours << label->palette().color(QPalette::WindowText).name();
+        return colours;
+    };
+
+    runThemeSteps(before);
+    varnel::QToolTip tip;
+    QVERIFY(show(tip));
+    runThemeSteps(after);
+    QVERIFY(showsWhatItPaints(&tip));
+
+    varnel::QToolTip fresh;
+    QVERIFY(show(fresh));
+    QCOMPARE(fresh.size(), tip.size());
+    QCOMPARE(textColours(tip), textColours(fresh));
+    QCOMPARE(tip.grab().toImage(), fresh.grab().toImage());
 }
 
 QTEST_MAIN(TestToolTip)

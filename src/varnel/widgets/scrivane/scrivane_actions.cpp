@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QPointer>
+
+#include <utility>
 
 namespace varnel {
 
@@ -54,6 +57,30 @@ void QScrivane::_createActions()
     _unfoldAllAction = make("Unfold All", QIcon(), "Ctrl+Shift+=", "unfolding all", [this] {
         if (QTextDocumentEx *shown = document())
             shown->unfoldAllRegions();
+    });
+
+    // The theme's icons follow theme changes, as an editor made under the new theme
+    // shows them; an icon that the host gave an action in place of the theme's stays.
+    struct ThemeIcon
+    {
+        QPointer<QAction> action;
+        QString name;
+        qint64 shown;
+    };
+    QList<ThemeIcon> themeIcons;
+    for (const auto &[action, name] : {std::pair {_undoAction, QStringLiteral("undo")},
+                                       {_redoAction, QStringLiteral("redo")},
+                                       {_cutAction, QStringLiteral("cut")},
+                                       {_pasteAction, QStringLiteral("paste")},
+                                       {_copyAction, QStringLiteral("copy")}})
+        themeIcons.append({action, name, action->icon().cacheKey()});
+    connect(theme, &QTheme::changed, this, [themeIcons]() mutable {
+        for (ThemeIcon &icon : themeIcons) {
+            if (!icon.action || icon.action->icon().cacheKey() != icon.shown)
+                continue;
+            icon.action->setIcon(QTheme::instance()->icon(icon.name));
+            icon.shown = icon.action->icon().cacheKey();
+        }
     });
 
     addActions({_undoAction, _redoAction, _cutAction, _pasteAction, _copyAction, _selectAllAction,

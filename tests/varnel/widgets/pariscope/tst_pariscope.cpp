@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 
+#include "../themeswitch.h"
 #include "pariscopetesting.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -43,6 +45,61 @@ class TestPariscope : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        QTheme::instance()->setDark(false);
+    }
+
+    void themeSwitchWhileShown_data()
+    {
+        QTest::addColumn<bool>("collapsed"); // "Collapse Unchanged" on
+        QTest::addColumn<QStringList>("before"); // theme steps before the viewer is made
+        QTest::addColumn<QStringList>("after"); // and while it is shown
+        for (const bool collapsed : {false, true}) {
+            for (const auto &[name, before, after] : themeSwitches()) {
+                QTest::addRow("%s, %s", collapsed ? "collapsed" : "expanded", name)
+                    << collapsed << before << after;
+            }
+        }
+    }
+
+    // A theme switch while the viewer is shown ends as a viewer made under the new
+    // theme: the fold chevrons, the patch markers and the tool bar's icons in the new
+    // theme's colours, on screen too.
+    void themeSwitchWhileShown()
+    {
+        QFETCH(bool, collapsed);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        // A caret that blinks would make the images differ by chance.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        const QString base = numbered(30).join(u'\n');
+        const QString target = changedAt(30, {3, 20});
+        const auto show = [&]() -> std::unique_ptr<QPariscope> {
+            auto viewer = shownViewer(base, target);
+            if (viewer)
+                viewer->_foldAllAction->setChecked(collapsed);
+            return viewer;
+        };
+
+        runThemeSteps(before);
+        const std::unique_ptr<QPariscope> viewer = show();
+        QVERIFY(viewer);
+        // Settled first: what the comparison and the decorations still paint would
+        // repaint the margins by chance.
+        QVERIFY(showsWhatItPaints(viewer.get()));
+        QCoreApplication::processEvents();
+        runThemeSteps(after);
+        QVERIFY(showsWhatItPaints(viewer.get()));
+
+        const std::unique_ptr<QPariscope> fresh = show();
+        QVERIFY(fresh);
+        QCOMPARE(viewer->grab().toImage(), fresh->grab().toImage());
+    }
+
     void construction_state()
     {
         QPariscope viewer;

@@ -1,5 +1,7 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "../themeswitch.h"
+
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/extensions/completerextension.h"
@@ -11,6 +13,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -163,6 +166,57 @@ class TestScrivane : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        QTheme::instance()->setDark(false);
+    }
+
+    void themeSwitchWhileShown_data()
+    {
+        QTest::addColumn<QStringList>("before"); // theme steps before the editor is made
+        QTest::addColumn<QStringList>("after"); // and while it is shown
+        for (const auto &[name, before, after] : themeSwitches())
+            QTest::newRow(name) << before << after;
+    }
+
+    // A theme switch while the editor is shown ends as an editor made under the new
+    // theme: its actions, and so its context menu's rows, show the new theme's icons.
+    // An icon the host gave an action stays.
+    void themeSwitchWhileShown()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const auto iconImages = [](QScrivane &editor) {
+            QList<QImage> images;
+            for (const ::QAction *action : editor.actions())
+                images << action->icon().pixmap(QSize(16, 16)).toImage();
+            const auto *rows = editor._contextMenu->findChild<MenuActionListWidget *>();
+            for (int row = 0; row < rows->count(); ++row)
+                images << rows->item(row)->icon().pixmap(QSize(16, 16)).toImage();
+            return images;
+        };
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+
+        runThemeSteps(before);
+        QScrivane editor;
+        editor.setPlainText(QStringLiteral("one\ntwo"));
+        editor.resize(300, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QImage hostIcon = QIcon(red).pixmap(QSize(16, 16)).toImage();
+        editor._copyAction->setIcon(QIcon(red));
+        runThemeSteps(after);
+
+        QScrivane fresh;
+        fresh._copyAction->setIcon(QIcon(red));
+        QCOMPARE(editor._copyAction->icon().pixmap(QSize(16, 16)).toImage(), hostIcon);
+        QCOMPARE(editor._undoAction->icon().pixmap(QSize(16, 16)).toImage(),
+                 QTheme::instance()->icon(QStringLiteral("undo")).pixmap(QSize(16, 16)).toImage());
+        QCOMPARE(iconImages(editor), iconImages(fresh));
+    }
+
     void construction_defaults()
     {
         QScrivane editor;

@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 
+#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -17,6 +18,8 @@ DiffMendrail::DiffMendrail(QScrivane *editor, QPariscope *diffViewer)
     , _diffViewer(diffViewer)
 {
     setMouseTracking(true);
+    // The markers take the theme's colours as they are painted.
+    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 DiffMendrail::~DiffMendrail() = default;

@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 
+#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -22,6 +23,8 @@ DiffPleatbar::DiffPleatbar(QScrivane *editor, QPariscope *diffViewer)
     setMouseTracking(true);
     // The document the editor holds now; a document set later is not followed.
     connect(_document, &QTextDocumentEx::textEditChanged, this, &DiffPleatbar::_onTextEditChanged);
+    // The chevrons take the theme's colours as they are painted.
+    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 DiffPleatbar::~DiffPleatbar() = default;

@@ -53,6 +53,8 @@ Datemargin::Datemargin(QScrivane *editor)
     _hasData = false;
     _showTimestamp = false;
     _setupContextMenu();
+    // The text and the bands take the theme's colours as they are painted.
+    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 Datemargin::~Datemargin() = default;

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/datemargin.h"
 
+#include "../../themeswitch.h"
 #include "margintesting.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
@@ -32,6 +33,59 @@ class TestDatemargin : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        QTheme::instance()->setDark(false);
+    }
+
+    void themeSwitchWhileShown_data()
+    {
+        QTest::addColumn<bool>("timeShown");
+        QTest::addColumn<QStringList>("before"); // theme steps before the editor is made
+        QTest::addColumn<QStringList>("after"); // and while it is shown
+        for (const bool timeShown : {false, true}) {
+            for (const auto &[name, before, after] : themeSwitches()) {
+                QTest::addRow("%s, %s", timeShown ? "times shown" : "bands only", name)
+                    << timeShown << before << after;
+            }
+        }
+    }
+
+    // A theme switch while the margin is shown ends as a margin made under the new
+    // theme: its bands and times in the new theme's colours, on screen too.
+    void themeSwitchWhileShown()
+    {
+        QFETCH(bool, timeShown);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        // A caret that blinks would make the images differ by chance.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        const auto show = [timeShown]() -> std::unique_ptr<QScrivane> {
+            auto editor = shownEditorWithOnly<Datemargin>(numberedLines(6));
+            auto *panel = editor->extension<Datemargin>();
+            // Long past: the bands keep their faintest tint however long the test runs.
+            panel->setTimestamps(QStringLiteral("2;2020-01-01T09:30\n4;2020-02-01T10:00"));
+            panel->setTimestampVisible(timeShown);
+            if (!QTest::qWaitForWindowExposed(editor.get()))
+                return nullptr;
+            return editor;
+        };
+
+        runThemeSteps(before);
+        const std::unique_ptr<QScrivane> editor = show();
+        QVERIFY(editor);
+        runThemeSteps(after);
+        QVERIFY(showsWhatItPaints(editor.get()));
+
+        const std::unique_ptr<QScrivane> fresh = show();
+        QVERIFY(fresh);
+        QCOMPARE(editor->extension<Datemargin>()->grab().toImage(),
+                 fresh->extension<Datemargin>()->grab().toImage());
+    }
+
     void setTimestamps_parses_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,0 +1,151 @@
+#pragma once
+
+// Theme switches while widgets are shown: the steps a host takes, what a window
+// shows afterwards, and the cases of a colour that follows the theme.
+
+#include "varnel/gui/theme.h"
+#include "varnel/widgets/basestylesheet.h"
+#include "varnel/widgets/livrey.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+// The application style sheet of the light or the dark palette.
+inline QString applicationSheet(bool dark)
+{
+    using varnel::Palette;
+    return varnel::QLivrey(QFontMetrics(QApplication::font()), dark ? Palette::dark() : Palette::light())
+        .toString();
+}
+
+// Runs the steps in turn: "light" and "dark" switch the theme, "light sheet" and "dark
+// sheet" apply the application style sheet of that palette, "no sheet" removes it;
+// `other` handles any other step.
+inline void runThemeSteps(const QStringList &steps, const std::function<void(const QString &)> &other = {})
+{
+    for (const QString &step : steps) {
+        if (step == QLatin1String("light") || step == QLatin1String("dark"))
+            varnel::QTheme::instance()->setDark(step == QLatin1String("dark"));
+        else if (step == QLatin1String("no sheet"))
+            qApp->setStyleSheet(QString());
+        else if (step.endsWith(QLatin1String(" sheet")))
+            qApp->setStyleSheet(applicationSheet(step.startsWith(QLatin1String("dark"))));
+        else if (other)
+            other(step);
+    }
+}
+
+// A theme switch a host makes: the steps before its widgets are made and those made
+// while they are shown.
+struct ThemeSwitch
+{
+    const char *name;
+    QStringList before;
+    QStringList after;
+};
+
+// Both ways without a style sheet, and a switch that brings the new theme's sheet
+// along, as the gallery's choice does.
+inline QList<ThemeSwitch> themeSwitches()
+{
+    return {
+        {"light to dark", {}, {QStringLiteral("dark")}},
+        {"dark to light", {QStringLiteral("dark")}, {QStringLiteral("light")}},
+        {"light to dark with the sheets",
+         {QStringLiteral("light sheet")},
+         {QStringLiteral("dark"), QStringLiteral("dark sheet")}},
+    };
+}
+
+// What the window shows now, as its last paint left it. Unlike grab(), which paints
+// anew, it keeps what a missing repaint leaves behind. Null where the platform keeps
+// no image of the window.
+inline QImage shownImage(const QWidget *window)
+{
+    QBackingStore *store = window->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    return static_cast<const QImage *>(device)->copy(
+        QRect(QPoint(0, 0), window->size() * window->devicePixelRatio()));
+}
+
+// Whether the window shows what it paints now, once the repaints it asked for have
+// run; the limit only ends a hang. Where a translucent window leaves pixels
+// transparent, a store without alpha holds anything: those are not compared, and
+// the antialiased edges drawn over them may be off by a few levels.
+inline bool showsWhatItPaints(QWidget *window)
+{
+    const auto same = [window] {
+        const QImage shown = shownImage(window).convertToFormat(QImage::Format_ARGB32);
+        const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        if (shown.isNull() || shown.size() != painted.size())
+            return false;
+        const bool translucent = window->testAttribute(Qt::WA_TranslucentBackground);
+        const int tolerance = translucent ? 8 : 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const QRgb want = painted.pixel(x, y);
+                const QRgb got = shown.pixel(x, y);
+                if (translucent && qAlpha(want) < 255)
+                    continue;
+                if (qAbs(qRed(want) - qRed(got)) > tolerance || qAbs(qGreen(want) - qGreen(got)) > tolerance
+                    || qAbs(qBlue(want) - qBlue(got)) > tolerance || qAlpha(want) != qAlpha(got))
+                    return false;
+            }
+        }
+        return true;
+    };
+    return QTest::qWaitFor(same, 5000);
+}
+
+// A colour that a widget takes from one entry of the theme's palette until a style
+// sheet (which sets it from the same entry of its own palette) or the host (red)
+// sets it: the steps before the widget is made and shown, those after, and the
+// colour it then holds.
+struct ThemedColourCase
+{
+    const char *name;
+    QStringList before;
+    QStringList after;
+    QColor expected;
+};
+
+inline QList<ThemedColourCase> themedColourCases(QString varnel::Palette::*entry)
+{
+    using varnel::Palette;
+    const QColor light = QColor::fromString(Palette::light().*entry);
+    const QColor dark = QColor::fromString(Palette::dark().*entry);
+    const QColor red(Qt::red);
+    return {
+        {"light to dark", {}, {QStringLiteral("dark")}, dark},
+        {"dark to light", {QStringLiteral("dark")}, {QStringLiteral("light")}, light},
+        {"light sheet kept through dark", {QStringLiteral("light sheet")}, {QStringLiteral("dark")}, light},
+        {"dark sheet kept through light",
+         {QStringLiteral("dark"), QStringLiteral("dark sheet")},
+         {QStringLiteral("light")},
+         dark},
+        {"dark under the light sheet, then the sheet removed",
+         {QStringLiteral("light sheet")},
+         {QStringLiteral("dark"), QStringLiteral("no sheet")},
+         dark},
+        {"dark sheet removed, then dark",
+         {QStringLiteral("dark sheet")},
+         {QStringLiteral("no sheet"), QStringLiteral("dark")},
+         dark},
+        {"host colour kept through dark", {}, {QStringLiteral("host"), QStringLiteral("dark")}, red},
+        {"host colour under the sheet kept through its removal and dark",
+         {QStringLiteral("light sheet")},
+         {QStringLiteral("host"), QStringLiteral("no sheet"), QStringLiteral("dark")},
+         red},
+    };
+}
