@@ -86,8 +86,16 @@ QScrivane::QScrivane(QTextDocumentEx *document, QLanguageFeaturesPtr features,
 
     setScheme(Q_CODE_LIGHT);
 
-    // A document made here belongs to the editor for its whole life.
-    setDocument(document ? document : new QTextDocumentEx(this));
+    // A document made here belongs to the editor for its whole life. Like the one a
+    // QPlainTextEdit makes for itself, it starts with the editor's font (a parent's
+    // font may have come already); a document given keeps its own until the font
+    // changes, as in a QPlainTextEdit.
+    QTextDocumentEx *shown = document;
+    if (!shown) {
+        shown = new QTextDocumentEx(this);
+        shown->setDefaultFont(font());
+    }
+    setDocument(shown);
     setWordWrapMode(QTextOption::NoWrap);
 
     _control = new QTextEditControl(this);
@@ -132,6 +140,7 @@ QScrivane::QScrivane(QTextDocumentEx *document, QLanguageFeaturesPtr features,
     _lastCaretBlock = QTextBlock();
     _appliedFont = font();
     _constructed = true;
+    _followFontParent();
 }
 
 QScrivane::QScrivane(QWidget *parent)
@@ -188,7 +197,7 @@ void QScrivane::installExtension(const QCodeExtensionProvider &provider)
     try {
         // The editor's own style sheet keeps Qt from handing its font to new children,
         // and a font change reaches only the extensions installed by then.
-        extension->setFont(font());
+        extension->setFont(detail::heldFont(font()));
         extension->activate();
     } catch (...) {
         delete extension; // never listed: nobody else would delete it

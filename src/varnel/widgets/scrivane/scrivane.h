@@ -95,7 +95,9 @@ VARNEL_EXPORT int matchCount(const QString &pattern, const QString &sourceText, 
 /// toPlainText, setReadOnly, undo, redo, cut, paste, clear, setFont): calls made on
 /// a QScrivane reach them, while Qt's own code keeps calling Qt's. The readOnly and
 /// plainText properties reach the editor's setters, and a font that arrives through
-/// a style sheet or the parent is applied like one given to setFont().
+/// a style sheet, the parent or the application is applied like one given to
+/// setFont(). The editor takes the fonts of its parent and of the application as a
+/// QPlainTextEdit in its place does, its own style sheet notwithstanding.
 class VARNEL_EXPORT QScrivane : public QPlainTextEdit
 {
     Q_OBJECT
@@ -214,7 +216,8 @@ public:
     /// @}
 
     /// Qt's font, then the tab stop distance, every extension's font and the panel
-    /// layout follow it.
+    /// layout follow it. The extensions are given the font the editor ends with, the
+    /// attributes that font leaves unset taken from the parent.
     void setFont(const QFont &font);
 
     /// @{ Pass-throughs to the code decorator (nothing without one), the hover
@@ -296,6 +299,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     /// A null cursor is ignored: the caret stays where it was.
     void doSetTextCursor(const QTextCursor &cursor) override;
@@ -393,6 +397,13 @@ public:
 private:
     void _createActions();
     void _applyFont(const QFont &font);
+    /// Whether Qt would hand the parent's font to a QPlainTextEdit here but passes
+    /// the editor by, its own style sheet marking it.
+    bool _takesFontsAsUnstyled() const;
+    /// Has Qt resolve the font as for a QPlainTextEdit here; true when it changed.
+    bool _resolveFontAsUnstyled();
+    /// Watches the parent's font changes, and those of no former parent.
+    void _followFontParent();
     void _applyTabStopDistance();
     void _releaseExtensions();
     bool _dropMovedText(QDropEvent *e);
@@ -407,6 +418,9 @@ private:
     bool _constructed = false;
     bool _applyingFont = false;
     QFont _appliedFont;
+    QPointer<QWidget> _fontParent;
+    bool _resolvingFont = false;
+    bool _fontResolvedAgain = false;
     // A press inside the selection may start a drag; the text it removes when the
     // drag moves the text elsewhere is announced (see mouseMoveEvent).
     bool _pressInSelection = false;

@@ -4,6 +4,7 @@
 
 #include "varnel/gui/textdocument.h"
 
+#include <QFont>
 #include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,6 +39,15 @@ private:
 /// on across the line breaks, each counting one unit, as the editor's
 /// positionsOfCursor() counts them; the position stops at the document's end.
 int positionOfPoint(const QTextDocument *document, const varnel::QTextPoint &point);
+
+/// font with every attribute marked as set, as the editor gives it to its
+/// extensions. A font that the editor only inherited is marked as setting nothing,
+/// and a widget given it would take its own parent's or the application's instead.
+inline QFont heldFont(QFont font)
+{
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
 
 /// block, or where a fold hides it, the first block after it that shows (invalid
 /// when none does). A run of hidden blocks is passed in one step through the line

@@ -5,41 +5,111 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/scrivane/scrivane_p.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace varnel {
 
 void QScrivane::setFont(const QFont &font)
 {
-    // Qt's own change event follows; the steps below run once, here.
+    // Qt's own change event follows; the steps below run once, here, with the font
+    // the editor ends with: a font that sets some attributes only takes the others
+    // from the parent, and the extensions would take them from elsewhere.
     _applyingFont = true;
     QPlainTextEdit::setFont(font);
     _applyingFont = false;
-    _applyFont(font);
+    _applyFont(this->font());
 }
 
 void QScrivane::_applyFont(const QFont &font)
 {
     _appliedFont = font;
     _applyTabStopDistance();
+    const QFont held = detail::heldFont(font);
     // Copied: an extension's setFont may not change the list under the walk, nor
     // delete one of the others.
     const QList<QPointer<QCodeExtension>> extensions(_extensionsInRZOrder.begin(),
                                                      _extensionsInRZOrder.end());
     for (const QPointer<QCodeExtension> &extension : extensions) {
         if (extension)
-            extension->setFont(font);
+            extension->setFont(held);
     }
     _panelsLayoutManager->layout();
     _panelsLayoutManager->update();
 }
 
+bool QScrivane::_takesFontsAsUnstyled() const
+{
+    // The editor's own style sheet marks it as styled by a sheet, and Qt hands such a
+    // widget no font of its parent's (nor the application's, which comes down from
+    // the window) unless the parent is styled by a sheet too. A QPlainTextEdit in its
+    // place is marked only where an application or parent sheet is in force.
+    const QWidget *parent = parentWidget();
+    return parent && testAttribute(Qt::WA_StyleSheet) && !parent->testAttribute(Qt::WA_StyleSheet)
+        && (!isWindow() || testAttribute(Qt::WA_WindowPropagation))
+        && !QCoreApplication::testAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+}
+
+bool QScrivane::_resolveFontAsUnstyled()
+{
+    if (_resolvingFont || !_takesFontsAsUnstyled())
+        return false;
+    // Qt resolves the font again, from the attributes set on the editor and its
+    // parent's font, as for an unmarked widget; the editor's own sheet still applies
+    // on top. A change it makes comes as a change event of its own.
+    _resolvingFont = true;
+    _fontResolvedAgain = false;
+    const auto marked = qScopeGuard([this] {
+        setAttribute(Qt::WA_StyleSheet, true);
+        _resolvingFont = false;
+    });
+    setAttribute(Qt::WA_StyleSheet, false);
+    QEvent resolve(QEvent::ApplicationFontChange);
+    QPlainTextEdit::event(&resolve);
+    return _fontResolvedAgain;
+}
+
+void QScrivane::_followFontParent()
+{
+    if (_fontParent == parentWidget())
+        return;
+    if (_fontParent)
+        _fontParent->removeEventFilter(this);
+    _fontParent = parentWidget();
+    if (_fontParent)
+        _fontParent->installEventFilter(this);
+}
+
+bool QScrivane::eventFilter(QObject *watched, QEvent *e)
+{
+    // The parent's font has changed (its own, or the application's): Qt has handed
+    // it to its unmarked children already, and passed the editor by.
+    if (watched == _fontParent && e->type() == QEvent::FontChange)
+        _resolveFontAsUnstyled();
+    return QPlainTextEdit::eventFilter(watched, e);
+}
+
 void QScrivane::changeEvent(QEvent *e)
 {
+    if (e->type() == QEvent::FontChange) {
+        // Qt resolves a marked widget's font apart from its parent's (on setFont(), on
+        // a new parent, when it polishes it): the font it gave is replaced, and the
+        // change event of the replacement does what follows, once.
+        if (_resolvingFont)
+            _fontResolvedAgain = true;
+        else if (_resolveFontAsUnstyled())
+            return;
+    }
     QPlainTextEdit::changeEvent(e);
-    // A font from a style sheet or the parent reaches the widget without setFont().
-    // Qt may report one style-sheet font several times; it is passed on once.
+    if (e->type() == QEvent::ParentChange) {
+        _followFontParent();
+        _resolveFontAsUnstyled();
+    }
+    // A font from a style sheet, the parent or the application reaches the widget
+    // without setFont(). Qt may report one style-sheet font several times; it is
+    // passed on once.
     if (e->type() == QEvent::FontChange && _constructed && !_applyingFont && font() != _appliedFont)
         _applyFont(font());
 }

@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -36,6 +38,39 @@ QStringList extensionNames(const QScrivane *editor)
         names << extension->extensionName();
     names.sort();
     return names;
+}
+
+// What a font decides in an editor: its margins, the viewport and the fonts and
+// places of its extensions.
+QStringList fontFigures(const QScrivane *editor)
+{
+    const QMargins m = editor->viewportMargins();
+    const QRect v = editor->viewport()->geometry();
+    QStringList figures {QStringLiteral("margins %1 %2 %3 %4, viewport %5,%6 %7x%8")
+                             .arg(m.left())
+                             .arg(m.top())
+                             .arg(m.right())
+                             .arg(m.bottom())
+                             .arg(v.x())
+                             .arg(v.y())
+                             .arg(v.width())
+                             .arg(v.height())};
+    for (const QCodeExtension *extension : editor->extensions()) {
+        const QRect g = extension->geometry();
+        figures << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                       .arg(extension->extensionName(), extension->font().key())
+                       .arg(g.x())
+                       .arg(g.y())
+                       .arg(g.width())
+                       .arg(g.height());
+    }
+    return figures;
+}
+
+bool overlayBarsHidden(const QScrivane *editor)
+{
+    return !editor->_scrollDelegate->verticalScrollBar()->isVisible()
+        && !editor->_scrollDelegate->horizontalScrollBar()->isVisible();
 }
 
 } // namespace
@@ -431,6 +466,101 @@ private Q_SLOTS:
         viewer->setTargetPlainText(changedAt(30, {14}));
         viewer.release();
         QTRY_VERIFY(guard.isNull());
+    }
+
+    void font_reachesTheEditorsAsTwoPlainTextEdits_data()
+    {
+        QTest::addColumn<QString>("whose");
+        QTest::addColumn<bool>("whileShown");
+        QTest::newRow("the parent's, built under it") << "parent" << false;
+        QTest::newRow("the parent's, changed while shown") << "parent" << true;
+        QTest::newRow("the viewer's as a QWidget's, changed while shown") << "widget" << true;
+        QTest::newRow("the viewer's own setFont, changed while shown") << "viewer" << true;
+    }
+
+    // A font set on the viewer or its parent reaches the two editors as it reaches
+    // two QPlainTextEdits in the viewer's place; the editors then look as those of a
+    // fresh viewer built with that font.
+    void font_reachesTheEditorsAsTwoPlainTextEdits()
+    {
+        QFETCH(QString, whose);
+        QFETCH(bool, whileShown);
+        const QString base = numbered(60).join(u'\n');
+        const QString target = changedAt(60, {5, 30});
+        QFont changed = QApplication::font();
+        changed.setFamily(QStringLiteral("DejaVu Serif"));
+        changed.setPointSize(16);
+        // The same host code for the viewer and for a widget of two QPlainTextEdits;
+        // the parent's font before they are built, where they are not yet.
+        const bool fromParent = whose == QLatin1String("parent");
+        const auto setViewerFont = [&](QPariscope &viewer, QWidget &inPlace) {
+            if (whose == QLatin1String("widget"))
+                static_cast<QWidget &>(viewer).setFont(changed);
+            else
+                viewer.setFont(changed);
+            inPlace.setFont(changed);
+        };
+        const auto show = [&](QWidget &holder, QPariscope *viewer) {
+            viewer->setBaseLabel(QStringLiteral("old.py"));
+            viewer->setTargetLabel(QStringLiteral("new.py"));
+            viewer->setBasePlainText(base);
+            viewer->setTargetPlainText(target);
+            viewer->setGeometry(0, 0, 900, 400);
+            holder.resize(900, 500);
+            holder.show();
+            if (!QTest::qWaitForWindowExposed(&holder))
+                return false;
+            viewer->_throttleTimer->stop();
+            viewer->refresh();
+            return true;
+        };
+
+        QWidget holder;
+        auto *inPlace = new QWidget(&holder);
+        inPlace->setGeometry(0, 400, 900, 100);
+        if (!whileShown)
+            holder.setFont(changed);
+        auto *viewer = new QPariscope(nullptr, PLAIN_TEXT_FEATURES, nullptr, PLAIN_TEXT_FEATURES, &holder);
+        auto *plainBase = new QPlainTextEdit(inPlace);
+        auto *plainTarget = new QPlainTextEdit(inPlace);
+        QVERIFY(show(holder, viewer));
+        if (whileShown) {
+            if (fromParent)
+                holder.setFont(changed);
+            else
+                setViewerFont(*viewer, *inPlace);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the captions' new height
+        }
+        const std::pair<QScrivane *, QPlainTextEdit *> pairs[]
+            = {{viewer->_baseScrivane, plainBase}, {viewer->_targetScrivane, plainTarget}};
+        for (const auto &[editor, plain] : pairs) {
+            QCOMPARE(editor->font().toString(), plain->font().toString());
+            QCOMPARE(editor->document()->defaultFont().toString(),
+                     plain->document()->defaultFont().toString());
+        }
+
+        QWidget freshHolder;
+        QWidget freshInPlace;
+        if (fromParent)
+            freshHolder.setFont(changed);
+        auto *fresh
+            = new QPariscope(nullptr, PLAIN_TEXT_FEATURES, nullptr, PLAIN_TEXT_FEATURES, &freshHolder);
+        if (!fromParent)
+            setViewerFont(*fresh, freshInPlace);
+        QVERIFY(show(freshHolder, fresh));
+        const std::pair<QScrivane *, QScrivane *> editors[] = {
+            {viewer->_baseScrivane, fresh->_baseScrivane}, {viewer->_targetScrivane, fresh->_targetScrivane}};
+        for (const auto &[editor, freshEditor] : editors) {
+            QCOMPARE(editor->font().toString(), freshEditor->font().toString());
+            QCOMPARE(editor->document()->defaultFont().toString(),
+                     freshEditor->document()->defaultFont().toString());
+            QCOMPARE(fontFigures(editor), fontFigures(freshEditor));
+            // The scroll bars shown while scrolling fade on a timer of their own, and
+            // the caret blinks on another.
+            QTRY_VERIFY(overlayBarsHidden(editor) && overlayBarsHidden(freshEditor));
+            editor->_cursorVisible = freshEditor->_cursorVisible = true;
+            QCOMPARE(editor->grab().toImage(), freshEditor->grab().toImage());
+        }
     }
 
     void settings()

@@ -3,6 +3,7 @@
 #include "../themeswitch.h"
 
 #include "varnel/gui/action.h"
+#include "varnel/widgets/livrey.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/extensions/completerextension.h"
 #include "varnel/widgets/scrivane/extensions/countgutter.h"
@@ -131,8 +132,8 @@ QImage grabViewport(QScrivane *editor)
 }
 
 // What a font decides around the text: the margins, where the panels lie and the
-// fonts of every extension and of the widgets inside it.
-QStringList marginFigures(QScrivane &editor)
+// fonts of every extension and, with inner, of the widgets inside it.
+QStringList marginFigures(QScrivane &editor, bool inner = true)
 {
     const auto rect = [](const QRect &r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -146,7 +147,7 @@ QStringList marginFigures(QScrivane &editor)
         QStringList line {extension->extensionName(), extension->font().key()};
         if (qobject_cast<QCodePanel *>(extension) && extension->isVisible())
             line << rect(extension->geometry());
-        for (const QWidget *child : extension->findChildren<QWidget *>())
+        for (const QWidget *child : inner ? extension->findChildren<QWidget *>() : QList<QWidget *>())
             line << child->font().key();
         figures << line.join(QStringLiteral(" | "));
     }
@@ -157,6 +158,30 @@ bool overlayBarsHidden(QScrivane &editor)
 {
     return !editor._scrollDelegate->verticalScrollBar()->isVisible()
         && !editor._scrollDelegate->horizontalScrollBar()->isVisible();
+}
+
+// 200 rows with a fold region, the editor placed in its holder: what a font
+// change moves.
+void fillForFonts(QScrivane *editor)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("value_%1 = %1").arg(i);
+    editor->setPlainText(lines.join(u'\n'));
+    editor->document()->setBlockUserData(22, QStringLiteral("fold"), QFoldRegionPtr::create(25));
+    editor->setGeometry(0, 0, 420, 300);
+}
+
+// Shows the holder, then scrolls the editor and puts its caret.
+bool showForFonts(QWidget &holder, QScrivane *editor, const QSize &size = QSize(440, 320))
+{
+    holder.resize(size);
+    holder.show();
+    if (!QTest::qWaitForWindowExposed(&holder))
+        return false;
+    editor->verticalScrollBar()->setValue(20);
+    editor->setTextCursor(editor->textCursor(QTextPoint {24, 3}));
+    return true;
 }
 
 } // namespace
@@ -956,23 +981,6 @@ private Q_SLOTS:
             editor->installExtension(providers.value(name));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        const auto fill = [](QScrivane *editor) {
-            QStringList lines;
-            for (int i = 0; i < 200; ++i)
-                lines << QStringLiteral("value_%1 = %1").arg(i);
-            editor->setPlainText(lines.join(u'\n'));
-            editor->document()->setBlockUserData(22, QStringLiteral("fold"), QFoldRegionPtr::create(25));
-            editor->setGeometry(0, 0, 420, 300);
-        };
-        const auto show = [](QWidget &holder, QScrivane *editor) {
-            holder.resize(440, 320);
-            holder.show();
-            if (!QTest::qWaitForWindowExposed(&holder))
-                return false;
-            editor->verticalScrollBar()->setValue(20);
-            editor->setTextCursor(editor->textCursor(QTextPoint {24, 3}));
-            return true;
-        };
         QFont font = QApplication::font();
         font.setPointSize(16);
         const auto setFont = [&](QScrivane *editor) {
@@ -985,17 +993,17 @@ private Q_SLOTS:
 
         QWidget liveHolder;
         auto *live = new QScrivane(&liveHolder);
-        fill(live);
-        QVERIFY(show(liveHolder, live));
+        fillForFonts(live);
+        QVERIFY(showForFonts(liveHolder, live));
         setFont(live);
         reinstall(live);
 
         QWidget freshHolder;
         auto *fresh = new QScrivane(&freshHolder);
-        fill(fresh);
+        fillForFonts(fresh);
         reinstall(fresh); // the same order of extensions
         setFont(fresh);
-        QVERIFY(show(freshHolder, fresh));
+        QVERIFY(showForFonts(freshHolder, fresh));
 
         QCOMPARE(live->font().key(), fresh->font().key());
         QCOMPARE(live->verticalScrollBar()->value(), 20);
@@ -1004,6 +1012,117 @@ private Q_SLOTS:
         QCOMPARE(marginFigures(*live), marginFigures(*fresh));
         // The scroll bars shown while scrolling fade on a timer of their own, and the
         // caret blinks on another.
+        QTRY_VERIFY(overlayBarsHidden(*live) && overlayBarsHidden(*fresh));
+        live->_cursorVisible = fresh->_cursorVisible = true;
+        QCOMPARE(live->grab().toImage(), fresh->grab().toImage());
+    }
+
+    void font_fromParentOrApplication_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("fromApplication");
+        QTest::addColumn<bool>("applicationSheet");
+        QTest::addColumn<bool>("hostFontFirst");
+        const auto add = [](const char *when, bool fromApplication) {
+            for (const bool applicationSheet : {false, true}) {
+                for (const bool hostFontFirst : {false, true})
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2 font, %3, %4")
+                                       .arg(QLatin1String(when), fromApplication ? "application" : "parent",
+                                            applicationSheet ? "application sheet" : "no sheet",
+                                            hostFontFirst ? "host font first" : "no host font")))
+                        << QString::fromLatin1(when) << fromApplication << applicationSheet << hostFontFirst;
+            }
+        };
+        for (const bool fromApplication : {false, true}) {
+            add("built under it", fromApplication);
+            add("changed while shown", fromApplication);
+        }
+        // The parent the editor follows is the one it has.
+        add("moved under it", false);
+        add("changed after a move", false);
+    }
+
+    // A font from the parent or the application reaches the editor as it reaches a
+    // QPlainTextEdit beside it under the same host code, a font the host gave first
+    // keeping the attributes it set; the editor then shows its text, margins and
+    // panels as a fresh editor given that font does, its extensions told once.
+    void font_fromParentOrApplication()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, fromApplication);
+        QFETCH(bool, applicationSheet);
+        QFETCH(bool, hostFontFirst);
+        const QFont applicationFont = QApplication::font();
+        const QString applicationSheetText = qApp->styleSheet();
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(applicationSheetText);
+            QApplication::setFont(applicationFont);
+        });
+        if (applicationSheet)
+            qApp->setStyleSheet(QLivrey(QFontMetrics(applicationFont), Palette::light()).toString());
+        QFont changed = applicationFont;
+        changed.setFamily(QStringLiteral("DejaVu Serif"));
+        changed.setPointSize(16);
+        QFont hostFont; // the family alone: the size still comes from above
+        hostFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        QStringList log;
+        const QList<QCodeExtensionProvider> extensions
+            = QList<QCodeExtensionProvider>(defaultCodeExtensions()) << logging<Ext<0, 'L'>>(&log);
+
+        QWidget holder;
+        const auto change = [&] {
+            if (fromApplication)
+                QApplication::setFont(changed);
+            else
+                holder.setFont(changed);
+            QCoreApplication::sendPostedEvents(); // Qt posts the application's font to the windows
+        };
+        const bool moved = when.contains(QLatin1String("move"));
+        const bool whileShown = when.startsWith(QLatin1String("changed"));
+        if (!whileShown)
+            change();
+        QWidget elsewhere;
+        QWidget *const builtIn = moved ? &elsewhere : &holder;
+        auto *live = new QScrivane(nullptr, PLAIN_TEXT_FEATURES, extensions, builtIn);
+        auto *plain = new QPlainTextEdit(builtIn);
+        if (moved) {
+            live->setParent(&holder);
+            plain->setParent(&holder);
+        }
+        fillForFonts(live);
+        plain->setGeometry(440, 0, 420, 300);
+        if (hostFontFirst) {
+            live->setFont(hostFont);
+            plain->setFont(hostFont);
+        }
+        QVERIFY(showForFonts(holder, live, QSize(880, 320)));
+        if (whileShown) {
+            const QFont before = live->font();
+            log.clear();
+            change();
+            QCOMPARE(log.size(), live->font() == before ? 0 : 1);
+        }
+        QCOMPARE(live->font().toString(), plain->font().toString());
+        QCOMPARE(live->document()->defaultFont().toString(), plain->document()->defaultFont().toString());
+
+        QWidget freshHolder;
+        auto *fresh = new QScrivane(nullptr, PLAIN_TEXT_FEATURES, extensions, &freshHolder);
+        fillForFonts(fresh);
+        // Given the font Qt's own editor ended with: under an application sheet Qt
+        // hands a change made while shown to none of its widgets.
+        QFont arrived = plain->font();
+        arrived.setResolveMask(QFont::AllPropertiesResolved); // every attribute given, none inherited
+        fresh->setFont(arrived);
+        QVERIFY(showForFonts(freshHolder, fresh));
+        QCOMPARE(live->font().toString(), fresh->font().toString());
+        QCOMPARE(live->document()->defaultFont().toString(), fresh->document()->defaultFont().toString());
+        QCOMPARE(live->textCursor().position(), fresh->textCursor().position());
+        QCOMPARE(live->verticalScrollBar()->value(), fresh->verticalScrollBar()->value());
+        // The widgets inside the extensions keep the font they were built with, in
+        // a fresh editor too: one built after the application's font changed has
+        // them in that font.
+        QCOMPARE(marginFigures(*live, false), marginFigures(*fresh, false));
         QTRY_VERIFY(overlayBarsHidden(*live) && overlayBarsHidden(*fresh));
         live->_cursorVisible = fresh->_cursorVisible = true;
         QCOMPARE(live->grab().toImage(), fresh->grab().toImage());
