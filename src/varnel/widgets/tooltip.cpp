@@ -59,6 +59,45 @@ protected:
     }
 };
 
+// The shortcut's label. Its colour is the tip's own, set in its palette; a style
+// sheet's label colour would replace it each time the label is polished, before or
+// after the tip depending on the order Qt polishes them in. Set again after every
+// polish, the colour is the same whether the sheet came before the label or later.
+class ShortcutLabel : public QLabel
+{
+public:
+    explicit ShortcutLabel(QWidget *parent)
+        : QLabel(parent)
+    { }
+
+    void setColor(const QColor &color)
+    {
+        _color = color;
+        _applyColor();
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const bool handled = QLabel::event(e);
+        if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+            _applyColor();
+        return handled;
+    }
+
+private:
+    void _applyColor()
+    {
+        if (!_color.isValid())
+            return;
+        QPalette shortcut = palette();
+        shortcut.setColor(QPalette::WindowText, _color);
+        setPalette(shortcut);
+    }
+
+    QColor _color;
+};
+
 // The action whose shortcut a widget's tip mentions: a tool button's bound action.
 const ::QAction *shortcutAction(const QWidget *widget)
 {
@@ -75,7 +114,7 @@ QToolTip::QToolTip(QWidget *parent)
     : QWidget(parent)
     , _container(new ToolTipContainer(this))
     , _label(new QLabel(_container))
-    , _shortcutLabel(new QLabel(_container))
+    , _shortcutLabel(new ShortcutLabel(_container))
 {
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -164,14 +203,13 @@ QFrame *QToolTip::container() const
 
 void QToolTip::_updateColors()
 {
-    // Palettes, not style sheets: a host's style sheet still wins over them.
+    // Palettes, not style sheets: a host's style sheet still wins over the text's
+    // colour; the shortcut's colour is the tip's property, which a sheet sets.
     QPalette text = _label->palette();
     text.setColor(QPalette::WindowText, QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1));
     _label->setPalette(text);
-    QPalette shortcut = _shortcutLabel->palette();
-    shortcut.setColor(QPalette::WindowText,
-                      _shortcutEnabled ? getShortcutTextColorEnabled() : getShortcutTextColorDisabled());
-    _shortcutLabel->setPalette(shortcut);
+    static_cast<ShortcutLabel *>(_shortcutLabel)
+        ->setColor(_shortcutEnabled ? getShortcutTextColorEnabled() : getShortcutTextColorDisabled());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -348,29 +348,47 @@ void TestToolTip::nullWidgetIsRefused()
 void TestToolTip::themeSwitchWhileShown_data()
 {
     QTest::addColumn<int>("shortcut"); // 0 none, 1 enabled, 2 disabled
+    QTest::addColumn<bool>("late"); // the shortcut given once the tip is shown
     QTest::addColumn<QStringList>("before"); // theme steps before the tip is made
     QTest::addColumn<QStringList>("after"); // and while it is shown
+    QList<ThemeSwitch> switches = themeSwitches();
+    // The sheet alone: the label's own polish must not take the shortcut's colour.
+    switches.append(
+        {"light sheet to dark sheet", {QStringLiteral("light sheet")}, {QStringLiteral("dark sheet")}});
+    switches.append({"dark sheet to none", {QStringLiteral("dark sheet")}, {QStringLiteral("no sheet")}});
     for (const auto &[shortcut, what] :
          {std::pair {0, "no shortcut"}, {1, "a shortcut"}, {2, "a disabled shortcut"}}) {
-        // The theme alone: a sheet applied with it sets the texts' colours itself.
-        for (const auto &[name, before, after] : themeSwitches().mid(0, 2))
-            QTest::addRow("%s, %s", what, name) << shortcut << before << after;
+        for (const auto &[name, before, after] : switches) {
+            QTest::addRow("%s, %s", what, name) << shortcut << false << before << after;
+            if (shortcut)
+                QTest::addRow("%s given late, %s", what, name) << shortcut << true << before << after;
+        }
     }
 }
 
-// A theme switch while the tip is shown ends as a tip made under the new theme: its
+// A theme or sheet switch while the tip is shown ends as a tip made under the new one: its
 // panel and its texts in the new theme's colours, on screen too.
 void TestToolTip::themeSwitchWhileShown()
 {
     QFETCH(int, shortcut);
     QFETCH(QStringList, before);
+    QFETCH(bool, late);
     QFETCH(QStringList, after);
-    const auto show = [shortcut](varnel::QToolTip &tip) {
+    const auto show = [shortcut](varnel::QToolTip &tip, bool late) {
+        const auto setShortcut = [&tip, shortcut] {
+            tip.setShortcut(shortcut ? QKeySequence(QStringLiteral("Ctrl+C")) : QKeySequence(),
+                            shortcut == 1);
+            tip.adjustSize();
+        };
         tip.setText(QStringLiteral("Copy the selection"));
-        tip.setShortcut(shortcut ? QKeySequence(QStringLiteral("Ctrl+C")) : QKeySequence(), shortcut == 1);
+        if (!late)
+            setShortcut();
         tip.adjustSize();
         tip.show();
-        return QTest::qWaitForWindowExposed(&tip);
+        const bool exposed = QTest::qWaitForWindowExposed(&tip);
+        if (late)
+            setShortcut();
+        return exposed;
     };
     const auto textColours = [](varnel::QToolTip &tip) {
         QStringList colours;
@@ -381,13 +399,17 @@ void TestToolTip::themeSwitchWhileShown()
 
     runThemeSteps(before);
     varnel::QToolTip tip;
-    QVERIFY(show(tip));
+    QVERIFY(show(tip, late));
     runThemeSteps(after);
     QVERIFY(showsWhatItPaints(&tip));
 
     varnel::QToolTip fresh;
-    QVERIFY(show(fresh));
-    QCOMPARE(fresh.size(), tip.size());
+    QVERIFY(show(fresh, false));
+    // A shown tip keeps the size it was shown at, as a window does; the filter sizes
+    // it anew at each showing.
+    QCOMPARE(tip.sizeHint(), fresh.sizeHint());
+    tip.adjustSize();
+    QCOMPARE(tip.size(), fresh.size());
     QCOMPARE(textColours(tip), textColours(fresh));
     QCOMPARE(tip.grab().toImage(), fresh.grab().toImage());
 }
