@@ -1,6 +1,7 @@
 // The line edit's buttons, its completion menu and the edit itself; how the edit
 // drives the menu while the user types is in tst_fieldrix_completion.cpp.
 
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
@@ -651,7 +652,7 @@ void TestFieldrix::textClearOfTheButtons()
     edit->setClearButtonEnabled(clear);
     Window window(edit);
     window.widget.resize(280, window.widget.sizeHint().height());
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     edit->setFocus();
     // Key by key with their texts, as a keyboard layout of the script sends them.
     for (const QChar c : std::as_const(text))
@@ -854,7 +855,7 @@ void TestFieldrix::clearButtonVisibility()
 {
     auto *edit = new Edit(QStringLiteral("start"));
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     auto shown = [edit] { return !edit->_clearButton->isHidden(); };
     window.other->setFocus(); // activation focused the edit first
 
@@ -898,7 +899,7 @@ void TestFieldrix::clearButtonClickClears()
 {
     auto *edit = new Edit;
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     edit->setClearButtonEnabled(true);
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("abc"));
@@ -944,7 +945,7 @@ void TestFieldrix::bottomLine()
     edit->setInvalidBorderColor(Qt::green);
     edit->setInvalidFocusedBorderColor(Qt::blue);
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     if (focused)
         edit->setFocus();
     else
@@ -957,7 +958,7 @@ void TestFieldrix::coloursDoNotRepaint()
 {
     auto *edit = new Edit;
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowExposed(&window.widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&window.widget, testlimits::waitMs));
     QApplication::processEvents();
     const int paints = edit->paints;
     edit->setFocusedBorderColor(Qt::red);

@@ -5,6 +5,7 @@
 #include "folimarktesting.h"
 #include "modalstep.h"
 
+#include "testlimits.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
@@ -1464,7 +1465,7 @@ void TestFolimarkDrag::liveDragBetweenWindows()
 
     // The dragged tab went only after its own mouse event had returned.
     QVERIFY(!deletedInsideTabEvent);
-    QTRY_VERIFY(!dragged);
+    QTRY_VERIFY_WITH_TIMEOUT(!dragged, testlimits::waitMs);
 }
 
 namespace {
@@ -1547,8 +1548,8 @@ void TestFolimarkDrag::sourceDeletedDuringTheDrag()
     QVERIFY(!drag.source);
     QVERIFY(qApp->property(RECORD).isNull());
     QCOMPARE(rowTexts(barOf(&drag.target)), (QStringList {"T", "U", "V"}));
-    QTRY_VERIFY(!dragged);
-    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!dragged, testlimits::waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QDrag *>().isEmpty(), testlimits::waitMs);
 }
 
 // The host closes a tab widget once its last tab has left it, as a detached window
@@ -1574,11 +1575,11 @@ void TestFolimarkDrag::emptiedSourceClosedByItsHost()
         QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier, drag.dropPoint());
     });
     drag.dragOut(tabAt(barOf(source), 0));
-    QTRY_VERIFY(!drag.source);
+    QTRY_VERIFY_WITH_TIMEOUT(!drag.source, testlimits::waitMs);
     QCOMPARE(rowTexts(barOf(&drag.target)), (QStringList {"T", "U", "V", "A"}));
     QCOMPARE(drag.target.widget(3), page.data());
     QVERIFY(qApp->property(RECORD).isNull());
-    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QDrag *>().isEmpty(), testlimits::waitMs);
 }
 
 QTEST_MAIN(TestFolimarkDrag)

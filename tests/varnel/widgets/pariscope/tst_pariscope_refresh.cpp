@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 
 #include "pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 
 #include <QClipboard>
@@ -347,7 +348,7 @@ private Q_SLOTS:
             viewer->setTargetPlainText(target.join(u'\n'));
         }
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(foldStateFault(*viewer), QString());
 
         viewer->_foldAllAction->setChecked(false);
@@ -370,7 +371,7 @@ private Q_SLOTS:
         target->paste();
         viewer->_baseScrivane->_foldAllAction->trigger();
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(foldStateFault(*viewer), QString());
         QCOMPARE(hiddenBlocks(viewer->baseDocument()), QList<int> {});
     }
@@ -604,10 +605,10 @@ private Q_SLOTS:
         typeAt(viewer->_targetScrivane, 1000);
         QCOMPARE(viewer->comparison(), before);
         QCOMPARE(record->onGuiThread.load(), 0);
-        QTRY_COMPARE(timerEvents, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(timerEvents, 1, testlimits::waitMs);
         QVERIFY(shownAfterTimer);
         QCOMPARE(record->onGuiThread.load(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(record->onGuiThread.load(), 0);
         QCOMPARE(record->elsewhere.load(), 1);
         const QMutexLocker lock(&record->mutex);
@@ -630,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 2);
         QScrivane *target = viewer->_targetScrivane;
         typeAt(target, 35);
-        QTRY_COMPARE(gate->started.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 1, testlimits::waitMs);
         QCOMPARE(viewer->comparison(), shown);
 
         viewer->navigateDiff(true);
@@ -652,7 +653,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->comparison(), shown);
 
         gate->releaseAll();
-        QTRY_VERIFY(!viewer->_comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(viewer->comparison(),
                  parse_diffs_to_difference_blocks(viewer->toBasePlainText(), viewer->toTargetPlainText()));
         QCOMPARE(viewer->comparison().size(), 2);
@@ -685,7 +686,7 @@ private Q_SLOTS:
         viewer->setTargetPlainText(changedAt(20, {5}));
         viewer->resize(900, 400);
         viewer->show();
-        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get(), testlimits::waitMs));
         viewer->refresh();
         const QList<Record> records = diffRecords(baseDocument.get());
         const auto gate = gateComparisons(*viewer);
@@ -695,7 +696,7 @@ private Q_SLOTS:
         connect(viewer.get(), &QPariscope::comparisonChanged, this, [&] { shown << viewer->comparison(); });
 
         typeAt(viewer->_targetScrivane, 15);
-        QTRY_COMPARE(gate->started.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 1, testlimits::waitMs);
         if (by == "typing") {
             typeAt(viewer->_targetScrivane, 12);
         } else if (by == "document") {
@@ -712,7 +713,7 @@ private Q_SLOTS:
         }
         const QList<QList<QDiffBulk>> shownBefore = shown;
         gate->releaseAll();
-        QTRY_VERIFY(gate->finished >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->finished >= 1, testlimits::waitMs);
         if (!viewer) {
             // The late result reaches nothing.
             QCoreApplication::sendPostedEvents();
@@ -723,7 +724,8 @@ private Q_SLOTS:
             }
             return;
         }
-        QTRY_VERIFY(!viewer->_comparisonPending() && !viewer->_comparisonJob);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending() && !viewer->_comparisonJob,
+                                 testlimits::waitMs);
         for (const QList<QDiffBulk> &comparison : std::as_const(shown))
             QVERIFY(!comparison.isEmpty());
         if (by == "refresh")

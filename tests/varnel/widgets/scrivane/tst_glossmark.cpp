@@ -5,10 +5,10 @@
 
 #include "glossmarktesting.h"
 #include "scrivanetesting.h"
+#include "testlimits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QRegularExpression>
@@ -32,11 +32,7 @@ namespace {
 // Runs the highlighter's slices until it is idle.
 void settle(QAsyncTreeSitterGlossmark &glossmark)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (glossmark.isRunning() && clock.elapsed() < 30000)
-        QCoreApplication::processEvents();
-    QVERIFY(!glossmark.isRunning());
+    QVERIFY(testlimits::runUntil([&glossmark] { return !glossmark.isRunning(); }));
 }
 
 // Binds glossmark to document and highlights it whole, in one go.
@@ -98,11 +94,7 @@ QString hex(const QString &colour)
 bool runUntilHandedOver(QAsyncTreeSitterGlossmark &glossmark)
 {
     const QTimer *timer = glossmark.findChild<QTimer *>();
-    QElapsedTimer clock;
-    clock.start();
-    while (timer->isActive() && clock.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    return glossmark.isRunning();
+    return testlimits::runUntil([timer] { return !timer->isActive(); }) && glossmark.isRunning();
 }
 
 // A document whose parse has just been handed to the highlighter's thread: a
@@ -1579,7 +1571,7 @@ last""" + y
         editor.resize(500, 400);
         editor.setPlainText(text);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         PythonGlossmark glossmark(Q_CODE_LIGHT);
         // The parse ends inside setDocument, and the ticks after the first take one
         // row each (the rows in view aside): nothing depends on the machine's speed.
@@ -1613,10 +1605,7 @@ last""" + y
         tick();
         QCOMPARE(viewDifference(), QString());
         QVERIFY(glossmark.isRunning());
-        QElapsedTimer clock;
-        clock.start();
-        while (glossmark.isRunning() && counter.paints <= 20 && clock.elapsed() < 30000)
-            QCoreApplication::processEvents();
+        QVERIFY(testlimits::runUntil([&] { return !glossmark.isRunning() || counter.paints > 20; }));
         QCoreApplication::processEvents();
         QVERIFY2(counter.paints <= 4, qPrintable(QStringLiteral("%1 paints").arg(counter.paints)));
         settle(glossmark);

@@ -1,6 +1,7 @@
 #include "varnel/widgets/scrivane/extensions/datemargin.h"
 
 #include "margintesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         editor.setPlainText(numberedLines(8));
         editor.resize(400, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         panel->setTimestamps(QStringLiteral("2;2024-05-01\n5;2024-05-01\n6;2024-05-01\n8;2024-05-01"));
         QTextDocumentEx *document = editor.document();
         const QString key = QStringLiteral("timestamp");
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QScrivane editor;
         editor.resize(500, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Datemargin>();
         QVERIFY(panel);
         QCOMPARE(editor._panelsLayoutManager->leftAreaPanels().first(), panel); // at the edge
@@ -273,7 +274,7 @@ private Q_SLOTS:
         editor.setPlainText(numberedLines(6));
         editor.resize(500, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Datemargin>();
         const QColor background(editor.scheme().sideAreaBackgroundColor());
 
@@ -323,7 +324,7 @@ private Q_SLOTS:
     {
         const auto owner = shownEditorWithOnly<Datemargin>(numberedLines(3));
         QScrivane &editor = *owner;
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Datemargin>();
         panel->setTimestamps(QStringLiteral("1;2024-05-01\n2;2024-05-01"));
         panel->deactivate();
