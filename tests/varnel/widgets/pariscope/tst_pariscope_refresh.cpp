@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace varnel;
 using namespace pariscopetesting;
@@ -620,9 +621,15 @@ private Q_SLOTS:
     }
 
     // While a comparison is being computed the viewer shows the former one, and
-    // navigation, patching, fold mirroring and painting go on with it.
+    // navigation, patching, fold mirroring and painting go on with it, on a machine
+    // of one core too.
     void pendingComparison_viewerKeepsWorking()
     {
+        // Qt's painting waits for threads of the global pool, which has one there.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const auto restore
+            = qScopeGuard([pool, threads = pool->maxThreadCount()] { pool->setMaxThreadCount(threads); });
+        pool->setMaxThreadCount(1);
         const auto viewer = shownViewer(numbered(40).join(u'\n'), changedAt(40, {10, 25}));
         QVERIFY(viewer);
         const auto gate = gateComparisons(*viewer);
@@ -633,6 +640,7 @@ private Q_SLOTS:
         typeAt(target, 35);
         QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 1, testlimits::waitMs);
         QCOMPARE(viewer->comparison(), shown);
+        QCOMPARE(pool->activeThreadCount(), 0);
 
         viewer->navigateDiff(true);
         QCOMPARE(target->textCursor().blockNumber(), 10);
