@@ -21,7 +21,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <memory>
 
 using namespace varnel;
 using glossmarktesting::differenceFromFresh;
@@ -180,6 +183,13 @@ struct MidParse
             // whatever the machine.
             glossmark->_setSliceBudget(1);
         }
+        // Each result of the highlighter's thread is handed over at once, as without
+        // a gate, and counted from here on.
+        jobsBefore = glossmark->_jobsSent();
+        glossmark->_setResultGate([ended = resultsEnded](bool, std::function<void()> handOver) {
+            handOver();
+            ++*ended;
+        });
         // An edit that leaves an error near where the parse pauses, and in a long
         // text turns every row after it into a string.
         replace(*document, 0, 0,
@@ -195,9 +205,22 @@ struct MidParse
         caught = runUntilHandedOver(*glossmark);
     }
 
+    // Runs the events until the result of each job of the highlighter's thread,
+    // sent in all, has been handed over and has arrived, withdrawn ones too:
+    // whatever a late result would do is done then, on any machine.
+    bool resultsArrived(qint64 sent)
+    {
+        if (!testlimits::runUntil([this, sent] { return jobsBefore + *resultsEnded >= sent; }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+
     QString text;
     std::unique_ptr<QTextDocumentEx> document;
     std::unique_ptr<PythonGlossmark> glossmark;
+    qint64 jobsBefore = 0;
+    std::shared_ptr<std::atomic<qint64>> resultsEnded = std::make_shared<std::atomic<qint64>>(0);
     bool caught = false;
 };
 
@@ -2509,8 +2532,9 @@ last""" + y
 
         if (action == u"highlighter deleted") {
             const QList<QList<QTextLayout::FormatRange>> before = formatsOf(*m.document);
+            const qint64 sent = glossmark->_jobsSent();
             m.glossmark.reset();
-            QTest::qWait(20); // a late result would come now
+            QVERIFY(m.resultsArrived(sent));
             QCOMPARE(formatsOf(*m.document), before);
             return;
         }
@@ -2550,7 +2574,7 @@ last""" + y
         // keeps the colours it had.
         const QList<QList<QTextLayout::FormatRange>> left
             = m.document ? formatsOf(*m.document) : QList<QList<QTextLayout::FormatRange>>();
-        QTest::qWait(20); // a late result would come now
+        QVERIFY(m.resultsArrived(glossmark->_jobsSent()));
         settle(*glossmark);
         if (m.document)
             QCOMPARE(formatsOf(*m.document), left);
