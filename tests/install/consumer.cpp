@@ -55,9 +55,11 @@ int main(int argc, char *argv[])
     highlighter->rehighlight();
     check(editor->extension(QStringLiteral("line-numbers")) != nullptr,
           "the default extensions are installed");
+    // As long as the first argument says, in milliseconds: the tests' wait.
+    const int waitMs = app.arguments().value(1).toInt();
     QElapsedTimer waited;
     waited.start();
-    while (editor->document()->firstBlock().layout()->formats().isEmpty() && waited.elapsed() < 5000)
+    while (editor->document()->firstBlock().layout()->formats().isEmpty() && waited.elapsed() < waitMs)
         app.processEvents();
     check(!editor->document()->firstBlock().layout()->formats().isEmpty(),
           "the highlighter colours the text");

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/textdocument.h"
 
@@ -536,7 +537,7 @@ private Q_SLOTS:
         editor.show();
         document->setBlockUserData(2, QStringLiteral("fold"), QFoldRegionPtr::create(5));
         document->foldRegion(2);
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         // Block 7 now lies right below block 2.
         const QRectF below
             = editor.document()->documentLayout()->blockBoundingRect(document->findBlockByNumber(7));

@@ -1,6 +1,7 @@
 // Helpers shared by the tab widget's tests.
 #pragma once
 
+#include "testlimits.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
@@ -185,7 +186,7 @@ inline bool filterResult(TabStrip *strip, QObject *obj, QEvent::Type type, const
 inline bool showLaidOut(QWidget *widget)
 {
     widget->show();
-    if (!QTest::qWaitForWindowExposed(widget))
+    if (!QTest::qWaitForWindowExposed(widget, testlimits::waitMs))
         return false;
     QApplication::processEvents();
     return true;

@@ -1,5 +1,6 @@
 #include "modalstep.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/askpane.h"
 #include "varnel/widgets/fieldrix.h"
 #include "varnel/widgets/layout.h"
@@ -89,22 +90,18 @@ std::function<void(BaseAskpane *)> play(Seen *seen, const QStringList &script)
 
 // Deletes the running modal dialog from a timer inside its loop, as a host that shuts
 // down does, at once or with deleteLater().
-void deleteRunningDialog(bool later, int attempts = 200)
+void deleteRunningDialog(bool later)
 {
-    QTimer::singleShot(attempts == 200 ? 0 : 10, qApp, [later, attempts] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            if (attempts > 0)
-                deleteRunningDialog(later, attempts - 1);
-            return;
-        }
+    modalstep::whenModalWidget([later](QWidget *dialog) {
         if (!later) {
             delete dialog;
-            return;
+            return true;
         }
         dialog->deleteLater();
         // Should the deletion never come, the loop still ends.
-        QTimer::singleShot(2000, dialog, [dialog] { static_cast<QDialog *>(dialog)->reject(); });
+        QTimer::singleShot(testlimits::waitMs, dialog,
+                           [dialog] { static_cast<QDialog *>(dialog)->reject(); });
+        return true;
     });
 }
 
@@ -508,7 +505,7 @@ private Q_SLOTS:
         BaseAskpane dialog(QStringLiteral("Rename"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Rename"));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         QVERIFY(dialog.edit->geometry().top() >= dialog.titleBar()->height());
         dialog.accept();
         QVERIFY(dialog.isVisible());

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/dropchoice.h"
 #include "varnel/widgets/orbilist.h"
@@ -61,7 +62,7 @@ void TestDropchoice::init()
     _combo->setGeometry(20, 30, 120, 26);
     _combo->addItems({QStringLiteral("Word"), QStringLiteral("Line"), QStringLiteral("Character")});
     _window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_window));
+    QVERIFY(QTest::qWaitForWindowExposed(_window, testlimits::waitMs));
 }
 
 void TestDropchoice::cleanup()
@@ -359,7 +360,7 @@ void TestDropchoice::mouseOpensTheRoundedMenu()
 {
     QTest::mouseClick(_combo, Qt::LeftButton);
     QVERIFY(_combo->popupMenu());
-    QTRY_VERIFY(_combo->popupMenu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(_combo->popupMenu()->isVisible(), testlimits::waitMs);
     _combo->popupMenu()->close();
 }
 

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/fenceline.h"
 #include "varnel/widgets/layout.h"
@@ -137,7 +138,7 @@ void TestFenceline::lengthFollowsTheLayoutWhenNotFixed()
     layout->addWidget(free);
     layout->addWidget(fixed);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
 
     QCOMPARE(horizontal ? free->width() : free->height(), 300);
     QCOMPARE(horizontal ? free->height() : free->width(), 3);

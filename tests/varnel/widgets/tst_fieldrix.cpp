@@ -2,6 +2,7 @@
 // drives the menu while the user types is in tst_fieldrix_completion.cpp.
 
 #include "themeswitch.h"
+#include "testlimits.h"
 
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
@@ -724,7 +725,7 @@ void TestFieldrix::textClearOfTheButtons()
     edit->setClearButtonEnabled(clear);
     Window window(edit);
     window.widget.resize(280, window.widget.sizeHint().height());
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     edit->setFocus();
     // Key by key with their texts, as a keyboard layout of the script sends them.
     for (const QChar c : std::as_const(text))
@@ -927,7 +928,7 @@ void TestFieldrix::clearButtonVisibility()
 {
     auto *edit = new Edit(QStringLiteral("start"));
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     auto shown = [edit] { return !edit->_clearButton->isHidden(); };
     window.other->setFocus(); // activation focused the edit first
 
@@ -971,7 +972,7 @@ void TestFieldrix::clearButtonClickClears()
 {
     auto *edit = new Edit;
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     edit->setClearButtonEnabled(true);
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("abc"));
@@ -1087,7 +1088,7 @@ void TestFieldrix::bottomLine()
     edit->setInvalidBorderColor(Qt::green);
     edit->setInvalidFocusedBorderColor(Qt::blue);
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     if (focused)
         edit->setFocus();
     else
@@ -1100,7 +1101,7 @@ void TestFieldrix::coloursDoNotRepaint()
 {
     auto *edit = new Edit;
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowExposed(&window.widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&window.widget, testlimits::waitMs));
     QApplication::processEvents();
     const int paints = edit->paints;
     edit->setFocusedBorderColor(Qt::red);

@@ -2,6 +2,7 @@
 // types. Offscreen, a shown tool window takes the activation, so the one check that
 // the edit keeps the keyboard focus runs where a window system decides (Xvfb).
 
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/fieldrix.h"
 
@@ -52,7 +53,7 @@ struct Fixture
 
     bool activate()
     {
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!QTest::qWaitForWindowActive(&window, testlimits::waitMs))
             return false;
         edit->setFocus();
         return edit->hasFocus();
@@ -62,7 +63,7 @@ struct Fixture
     bool typeAndShow(const QString &text)
     {
         QTest::keyClicks(edit, text);
-        return QTest::qWaitFor([this] { return menu()->isVisible(); }, 5000);
+        return QTest::qWaitFor([this] { return menu()->isVisible(); }, testlimits::waitMs);
     }
 };
 
@@ -74,7 +75,7 @@ bool letPendingRefillsRun()
     bool due = false;
     QObject context;
     QTimer::singleShot(200, Qt::PreciseTimer, &context, [&due] { due = true; });
-    return QTest::qWaitFor([&due] { return due; }, 10000);
+    return QTest::qWaitFor([&due] { return due; }, testlimits::waitMs);
 }
 
 bool sendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -151,7 +152,7 @@ void TestFieldrixCompletion::typingShowsMatchesUnderTheEdit()
 
     QTest::keyClick(f.edit, Qt::Key_A);
     QVERIFY(!f.menu()->isVisible()); // not before the delay
-    QTRY_VERIFY(f.menu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), testlimits::waitMs);
     QCOMPARE(f.menu()->items(), (QStringList {QStringLiteral("apple"), QStringLiteral("apricot")}));
     QCOMPARE(f.menu()->_view->count(), 2);
     QCOMPARE(f.completer.completionPrefix(), QStringLiteral("a"));
@@ -180,7 +181,7 @@ void TestFieldrixCompletion::sameMatchesLeaveTheMenuAlone()
 
     // Other matches rebuild the rows: the selection goes, the size follows.
     QTest::keyClick(f.edit, Qt::Key_R);
-    QTRY_COMPARE(f.menu()->items(), QStringList {QStringLiteral("apricot")});
+    QTRY_COMPARE_WITH_TIMEOUT(f.menu()->items(), QStringList {QStringLiteral("apricot")}, testlimits::waitMs);
     QVERIFY(f.menu()->isVisible());
     QVERIFY(f.menu()->selectedItem().isNull());
 }
@@ -192,10 +193,10 @@ void TestFieldrixCompletion::noMatchHidesLaterEmptyTextAtOnce()
     QVERIFY(f.typeAndShow(QStringLiteral("a")));
     QTest::keyClick(f.edit, Qt::Key_X);
     QVERIFY(f.menu()->isVisible()); // not before the delay
-    QTRY_VERIFY(!f.menu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.menu()->isVisible(), testlimits::waitMs);
 
     QTest::keyClick(f.edit, Qt::Key_Backspace);
-    QTRY_VERIFY(f.menu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), testlimits::waitMs);
     f.edit->selectAll();
     QTest::keyClick(f.edit, Qt::Key_Backspace);
     QVERIFY(!f.menu()->isVisible()); // at once
@@ -466,7 +467,7 @@ void TestFieldrixCompletion::closedMenuStaysClosed()
 
     // The next edit completes again.
     QTest::keyClick(f.edit, Qt::Key_Backspace);
-    QTRY_VERIFY(f.menu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.menu()->isVisible(), testlimits::waitMs);
     QCOMPARE(f.completer.completionPrefix(), f.edit->text());
 }
 
@@ -502,11 +503,11 @@ void TestFieldrixCompletion::menuGoesWithItsEdit()
     QObject::connect(edit, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, testlimits::waitMs));
     edit->setFocus();
     QPointer<CompleterMenu> menu = edit->_completerMenu;
     QTest::keyClicks(edit, QStringLiteral("ap"));
-    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), testlimits::waitMs);
     QCOMPARE(menu->selectedItem(), QString());
 
     if (way == u"return")

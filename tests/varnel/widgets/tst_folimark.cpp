@@ -4,6 +4,7 @@
 
 #include "folimarktesting.h"
 
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/folimark.h"
@@ -236,7 +237,7 @@ void TestFolimark::tabMirrorsWithTheLayout()
     tab->setSelected(true);
     tab->resize(200, tab->height());
     holder.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QVERIFY(QTest::qWaitForWindowExposed(&holder, testlimits::waitMs));
     if (later)
         holder.setLayoutDirection(direction);
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "folimarktesting.h"
 #include "modalstep.h"
 
+#include "testlimits.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -1395,6 +1397,25 @@ void TestFolimarkDrag::dropIntoATabWidgetInsideTheDraggedPage()
 // window and release it there. Needs a window system with drag and drop (run under
 // xvfb-run with QT_QPA_PLATFORM=xcb); skipped on the offscreen platform.
 
+namespace {
+
+// Runs action inside the drag's own event loop, once the drag has started. A timer
+// started before the press would run it in the press itself whenever the machine
+// stalls for longer than the timer's interval meanwhile.
+void whileDragging(QObject *context, std::function<void()> action)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, action = std::move(action)] {
+        if (qApp->property(RECORD).isNull())
+            return;
+        poll->stop();
+        action();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
 void TestFolimarkDrag::liveDragBetweenWindows()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -1419,13 +1440,13 @@ void TestFolimarkDrag::liveDragBetweenWindows()
     connect(dragged, &QObject::destroyed, this, [&] { deletedInsideTabEvent = insideTabEvent; });
 
     const QPoint grab = dragged->mapTo(&source, QPoint(10, 10));
-    const QPoint dropGlobal = stripOf(barOf(&target))->mapToGlobal(pastTheLastTab(barOf(&target)));
-    const QPoint outGlobal = sourceWindow->mapToGlobal(grab + QPoint(0, 30));
     bool dropRan = false;
     QObject timers; // goes before the locals the timers use
-    // Runs inside the drag's own event loop: the pointer crosses into the other
-    // window and lets go over the empty end of its row.
-    QTimer::singleShot(200, &timers, [&] {
+    // The pointer crosses into the other window and lets go over the empty end of
+    // its row.
+    whileDragging(&timers, [&] {
+        const QPoint dropGlobal = stripOf(barOf(&target))->mapToGlobal(pastTheLastTab(barOf(&target)));
+        const QPoint outGlobal = sourceWindow->mapToGlobal(grab + QPoint(0, 30));
         for (int step = 1; step <= 4; ++step) {
             const QPoint global = outGlobal + (dropGlobal - outGlobal) * step / 4;
             QTest::mouseMove(targetWindow, targetWindow->mapFromGlobal(global));
@@ -1435,9 +1456,10 @@ void TestFolimarkDrag::liveDragBetweenWindows()
                             targetWindow->mapFromGlobal(dropGlobal));
         dropRan = true;
     });
-    // A failed drag would wait for input for ever; a second timer lets go anyway.
-    QTimer::singleShot(5000, &timers, [&] {
-        if (!dropRan)
+    // A drag that the release did not end would wait for input for ever; a timer
+    // lets go once more, after the tests' wait.
+    QTimer::singleShot(testlimits::waitMs, &timers, [&] {
+        if (!qApp->property(RECORD).isNull())
             QTest::mouseRelease(sourceWindow, Qt::LeftButton, Qt::NoModifier, grab);
     });
 
@@ -1464,7 +1486,7 @@ void TestFolimarkDrag::liveDragBetweenWindows()
 
     // The dragged tab went only after its own mouse event had returned.
     QVERIFY(!deletedInsideTabEvent);
-    QTRY_VERIFY(!dragged);
+    QTRY_VERIFY_WITH_TIMEOUT(!dragged, testlimits::waitMs);
 }
 
 namespace {
@@ -1530,7 +1552,7 @@ void TestFolimarkDrag::sourceDeletedDuringTheDrag()
     QPointer<Tab> dragged = tabAt(barOf(drag.source), 1);
     bool deletedDuringDrag = false;
     QObject timers;
-    QTimer::singleShot(200, &timers, [&] {
+    whileDragging(&timers, [&] {
         QWindow *targetWindow = drag.target.windowHandle();
         QTest::mouseMove(targetWindow, drag.dropPoint());
         QTest::qWait(50);
@@ -1547,8 +1569,8 @@ void TestFolimarkDrag::sourceDeletedDuringTheDrag()
     QVERIFY(!drag.source);
     QVERIFY(qApp->property(RECORD).isNull());
     QCOMPARE(rowTexts(barOf(&drag.target)), (QStringList {"T", "U", "V"}));
-    QTRY_VERIFY(!dragged);
-    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!dragged, testlimits::waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QDrag *>().isEmpty(), testlimits::waitMs);
 }
 
 // The host closes a tab widget once its last tab has left it, as a detached window
@@ -1567,18 +1589,18 @@ void TestFolimarkDrag::emptiedSourceClosedByItsHost()
     QVERIFY(drag.shown());
     QPointer<QWidget> page = source->widget(0);
     QObject timers;
-    QTimer::singleShot(200, &timers, [&] {
+    whileDragging(&timers, [&] {
         QWindow *targetWindow = drag.target.windowHandle();
         QTest::mouseMove(targetWindow, drag.dropPoint());
         QTest::qWait(50);
         QTest::mouseRelease(targetWindow, Qt::LeftButton, Qt::NoModifier, drag.dropPoint());
     });
     drag.dragOut(tabAt(barOf(source), 0));
-    QTRY_VERIFY(!drag.source);
+    QTRY_VERIFY_WITH_TIMEOUT(!drag.source, testlimits::waitMs);
     QCOMPARE(rowTexts(barOf(&drag.target)), (QStringList {"T", "U", "V", "A"}));
     QCOMPARE(drag.target.widget(3), page.data());
     QVERIFY(qApp->property(RECORD).isNull());
-    QTRY_VERIFY(qApp->findChildren<QDrag *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QDrag *>().isEmpty(), testlimits::waitMs);
 }
 
 QTEST_MAIN(TestFolimarkDrag)

@@ -1,6 +1,7 @@
 // The tool button and the push button share their constructor, named icons and
 // tool-tip filter; the tables run over both.
 
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/buttonsetup.h"
@@ -409,7 +410,7 @@ void TestGadgetkey::roundedMenuOpensUnderTheButton()
     auto *button = new QGadgetkey(QStringLiteral("Menu"));
     button->setParent(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
     // The button 24 pixels high with its top-left corner at global (100, 200).
     button->setGeometry(QRect(window.mapFromGlobal(QPoint(100, 200)), QSize(60, 24)));
     QCOMPARE(button->mapToGlobal(QPoint(0, 0)), QPoint(100, 200));
@@ -524,7 +525,7 @@ void TestGadgetkey::choiceMayDeleteTheButton()
         QObject::connect(entry, &::QAction::triggered, &owner, [&] { delete button; });
 
     button->show();
-    QVERIFY(QTest::qWaitForWindowExposed(button));
+    QVERIFY(QTest::qWaitForWindowExposed(button, testlimits::waitMs));
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(menu->isVisible());
     chooseFirstRow(menu, way);

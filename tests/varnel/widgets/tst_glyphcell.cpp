@@ -1,5 +1,6 @@
 // The HTML item delegate and the four views that install it.
 
+#include "testlimits.h"
 #include "varnel/widgets/arborglance.h"
 #include "varnel/widgets/arborpane.h"
 #include "varnel/widgets/glyphcell.h"
@@ -331,7 +332,7 @@ void TestGlyphcell::treeRowsTakeTheirOwnHeight()
     tree.setColumnWidth(0, 5);
     tree.resize(400, 300);
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(QTest::qWaitForWindowExposed(&tree, testlimits::waitMs));
 
     const int plainHeight = tree.visualItemRect(plain).height();
     QVERIFY(tree.visualItemRect(tall).height() > 2 * plainHeight);

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/gadgetkey.h"
@@ -795,7 +796,7 @@ private Q_SLOTS:
         f.add(area + QStringLiteral(" a"));
         f.window.resize(600, 400);
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, testlimits::waitMs));
         f.window.showDockWidget(f.panel(QStringLiteral("a")));
         QApplication::processEvents();
         if (deletePanel)
@@ -811,7 +812,7 @@ private Q_SLOTS:
         QHallframe window;
         QSignalSpy closed(&window, &QHallframe::closed);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         QVERIFY(window.close());
         QCOMPARE(closed.count(), 1);
         QVERIFY(!window.isVisible());
@@ -840,7 +841,7 @@ private Q_SLOTS:
         bool deletedInsideClick = false;
         connect(window, &QObject::destroyed, this, [&] { deletedInsideClick = insideClick; });
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, testlimits::waitMs));
 
         // A press and a release on the button, as the pointer gives them.
         insideClick = true;
@@ -848,7 +849,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         insideClick = false;
         QVERIFY(!deletedInsideClick);
-        QTRY_COMPARE(closed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closed, 1, testlimits::waitMs);
         QCOMPARE(window.isNull(), deleteOnClose);
         QApplication::processEvents();
         QCOMPARE(closed, 1);

@@ -6,6 +6,7 @@
 
 #include "folimarktesting.h"
 
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/completermenu.h"
@@ -169,7 +170,7 @@ void TestHallframeHosting::userSession()
 
     window->resize(1000, 700);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, testlimits::waitMs));
 
     // Every group's panel shows, the bottom dock split between two.
     for (QGadgetkey *button : std::as_const(buttons))
@@ -183,7 +184,7 @@ void TestHallframeHosting::userSession()
         panel.edit->setFocus();
         QTest::keyClicks(panel.edit, QStringLiteral("al"));
         // This edit's own menu, not just any completion menu that shows.
-        QTRY_VERIFY(panel.edit->completion()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.edit->completion()->isVisible(), testlimits::waitMs);
         QTest::keyClick(panel.edit, Qt::Key_Down);
         QTest::keyClick(panel.edit, Qt::Key_Return);
         QCOMPARE(panel.edit->text(), QStringLiteral("alpha"));
@@ -207,7 +208,7 @@ void TestHallframeHosting::userSession()
     edit->clear();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("b"));
-    QTRY_VERIFY(edit->completion()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(edit->completion()->isVisible(), testlimits::waitMs);
     QTest::keyClick(edit, Qt::Key_Down);
     delete edit->completer();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -216,24 +217,24 @@ void TestHallframeHosting::userSession()
 
     // The rounded menu and its sub-menu by keys, the theme switching under them.
     QTest::mouseClick(menuButton, Qt::LeftButton);
-    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), testlimits::waitMs);
     QTest::keyClick(listOf(menu), Qt::Key_Up);
     QTest::keyClick(listOf(menu), Qt::Key_Right);
-    QTRY_VERIFY(subMenu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(subMenu->isVisible(), testlimits::waitMs);
     applyTheme(true);
     QTest::keyClick(listOf(subMenu), Qt::Key_Left);
-    QTRY_VERIFY(!subMenu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!subMenu->isVisible(), testlimits::waitMs);
     QTest::keyClick(listOf(menu), Qt::Key_Escape);
-    QTRY_VERIFY(!menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), testlimits::waitMs);
 
     // The combo's rounded list, twice: the second opening replaces the first menu.
     QSignalSpy activated(combo, &QComboBox::activated);
     QTest::mouseClick(combo, Qt::LeftButton);
-    QTRY_VERIFY(combo->popupMenu() && combo->popupMenu()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(combo->popupMenu() && combo->popupMenu()->isVisible(), testlimits::waitMs);
     const QPointer<QOrbilist> firstList = combo->popupMenu();
     QTest::keyClick(listOf(firstList), Qt::Key_Escape);
     QTest::mouseClick(combo, Qt::LeftButton);
-    QTRY_VERIFY(!firstList);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstList, testlimits::waitMs);
     QTest::keyClick(listOf(combo->popupMenu()), Qt::Key_Down);
     QTest::keyClick(listOf(combo->popupMenu()), Qt::Key_Down);
     QTest::keyClick(listOf(combo->popupMenu()), Qt::Key_Return);
@@ -255,7 +256,7 @@ void TestHallframeHosting::userSession()
 
     // Closed through its title bar, then deleted with everything in it.
     QTest::mouseClick(window->titleBar()->windowButton(QModernTitleBar::WindowButton::Close), Qt::LeftButton);
-    QTRY_COMPARE(closed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, testlimits::waitMs);
     delete window;
     QApplication::processEvents();
     QCOMPARE(themeReceivers(), receiversBefore);
@@ -272,12 +273,12 @@ void TestHallframeHosting::menuOwnerGoesWhileItsMenusAreOpen()
     menu->addMenu(subMenu);
     button->setMenu(menu);
     button->show();
-    QVERIFY(QTest::qWaitForWindowExposed(button));
+    QVERIFY(QTest::qWaitForWindowExposed(button, testlimits::waitMs));
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), testlimits::waitMs);
     QTest::keyClick(listOf(menu), Qt::Key_Up);
     QTest::keyClick(listOf(menu), Qt::Key_Right);
-    QTRY_VERIFY(subMenu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(subMenu->isVisible(), testlimits::waitMs);
 
     // The button takes its adopted menu along; the host's sub-menu stays, on its own.
     const QPointer<QOrbilist> menuAlive(menu);
@@ -285,7 +286,7 @@ void TestHallframeHosting::menuOwnerGoesWhileItsMenusAreOpen()
     QVERIFY(!menuAlive);
     QTest::keyClick(listOf(subMenu), Qt::Key_Left); // no parent left to go back to
     QTest::keyClick(listOf(subMenu), Qt::Key_Escape);
-    QTRY_VERIFY(!subMenu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!subMenu->isVisible(), testlimits::waitMs);
     delete subMenu;
     QCOMPARE(messages, QStringList());
 }

@@ -2,6 +2,7 @@
 // through Qt properties arrive, the rules paint what they say, and no rule names a
 // property that its widget lacks.
 
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/arborglance.h"
@@ -718,7 +719,7 @@ private Q_SLOTS:
             for (QWidget *widget : QApplication::allWidgets())
                 widget->ensurePolished();
             host.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            QVERIFY(QTest::qWaitForWindowExposed(&host, testlimits::waitMs));
         }
         QVERIFY2(trap.caught.isEmpty(), qPrintable(trap.caught.join(u'\n')));
     }

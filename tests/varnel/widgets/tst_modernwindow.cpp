@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/modernwindow.h"
 
 #include <QAbstractButton>
@@ -78,7 +79,7 @@ private Q_SLOTS:
         window.setWindowButtonVisible(WindowButton::Close, false);
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         window.showMaximized();
         window.showNormal();
         QModernTitleBar *bar = window.titleBar();
@@ -96,7 +97,7 @@ private Q_SLOTS:
         LabelDialog dialog;
         dialog.resize(300, 200);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         // Inside the one-pixel frame line.
         QCOMPARE(dialog.titleBar()->geometry(), QRect(1, 1, 298, QModernTitleBar::HEIGHT));
         QCOMPARE(dialog.label->geometry(),
@@ -111,14 +112,15 @@ private Q_SLOTS:
         window.setCentralWidget(central);
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         QCOMPARE(window.titleBar()->geometry(), QRect(1, 1, 398, QModernTitleBar::HEIGHT));
         QVERIFY(bar->geometry().top() > QModernTitleBar::HEIGHT);
         QVERIFY(central->geometry().top() > bar->geometry().top());
         window.resize(500, 300);
         QCOMPARE(window.titleBar()->width(), 498);
         window.showMaximized();
-        QTRY_COMPARE(window.titleBar()->geometry(), QRect(0, 0, window.width(), QModernTitleBar::HEIGHT));
+        QTRY_COMPARE_WITH_TIMEOUT(window.titleBar()->geometry(),
+                                  QRect(0, 0, window.width(), QModernTitleBar::HEIGHT), testlimits::waitMs);
     }
 
     void subclassMargins_areMeasuredFromTheTop()
@@ -127,7 +129,7 @@ private Q_SLOTS:
         dialog.setContentsMargins(0, 5, 0, 0);
         dialog.resize(300, 200);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         QCOMPARE(dialog.label->geometry().top(), 5);
         // A change of state does not take the subclass's margins back.
         dialog.showMaximized();
@@ -158,13 +160,13 @@ private Q_SLOTS:
         QModernMainWindow window;
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         QModernTitleBar *bar = window.titleBar();
         bar->windowButton(WindowButton::Maximize)->click();
-        QTRY_VERIFY(window.isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), testlimits::waitMs);
         QCOMPARE(window.contentsMargins().left(), 0); // no frame while maximized
         bar->windowButton(WindowButton::Maximize)->click();
-        QTRY_VERIFY(!window.isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isMaximized(), testlimits::waitMs);
         QCOMPARE(window.contentsMargins().left(), 1);
 
         // A double click on the bar maximizes only while Maximize is offered.
@@ -173,11 +175,11 @@ private Q_SLOTS:
         QVERIFY(!window.isMaximized());
         window.setWindowButtonVisible(WindowButton::Maximize, true);
         QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
-        QTRY_VERIFY(window.isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), testlimits::waitMs);
         window.showNormal();
 
         bar->windowButton(WindowButton::Close)->click();
-        QTRY_VERIFY(!window.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), testlimits::waitMs);
     }
 
     void titleBarDrag_movesTheWindow()
@@ -185,7 +187,7 @@ private Q_SLOTS:
         QModernDialog dialog;
         dialog.setGeometry(100, 100, 300, 200);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         const QPoint start = dialog.pos();
         if (!movesByItself())
             QSKIP("The window system moves the window itself");
@@ -220,7 +222,7 @@ private Q_SLOTS:
         dialog.setMinimumSize(200, 150);
         dialog.setGeometry(100, 100, 300, 200);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         if (!movesByItself())
             QSKIP("The window system resizes the window itself");
         dragWindow(dialog.windowHandle(), from, from + delta);
@@ -233,7 +235,7 @@ private Q_SLOTS:
         dialog.label->setCursor(Qt::IBeamCursor);
         dialog.setGeometry(100, 100, 300, 200);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         QWindow *handle = dialog.windowHandle();
         QTest::mouseMove(handle, QPoint(298, 100));
         QCOMPARE(handle->cursor().shape(), Qt::SizeHorCursor);
@@ -249,7 +251,7 @@ private Q_SLOTS:
         dialog.setFixedSize(300, 200);
         dialog.move(100, 100);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         dragWindow(dialog.windowHandle(), QPoint(298, 100), QPoint(350, 100));
         QCOMPARE(dialog.size(), QSize(300, 200));
     }

@@ -1,6 +1,7 @@
 #include "modalstep.h"
 #include "themeswitch.h"
 
+#include "testlimits.h"
 #include "varnel/gui/lingua_setup.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
@@ -321,7 +322,7 @@ private Q_SLOTS:
         dialog.messageLabel->setText(QStringLiteral("A message"));
         dialog.resize(320, 160);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
         const int t = dialog.titleBar()->height();
         const int m = Q_MARGIN_MEDIUM;
         // The message starts level with the icon's top, M to its right.

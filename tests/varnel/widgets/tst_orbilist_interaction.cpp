@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
@@ -596,7 +597,7 @@ void TestOrbilistInteraction::subMenuDelay()
     QVERIFY(top._timer->isActive());
     QCOMPARE(top._timer->interval(), 400);
     top._itemEntered(actionRow);
-    QTRY_VERIFY(!top._timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!top._timer->isActive(), testlimits::waitMs);
     QVERIFY(!sub.isVisible());
 
     // Entering the row again restarts the full delay: with the event loop held off
@@ -612,7 +613,7 @@ void TestOrbilistInteraction::subMenuDelay()
     // Resting on the row opens the sub-menu beside it, not at once.
     top._itemEntered(subRow);
     QVERIFY(!sub.isVisible());
-    QTRY_VERIFY(sub.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sub.isVisible(), testlimits::waitMs);
     QWidget *rowWidget = top._view->itemWidget(subRow);
     QCOMPARE(sub._view->mapToGlobal(QPoint(0, 0)), rowWidget->mapToGlobal(QPoint(rowWidget->width(), 0)));
     sub._hide(false);
@@ -636,7 +637,7 @@ void TestOrbilistInteraction::subMenuDelay()
     top._itemEntered(subRow);
     top.hide();
     top.clear();
-    QTRY_VERIFY(!top._timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!top._timer->isActive(), testlimits::waitMs);
     QVERIFY(!sub.isVisible());
 }
 
@@ -765,7 +766,7 @@ void TestOrbilistInteraction::menuBarHandOver()
     bar.addMenu(&edit);
     bar.resize(300, 30);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, testlimits::waitMs));
     file.setMenuBar(&bar);
     QCOMPARE(file.menuBar(), &bar);
     QSignalSpy closed(&file, &QOrbilist::closed);

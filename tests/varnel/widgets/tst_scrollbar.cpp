@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/octavane.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -48,7 +49,7 @@ private Q_SLOTS:
         auto *delegate = new QScrollDelegate(&edit);
         edit.setPlainText(QString(QStringLiteral("line\n")).repeated(500));
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, testlimits::waitMs));
 
         QCOMPARE(edit.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QScrollBar *overlay = delegate->verticalScrollBar();
@@ -66,7 +67,7 @@ private Q_SLOTS:
         const QRect vp = edit.viewport()->geometry();
         QCOMPARE(overlay->geometry().right(), vp.right());
         QCOMPARE(overlay->width(), QScrollDelegate::BAR_THICKNESS);
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), QScrollDelegate::HIDE_DELAY_MS * 10);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), testlimits::waitMs);
     }
 
     void edgesAndReplacement()
@@ -76,7 +77,7 @@ private Q_SLOTS:
         edit.resize(300, 200);
         edit.setPlainText(QString(QStringLiteral("x")).repeated(2000));
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, testlimits::waitMs));
 
         QPointer<QScrollDelegate> first = new QScrollDelegate(&edit, Qt::LeftEdge, Qt::TopEdge, false);
         QPointer<QScrollBar> firstBar = first->horizontalScrollBar();
@@ -126,7 +127,7 @@ private Q_SLOTS:
         const std::unique_ptr<QAbstractScrollArea> area = makeArea(kind);
         area->resize(size);
         area->show();
-        QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(area.get(), testlimits::waitMs));
         if (change.startsWith(QLatin1String("resize")))
             area->resize(size.width(), change.section(u' ', 1).toInt());
         if (change == QLatin1String("font")) {

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/spacer.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ void TestSpacer::takesTheFreeRoom()
     layout->addWidget(spacer);
     layout->addWidget(other);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
 
     QCOMPARE(spacer->size(), horizontal ? QSize(250, 200) : QSize(300, 150));
 }

@@ -1,4 +1,5 @@
 #include "themeswitch.h"
+#include "testlimits.h"
 
 #include "varnel/errors.h"
 #include "varnel/widgets/tooltip.h"
@@ -145,7 +146,7 @@ void TestToolTip::tipOfAWidgetAtTheEndOfTheIntRange()
     auto *filter = new QToolTipFilter(label);
     label->installEventFilter(filter);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
     label->resize(60, 24);
     // Its own geometry still fits an int; only its place on the screen is at the end.
     label->move(std::numeric_limits<int>::max() - 100, std::numeric_limits<int>::max() - 100);
@@ -171,7 +172,7 @@ void TestToolTip::showsTheWidgetsTipAtItsSide()
     auto *filter = new QToolTipFilter(label, QToolTipPosition::BottomLeft);
     label->installEventFilter(filter);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
 
     QCOMPARE(filter->widget(), label);
     QVERIFY(!filter->toolTip());
@@ -269,7 +270,7 @@ void TestToolTip::durationHidesTheTip()
     widget.show();
     requestToolTip(&widget);
     QVERIFY(filter->isToolTipVisible());
-    QTRY_VERIFY(!filter->isToolTipVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!filter->isToolTipVisible(), testlimits::waitMs);
 
     // Zero and -1 keep it until the pointer leaves.
     widget.setToolTipDuration(0);

@@ -5,7 +5,9 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
@@ -15,6 +17,18 @@ namespace varnel {
 namespace {
 
 const QString kFoldKey = QStringLiteral("fold");
+
+// The comparisons' own threads, which go with the application object once their
+// comparisons have ended. Qt's painting waits for threads of the global pool: a
+// comparison holding them (its only one, on a machine of one core) would hold up
+// every paint until it ended.
+QThreadPool *comparisonPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return pool;
+}
 
 } // namespace
 
@@ -95,8 +109,8 @@ void QPariscope::_startComparison()
     auto promise = std::make_shared<QPromise<QList<QDiffBulk>>>();
     _comparisonWatcher->setFuture(promise->future());
     // The worker holds copies only: the viewer and its documents may go meanwhile.
-    QThreadPool::globalInstance()->start([promise, compare = _compare, baseText = job.baseText,
-                                          targetText = job.targetText, dropped = job.dropped] {
+    comparisonPool()->start([promise, compare = _compare, baseText = job.baseText,
+                             targetText = job.targetText, dropped = job.dropped] {
         promise->start();
         if (!*dropped) {
             try {

@@ -1,6 +1,7 @@
 // Helpers shared by the diff viewer's tests.
 #pragma once
 
+#include "testlimits.h"
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 #include "varnel/widgets/pariscope/pariscope.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -70,7 +71,7 @@ inline std::unique_ptr<varnel::QPariscope> shownViewer(const QString &base, cons
     viewer->setTargetPlainText(target);
     viewer->resize(size);
     viewer->show();
-    if (!QTest::qWaitForWindowExposed(viewer.get()))
+    if (!QTest::qWaitForWindowExposed(viewer.get(), testlimits::waitMs))
         return nullptr;
     viewer->_throttleTimer->stop();
     viewer->refresh();

@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/painting.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QImage>
@@ -30,7 +31,7 @@ std::unique_ptr<QScrivane> shownEditor(int lines, const QCodeScheme &scheme = Q_
     editor->setScheme(scheme);
     editor->resize(400, 300);
     editor->show();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
+    if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         return nullptr;
     return editor;
 }

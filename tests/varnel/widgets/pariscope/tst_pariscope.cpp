@@ -2,6 +2,7 @@
 
 #include "../themeswitch.h"
 #include "pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/lingua_setup.h"
@@ -336,8 +337,8 @@ private Q_SLOTS:
         viewer.setBasePlainText(QStringLiteral("alpha\nbeta"));
         viewer.resize(600, 300);
         viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        QTRY_VERIFY(!viewer._comparisonPending());
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer, testlimits::waitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer._comparisonPending(), testlimits::waitMs);
         *comparisons = 0;
         QSignalSpy compared(&viewer, &QPariscope::comparisonChanged);
 
@@ -353,7 +354,7 @@ private Q_SLOTS:
             QTest::keyClick(viewer._targetScrivane, Qt::Key_A);
             QVERIFY(viewer._throttleTimer->isActive());
         }
-        QTRY_VERIFY(!viewer._comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer._comparisonPending(), testlimits::waitMs);
         QVERIFY2(*comparisons >= 1 && *comparisons <= 1 + timeouts,
                  qPrintable(QString::number(*comparisons)));
         QCOMPARE(viewer.toTargetPlainText(), QStringLiteral("aaaaa"));
@@ -465,7 +466,7 @@ private Q_SLOTS:
         connect(viewer.get(), &QPariscope::comparisonChanged, viewer.get(), &QObject::deleteLater);
         viewer->setTargetPlainText(changedAt(30, {14}));
         viewer.release();
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), testlimits::waitMs);
     }
 
     void font_reachesTheEditorsAsTwoPlainTextEdits_data()
@@ -591,7 +592,7 @@ private Q_SLOTS:
         viewer->setBasePlainText(QStringLiteral("b"));
         QCOMPARE(viewer->toBasePlainText(), QStringLiteral("b"));
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_COMPARE(compared.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(compared.count(), 1, testlimits::waitMs);
         QCOMPARE(viewer->comparison().size(), 1);
 
         // A new document is shown and nothing else moves until the next refresh.

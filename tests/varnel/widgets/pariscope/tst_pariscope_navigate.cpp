@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 
 #include "pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 
 #include <QScrollBar>
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->toBasePlainText(), base);
         QCOMPARE(caretBlock(viewer->_targetScrivane), 0); // the caret stays
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY(viewer->comparison().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->comparison().isEmpty(), testlimits::waitMs);
 
         viewer->_targetScrivane->undo();
         QCOMPARE(viewer->toTargetPlainText(), target);
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->toTargetPlainText(), expected);
         if (refreshOnEdit)
             QCOMPARE(refreshes, 2);
-        QTRY_VERIFY(!viewer->_comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(viewer->comparison().size(), blocksAfter);
     }
 

@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/pariscope.h"
 
 #include "pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace varnel;
 using namespace pariscopetesting;
@@ -347,7 +349,7 @@ private Q_SLOTS:
             viewer->setTargetPlainText(target.join(u'\n'));
         }
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(foldStateFault(*viewer), QString());
 
         viewer->_foldAllAction->setChecked(false);
@@ -370,7 +372,7 @@ private Q_SLOTS:
         target->paste();
         viewer->_baseScrivane->_foldAllAction->trigger();
         QVERIFY(viewer->_throttleTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(foldStateFault(*viewer), QString());
         QCOMPARE(hiddenBlocks(viewer->baseDocument()), QList<int> {});
     }
@@ -604,10 +606,10 @@ private Q_SLOTS:
         typeAt(viewer->_targetScrivane, 1000);
         QCOMPARE(viewer->comparison(), before);
         QCOMPARE(record->onGuiThread.load(), 0);
-        QTRY_COMPARE(timerEvents, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(timerEvents, 1, testlimits::waitMs);
         QVERIFY(shownAfterTimer);
         QCOMPARE(record->onGuiThread.load(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(record->onGuiThread.load(), 0);
         QCOMPARE(record->elsewhere.load(), 1);
         const QMutexLocker lock(&record->mutex);
@@ -619,9 +621,15 @@ private Q_SLOTS:
     }
 
     // While a comparison is being computed the viewer shows the former one, and
-    // navigation, patching, fold mirroring and painting go on with it.
+    // navigation, patching, fold mirroring and painting go on with it, on a machine
+    // of one core too.
     void pendingComparison_viewerKeepsWorking()
     {
+        // Qt's painting waits for threads of the global pool, which has one there.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const auto restore
+            = qScopeGuard([pool, threads = pool->maxThreadCount()] { pool->setMaxThreadCount(threads); });
+        pool->setMaxThreadCount(1);
         const auto viewer = shownViewer(numbered(40).join(u'\n'), changedAt(40, {10, 25}));
         QVERIFY(viewer);
         const auto gate = gateComparisons(*viewer);
@@ -630,8 +638,9 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 2);
         QScrivane *target = viewer->_targetScrivane;
         typeAt(target, 35);
-        QTRY_COMPARE(gate->started.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 1, testlimits::waitMs);
         QCOMPARE(viewer->comparison(), shown);
+        QCOMPARE(pool->activeThreadCount(), 0);
 
         viewer->navigateDiff(true);
         QCOMPARE(target->textCursor().blockNumber(), 10);
@@ -652,7 +661,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->comparison(), shown);
 
         gate->releaseAll();
-        QTRY_VERIFY(!viewer->_comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(viewer->comparison(),
                  parse_diffs_to_difference_blocks(viewer->toBasePlainText(), viewer->toTargetPlainText()));
         QCOMPARE(viewer->comparison().size(), 2);
@@ -685,7 +694,7 @@ private Q_SLOTS:
         viewer->setTargetPlainText(changedAt(20, {5}));
         viewer->resize(900, 400);
         viewer->show();
-        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get(), testlimits::waitMs));
         viewer->refresh();
         const QList<Record> records = diffRecords(baseDocument.get());
         const auto gate = gateComparisons(*viewer);
@@ -695,7 +704,7 @@ private Q_SLOTS:
         connect(viewer.get(), &QPariscope::comparisonChanged, this, [&] { shown << viewer->comparison(); });
 
         typeAt(viewer->_targetScrivane, 15);
-        QTRY_COMPARE(gate->started.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 1, testlimits::waitMs);
         if (by == "typing") {
             typeAt(viewer->_targetScrivane, 12);
         } else if (by == "document") {
@@ -712,7 +721,7 @@ private Q_SLOTS:
         }
         const QList<QList<QDiffBulk>> shownBefore = shown;
         gate->releaseAll();
-        QTRY_VERIFY(gate->finished >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->finished >= 1, testlimits::waitMs);
         if (!viewer) {
             // The late result reaches nothing.
             QCoreApplication::sendPostedEvents();
@@ -723,7 +732,8 @@ private Q_SLOTS:
             }
             return;
         }
-        QTRY_VERIFY(!viewer->_comparisonPending() && !viewer->_comparisonJob);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending() && !viewer->_comparisonJob,
+                                 testlimits::waitMs);
         for (const QList<QDiffBulk> &comparison : std::as_const(shown))
             QVERIFY(!comparison.isEmpty());
         if (by == "refresh")

@@ -5,6 +5,7 @@
 #include "../scrivane/glossmarktesting.h"
 #include "diffcolours.h"
 #include "pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
@@ -80,7 +81,7 @@ struct Viewer
 // Waits until viewer is idle; false when it never is.
 bool waitIdle(const Viewer &viewer)
 {
-    return QTest::qWaitFor([&viewer] { return viewer.idle(); }, 120000);
+    return QTest::qWaitFor([&viewer] { return viewer.idle(); }, testlimits::waitMs);
 }
 
 QString describe(const QList<QDiffBulk> &comparison)
@@ -269,7 +270,7 @@ private Q_SLOTS:
         const auto [base, target] = generatedPair(1000);
         Viewer shown(base, target, highlighted, collapse);
         QPariscope *viewer = shown.viewer.get();
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer, testlimits::waitMs));
         QVERIFY(waitIdle(shown));
         const QList<QDiffBulk> blocks = blocksOfKind(viewer->comparison(), kind, 3);
         QCOMPARE(blocks.size(), 3);
@@ -327,7 +328,7 @@ private Q_SLOTS:
         Viewer shown(first, variantOf(random, first), true, true);
         QPariscope *viewer = shown.viewer.get();
         viewer->setHighlightMode(seed % 2 ? QDiffHighlightMode::CharAndLine : QDiffHighlightMode::LineOnly);
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer, testlimits::waitMs));
         QScrivane *const base = viewer->_baseScrivane;
         QScrivane *const target = viewer->_targetScrivane;
         QStringList steps;

@@ -1,11 +1,10 @@
 // Helpers shared by the highlighter's tests.
 #pragma once
 
+#include "testlimits.h"
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,11 +50,10 @@ inline QString differenceFromFresh(const varnel::QTextDocumentEx &document,
     copy.setPlainText(document.rawPlainText());
     glossmark.setDocument(&copy);
     glossmark.rehighlight();
-    QElapsedTimer clock;
-    clock.start();
-    while (glossmark.isRunning() && clock.elapsed() < 60000)
-        QCoreApplication::processEvents();
+    const bool idle = testlimits::runUntil([&glossmark] { return !glossmark.isRunning(); });
     glossmark.unsetDocument();
+    if (!idle)
+        return QStringLiteral("the fresh highlight did not end");
     if (copy.blockCount() != document.blockCount())
         return QStringLiteral("%1 blocks, fresh %2").arg(document.blockCount()).arg(copy.blockCount());
     const auto describe = [](const QTextBlock &block) {

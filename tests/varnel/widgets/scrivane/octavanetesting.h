@@ -1,6 +1,7 @@
 // Helpers shared by the hex editor's tests.
 #pragma once
 
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/octavane.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ inline int lineHeight(const QOctavane &editor)
 inline bool showWithViewport(QOctavane &editor, int width, int height)
 {
     editor.show();
-    if (!QTest::qWaitForWindowExposed(&editor))
+    if (!QTest::qWaitForWindowExposed(&editor, testlimits::waitMs))
         return false;
     const QSize frame = editor.size() - editor.viewport()->size();
     editor.resize(QSize(width, height) + frame);

@@ -1,6 +1,7 @@
 // Helpers shared by the code editor's tests.
 #pragma once
 
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ inline std::unique_ptr<varnel::QScrivane> shownEditor(const QString &text = QStr
     editor->show();
     editor->activateWindow();
     editor->setFocus();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
+    if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         qWarning("the editor was not exposed");
     return editor;
 }

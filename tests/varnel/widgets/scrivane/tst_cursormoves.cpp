@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/cursormoves.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ const QString rtlHeader = hebrew + QStringLiteral("\n\n") + hebrew + QStringLite
 class Watchdog
 {
 public:
-    explicit Watchdog(unsigned seconds = 30)
+    explicit Watchdog(unsigned seconds = testlimits::waitMs / 1000)
     {
         std::signal(SIGALRM, &Watchdog::fire);
         alarm(seconds);
@@ -117,7 +118,7 @@ private Q_SLOTS:
                     {QStringLiteral("--press-right-on-plain-editor")});
         QVERIFY(child.waitForStarted());
         QByteArray output;
-        const QDeadlineTimer deadline(60000);
+        const QDeadlineTimer deadline(testlimits::waitMs);
         while (!output.contains("ready") && child.state() == QProcess::Running && !deadline.hasExpired()) {
             child.waitForReadyRead(100);
             output += child.readAllStandardOutput();
@@ -181,7 +182,7 @@ private Q_SLOTS:
         auto editor = foldedEditor(text);
         editor->resize(300, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         editor->setTextCursor(editor->textCursor(start));
         {
             const Watchdog watchdog;
@@ -198,7 +199,7 @@ private Q_SLOTS:
         auto editor
             = foldedEditor(QStringLiteral("abcdef\n\n") + hebrew + QStringLiteral("\nxyzuvw\nlong line"));
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         editor->setTextCursor(editor->textCursor(3));
         const Watchdog watchdog;
         QTest::keyClick(editor.get(), Qt::Key_Down);
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         auto editor = foldedEditor(text);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         const Watchdog watchdog;
         for (int start = 0; start <= editor->characterCount(); ++start) {
             for (QTextCursor::MoveOperation op : everyMove) {

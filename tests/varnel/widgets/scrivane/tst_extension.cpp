@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/extension.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         auto *floating = new FloatPanel(&editor);
         auto *side = new SidePanel(&editor);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         floating->setGeometry(editor.viewport()->geometry());
         floating->show();
         side->setGeometry(0, 0, 4, 4);
@@ -258,18 +259,19 @@ private Q_SLOTS:
         left->setGeometry(0, 30, 30, 240);
         bottom->setGeometry(0, 270, 300, 30);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         // Each panel has had its first paint before the counting starts.
         const QList<PaintCountingPanel *> panels {top, left, bottom};
         for (PaintCountingPanel *panel : panels)
-            QTRY_VERIFY(panel->paints > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(panel->paints > 0, testlimits::waitMs);
 
         // A request for viewport rows 100 to 120 lies outside the top and bottom
         // panels' own rectangles: they still repaint.
         for (PaintCountingPanel *panel : panels) {
             panel->paints = 0;
             panel->update(QRect(0, 100, 200, 20), 0);
-            QTRY_VERIFY2(panel->paints > 0, qPrintable(QString::number(int(panel->area()))));
+            QTRY_VERIFY2_WITH_TIMEOUT(panel->paints > 0, qPrintable(QString::number(int(panel->area()))),
+                                      testlimits::waitMs);
         }
     }
 
@@ -313,7 +315,7 @@ private Q_SLOTS:
             [&](QScrivane *e) -> QCodeExtension * { return new WatchfulPanel(e, &paintsWithoutEditor); });
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
 
         QWidget *margin = editor->extension(LeftMargin::A_NAME);
         QTest::mouseMove(margin, margin->rect().center());

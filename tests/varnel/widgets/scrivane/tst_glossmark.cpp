@@ -5,10 +5,10 @@
 
 #include "glossmarktesting.h"
 #include "scrivanetesting.h"
+#include "testlimits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QRegularExpression>
@@ -21,7 +21,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <memory>
 
 using namespace varnel;
 using glossmarktesting::differenceFromFresh;
@@ -32,11 +35,7 @@ namespace {
 // Runs the highlighter's slices until it is idle.
 void settle(QAsyncTreeSitterGlossmark &glossmark)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (glossmark.isRunning() && clock.elapsed() < 30000)
-        QCoreApplication::processEvents();
-    QVERIFY(!glossmark.isRunning());
+    QVERIFY(testlimits::runUntil([&glossmark] { return !glossmark.isRunning(); }));
 }
 
 // Binds glossmark to document and highlights it whole, in one go.
@@ -98,11 +97,7 @@ QString hex(const QString &colour)
 bool runUntilHandedOver(QAsyncTreeSitterGlossmark &glossmark)
 {
     const QTimer *timer = glossmark.findChild<QTimer *>();
-    QElapsedTimer clock;
-    clock.start();
-    while (timer->isActive() && clock.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    return glossmark.isRunning();
+    return testlimits::runUntil([timer] { return !timer->isActive(); }) && glossmark.isRunning();
 }
 
 // A document whose parse has just been handed to the highlighter's thread: a
@@ -188,6 +183,13 @@ struct MidParse
             // whatever the machine.
             glossmark->_setSliceBudget(1);
         }
+        // Each result of the highlighter's thread is handed over at once, as without
+        // a gate, and counted from here on.
+        jobsBefore = glossmark->_jobsSent();
+        glossmark->_setResultGate([ended = resultsEnded](bool, std::function<void()> handOver) {
+            handOver();
+            ++*ended;
+        });
         // An edit that leaves an error near where the parse pauses, and in a long
         // text turns every row after it into a string.
         replace(*document, 0, 0,
@@ -203,9 +205,22 @@ struct MidParse
         caught = runUntilHandedOver(*glossmark);
     }
 
+    // Runs the events until the result of each job of the highlighter's thread,
+    // sent in all, has been handed over and has arrived, withdrawn ones too:
+    // whatever a late result would do is done then, on any machine.
+    bool resultsArrived(qint64 sent)
+    {
+        if (!testlimits::runUntil([this, sent] { return jobsBefore + *resultsEnded >= sent; }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+
     QString text;
     std::unique_ptr<QTextDocumentEx> document;
     std::unique_ptr<PythonGlossmark> glossmark;
+    qint64 jobsBefore = 0;
+    std::shared_ptr<std::atomic<qint64>> resultsEnded = std::make_shared<std::atomic<qint64>>(0);
     bool caught = false;
 };
 
@@ -1579,7 +1594,7 @@ last""" + y
         editor.resize(500, 400);
         editor.setPlainText(text);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         PythonGlossmark glossmark(Q_CODE_LIGHT);
         // The parse ends inside setDocument, and the ticks after the first take one
         // row each (the rows in view aside): nothing depends on the machine's speed.
@@ -1613,10 +1628,7 @@ last""" + y
         tick();
         QCOMPARE(viewDifference(), QString());
         QVERIFY(glossmark.isRunning());
-        QElapsedTimer clock;
-        clock.start();
-        while (glossmark.isRunning() && counter.paints <= 20 && clock.elapsed() < 30000)
-            QCoreApplication::processEvents();
+        QVERIFY(testlimits::runUntil([&] { return !glossmark.isRunning() || counter.paints > 20; }));
         QCoreApplication::processEvents();
         QVERIFY2(counter.paints <= 4, qPrintable(QStringLiteral("%1 paints").arg(counter.paints)));
         settle(glossmark);
@@ -2520,8 +2532,9 @@ last""" + y
 
         if (action == u"highlighter deleted") {
             const QList<QList<QTextLayout::FormatRange>> before = formatsOf(*m.document);
+            const qint64 sent = glossmark->_jobsSent();
             m.glossmark.reset();
-            QTest::qWait(20); // a late result would come now
+            QVERIFY(m.resultsArrived(sent));
             QCOMPARE(formatsOf(*m.document), before);
             return;
         }
@@ -2561,7 +2574,7 @@ last""" + y
         // keeps the colours it had.
         const QList<QList<QTextLayout::FormatRange>> left
             = m.document ? formatsOf(*m.document) : QList<QList<QTextLayout::FormatRange>>();
-        QTest::qWait(20); // a late result would come now
+        QVERIFY(m.resultsArrived(glossmark->_jobsSent()));
         settle(*glossmark);
         if (m.document)
             QCOMPARE(formatsOf(*m.document), left);

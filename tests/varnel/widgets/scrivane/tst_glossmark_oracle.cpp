@@ -9,9 +9,9 @@
 
 #include "glossmarktesting.h"
 #include "scrivanetesting.h"
+#include "testlimits.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTest>
@@ -25,12 +25,11 @@ using glossmarktesting::visible;
 
 namespace {
 
+// Runs the highlighter's slices until it is idle, or the wait ends: the callers
+// look at isRunning().
 void settle(QAsyncTreeSitterGlossmark &glossmark)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (glossmark.isRunning() && clock.elapsed() < 60000)
-        QCoreApplication::processEvents();
+    static_cast<void>(testlimits::runUntil([&glossmark] { return !glossmark.isRunning(); }));
 }
 
 const char16_t *kStart = u"def f(a, b):\n"

@@ -8,7 +8,8 @@
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/scrivane/glossmark.h"
 
-#include <QElapsedTimer>
+#include "testlimits.h"
+
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
@@ -463,10 +464,7 @@ private Q_SLOTS:
         glossmark._setSliceBudget(0);
         glossmark.setDocument(&document);
         glossmark.rehighlight();
-        QElapsedTimer clock;
-        clock.start();
-        while (glossmark.isRunning() && clock.elapsed() < 30000)
-            QCoreApplication::processEvents();
+        QVERIFY(testlimits::runUntil([&glossmark] { return !glossmark.isRunning(); }));
 
         Reference reference(document, glossmark,
                             edgeQuery ? QString::fromUtf8(kEdgeQuery) : pythonHighlightsQuery());

@@ -6,6 +6,7 @@
 #include "varnel/widgets/scrivane/glossmark.h"
 
 #include "glossmarktesting.h"
+#include "testlimits.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -87,7 +88,7 @@ public:
     }
     // Waits until each of the jobs sent has ended and its result is held: what
     // the test does next then depends on nothing the thread's speed decides.
-    // False if they have not within a minute.
+    // False if they have not within the tests' wait.
     bool waitForAll(qint64 sent)
     {
         QElapsedTimer clock;
@@ -98,7 +99,7 @@ public:
                 if (_received >= sent)
                     return true;
             }
-            if (clock.elapsed() > 60000)
+            if (clock.elapsed() > testlimits::waitMs)
                 return false;
             QThread::msleep(1);
         }
@@ -121,8 +122,7 @@ struct Held
         glossmark.setDocument(&document);
         glossmark.rehighlight();
         timer = glossmark.findChild<QTimer *>();
-        while (glossmark.isRunning())
-            QCoreApplication::processEvents();
+        highlighted = testlimits::runUntil([this] { return !glossmark.isRunning(); });
         glossmark._setSliceBudget(1);
         glossmark._setResultGate(results.gate());
     }
@@ -149,6 +149,8 @@ struct Held
     PythonGlossmark glossmark {Q_CODE_LIGHT};
     QTimer *timer = nullptr;
     HeldResults results;
+    // Whether the highlight of the text as given ended.
+    bool highlighted = false;
 };
 
 // Runs the ticks until the highlighter is idle, handing over the results as they
@@ -197,6 +199,7 @@ private slots:
         while (rows.size() < kLongDocumentRows)
             rows << QStringLiteral("value = %1").arg(rows.size());
         Held h(rows.join(u'\n'));
+        QVERIFY(h.highlighted);
         const int window = decorated / 256 * 256;
         // The rows in view lie between two edits, which the pass walks in turn.
         const int viewFirst = window - 39;
@@ -253,6 +256,7 @@ private slots:
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
         Held h(moduleQuotingQuotes());
+        QVERIFY(h.highlighted);
         const auto anyRow = [&](int from, int to) { return from + int(random.bounded(quint32(to - from))); };
         int view = 15000;
         h.glossmark._setRowsInView(view, view + 40);

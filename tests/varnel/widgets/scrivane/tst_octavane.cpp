@@ -1,5 +1,6 @@
 #include "octavanetesting.h"
 
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/letterform_setup.h"
 #include "varnel/widgets/scrivane/octavane.h"
@@ -496,7 +497,7 @@ private Q_SLOTS:
         editor.setCursorPos(cursor.byte, cursor.nibble);
         editor.activateWindow();
         editor.setFocus();
-        QTRY_VERIFY(editor.hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(editor.hasFocus(), testlimits::waitMs);
         editor.clearFocus(); // a focus-in shows the caret at once, whatever the blink
         editor.setFocus();
         const QImage focused = render(editor);
@@ -516,13 +517,13 @@ private Q_SLOTS:
         QVERIFY(showWithViewport(editor, 300, 3 * lineHeight(editor)));
         editor.activateWindow();
         editor.setFocus();
-        QTRY_VERIFY(editor.hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(editor.hasFocus(), testlimits::waitMs);
         editor.clearFocus();
         const QImage hidden = render(editor);
         editor.setFocus();
         QVERIFY(render(editor) != hidden);
-        QTRY_VERIFY(render(editor) == hidden);
-        QTRY_VERIFY(render(editor) != hidden);
+        QTRY_VERIFY_WITH_TIMEOUT(render(editor) == hidden, testlimits::waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(render(editor) != hidden, testlimits::waitMs);
     }
 
     void hitTest_data()
@@ -765,7 +766,7 @@ private Q_SLOTS:
         sendMouse(editor, QEvent::MouseMove, QPoint(5, -200 * lh), Qt::NoButton, Qt::LeftButton);
         QVERIFY(timer->isActive());
         QSignalSpy ticks(timer, &QTimer::timeout);
-        QTRY_VERIFY(ticks.count() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, testlimits::waitMs);
         QCOMPARE(v->value(), 0);
         QVERIFY(timer->isActive());
 
@@ -773,7 +774,7 @@ private Q_SLOTS:
         // last row shown.
         const QPoint below(5, editor.viewport()->height() + 200 * lh);
         sendMouse(editor, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
-        QTRY_VERIFY(v->value() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(v->value() >= 3, testlimits::waitMs);
         QVERIFY(editor.cursorPos().byte / 16 >= editor.visibleRowsRange().second - 1);
         QCOMPARE(editor.anchorPos(), QHexPosition());
 

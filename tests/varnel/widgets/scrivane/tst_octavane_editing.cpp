@@ -1,5 +1,6 @@
 #include "octavanetesting.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/octavane.h"
 
 #include <QAction>
@@ -504,7 +505,7 @@ private Q_SLOTS:
         window.setCentralWidget(editor);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, testlimits::waitMs));
         editor->setFocus();
         QVERIFY(editor->hasFocus());
 

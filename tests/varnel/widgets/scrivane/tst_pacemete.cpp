@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/letterform_setup.h"
 #include "varnel/gui/textdocument.h"
@@ -405,7 +406,8 @@ private Q_SLOTS:
         hud.start();
         QVERIFY(hud.isStarted());
         QVERIFY(hud.text().isEmpty()); // start itself does not refresh
-        QTRY_COMPARE(hud.text(), QStringLiteral("[-    Decorate    -] \n No perf tracer set."));
+        QTRY_COMPARE_WITH_TIMEOUT(hud.text(), QStringLiteral("[-    Decorate    -] \n No perf tracer set."),
+                                  testlimits::waitMs);
 
         hud.stop();
         QVERIFY(!hud.isStarted());
@@ -416,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(hud.text(), QStringLiteral("[-    Decorate    -] \n No perf tracer set."));
 
         hud.start();
-        QTRY_VERIFY(hud.text().endsWith(u"Decos: 3"));
+        QTRY_VERIFY_WITH_TIMEOUT(hud.text().endsWith(u"Decos: 3"), testlimits::waitMs);
     }
 
     void editorDestroyedStopsTheTimer()

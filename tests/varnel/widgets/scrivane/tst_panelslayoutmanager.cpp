@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/panelslayoutmanager.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 #include "varnel/widgets/scrollbar.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
             manager->add(panel);
         editor->setViewportMargins(40, 30, 20, 25);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QCOMPARE(editor->viewport()->size(), QSize(728, 535));
 
         manager->layout();
@@ -145,7 +146,7 @@ private Q_SLOTS:
         editor->_panelsLayoutManager->add(left);
         editor->_panelsLayoutManager->add(top);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QCOMPARE(left->geometry(), QRect(0, 0, 20, 300));
         top->show();
         QCOMPARE(top->geometry(), QRect(0, 0, 400, 40));
@@ -202,7 +203,7 @@ private Q_SLOTS:
     {
         auto editor = makeEditor();
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QStringList log;
         auto *listed = new Panel<Area::Left>(editor.get(), "P", {20, 0}, &log);
         auto *other = new Panel<Area::Left>(editor.get(), "O", {20, 0}, &log);
@@ -239,7 +240,7 @@ private Q_SLOTS:
             editor->_panelsLayoutManager->add(panel);
         PanelsLayoutManager *manager = editor->_panelsLayoutManager;
         editor->show(); // Qt scrolls the pixels of shown widgets only
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         for (TestPanel *panel : all)
             panel->updates.clear();
 

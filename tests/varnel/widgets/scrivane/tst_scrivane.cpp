@@ -1,6 +1,7 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include "../themeswitch.h"
+#include "testlimits.h"
 
 #include "varnel/gui/action.h"
 #include "varnel/widgets/livrey.h"
@@ -355,7 +356,7 @@ private Q_SLOTS:
         editor->uninstallExtension(QStringLiteral("missing"));
         QCOMPARE(log, QStringList {QStringLiteral("A.deactivate")});
         QVERIFY(a); // deleted later
-        QTRY_VERIFY(!a);
+        QTRY_VERIFY_WITH_TIMEOUT(!a, testlimits::waitMs);
         editor->installExtension(logging<Ext<300, 'A'>>(&log));
         QCOMPARE(names(editor->extensions()), (QStringList {"B", "C", "A", "U", "D"}));
     }
@@ -376,7 +377,7 @@ private Q_SLOTS:
         editor->setPlainText(QString(QStringLiteral("line\n")).repeated(200));
         editor->resize(200, 100);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QCOMPARE(editor->viewportMargins().left(), 12); // laid out on show and resize
         editor->verticalScrollBar()->setValue(20);
         QVERIFY(!scrolled.isEmpty());
@@ -386,7 +387,7 @@ private Q_SLOTS:
         editor->uninstallExtension(QStringLiteral("side"));
         QCOMPARE(log, QStringList {QStringLiteral("listed")}); // deactivated before the layout forgets it
         QVERIFY(editor->_panelsLayoutManager->leftAreaPanels().isEmpty());
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, testlimits::waitMs);
     }
 
     void textCursor_forms_data()
@@ -547,7 +548,7 @@ private Q_SLOTS:
         editor->setCenterOnScroll(false);
         editor->resize(300, 160);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QTextDocumentEx *document = editor->document();
         document->setBlockUserData(3, QStringLiteral("fold"), QFoldRegionPtr::create(4));
         document->foldRegion(3);
@@ -633,7 +634,7 @@ private Q_SLOTS:
         auto editor = editorWith(QStringLiteral("one two"));
         editor->resize(300, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QList<QTextEditChange> changes;
         connect(editor->document(), &QTextDocumentEx::textEditChanged, this,
                 [&](const QTextEditChange &change) { changes.append(change); });
@@ -696,7 +697,7 @@ private Q_SLOTS:
         auto editor = editorWith(QString(QStringLiteral("line\n")).repeated(12));
         editor->resize(300, 300);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
 
         // Paint regions of the viewport, as Qt delivers them.
         QRegion painted;
@@ -718,7 +719,7 @@ private Q_SLOTS:
         painted = QRegion();
         editor->setTextCursor(editor->textCursor(QTextPoint {8, 1}));
         QCOMPARE(editor->_lastCaretBlock.blockNumber(), 8);
-        QTRY_VERIFY(!painted.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), testlimits::waitMs);
         for (int line : {3, 8}) {
             const QRect band
                 = editor->_blockViewportRect(editor->document()->findBlockByNumber(line)).toRect();
@@ -731,7 +732,9 @@ private Q_SLOTS:
         painted = QRegion();
         editor->_blinkCursor();
         QVERIFY(!editor->_cursorVisible);
-        QTRY_VERIFY(painted.contains(QPoint(editor->cursorRect().left(), editor->cursorRect().center().y())));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            painted.contains(QPoint(editor->cursorRect().left(), editor->cursorRect().center().y())),
+            testlimits::waitMs);
         QCOMPARE(editor->_cursorBlinkTimer->interval(), 500);
         editor->setTextCursor(editor->textCursor(QTextPoint {9, 0}));
         QVERIFY(editor->_cursorVisible);
@@ -743,7 +746,7 @@ private Q_SLOTS:
         auto editor = editorWith(QStringLiteral("first\nsecond\nthird"));
         editor->resize(300, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         editor->setTextCursor(editor->textCursor(QTextPoint {1, 3}));
         const QColor band(Q_CODE_LIGHT.caretLineColor());
         const QColor caretColor(Q_CODE_LIGHT.normalColor());
@@ -801,7 +804,7 @@ private Q_SLOTS:
         auto editor = editorWith(lines.join(u'\n'));
         editor->resize(300, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QTextDocument *document = editor->document();
         if (folded) {
             for (QTextBlock b = document->findBlockByNumber(5); b.blockNumber() < 115; b = b.next())
@@ -1149,7 +1152,7 @@ private Q_SLOTS:
         QWidget window;
         auto *editor = new QScrivane(&window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         editor->setScrollEdges(Qt::LeftEdge, Qt::BottomEdge);
         delete editor;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
@@ -346,7 +347,7 @@ private slots:
         editor->uninstallExtension(name);
         QCOMPARE(editor->viewportMargins(), expected);
         QVERIFY(!gone->isVisible()); // nothing covers the text until it is deleted
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, testlimits::waitMs);
         QCOMPARE(editor->viewportMargins(), expected);
     }
 
@@ -390,7 +391,7 @@ private slots:
             QCOMPARE(editor->extension<HoverExtension>()->_hoverState, HoverExtension::State::ACTIVE);
             editor->hide();
             editor->show();
-            QVERIFY(QTest::qWaitForWindowExposed(e));
+            QVERIFY(QTest::qWaitForWindowExposed(e, testlimits::waitMs));
         } else {
             delete extension;
         }
@@ -487,7 +488,7 @@ private slots:
             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 5), margin->mapToGlobal(QPoint(1, 5)));
             QCoreApplication::sendEvent(margin, &menu);
             QOrbilist *orbilist = margin->_contextMenu.get();
-            QVERIFY(QTest::qWaitForWindowExposed(orbilist));
+            QVERIFY(QTest::qWaitForWindowExposed(orbilist, testlimits::waitMs));
             MenuActionListWidget *list = orbilist->findChild<MenuActionListWidget *>();
             const QPoint centre = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
             QTest::mouseClick(orbilist->windowHandle(), Qt::LeftButton, Qt::NoModifier,
@@ -559,7 +560,7 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, QPointF(word), QPointF(editor->viewport()->mapToGlobal(word)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(editor->viewport(), &move);
-        QTRY_VERIFY(editor->hoverPopover()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(editor->hoverPopover()->isVisible(), testlimits::waitMs);
 
         QContextMenuEvent menu(QContextMenuEvent::Mouse, word, editor->viewport()->mapToGlobal(word));
         QCoreApplication::sendEvent(editor->viewport(), &menu);

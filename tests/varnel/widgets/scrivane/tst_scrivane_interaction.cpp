@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
@@ -553,7 +554,7 @@ private Q_SLOTS:
             = plainEditorWith(QStringLiteral("abc\ndef"),
                               {spy<Spy<1, 'C'>>(&log), spy<Spy<5, 'A'>>(&log), spy<Spy<5, 'B'>>(&log)});
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         const QPoint onD = editor->cursorRect(editor->textCursor(4)).center();
         int caretSeen = -1;
         spyOf(editor.get(), 'A')->onMouse = [&](QMouseEvent *) {
@@ -1082,7 +1083,7 @@ private Q_SLOTS:
                  (QStringList {"--", "Undo", "Redo", "--", "Cut", "Paste", "Copy", "--", "Select All"}));
 
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         const QPoint local(5, 5);
         const QPoint global = editor->viewport()->mapToGlobal(local);
         QContextMenuEvent event(QContextMenuEvent::Mouse, local, global);
@@ -1138,14 +1139,14 @@ private Q_SLOTS:
         b->setPlainText(QStringLiteral("right"));
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, testlimits::waitMs));
 
         const MessageLog messages;
         QSignalSpy selectAllA(a->_selectAllAction, &::QAction::triggered);
         QSignalSpy selectAllB(b->_selectAllAction, &::QAction::triggered);
         for (QScrivane *editor : {a, b}) {
             editor->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), editor);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), editor, testlimits::waitMs);
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         }
         QCOMPARE(selectAllA.size(), 1);
@@ -1209,7 +1210,7 @@ private Q_SLOTS:
         auto editor = editorWith(text);
         editor->resize(300, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         const QPenpoint cursor = editor->textCursor(start, end);
         const QList<QRectF> rects = editor->selectionRegionRects(cursor);
         QCOMPARE(rects.size(), expected.size());
@@ -1256,7 +1257,7 @@ private Q_SLOTS:
         auto editor = editorWith(text);
         editor->resize(400, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         const QList<QRectF> rects = editor->selectionRegionRects(editor->textCursor(start, end));
         const QTextBlock block = editor->document()->firstBlock();
         const QTextLine line = block.layout()->lineAt(0);
@@ -1299,7 +1300,7 @@ private Q_SLOTS:
         editor->setCenterOnScroll(false);
         editor->resize(200, 150);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         const QPenpoint line2 = editor->textCursor(QTextPoint {2, 0}, QTextPoint {2, 40});
         const QRectF before = editor->selectionRegionRects(line2).value(0);
         const QPenpoint start = editor->textCursor(QTextPoint {2, 0});

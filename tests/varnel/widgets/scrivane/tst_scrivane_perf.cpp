@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QKeySequence>
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QScrivane editor;
         editor.resize(600, 400);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         QWidget *pane = editor._perfHudsPane;
         auto placed = [&] {
             const QPoint corner = editor.viewport()->geometry().topRight();
@@ -210,7 +211,7 @@ private Q_SLOTS:
         editor.setPerfTracing(true);
         // The displays' first refresh places the pane, inside the viewport although
         // the highlight display is hidden.
-        QTRY_VERIFY(!editor._editPerfHud->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor._editPerfHud->text().isEmpty(), testlimits::waitMs);
         QCOMPARE(pane->pos(), placed());
         QVERIFY(editor.viewport()->geometry().contains(pane->geometry()));
 
@@ -234,9 +235,9 @@ private Q_SLOTS:
         editor.setPlainText(QStringList(20, QString(300, u'x')).join(u'\n'));
         editor.resize(600, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         editor.setPerfTracing(true);
-        QTRY_VERIFY(!editor._editPerfHud->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor._editPerfHud->text().isEmpty(), testlimits::waitMs);
         editor.setTextCursor(editor.textCursor(0));
 
         // The middle of the edit display, over the text of a long line.

@@ -1,4 +1,5 @@
 #include "scrivanetesting.h"
+#include "testlimits.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -207,7 +208,7 @@ private Q_SLOTS:
         auto editor = editorWith(lines.join(u'\n'));
         editor->resize(400, 300);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         QScrollBar *bar = editor->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
 

@@ -9,6 +9,7 @@
 // and every step taken.
 #include "scrivanetesting.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -194,9 +194,7 @@ private Q_SLOTS:
         QStringList done;
         // Folds are updated as the highlighter finds them once it is done.
         const auto settle = [highlighter] {
-            QDeadlineTimer deadline(60000);
-            while (highlighter->isRunning() && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return testlimits::runUntil([highlighter] { return !highlighter->isRunning(); });
         };
         const auto report = [&](const QString &problem) {
             qWarning().noquote() << "seed" << seed << "steps:\n" + done.join(u'\n');
@@ -336,7 +334,8 @@ private Q_SLOTS:
             } else if (op < 91) {
                 // Folds as the highlighter finds them, then a fold key or a click on the
                 // fold margin.
-                settle();
+                if (!settle())
+                    QFAIL(qPrintable(report(QStringLiteral("the highlighter does not settle"))));
                 highlighter->updateFoldRegions();
                 QList<QVisibleBlock> starts;
                 for (const QVisibleBlock &line : editor->visibleBlocks()) {
@@ -540,7 +539,7 @@ private Q_SLOTS:
             QFAIL(qPrintable(
                 report(QStringLiteral("undo and redo left blocks hidden or shown against their folds"))));
         // The highlighter's slices run to their end over the final text.
-        QTRY_VERIFY_WITH_TIMEOUT(!highlighter->isRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!highlighter->isRunning(), testlimits::waitMs);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "../diffcolours.h"
 #include "../pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
         target->setTextCursor(QTextCursor(target->document()->findBlockByNumber(910)));
         QTest::keyClick(target, Qt::Key_X);
         QVERIFY(viewer->_comparisonPending());
-        QTRY_VERIFY(!viewer->_comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(viewer->comparison().size(), 539);
         for (QScrivane *editor : {viewer->_baseScrivane, target}) {
             const auto [first, last] = rowsInView(editor);
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(shown, moved);
 
         gate->releaseAll();
-        QTRY_VERIFY(!viewer->_comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         checkColoursInView(*viewer);
     }
 
@@ -334,7 +335,7 @@ private Q_SLOTS:
         if (!mayLand)
             QCOMPARE(gate->finished.load(), 0);
         gate->releaseAll();
-        QTRY_VERIFY(!viewer->_comparisonPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->_comparisonPending(), testlimits::waitMs);
         QCOMPARE(viewer->comparison(), compared);
         QCOMPARE(changed.count(), 0);
         checkColoursInView(*viewer);
@@ -356,7 +357,7 @@ private Q_SLOTS:
         QScrivane *target = viewer->_targetScrivane;
         QVERIFY(diffDecorations(target).isEmpty());
         viewer->setTargetPlainText(kTarget);
-        QTRY_COMPARE(diffDecorations(target).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(diffDecorations(target).size(), 2, testlimits::waitMs);
 
         target->setScheme(Q_CODE_LIGHT);
         QVERIFY(diffDecorations(target).isEmpty());
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(target->extraSelections().isEmpty());
         QCOMPARE(diffColouredPixels(target), 0);
         viewer->setTargetPlainText(kBase);
-        QTRY_VERIFY(viewer->comparison().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->comparison().isEmpty(), testlimits::waitMs);
         QCOMPARE(diffColouredPixels(target), 0);
         viewer->setTargetDocument(&other);
         viewer->refresh();

@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 
 #include "../pariscopetesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
@@ -151,7 +152,7 @@ QString chevronOn(DiffPleatbar *panel, const QScrivane *editor, int blockNumber)
 class Watchdog
 {
 public:
-    explicit Watchdog(std::chrono::seconds limit)
+    explicit Watchdog(std::chrono::milliseconds limit)
         : _thread([this, limit] {
             std::unique_lock lock(_mutex);
             if (!_done.wait_for(lock, limit, [this] { return _finished; }))
@@ -350,7 +351,7 @@ private Q_SLOTS:
 
         const QTextEditChange change(0, 0, 0, {10, 0}, {10, 0}, {20, 3}, QString(), QString());
         {
-            const Watchdog watchdog(std::chrono::seconds(30));
+            const Watchdog watchdog(std::chrono::milliseconds(testlimits::waitMs));
             Q_EMIT document->textEditChanged(change);
         }
         QCOMPARE(syncs(spy), expected);
@@ -478,7 +479,7 @@ private Q_SLOTS:
         viewer->setFont(font);
         viewer->resize(600, 300);
         viewer->show();
-        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get(), testlimits::waitMs));
         QTextDocumentEx *document = viewer->targetDocument();
         for (const int block : {3, 5, 12}) {
             document->setBlockUserData(block, QStringLiteral("fold"), QFoldRegionPtr::create(2));

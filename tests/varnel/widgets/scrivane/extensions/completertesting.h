@@ -3,6 +3,7 @@
 // small key-script language for typing into it.
 #pragma once
 
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ inline std::unique_ptr<QScrivane> completerEditor(const QString &text = QStringL
     editor->show();
     editor->activateWindow();
     editor->setFocus();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
+    if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         return nullptr;
     return editor;
 }

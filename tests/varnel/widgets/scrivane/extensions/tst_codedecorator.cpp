@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/codedecorator.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -115,7 +116,7 @@ private Q_SLOTS:
         editor.setPlainText(text);
         editor.resize(300, 200);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         editor.setTextCursor(editor.textCursor(QTextPoint {1, 0})); // the band elsewhere
         const QColor marked(0x12, 0xc4, 0x56);
         editor.setDecorations(QStringLiteral("mark"),
@@ -157,7 +158,7 @@ private Q_SLOTS:
         editor.setPlainText(rows.join(u'\n'));
         editor.resize(400, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         QTextDocument *document = editor.document();
         const QColor marked(0x12, 0xc4, 0x56);
         const QColor other(0xc4, 0x12, 0x56);
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         PaintRegions regions(editor.viewport());
         decorateAll(other);
-        QTRY_VERIFY(!regions.painted.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!regions.painted.isEmpty(), testlimits::waitMs);
         const QRectF row2
             = editor.blockBoundingGeometry(document->findBlockByNumber(2)).translated(editor.contentOffset());
         QVERIFY(regions.painted.contains(QPoint(editor.viewport()->width() - 10, int(row2.center().y()))));

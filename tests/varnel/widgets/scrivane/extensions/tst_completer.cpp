@@ -1,5 +1,6 @@
 #include "completertesting.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
@@ -188,11 +189,11 @@ private Q_SLOTS:
             QSKIP("offscreen activates every window it shows; this runs under Xvfb");
         auto editor = completerEditor();
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        QVERIFY(QTest::qWaitForWindowActive(editor.get(), testlimits::waitMs));
         Host host(editor.get(), Host::AtOnce);
         QTest::keyClick(static_cast<QWidget *>(nullptr), 'f'); // to the focus widget
         CompleterPopover *popover = popoverOf(*editor);
-        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QVERIFY(QTest::qWaitForWindowExposed(popover, testlimits::waitMs));
         QTest::qWait(50);
         QCOMPARE(QApplication::activeWindow(), editor.get());
         QCOMPARE(QApplication::focusWidget(), editor.get());
@@ -336,7 +337,7 @@ private Q_SLOTS:
         layout->addWidget(editor);
         window.setGeometry(100, 100, 400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         editor->setFocus();
         Host host(editor, mode);
         CompleterPopover *popover = popoverOf(*editor);
@@ -354,7 +355,7 @@ private Q_SLOTS:
         // Back on screen, typing asks and shows as before.
         editor->show();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
         QVERIFY(type(*editor, QStringLiteral("o")));
         QCOMPARE(host.requests, (QList<int> {1, 2}));
         QVERIFY(popover->isVisible());
@@ -499,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(!completer);
         QVERIFY(!editor->extension(CompleterExtension::A_NAME));
         QCOMPARE(textWithCaret(*editor), result);
-        QTRY_VERIFY(!popover);
+        QTRY_VERIFY_WITH_TIMEOUT(!popover, testlimits::waitMs);
 
         editor->setFocus();
         QTest::keyClicks(e, QStringLiteral(" x."));

@@ -1,5 +1,6 @@
 #include "completertesting.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QSignalSpy doubleClicked(&popover, &CompleterPopover::itemDoubleClicked);
         popover.setGeometry(200, 200, 240, 160);
         popover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QVERIFY(QTest::qWaitForWindowExposed(&popover, testlimits::waitMs));
 
         QRollglance *list = popover._listView;
         doubleClick(list->viewport(), list->visualRect(popover._model->index(1, 0)).center());

@@ -1,6 +1,7 @@
 #include "varnel/widgets/scrivane/extensions/countgutter.h"
 
 #include "margintesting.h"
+#include "testlimits.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -51,7 +52,7 @@ private Q_SLOTS:
         editor.setPlainText(numberedLines(5));
         editor.resize(400, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<LineNumbersPanel>();
         QSignalSpy spy(panel, &QCodePanel::sizeHintChanged);
 
@@ -84,7 +85,7 @@ private Q_SLOTS:
         editor.setTextCursor(editor.textCursor(QTextPoint {8, 0}));
         editor.resize(400, 400);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<LineNumbersPanel>();
 
         const Recording painted = record(panel);
@@ -116,7 +117,7 @@ private Q_SLOTS:
         // The caret moves: the panel repaints with the text, the bold number with it.
         PaintCounter paints(panel);
         editor.setTextCursor(editor.textCursor(QTextPoint {1, 0}));
-        QTRY_VERIFY(paints.count > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, testlimits::waitMs);
         bold.clear();
         for (const Text &text : record(panel).texts) {
             if (text.font.bold())
@@ -135,7 +136,7 @@ private Q_SLOTS:
         editor.setTextCursor(editor.textCursor(QTextPoint {7, 0}));
         editor.resize(400, 400);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<LineNumbersPanel>();
 
         QImage expected(panel->size(), QImage::Format_ARGB32_Premultiplied);
@@ -167,7 +168,7 @@ private Q_SLOTS:
     {
         const auto owner = shownEditorWithOnly<LineNumbersPanel>(numberedLines(3));
         QScrivane &editor = *owner;
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<LineNumbersPanel>();
         panel->deactivate();
         const Reached reached = addBlockAndMoveCaret(editor, panel);

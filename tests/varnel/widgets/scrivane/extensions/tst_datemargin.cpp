@@ -2,6 +2,7 @@
 
 #include "../../themeswitch.h"
 #include "margintesting.h"
+#include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -220,7 +221,7 @@ private Q_SLOTS:
         editor.setPlainText(numberedLines(8));
         editor.resize(400, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         panel->setTimestamps(QStringLiteral("2;2024-05-01\n5;2024-05-01\n6;2024-05-01\n8;2024-05-01"));
         QTextDocumentEx *document = editor.document();
         const QString key = QStringLiteral("timestamp");
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QScrivane editor;
         editor.resize(500, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Datemargin>();
         QVERIFY(panel);
         QCOMPARE(editor._panelsLayoutManager->leftAreaPanels().first(), panel); // at the edge
@@ -327,7 +328,7 @@ private Q_SLOTS:
         editor.setPlainText(numberedLines(6));
         editor.resize(500, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Datemargin>();
         const QColor background(editor.scheme().sideAreaBackgroundColor());
 
@@ -377,7 +378,7 @@ private Q_SLOTS:
     {
         const auto owner = shownEditorWithOnly<Datemargin>(numberedLines(3));
         QScrivane &editor = *owner;
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Datemargin>();
         panel->setTimestamps(QStringLiteral("1;2024-05-01\n2;2024-05-01"));
         panel->deactivate();

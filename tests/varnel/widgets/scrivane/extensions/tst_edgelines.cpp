@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/edgelines.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -17,7 +18,7 @@ private Q_SLOTS:
         editor.setPlainText(QString(120, u'x') + QStringLiteral("\nshort"));
         editor.resize(500, 200);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *lines = editor.extension<EdgeLines>();
         QVERIFY(lines);
         QCOMPARE(lines->columns(), QList<int> {80});

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 
+#include "testlimits.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void openAndClose_showTheBarAboveTheText()
     {
         Fixture f(QStringLiteral("foo bar\nfoo"));
-        QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.editor, testlimits::waitMs));
         QVERIFY(f.panel->isHidden());
         QCOMPARE(f.editor.viewportMargins().top(), 0);
 

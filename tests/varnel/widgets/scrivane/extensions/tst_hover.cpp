@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -29,7 +30,7 @@ std::unique_ptr<QScrivane> hoverEditor()
     editor->resize(400, 300);
     editor->move(100, 100);
     editor->show();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
+    if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         return nullptr;
     return editor;
 }
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(hover->_hoverState, State::PENDING);
         QVERIFY(hover->_hoverTimer->remainingTime() > 0);
         QCOMPARE(activated.count(), 0);
-        QTRY_COMPARE(activated.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, testlimits::waitMs);
         QCOMPARE(hover->_hoverState, State::ACTIVE);
         QVERIFY(!hover->_hoverTimer->isActive());
         QCOMPARE(deactivated.count(), 0);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QSignalSpy deactivated(editor.get(), &QScrivane::hoverDeactivated);
         const QRect start = editor->cursorRect(editor->textCursor(QTextPoint {block, 0}));
         moveTo(*editor, QPoint(start.left() + dx, start.center().y()), 1000);
-        QTRY_COMPARE(hover->_hoverState, State::IDLE);
+        QTRY_COMPARE_WITH_TIMEOUT(hover->_hoverState, State::IDLE, testlimits::waitMs);
         QCOMPARE(hover->_lastHoverPos, QPoint());
         QCOMPARE(activated.count(), 0);
         QCOMPARE(deactivated.count(), 0);
@@ -519,9 +520,9 @@ private Q_SLOTS:
         editor->setFocus();
         moveTo(*editor, charPoint(*editor, 0, 2), 1000);
         if (asItStarts) {
-            QTRY_VERIFY(!hover);
+            QTRY_VERIFY_WITH_TIMEOUT(!hover, testlimits::waitMs);
         } else {
-            QTRY_COMPARE(hover->_hoverState, State::ACTIVE);
+            QTRY_COMPARE_WITH_TIMEOUT(hover->_hoverState, State::ACTIVE, testlimits::waitMs);
             QTest::keyClick(e, Qt::Key_X);
             QVERIFY(!hover);
         }

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -19,7 +20,7 @@ private Q_SLOTS:
         document->setBlockUserData(0, QStringLiteral("fold"), region);
         editor.resize(300, 200);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
 
         auto *panel = editor.extension<Pleatbar>();
         QVERIFY(panel);
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QScrivane editor;
         editor.resize(300, 200);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         auto *panel = editor.extension<Pleatbar>();
         QFont big(editor.font());
         big.setPointSize(big.pointSize() * 3);

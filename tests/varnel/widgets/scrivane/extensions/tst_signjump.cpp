@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/signjump.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<QScrivane> linkEditor(const QString &text = QStringLiteral("alph
     editor->setPlainText(text);
     editor->resize(400, 300);
     editor->show();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
+    if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         return nullptr;
     return editor;
 }

@@ -1,3 +1,4 @@
+#include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/extensions/tuckmarks.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -36,7 +37,7 @@ std::unique_ptr<QScrivane> foldedEditor(const QList<QCodeExtensionProvider> &ext
     editor->setTextCursor(editor->textCursor(QTextPoint {6, 0})); // the caret's band away from the marks
     editor->resize(400, 300);
     editor->show();
-    if (!QTest::qWaitForWindowExposed(editor.get()))
+    if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         return nullptr;
     editor->verticalScrollBar()->setValue(0);
     return editor;
@@ -174,7 +175,7 @@ private Q_SLOTS:
         editor.document()->foldRegion(0);
         editor.resize(500, 200);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         const QList<Tuckmarks::Mark> marks = editor.extension<Tuckmarks>()->_marks();
         QCOMPARE(marks.size(), 1);
         const QTextBlock block = editor.document()->firstBlock();
