@@ -3,6 +3,8 @@
 // Theme switches while widgets are shown: the steps a host takes, what a window
 // shows afterwards, and the cases of a colour that follows the theme.
 
+#include "testlimits.h"
+
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/basestylesheet.h"
 #include "varnel/widgets/livrey.h"
@@ -105,7 +107,7 @@ inline bool showsWhatItPaints(QWidget *window)
         }
         return true;
     };
-    return QTest::qWaitFor(same, 5000);
+    return QTest::qWaitFor(same, testlimits::waitMs);
 }
 
 // A colour that a widget takes from one entry of the theme's palette until a style

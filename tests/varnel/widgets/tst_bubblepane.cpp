@@ -140,7 +140,7 @@ void TestBubblepane::themeSwitchWhileShown()
         Pane *pane = QBubblepane::create<Pane>();
         pane->resize(120, 80);
         pane->show();
-        return QTest::qWaitForWindowExposed(pane) ? pane : nullptr;
+        return QTest::qWaitForWindowExposed(pane, testlimits::waitMs) ? pane : nullptr;
     };
 
     runThemeSteps(before);

@@ -217,7 +217,7 @@ void TestDropchoice::choiceIsToldAsQComboBoxTellsIt()
         QTest::keyClick(combo, Qt::Key_F4);
         auto *own = qobject_cast<QDropchoiceEx *>(combo);
         QWidget *popup = own ? static_cast<QWidget *>(own->popupMenu()) : combo->view()->window();
-        if (!popup || !QTest::qWaitForWindowExposed(popup))
+        if (!popup || !QTest::qWaitForWindowExposed(popup, testlimits::waitMs))
             return {QStringLiteral("no list shown")};
         if (own) {
             auto *list = popup->findChild<MenuActionListWidget *>();
@@ -245,7 +245,7 @@ void TestDropchoice::choiceIsToldAsQComboBoxTellsIt()
                                   popup->mapFromGlobal(view->viewport()->mapToGlobal(row.center())));
             }
         }
-        if (!QTest::qWaitFor([popup] { return !popup->isVisible(); }))
+        if (!QTest::qWaitFor([popup] { return !popup->isVisible(); }, testlimits::waitMs))
             log << QStringLiteral("list still shown");
         return log;
     };

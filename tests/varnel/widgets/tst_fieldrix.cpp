@@ -1,8 +1,8 @@
 // The line edit's buttons, its completion menu and the edit itself; how the edit
 // drives the menu while the user types is in tst_fieldrix_completion.cpp.
 
-#include "themeswitch.h"
 #include "testlimits.h"
+#include "themeswitch.h"
 
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
@@ -385,10 +385,10 @@ void TestFieldrix::themeSwitchWhileShown()
         edit->addAction(iconAction(QStringLiteral("find"), edit));
         window = std::make_unique<Window>(edit);
         window->widget.resize(240, 80);
-        if (!QTest::qWaitForWindowActive(&window->widget))
+        if (!QTest::qWaitForWindowActive(&window->widget, testlimits::waitMs))
             return nullptr;
         edit->setFocus();
-        if (!QTest::qWaitFor([edit] { return edit->_clearButton->isVisible(); }))
+        if (!QTest::qWaitFor([edit] { return edit->_clearButton->isVisible(); }, testlimits::waitMs))
             return nullptr;
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QEvent leave(QEvent::Leave);
@@ -1016,7 +1016,7 @@ void TestFieldrix::clearButtonClickIsAnEditAsOnQLineEdit()
     QFETCH(QStringList, expected);
     auto *edit = new Edit;
     Window window(edit);
-    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
     edit->setClearButtonEnabled(true);
     QLineEdit *qt = window.other;
     qt->setClearButtonEnabled(true);

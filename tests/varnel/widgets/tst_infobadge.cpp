@@ -83,7 +83,7 @@ private Q_SLOTS:
             badge->resize(badge->sizeHint());
             host.resize(40, 30);
             host.show();
-            return QTest::qWaitForWindowExposed(&host) ? badge : nullptr;
+            return QTest::qWaitForWindowExposed(&host, testlimits::waitMs) ? badge : nullptr;
         };
 
         runThemeSteps(before);

@@ -320,18 +320,19 @@ bool showWidget(QWidget &host, QWidget *widget, bool focused)
         widget->resize(widget->sizeHint().expandedTo(QSize(80, 16)));
     host.show();
     window->show();
-    if (!QTest::qWaitForWindowExposed(&host) || !QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(&host, testlimits::waitMs)
+        || !QTest::qWaitForWindowExposed(window, testlimits::waitMs))
         return false;
     if (window != &host)
         return !focused;
     host.activateWindow();
-    if (!QTest::qWaitForWindowActive(&host))
+    if (!QTest::qWaitForWindowActive(&host, testlimits::waitMs))
         return false;
     if (focused)
         widget->setFocus();
     else
         host.setFocus();
-    return QTest::qWaitFor([&] { return widget->hasFocus() == focused; });
+    return QTest::qWaitFor([&] { return widget->hasFocus() == focused; }, testlimits::waitMs);
 }
 
 struct WarningTrap

@@ -137,7 +137,7 @@ private Q_SLOTS:
         const auto runWith = [kind](const QStringList &steps) {
             Shown shown;
             whenModal<Noticard>([&shown, steps](Noticard *dialog) {
-                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                QVERIFY(QTest::qWaitForWindowExposed(dialog, testlimits::waitMs));
                 runThemeSteps(steps);
                 QVERIFY(showsWhatItPaints(dialog));
                 shown.icon = dialog->icon.pixmap(dialog->iconSize).toImage();

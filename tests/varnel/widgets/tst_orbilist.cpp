@@ -879,7 +879,7 @@ void TestOrbilist::themeSwitchWhileShown()
         menu.addActions({checked, disabled});
         menu.addMenu(&sub);
         menu.show(QPoint(100, 100));
-        if (!QTest::qWaitForWindowExposed(&menu))
+        if (!QTest::qWaitForWindowExposed(&menu, testlimits::waitMs))
             return false;
         if (selected >= 0)
             menu._view->setCurrentRow(selected);

@@ -79,7 +79,7 @@ private Q_SLOTS:
             part->setGeometry(4, 4, 10, 60);
             host.resize(20, 70);
             host.show();
-            return QTest::qWaitForWindowExposed(&host) ? part : nullptr;
+            return QTest::qWaitForWindowExposed(&host, testlimits::waitMs) ? part : nullptr;
         };
 
         runThemeSteps(before);

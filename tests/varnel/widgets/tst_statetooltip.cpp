@@ -67,7 +67,7 @@ private Q_SLOTS:
             tip->resize(tip->sizeHint());
             window.resize(tip->width() + 20, tip->height() + 20);
             window.show();
-            return QTest::qWaitForWindowExposed(&window) ? tip : nullptr;
+            return QTest::qWaitForWindowExposed(&window, testlimits::waitMs) ? tip : nullptr;
         };
 
         runThemeSteps(before);

@@ -1,5 +1,5 @@
-#include "themeswitch.h"
 #include "testlimits.h"
+#include "themeswitch.h"
 
 #include "varnel/errors.h"
 #include "varnel/widgets/tooltip.h"
@@ -386,7 +386,7 @@ void TestToolTip::themeSwitchWhileShown()
             setShortcut();
         tip.adjustSize();
         tip.show();
-        const bool exposed = QTest::qWaitForWindowExposed(&tip);
+        const bool exposed = QTest::qWaitForWindowExposed(&tip, testlimits::waitMs);
         if (late)
             setShortcut();
         return exposed;

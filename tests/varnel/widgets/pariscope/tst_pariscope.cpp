@@ -509,7 +509,7 @@ private Q_SLOTS:
             viewer->setGeometry(0, 0, 900, 400);
             holder.resize(900, 500);
             holder.show();
-            if (!QTest::qWaitForWindowExposed(&holder))
+            if (!QTest::qWaitForWindowExposed(&holder, testlimits::waitMs))
                 return false;
             viewer->_throttleTimer->stop();
             viewer->refresh();
@@ -558,7 +558,8 @@ private Q_SLOTS:
             QCOMPARE(fontFigures(editor), fontFigures(freshEditor));
             // The scroll bars shown while scrolling fade on a timer of their own, and
             // the caret blinks on another.
-            QTRY_VERIFY(overlayBarsHidden(editor) && overlayBarsHidden(freshEditor));
+            QTRY_VERIFY_WITH_TIMEOUT(overlayBarsHidden(editor) && overlayBarsHidden(freshEditor),
+                                     testlimits::waitMs);
             editor->_cursorVisible = freshEditor->_cursorVisible = true;
             QCOMPARE(editor->grab().toImage(), freshEditor->grab().toImage());
         }

@@ -52,7 +52,7 @@ QImage renderWithCaret(QOctavane &editor)
 {
     editor.activateWindow();
     editor.setFocus();
-    if (!QTest::qWaitFor([&] { return editor.hasFocus(); }))
+    if (!QTest::qWaitFor([&] { return editor.hasFocus(); }, testlimits::waitMs))
         return {};
     editor.clearFocus(); // a focus-in shows the caret at once, whatever the blink
     editor.setFocus();
@@ -638,7 +638,7 @@ private Q_SLOTS:
             editor->setCursorPos(46 * 16 + 9, 0, true);
             holder.resize(540, 280);
             holder.show();
-            return QTest::qWaitForWindowExposed(&holder);
+            return QTest::qWaitForWindowExposed(&holder, testlimits::waitMs);
         };
 
         QWidget liveHolder;

@@ -178,7 +178,7 @@ bool showForFonts(QWidget &holder, QScrivane *editor, const QSize &size = QSize(
 {
     holder.resize(size);
     holder.show();
-    if (!QTest::qWaitForWindowExposed(&holder))
+    if (!QTest::qWaitForWindowExposed(&holder, testlimits::waitMs))
         return false;
     editor->verticalScrollBar()->setValue(20);
     editor->setTextCursor(editor->textCursor(QTextPoint {24, 3}));
@@ -230,7 +230,7 @@ private Q_SLOTS:
         editor.setPlainText(QStringLiteral("one\ntwo"));
         editor.resize(300, 200);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
         const QImage hostIcon = QIcon(red).pixmap(QSize(16, 16)).toImage();
         editor._copyAction->setIcon(QIcon(red));
         runThemeSteps(after);
@@ -1015,7 +1015,7 @@ private Q_SLOTS:
         QCOMPARE(marginFigures(*live), marginFigures(*fresh));
         // The scroll bars shown while scrolling fade on a timer of their own, and the
         // caret blinks on another.
-        QTRY_VERIFY(overlayBarsHidden(*live) && overlayBarsHidden(*fresh));
+        QTRY_VERIFY_WITH_TIMEOUT(overlayBarsHidden(*live) && overlayBarsHidden(*fresh), testlimits::waitMs);
         live->_cursorVisible = fresh->_cursorVisible = true;
         QCOMPARE(live->grab().toImage(), fresh->grab().toImage());
     }
@@ -1126,7 +1126,7 @@ private Q_SLOTS:
         // a fresh editor too: one built after the application's font changed has
         // them in that font.
         QCOMPARE(marginFigures(*live, false), marginFigures(*fresh, false));
-        QTRY_VERIFY(overlayBarsHidden(*live) && overlayBarsHidden(*fresh));
+        QTRY_VERIFY_WITH_TIMEOUT(overlayBarsHidden(*live) && overlayBarsHidden(*fresh), testlimits::waitMs);
         live->_cursorVisible = fresh->_cursorVisible = true;
         QCOMPARE(live->grab().toImage(), fresh->grab().toImage());
     }

@@ -845,7 +845,8 @@ private Q_SLOTS:
         reference.setPlainText(text);
         putCaret(&reference, anchor, position);
         reference.show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()) && QTest::qWaitForWindowExposed(&reference));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs)
+                && QTest::qWaitForWindowExposed(&reference, testlimits::waitMs));
 
         // The caret and the signals so far, after the step named.
         struct Watch
@@ -915,7 +916,7 @@ private Q_SLOTS:
         auto editor = editorWith(text, {codeExtensionProvider<FindReplacePanel>()});
         editor->resize(400, 200);
         editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs));
         putCaret(editor.get(), 80 * 11 + 6, 80 * 11 + 6);
         editor->verticalScrollBar()->setValue(0);
         QVERIFY(!editor->isCursorInVisibleArea(editor->QPlainTextEdit::textCursor()));

@@ -70,7 +70,7 @@ private Q_SLOTS:
             // Long past: the bands keep their faintest tint however long the test runs.
             panel->setTimestamps(QStringLiteral("2;2020-01-01T09:30\n4;2020-02-01T10:00"));
             panel->setTimestampVisible(timeShown);
-            if (!QTest::qWaitForWindowExposed(editor.get()))
+            if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
                 return nullptr;
             return editor;
         };
