@@ -68,6 +68,16 @@ inline QList<ThemeSwitch> themeSwitches()
     };
 }
 
+// The columns "before" (the steps before the widget is made) and "after" (those
+// made while it is shown), with a row for each of themeSwitches().
+inline void addThemeSwitchRows()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    for (const auto &[name, before, after] : themeSwitches())
+        QTest::newRow(name) << before << after;
+}
+
 // What the window shows now, as its last paint left it. Unlike grab(), which paints
 // anew, it keeps what a missing repaint leaves behind. Null where the platform keeps
 // no image of the window.

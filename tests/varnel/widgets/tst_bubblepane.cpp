@@ -124,10 +124,7 @@ void TestBubblepane::closeDeletes()
 
 void TestBubblepane::themeSwitchWhileShown_data()
 {
-    QTest::addColumn<QStringList>("before"); // theme steps before the pane is made
-    QTest::addColumn<QStringList>("after"); // and while it is shown
-    for (const auto &[name, before, after] : themeSwitches())
-        QTest::newRow(name) << before << after;
+    addThemeSwitchRows();
 }
 
 // A theme switch while the pane is open ends as a pane opened under the new theme,

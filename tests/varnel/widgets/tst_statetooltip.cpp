@@ -47,13 +47,7 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor::fromString(palette.COLOR_BACKGROUND_6));
     }
 
-    void themeSwitchWhileShown_data()
-    {
-        QTest::addColumn<QStringList>("before"); // theme steps before the panel is made
-        QTest::addColumn<QStringList>("after"); // and while it is shown
-        for (const auto &[name, before, after] : themeSwitches())
-            QTest::newRow(name) << before << after;
-    }
+    void themeSwitchWhileShown_data() { addThemeSwitchRows(); }
 
     // A theme switch while the panel is shown ends as a panel made under the new
     // theme, on screen too.

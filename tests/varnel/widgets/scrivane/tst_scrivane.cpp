@@ -198,13 +198,7 @@ private Q_SLOTS:
         QTheme::instance()->setDark(false);
     }
 
-    void themeSwitchWhileShown_data()
-    {
-        QTest::addColumn<QStringList>("before"); // theme steps before the editor is made
-        QTest::addColumn<QStringList>("after"); // and while it is shown
-        for (const auto &[name, before, after] : themeSwitches())
-            QTest::newRow(name) << before << after;
-    }
+    void themeSwitchWhileShown_data() { addThemeSwitchRows(); }
 
     // A theme switch while the editor is shown ends as an editor made under the new
     // theme: its actions, and so its context menu's rows, show the new theme's icons.
