@@ -3,6 +3,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/clipcaption.h"
+#include "varnel/widgets/modernwindow_p.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace varnel {
 
@@ -25,6 +27,13 @@ constexpr int RESIZE_BORDER = 6;
 constexpr int FRAME_WIDTH = 1;
 constexpr int BUTTON_WIDTH = 40;
 constexpr int ICON_SIZE = 16;
+
+bool startSystemMove(QWindow *window)
+{
+    return window->startSystemMove();
+}
+
+detail::SystemMoveStarter systemMoveStarter = &startSystemMove;
 
 bool isFramed(const QWidget *window)
 {
@@ -115,6 +124,11 @@ QString displayedTitle(const QWidget *window)
 }
 
 } // namespace
+
+detail::SystemMoveStarter detail::setSystemMoveStarter(SystemMoveStarter starter)
+{
+    return std::exchange(systemMoveStarter, starter ? starter : &startSystemMove);
+}
 
 // What both frameless bases share: the window flag, the title bar, the contents
 // margins that keep the layout clear of it, the frame line and resizing at the edges.
@@ -477,7 +491,7 @@ void QModernTitleBar::mousePressEvent(QMouseEvent *event)
     }
     event->accept();
     QWindow *handle = _window->windowHandle();
-    if (handle && handle->startSystemMove())
+    if (handle && systemMoveStarter(handle))
         return;
     if (!isFramed(_window))
         return;
