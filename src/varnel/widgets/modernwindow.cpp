@@ -490,36 +490,47 @@ void QModernTitleBar::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    QWindow *handle = _window->windowHandle();
-    if (handle && systemMoveStarter(handle))
-        return;
-    if (!isFramed(_window))
-        return;
-    _dragging = true;
-    _dragOffset = event->globalPosition().toPoint() - _window->pos();
+    // Moving waits for the drag distance: the press may be the first of a double
+    // click, whose second click would never reach us once the window system has
+    // taken the pointer for a system move.
+    _pressed = true;
+    _dragging = false;
+    _pressPos = event->globalPosition().toPoint();
+    _dragOffset = _pressPos - _window->pos();
 }
 
 void QModernTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (_dragging && _window && (event->buttons() & Qt::LeftButton)) {
-        _window->move(event->globalPosition().toPoint() - _dragOffset);
-        event->accept();
+    if (!_pressed || !_window || !(event->buttons() & Qt::LeftButton)) {
+        _pressed = _dragging = false;
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    _dragging = false;
-    QWidget::mouseMoveEvent(event);
+    event->accept();
+    const QPoint globalPos = event->globalPosition().toPoint();
+    if (!_dragging) {
+        if ((globalPos - _pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        QWindow *handle = _window->windowHandle();
+        if ((handle && systemMoveStarter(handle)) || !isFramed(_window)) {
+            _pressed = false;
+            return;
+        }
+        _dragging = true;
+    }
+    _window->move(globalPos - _dragOffset);
 }
 
 void QModernTitleBar::mouseReleaseEvent(QMouseEvent *event)
 {
-    _dragging = false;
+    _pressed = _dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
 
 void QModernTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isWindowButtonVisible(WindowButton::Maximize)) {
-        _dragging = false;
+        _pressed = _dragging = false;
         _toggleMaximized();
         event->accept();
         return;
