@@ -3,6 +3,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/clipcaption.h"
+#include "varnel/widgets/modernwindow_p.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace varnel {
 
@@ -25,6 +27,13 @@ constexpr int RESIZE_BORDER = 6;
 constexpr int FRAME_WIDTH = 1;
 constexpr int BUTTON_WIDTH = 40;
 constexpr int ICON_SIZE = 16;
+
+bool startSystemMove(QWindow *window)
+{
+    return window->startSystemMove();
+}
+
+detail::SystemMoveStarter systemMoveStarter = &startSystemMove;
 
 bool isFramed(const QWidget *window)
 {
@@ -115,6 +124,11 @@ QString displayedTitle(const QWidget *window)
 }
 
 } // namespace
+
+detail::SystemMoveStarter detail::setSystemMoveStarter(SystemMoveStarter starter)
+{
+    return std::exchange(systemMoveStarter, starter ? starter : &startSystemMove);
+}
 
 // What both frameless bases share: the window flag, the title bar, the contents
 // margins that keep the layout clear of it, the frame line and resizing at the edges.
@@ -476,36 +490,47 @@ void QModernTitleBar::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    QWindow *handle = _window->windowHandle();
-    if (handle && handle->startSystemMove())
-        return;
-    if (!isFramed(_window))
-        return;
-    _dragging = true;
-    _dragOffset = event->globalPosition().toPoint() - _window->pos();
+    // Moving waits for the drag distance: the press may be the first of a double
+    // click, whose second click would never reach us once the window system has
+    // taken the pointer for a system move.
+    _pressed = true;
+    _dragging = false;
+    _pressPos = event->globalPosition().toPoint();
+    _dragOffset = _pressPos - _window->pos();
 }
 
 void QModernTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (_dragging && _window && (event->buttons() & Qt::LeftButton)) {
-        _window->move(event->globalPosition().toPoint() - _dragOffset);
-        event->accept();
+    if (!_pressed || !_window || !(event->buttons() & Qt::LeftButton)) {
+        _pressed = _dragging = false;
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    _dragging = false;
-    QWidget::mouseMoveEvent(event);
+    event->accept();
+    const QPoint globalPos = event->globalPosition().toPoint();
+    if (!_dragging) {
+        if ((globalPos - _pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        QWindow *handle = _window->windowHandle();
+        if ((handle && systemMoveStarter(handle)) || !isFramed(_window)) {
+            _pressed = false;
+            return;
+        }
+        _dragging = true;
+    }
+    _window->move(globalPos - _dragOffset);
 }
 
 void QModernTitleBar::mouseReleaseEvent(QMouseEvent *event)
 {
-    _dragging = false;
+    _pressed = _dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
 
 void QModernTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isWindowButtonVisible(WindowButton::Maximize)) {
-        _dragging = false;
+        _pressed = _dragging = false;
         _toggleMaximized();
         event->accept();
         return;

@@ -68,9 +68,13 @@ private:
     QToolButton *_minimizeButton = nullptr;
     QToolButton *_maximizeButton = nullptr;
     QToolButton *_closeButton = nullptr;
-    // Where the pointer grabbed the window, while it is moved without the window
-    // system's help.
+    // A left press on the bar that may still become a move of the window: once the
+    // pointer has gone the drag distance from _pressPos, the window system moves the
+    // window, or the window follows the pointer itself (_dragging), keeping
+    // _dragOffset between the pointer and the window's origin.
+    bool _pressed = false;
     bool _dragging = false;
+    QPoint _pressPos;
     QPoint _dragOffset;
 };
 

@@ -1,14 +1,19 @@
 #include "testlimits.h"
 #include "varnel/widgets/modernwindow.h"
+#include "varnel/widgets/modernwindow_p.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 using namespace varnel;
 
@@ -47,6 +52,62 @@ struct LabelDialog : QModernDialog
         layout->addWidget(label);
     }
 };
+
+void addWindowRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("main window") << QStringLiteral("main window");
+    QTest::newRow("dialog") << QStringLiteral("dialog");
+}
+
+// A frameless main window or dialog, by a row of addWindowRows().
+std::unique_ptr<QWidget> makeFrameless(const QString &kind)
+{
+    if (kind == QLatin1String("dialog"))
+        return std::make_unique<QModernDialog>();
+    return std::make_unique<QModernMainWindow>();
+}
+
+QModernTitleBar *titleBarOf(QWidget *window)
+{
+    return window->findChild<QModernTitleBar *>(QStringLiteral("title-bar"));
+}
+
+// Stands in for a window system that moves windows: it takes every move that the
+// title bar hands it, and counts them.
+class SystemMoveRecorder
+{
+public:
+    SystemMoveRecorder()
+    {
+        _current = this;
+        _previous = detail::setSystemMoveStarter(&SystemMoveRecorder::startMove);
+    }
+    ~SystemMoveRecorder()
+    {
+        detail::setSystemMoveStarter(_previous);
+        _current = nullptr;
+    }
+    SystemMoveRecorder(const SystemMoveRecorder &) = delete;
+    SystemMoveRecorder &operator=(const SystemMoveRecorder &) = delete;
+
+    int moves = 0;
+    QPointer<QWindow> movedWindow;
+
+private:
+    static bool startMove(QWindow *window)
+    {
+        ++_current->moves;
+        _current->movedWindow = window;
+        return true;
+    }
+
+    static inline SystemMoveRecorder *_current = nullptr;
+    detail::SystemMoveStarter _previous = nullptr;
+};
+
+// On the title bar's caption, clear of the resize band and of the buttons.
+constexpr QPoint ON_THE_BAR(100, 15);
 
 } // namespace
 
@@ -182,20 +243,91 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), testlimits::waitMs);
     }
 
+    void titleBarPress_startsTheSystemMoveOnlyPastTheDragDistance_data() { addWindowRows(); }
+
+    void titleBarPress_startsTheSystemMoveOnlyPastTheDragDistance()
+    {
+        QFETCH(QString, kind);
+        SystemMoveRecorder windowSystem;
+        const std::unique_ptr<QWidget> window = makeFrameless(kind);
+        window->setGeometry(100, 100, 400, 300);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        QWindow *handle = window->windowHandle();
+        const QPoint start = window->pos();
+        const int distance = QApplication::startDragDistance();
+
+        // A click, even one that the hand shakes a little, leaves the window alone.
+        QTest::mousePress(handle, Qt::LeftButton, {}, ON_THE_BAR);
+        QCOMPARE(windowSystem.moves, 0);
+        QTest::mouseMove(handle, ON_THE_BAR + QPoint(distance - 1, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, ON_THE_BAR + QPoint(distance - 1, 0));
+        QCOMPARE(windowSystem.moves, 0);
+        QCOMPARE(window->pos(), start);
+        QVERIFY(!window->isMaximized());
+
+        // A drag hands the window to the window system, once, and moves it no further
+        // itself.
+        QTest::mousePress(handle, Qt::LeftButton, {}, ON_THE_BAR);
+        QTest::mouseMove(handle, ON_THE_BAR + QPoint(0, distance - 1));
+        QCOMPARE(windowSystem.moves, 0);
+        QTest::mouseMove(handle, ON_THE_BAR + QPoint(distance, distance));
+        QCOMPARE(windowSystem.moves, 1);
+        QCOMPARE(windowSystem.movedWindow, handle);
+        QTest::mouseMove(handle, ON_THE_BAR + QPoint(3 * distance, distance));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, ON_THE_BAR + QPoint(3 * distance, distance));
+        QCOMPARE(windowSystem.moves, 1);
+        QCOMPARE(window->pos(), start);
+    }
+
+    void titleBarDoubleClick_maximizesAndRestores_data() { addWindowRows(); }
+
+    void titleBarDoubleClick_maximizesAndRestores()
+    {
+        QFETCH(QString, kind);
+        SystemMoveRecorder windowSystem;
+        const std::unique_ptr<QWidget> window = makeFrameless(kind);
+        window->setGeometry(100, 100, 400, 300);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        QWindow *handle = window->windowHandle();
+
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, ON_THE_BAR);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), testlimits::waitMs);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, ON_THE_BAR);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), testlimits::waitMs);
+        QCOMPARE(windowSystem.moves, 0);
+        QCOMPARE(window->geometry(), QRect(100, 100, 400, 300));
+
+        // Not while the window offers no Maximize.
+        titleBarOf(window.get())->setWindowButtonVisible(WindowButton::Maximize, false);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, ON_THE_BAR);
+        QVERIFY(!window->isMaximized());
+    }
+
+    void titleBarDrag_movesTheWindow_data() { addWindowRows(); }
+
     void titleBarDrag_movesTheWindow()
     {
-        QModernDialog dialog;
-        dialog.setGeometry(100, 100, 300, 200);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
-        const QPoint start = dialog.pos();
+        QFETCH(QString, kind);
+        const std::unique_ptr<QWidget> window = makeFrameless(kind);
+        window->setGeometry(100, 100, 300, 200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        const QPoint start = window->pos();
         if (!movesByItself())
             QSKIP("The window system moves the window itself");
-        dragWindow(dialog.windowHandle(), QPoint(100, 10), QPoint(150, 30));
-        QCOMPARE(dialog.pos(), start + QPoint(50, 20));
+        QWindow *handle = window->windowHandle();
+        const int distance = QApplication::startDragDistance();
+        // Short of the drag distance, a press is still a click.
+        dragWindow(handle, ON_THE_BAR, ON_THE_BAR + QPoint(distance - 1, 0));
+        QCOMPARE(window->pos(), start);
+        // Past it, the window follows the pointer from where it was grabbed.
+        dragWindow(handle, ON_THE_BAR, ON_THE_BAR + QPoint(50, 20));
+        QCOMPARE(window->pos(), start + QPoint(50, 20));
         // A drag inside the content moves nothing.
-        dragWindow(dialog.windowHandle(), QPoint(100, 100), QPoint(120, 120));
-        QCOMPARE(dialog.pos(), start + QPoint(50, 20));
+        dragWindow(handle, QPoint(100, 100), QPoint(120, 120));
+        QCOMPARE(window->pos(), start + QPoint(50, 20));
     }
 
     void edgeDrag_resizesTheWindow_data()
