@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStackedWidget>
@@ -55,13 +56,13 @@ QHallframe::QHallframe()
     : QModernMainWindow()
 {
     _leftStacked = new QStackedWidget;
-    _leftDock = _makeDock(Qt::LeftDockWidgetArea, _leftStacked);
+    _leftDock = _makeDock(QStringLiteral("left-dock"), Qt::LeftDockWidgetArea, _leftStacked);
 
     _rightStacked = new QStackedWidget;
-    _rightDock = _makeDock(Qt::RightDockWidgetArea, _rightStacked);
+    _rightDock = _makeDock(QStringLiteral("right-dock"), Qt::RightDockWidgetArea, _rightStacked);
 
     _bottomSplitter = new QSplitter(Qt::Horizontal);
-    _bottomDock = _makeDock(Qt::BottomDockWidgetArea, _bottomSplitter);
+    _bottomDock = _makeDock(QStringLiteral("bottom-dock"), Qt::BottomDockWidgetArea, _bottomSplitter);
     _leftBottomStacked = new QStackedWidget;
     _rightBottomStacked = new QStackedWidget;
     _bottomSplitter->addWidget(_leftBottomStacked);
@@ -91,14 +92,17 @@ QHallframe::~QHallframe()
         disconnect(watch);
 }
 
-QDockWidget *QHallframe::_makeDock(Qt::DockWidgetArea area, QWidget *content)
+QDockWidget *QHallframe::_makeDock(const QString &objectName, Qt::DockWidgetArea area, QWidget *content)
 {
     auto *dock = new QDockWidget(this);
+    // saveState() and restoreState() know a dock by its name.
+    dock->setObjectName(objectName);
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setTitleBarWidget(new NoTitleBar);
     QMainWindow::addDockWidget(area, dock);
     dock->setWidget(content);
     dock->hide();
+    dock->installEventFilter(this);
     return dock;
 }
 
@@ -308,6 +312,10 @@ void QHallframe::_updateTopDock(QGadgetkey *button, bool visible, const Group &g
 void QHallframe::_updateBottomDock(QGadgetkey *button, bool visible, const Group &group)
 {
     _updateButtonGroup(*group.buttons, button, group.stacked, visible);
+    // Qt hid the dock and its buttons go off one by one: the dock stays hidden, and
+    // its halves stay as they are, as when both go off at once.
+    if (_followedDock == _bottomDock)
+        return;
     const bool leftVisible = anyChecked(_leftBottomButtons);
     const bool rightVisible = anyChecked(_rightBottomButtons);
     if (leftVisible && rightVisible) {
@@ -322,6 +330,50 @@ void QHallframe::_updateBottomDock(QGadgetkey *button, bool visible, const Group
         _bottomDock->show();
     } else {
         _bottomDock->hide();
+    }
+}
+
+// restoreState() shows and hides the docks itself: the buttons follow, as the
+// user's clicks would have. What the window did itself needs nothing, its buttons
+// already match.
+void QHallframe::_followDock(QDockWidget *dock)
+{
+    std::array<Group, 2> groups;
+    if (dock == _leftDock)
+        groups = {{{&_leftTopButtons, _leftStacked, _leftToolBar, _leftDock}, {}}};
+    else if (dock == _rightDock)
+        groups = {{{&_rightTopButtons, _rightStacked, _rightToolBar, _rightDock}, {}}};
+    else
+        groups = {{{&_leftBottomButtons, _leftBottomStacked, _leftToolBar, _bottomDock},
+                   {&_rightBottomButtons, _rightBottomStacked, _rightToolBar, _bottomDock}}};
+    auto groupChecked = [](const Group &group) { return group.buttons && anyChecked(*group.buttons); };
+    const bool checked = groupChecked(groups[0]) || groupChecked(groups[1]);
+
+    if (dock->isHidden()) {
+        if (!checked)
+            return;
+        const QScopedValueRollback<QDockWidget *> following(_followedDock, dock);
+        for (const Group &group : groups) {
+            // A host's slot on toggled() may change the list: it is read anew each time.
+            for (qsizetype i = 0; group.buttons && i < group.buttons->size(); ++i) {
+                if (QGadgetkey *button = group.buttons->at(i))
+                    button->setChecked(false);
+            }
+        }
+        return;
+    }
+    if (checked)
+        return;
+    // The pages the dock shows: its current page, or those of the bottom dock's
+    // halves that are not closed.
+    QList<QPointer<QGadgetkey>> toCheck;
+    for (const Group &group : groups) {
+        if (group.buttons && !group.stacked->isHidden())
+            toCheck << group.buttons->value(group.stacked->currentIndex());
+    }
+    for (const QPointer<QGadgetkey> &button : std::as_const(toCheck)) {
+        if (button)
+            button->setChecked(true);
     }
 }
 
@@ -448,6 +500,9 @@ void QHallframe::_buttonDestroyed(QGadgetkey *button)
 
 bool QHallframe::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        && (watched == _leftDock || watched == _rightDock || watched == _bottomDock))
+        _followDock(static_cast<QDockWidget *>(watched));
     if (event->type() == QEvent::ChildRemoved && (watched == _leftToolBar || watched == _rightToolBar)
         && _dyingButtons.remove(static_cast<QChildEvent *>(event)->child()))
         _showSideToolBars(true);

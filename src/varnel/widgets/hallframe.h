@@ -31,6 +31,12 @@ class QToolBar;
 /// is checked; the checked button's panel is the group's current page and its dock
 /// shows while one is checked. The top tool bar ("top-tool-bar") is the host's.
 ///
+/// The docks are named "left-dock", "right-dock" and "bottom-dock", so that
+/// saveState() and restoreState() keep them as they keep a QMainWindow's. The
+/// buttons follow a dock that restoreState() shows or hides: a shown dock checks the
+/// buttons of the pages it shows (its group's current page; for the bottom dock, of
+/// each half not closed), a hidden one unchecks its groups' buttons.
+///
 /// addDockWidget() and removeDockWidget() take panels, not dock widgets: they hide
 /// QMainWindow's functions of the same names. A panel stays a child of the window
 /// when it is removed; a panel that is deleted leaves its group as if removed. A
@@ -126,7 +132,7 @@ private:
         QDockWidget *dock = nullptr; // the bottom dock's halves have none of their own
     };
 
-    QDockWidget *_makeDock(Qt::DockWidgetArea area, QWidget *content);
+    QDockWidget *_makeDock(const QString &objectName, Qt::DockWidgetArea area, QWidget *content);
     QToolBar *_makeSideToolBar(const QString &objectName, Qt::ToolBarArea area, QWidget **spacer,
                                ::QAction **spacerAction);
     // Left top, right top, left bottom, right bottom: the order removal searches in.
@@ -137,6 +143,7 @@ private:
                             bool visible);
     void _updateTopDock(QGadgetkey *button, bool visible, const Group &group);
     void _updateBottomDock(QGadgetkey *button, bool visible, const Group &group);
+    void _followDock(QDockWidget *dock);
     void _enableBottomSplitter(bool enabled);
     void _showSideToolBars(bool mayHide);
     // Takes the button out of its group's list and tool bar; true when it was in one.
@@ -151,6 +158,8 @@ private:
     QHash<QGadgetkey *, QMetaObject::Connection> _buttonWatches;
     // Deleted buttons that their side bar still has to lose.
     QSet<QObject *> _dyingButtons;
+    // The dock that Qt hid while its buttons follow it.
+    QDockWidget *_followedDock = nullptr;
 };
 
 } // namespace varnel
