@@ -216,6 +216,10 @@ void QFieldrix::changeEvent(QEvent *event)
     // Until the edit has set margins of its own they are Qt's, the same on both sides.
     if (event->type() == QEvent::LayoutDirectionChange && _textMarginsAdjusted)
         _adjustTextMargins();
+    // Sent by setReadOnly(), whichever way it is reached (the property too). As on
+    // Qt's own clear button: still shown, but inert while the text cannot be edited.
+    if (event->type() == QEvent::ReadOnlyChange)
+        _clearButton->setEnabled(!isReadOnly());
 }
 
 void QFieldrix::focusOutEvent(QFocusEvent *event)
@@ -291,7 +295,7 @@ void QFieldrix::paintEvent(QPaintEvent *event)
 
 void QFieldrix::_clearButtonClicked()
 {
-    if (text().isEmpty())
+    if (text().isEmpty() || isReadOnly())
         return;
     // As Qt's own clear button: an undoable clear, then textEdited() after textChanged().
     clear();

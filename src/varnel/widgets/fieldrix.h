@@ -24,7 +24,8 @@ namespace varnel {
 ///
 /// A click on the clear button is the user's edit, as on Qt's own: the text is cleared
 /// undoably, and textEdited() with an empty text follows textChanged(). clear() called
-/// by the host emits no textEdited().
+/// by the host emits no textEdited(). While the edit is read-only the clear button
+/// shows as before but is disabled, and the text stays.
 ///
 /// Style sheets select it as "varnel--QFieldrix" and set the line's three colours
 /// through qproperty- declarations; all three are black until set. Setting a colour
@@ -91,7 +92,8 @@ public:
 protected:
     /// Takes away the button of an action that leaves the edit's action list.
     void actionEvent(QActionEvent *event) override;
-    /// The text margins follow a change of the layout direction, as the buttons do.
+    /// The text margins follow a change of the layout direction, as the buttons do;
+    /// the clear button is disabled while the edit is read-only.
     void changeEvent(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -40,52 +40,61 @@ QTabBarEx::~QTabBarEx() = default;
 
 void QTabBarEx::setCurrentIndex(int index)
 {
-    _strip->setCurrentIndex(index);
+    // Without a row there is no tab to make current: -1 stays.
+    if (TabStrip *strip = _row())
+        strip->setCurrentIndex(index);
 }
 
 int QTabBarEx::currentIndex() const
 {
-    return _strip->currentIndex();
+    const TabStrip *strip = _row();
+    return strip ? strip->currentIndex() : -1;
 }
 
 int QTabBarEx::addTab(const QString &text, const QIcon &icon, const QString &namedIcon)
 {
+    TabStrip *strip = _rowForNewTab();
     auto *tab = new Tab(text, this);
     if (!icon.isNull())
         tab->setIcon(icon);
     if (!namedIcon.isEmpty())
         tab->setNamedIcon(namedIcon);
     tab->setToolTipDuration(0);
-    _strip->addWidget(tab);
-    return _strip->indexOf(tab);
+    strip->addWidget(tab);
+    return strip->indexOf(tab);
 }
 
 int QTabBarEx::insertTab(int index, const QString &text, const QIcon &icon, const QString &namedIcon)
 {
     if (index < 0 || index > count())
         throw IndexError(QStringLiteral("tab insertion index %1 out of range 0..%2").arg(index).arg(count()));
+    TabStrip *strip = _rowForNewTab();
     auto *tab = new Tab(text, this);
     if (!icon.isNull())
         tab->setIcon(icon);
     if (!namedIcon.isEmpty())
         tab->setNamedIcon(namedIcon);
-    _strip->insertWidget(index, tab);
-    return _strip->indexOf(tab);
+    strip->insertWidget(index, tab);
+    return strip->indexOf(tab);
 }
 
 void QTabBarEx::removeTab(int index)
 {
     Tab *tab = _tab(index); // IndexError before anything changes
-    _strip->removeWidget(tab);
-    _strip->_disposeTab(tab);
+    TabStrip *strip = _row();
+    strip->removeWidget(tab);
+    strip->_disposeTab(tab);
 }
 
 int QTabBarEx::tabAt(const QPoint &position) const
 {
+    const TabStrip *strip = _row();
+    if (!strip)
+        return -1;
     const QPoint inViewport = viewport()->mapFromParent(position);
-    const QPoint inStrip = _strip->mapFrom(viewport(), inViewport);
-    for (int i = 0; i < count(); ++i) {
-        if (_strip->widgetAt(i)->geometry().contains(inStrip))
+    const QPoint inStrip = strip->mapFrom(viewport(), inViewport);
+    for (int i = 0; i < strip->count(); ++i) {
+        if (strip->widgetAt(i)->geometry().contains(inStrip))
             return i;
     }
     return -1;
@@ -93,7 +102,8 @@ int QTabBarEx::tabAt(const QPoint &position) const
 
 int QTabBarEx::count() const
 {
-    return _strip->count();
+    const TabStrip *strip = _row();
+    return strip ? strip->count() : 0;
 }
 
 QString QTabBarEx::tabText(int index) const
@@ -175,11 +185,30 @@ void QTabBarEx::wheelEvent(QWheelEvent *e)
 
 Tab *QTabBarEx::_tab(int index) const
 {
-    _strip->widgetAt(index); // IndexError outside 0 .. count() - 1
-    Tab *tab = _strip->_tabAt(index);
+    const TabStrip *strip = _row();
+    if (!strip)
+        throw IndexError(QStringLiteral("no tab at index %1").arg(index));
+    strip->widgetAt(index); // IndexError outside 0 .. count() - 1
+    Tab *tab = strip->_tabAt(index);
     if (!tab)
         throw IndexError(QStringLiteral("no tab at index %1").arg(index));
     return tab;
+}
+
+TabStrip *QTabBarEx::_row() const
+{
+    // A host's setWidget() deletes the row, its takeWidget() hands it out: only the
+    // widget the scroll area holds now is the bar's.
+    return _strip && widget() == _strip ? _strip.data() : nullptr;
+}
+
+TabStrip *QTabBarEx::_rowForNewTab() const
+{
+    TabStrip *strip = _row();
+    if (!strip)
+        throw RuntimeError(
+            QStringLiteral("the tab bar has no row of tabs: its widget was replaced or taken"));
+    return strip;
 }
 
 } // namespace varnel

@@ -24,6 +24,11 @@ class TabStrip;
 /// anything changes; setCurrentIndex() bounds its index instead. Style sheets
 /// select the bar as "varnel--QTabBarEx" and its tabs as "varnel--QTabBarEx
 /// varnel--Tab".
+///
+/// The row of tabs is the scroll area's widget. A host that replaces it with
+/// setWidget() (which deletes it), takes it with takeWidget() or deletes it leaves a
+/// bar without tabs: it answers as an empty bar, emits nothing, and addTab() and
+/// insertTab() throw RuntimeError. A row taken out and set back serves again.
 class VARNEL_EXPORT QTabBarEx : public QScrollArea
 {
     Q_OBJECT
@@ -87,9 +92,14 @@ private:
     friend class TabStrip;
 
     Tab *_tab(int index) const;
+    // The row while it is still the scroll area's widget, else null.
+    TabStrip *_row() const;
+    // The row, or RuntimeError where there is none to hold a new tab.
+    TabStrip *_rowForNewTab() const;
 
     QPointer<QFolimark> _folimark;
-    TabStrip *_strip;
+    // Held by the scroll area, which deletes it or hands it out at the host's call.
+    QPointer<TabStrip> _strip;
 };
 
 } // namespace varnel

@@ -78,8 +78,8 @@ void TabStrip::_setCurrentIndexImpl(int index, bool emitSignal)
             tab->setSelected(i == index);
     }
     _currentIndex = index;
-    if (emitSignal)
-        Q_EMIT _tabBar->currentChanged(_currentIndex);
+    if (QTabBarEx *bar = _bar(); bar && emitSignal)
+        Q_EMIT bar->currentChanged(_currentIndex);
 }
 
 void TabStrip::addWidget(Tab *widget)
@@ -165,8 +165,8 @@ void TabStrip::_announceMove(int from, int to, int at, Tab *current)
     const int followed = current ? _layout->indexOf(current) : -1;
     if (followed >= 0)
         _currentIndex = followed;
-    if (from != to)
-        Q_EMIT _tabBar->tabMoved(from, to);
+    if (QTabBarEx *bar = _bar(); bar && from != to)
+        Q_EMIT bar->tabMoved(from, to);
     // Announced where the current tab or its index changed: after the move the
     // same number can name another tab.
     if (at != _currentIndex || at != previous)
@@ -217,8 +217,15 @@ void TabStrip::_closeRequested()
 {
     auto *tab = qobject_cast<Tab *>(sender());
     const int index = indexOf(tab);
-    if (index >= 0)
-        Q_EMIT _tabBar->tabCloseRequested(index);
+    if (QTabBarEx *bar = _bar(); bar && index >= 0)
+        Q_EMIT bar->tabCloseRequested(index);
+}
+
+QTabBarEx *TabStrip::_bar() const
+{
+    // A host may take the strip out of its bar (and delete the bar): it then speaks
+    // for no bar, until it is set back.
+    return _tabBar && _tabBar->widget() == this ? _tabBar.data() : nullptr;
 }
 
 int TabStrip::clamp(int value, int minValue, int maxValue)
@@ -239,7 +246,8 @@ void TabStrip::_fitHeight()
     // Tabs are as high as twice their font: a strip lower than its tallest tab
     // would cut off the selection underline.
     setFixedHeight(height);
-    _tabBar->setFixedHeight(height);
+    if (QTabBarEx *bar = _bar())
+        bar->setFixedHeight(height);
 }
 
 // ---------------------------------------------------------------------------
@@ -312,8 +320,8 @@ bool TabStrip::_filterMouseEvent(Tab *tab, QEvent *event)
         return true;
     case QEvent::MouseButtonDblClick: {
         const int index = indexOf(tab);
-        if (index >= 0)
-            Q_EMIT _tabBar->tabBarDoubleClicked(index);
+        if (QTabBarEx *bar = _bar(); bar && index >= 0)
+            Q_EMIT bar->tabBarDoubleClicked(index);
         return true;
     }
     default:
@@ -328,7 +336,8 @@ void TabStrip::_press(Tab *tab, const QPoint &pos)
     _pressedTabIndex = indexOf(tab);
     _pressedTab = tab;
     setCurrentIndex(_pressedTabIndex);
-    Q_EMIT _tabBar->tabBarClicked(_pressedTabIndex);
+    if (QTabBarEx *bar = _bar())
+        Q_EMIT bar->tabBarClicked(_pressedTabIndex);
 }
 
 void TabStrip::_decideDirection(Tab *tab, const QPoint &pos)

@@ -24,7 +24,9 @@ class Tab;
 /// index is its position in the row; while a tab is dragged sideways, indexes keep
 /// the order from before the drag, as the pages do, until the release places it.
 /// The strip never deletes a tab: one that is removed comes back without a parent
-/// and belongs to whoever removed it.
+/// and belongs to whoever removed it. A strip that a host takes out of its bar
+/// (QScrollArea::takeWidget()) keeps its tabs and works on, but emits nothing until
+/// it is the bar's widget again, and no longer reaches a deleted bar.
 ///
 /// A tab is dragged out with the MIME type "application/x-xvarnel-tab"; the tab
 /// itself travels in the application object's property "xvarnel_dragged_tab" while
@@ -118,8 +120,10 @@ private:
     // Deletes a tab that the bar dropped, once no drag of this strip runs any more:
     // the tab's own mouse event is still being delivered while its drag runs.
     void _disposeTab(Tab *tab);
+    // The bar while this strip is its widget, else null.
+    QTabBarEx *_bar() const;
 
-    QTabBarEx *const _tabBar;
+    const QPointer<QTabBarEx> _tabBar;
     bool _pressed = false;
     QPoint _pressedPosInTab;
     int _pressedTabIndex = -1;

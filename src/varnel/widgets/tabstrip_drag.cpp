@@ -160,8 +160,10 @@ void TabStrip::_drop(QDropEvent *event)
         // currentChanged() reaches the host.
         _announceMove(fromIndex, insertIndex, _layout->indexOf(srcTab), current);
     } else {
-        QFolimark *srcFolimark = srcStrip->_tabBar->_folimark;
-        QFolimark *thisFolimark = _tabBar->_folimark;
+        const QTabBarEx *srcBar = srcStrip->_bar();
+        const QTabBarEx *thisBar = _bar();
+        QFolimark *srcFolimark = srcBar ? srcBar->_folimark : nullptr;
+        QFolimark *thisFolimark = thisBar ? thisBar->_folimark : nullptr;
         // A strip outside a tab widget has no pages to give or to take.
         if (!srcFolimark || !thisFolimark)
             return event->ignore();

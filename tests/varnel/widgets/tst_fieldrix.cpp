@@ -186,6 +186,8 @@ private Q_SLOTS:
     void clearButtonClickClears();
     void clearButtonClickIsAnEditAsOnQLineEdit_data();
     void clearButtonClickIsAnEditAsOnQLineEdit();
+    void clearButtonIsInertWhileReadOnlyAsOnQLineEdit_data();
+    void clearButtonIsInertWhileReadOnlyAsOnQLineEdit();
     void bottomLine_data();
     void bottomLine();
     void coloursDoNotRepaint();
@@ -1059,6 +1061,78 @@ void TestFieldrix::clearButtonClickIsAnEditAsOnQLineEdit()
     QCOMPARE(qts, expected);
     QCOMPARE(own, qts);
     QCOMPARE(edit->text(), qt->text());
+}
+
+void TestFieldrix::clearButtonIsInertWhileReadOnlyAsOnQLineEdit_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    // "type" and "set" give the text "ab"; "click" logs the button's state, then
+    // clicks it; "ro" and "rw" call setReadOnly(), "prop ro" and "prop rw" set the
+    // property.
+    QTest::newRow("read-only after the text")
+        << QStringList {"type", "ro", "click"} << QStringList {"shown, disabled"};
+    QTest::newRow("read-only before the text")
+        << QStringList {"ro", "set", "click"} << QStringList {"changed(ab)", "shown, disabled"};
+    QTest::newRow("writable again") << QStringList {"type", "ro", "click", "rw", "click"}
+                                    << QStringList {"shown, disabled", "shown, enabled", "changed()",
+                                                    "edited()"};
+    QTest::newRow("read-only through the property")
+        << QStringList {"type", "prop ro", "click"} << QStringList {"shown, disabled"};
+    QTest::newRow("writable again through the property")
+        << QStringList {"type", "prop ro", "click", "prop rw", "click"}
+        << QStringList {"shown, disabled", "shown, enabled", "changed()", "edited()"};
+}
+
+// A read-only edit keeps its text: its clear button shows as Qt's does, but disabled.
+void TestFieldrix::clearButtonIsInertWhileReadOnlyAsOnQLineEdit()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    auto *edit = new Edit;
+    Window window(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget, testlimits::waitMs));
+    edit->setClearButtonEnabled(true);
+    QLineEdit *qt = window.other;
+    qt->setClearButtonEnabled(true);
+
+    const auto play = [&](QLineEdit *line, QAbstractButton *button) {
+        QStringList log;
+        line->setFocus();
+        if (steps.first() == QLatin1String("type"))
+            QTest::keyClicks(line, QStringLiteral("ab"));
+        QObject listener;
+        connect(line, &QLineEdit::textChanged, &listener,
+                [&log](const QString &text) { log << QStringLiteral("changed(%1)").arg(text); });
+        connect(line, &QLineEdit::textEdited, &listener,
+                [&log](const QString &text) { log << QStringLiteral("edited(%1)").arg(text); });
+        for (const QString &step : steps) {
+            if (step == QLatin1String("set")) {
+                line->setText(QStringLiteral("ab"));
+            } else if (step == QLatin1String("ro") || step == QLatin1String("rw")) {
+                line->setReadOnly(step == QLatin1String("ro"));
+            } else if (step.startsWith(QLatin1String("prop "))) {
+                line->setProperty("readOnly", step.endsWith(QLatin1String("ro")));
+            } else if (step == QLatin1String("click")) {
+                if (!button->isVisible()) {
+                    log << QStringLiteral("hidden");
+                    continue;
+                }
+                log << (button->isEnabled() ? QStringLiteral("shown, enabled")
+                                            : QStringLiteral("shown, disabled"));
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        log << line->text();
+        return log;
+    };
+    const QStringList own = play(edit, edit->_clearButton);
+    // Qt's clear button is the tool button of its clear action.
+    QVERIFY(qt->findChild<::QAction *>(QStringLiteral("_q_qlineeditclearaction")));
+    const QStringList qts = play(qt, qt->findChild<QToolButton *>());
+    const QString text = expected.endsWith(QStringLiteral("edited()")) ? QString() : QStringLiteral("ab");
+    QCOMPARE(qts, expected + QStringList {text});
+    QCOMPARE(own, qts);
 }
 
 void TestFieldrix::bottomLine_data()
