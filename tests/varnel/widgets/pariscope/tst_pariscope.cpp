@@ -20,12 +20,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 using namespace varnel;
 using namespace pariscopetesting;
@@ -74,6 +75,25 @@ bool overlayBarsHidden(const QScrivane *editor)
         && !editor->_scrollDelegate->horizontalScrollBar()->isVisible();
 }
 
+// The viewer as the active window, its overlay scroll bars faded and its carets just
+// shown, as a fresh viewer's: the bars fade on a timer of their own, and the editors'
+// caret blinks on another, whatever the platform's flash time. Null if the window
+// never becomes active or the bars stay.
+QImage settledImage(QPariscope *viewer)
+{
+    viewer->activateWindow();
+    if (!QTest::qWaitForWindowActive(viewer, testlimits::waitMs))
+        return {};
+    const QList<QScrivane *> editors = {viewer->_baseScrivane, viewer->_targetScrivane};
+    const auto faded = [&editors] { return std::all_of(editors.begin(), editors.end(), overlayBarsHidden); };
+    if (!QTest::qWaitFor(faded, testlimits::waitMs))
+        return {};
+    // No event runs until the grab has painted: the blink cannot turn the caret off.
+    for (QScrivane *editor : editors)
+        editor->_resetCursorBlink();
+    return viewer->grab().toImage();
+}
+
 } // namespace
 
 class TestPariscope : public QObject
@@ -108,10 +128,6 @@ private Q_SLOTS:
         QFETCH(bool, collapsed);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        // A caret that blinks would make the images differ by chance.
-        const int flashTime = QApplication::cursorFlashTime();
-        QApplication::setCursorFlashTime(0);
-        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
         const QString base = numbered(30).join(u'\n');
         const QString target = changedAt(30, {3, 20});
         const auto show = [&]() -> std::unique_ptr<QPariscope> {
@@ -130,10 +146,12 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         runThemeSteps(after);
         QVERIFY(showsWhatItPaints(viewer.get()));
+        const QImage image = settledImage(viewer.get());
+        QVERIFY(!image.isNull());
 
         const std::unique_ptr<QPariscope> fresh = show();
         QVERIFY(fresh);
-        QCOMPARE(viewer->grab().toImage(), fresh->grab().toImage());
+        QCOMPARE(image, settledImage(fresh.get()));
     }
 
     void construction_state()
