@@ -388,12 +388,15 @@ bool QOctavane::event(QEvent *e)
 bool QOctavane::_takesKey(const QKeyEvent *e) const
 {
     const int key = e->key();
-    const Qt::KeyboardModifiers mod = e->modifiers();
+    // The keypad flag and AltGr's group switch only say how the key was typed: a
+    // digit typed with AltGr is the digit, which the window's shortcuts would
+    // otherwise take under X11.
+    const Qt::KeyboardModifiers mod = e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     if (key == Qt::Key_Z && mod.testFlag(Qt::ControlModifier))
         return true;
     // With Alt or Meta a key stays the host's (menu mnemonics, history keys), as in
     // Qt's text editors; the handler still acts on it when no shortcut takes it.
-    const bool moving = !(mod & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier));
+    const bool moving = !(mod & ~(Qt::ShiftModifier | Qt::ControlModifier));
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -409,7 +412,7 @@ bool QOctavane::_takesKey(const QKeyEvent *e) const
     default:
         break;
     }
-    const bool typing = !(mod & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool typing = !(mod & ~Qt::ShiftModifier);
     if (!typing || _readOnly || _doc.length() == 0)
         return false;
     return typedNibble(e->text()) >= 0;

@@ -24,21 +24,22 @@ namespace detail {
     };
     if (::QAction *action = find(QKeySequence(pressed)))
         return action;
-    const Qt::KeyboardModifiers modifiers = pressed.keyboardModifiers();
-    if (!(modifiers & Qt::KeypadModifier))
+    const Qt::KeyboardModifiers chord = chordModifiers(pressed.keyboardModifiers());
+    if (chord == pressed.keyboardModifiers())
         return nullptr;
-    return find(QKeySequence(QKeyCombination(modifiers & ~Qt::KeypadModifier, pressed.key())));
+    return find(QKeySequence(QKeyCombination(chord, pressed.key())));
 }
 
 } // namespace detail
 
 namespace {
 
-// The modifiers that the key tests compare: the whole set except the keypad flag,
-// which only says where the key sits (keypad digits type, keypad Enter is Return).
+// The modifiers that the key tests compare: keypad digits type and keypad Enter is
+// Return; a character typed with AltGr is typed, and a key pressed while AltGr is
+// still held from one is that key.
 Qt::KeyboardModifiers modifiersOf(const QKeyEvent *e)
 {
-    return e->modifiers() & ~Qt::KeypadModifier;
+    return detail::chordModifiers(e->modifiers());
 }
 
 bool isArrowKey(int key)

@@ -55,9 +55,18 @@ inline QFont heldFont(QFont font)
 /// shows, not the thousands it hides.
 QTextBlock firstShownFrom(QTextBlock block);
 
+/// The modifiers that make a key press a chord. The keypad flag only says where the
+/// key sits, and the group switch (AltGr under X11) which of the key's characters it
+/// typed: neither changes what the key means, as in QKeyEvent::matches().
+inline Qt::KeyboardModifiers chordModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+}
+
 /// The first of actions whose primary shortcut is the pressed key, or null; with
-/// enabledOnly, disabled actions are passed over. A key of the numeric keypad also
-/// matches the shortcut written without the keypad flag, as in Qt's shortcut map.
+/// enabledOnly, disabled actions are passed over. A key of the numeric keypad, or
+/// one typed with AltGr, also matches the shortcut written without that flag, as in
+/// Qt's shortcut map.
 ::QAction *actionForKey(const QList<::QAction *> &actions, const QKeyEvent *e, bool enabledOnly);
 
 /// Runs work reached from the event loop (an event handler, a slot, a timer): an

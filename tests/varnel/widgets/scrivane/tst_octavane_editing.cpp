@@ -423,6 +423,51 @@ private Q_SLOTS:
         QCOMPARE(override.isAccepted(), typed);
     }
 
+    // A digit that the layout types with AltGr (the group switch flag under X11) or
+    // from the keypad types and is claimed from the window's shortcuts as the plain
+    // digit is; so is a movement key pressed while AltGr is held.
+    void levelFlags_asThePlainKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytesAfter");
+        QTest::addColumn<QHexPosition>("cursorAfter");
+        QTest::addColumn<bool>("claimed");
+
+        const auto altGr = Qt::KeyboardModifiers(Qt::GroupSwitchModifier);
+        const QByteArray untouched = QByteArray::fromHex("2020");
+        QTest::newRow("altgr digit") << int(Qt::Key_7) << altGr << "7" << QByteArray::fromHex("7020")
+                                     << QHexPosition {0, 1} << true;
+        QTest::newRow("shift+altgr hex letter") << int(Qt::Key_C) << (altGr | Qt::ShiftModifier) << "C"
+                                                << QByteArray::fromHex("C020") << QHexPosition {0, 1} << true;
+        QTest::newRow("keypad digit") << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "7"
+                                      << QByteArray::fromHex("7020") << QHexPosition {0, 1} << true;
+        QTest::newRow("altgr right") << int(Qt::Key_Right) << altGr << "" << untouched << QHexPosition {0, 1}
+                                     << true;
+        QTest::newRow("altgr sign") << int(Qt::Key_At) << altGr << "@" << untouched << QHexPosition {0, 0}
+                                    << false;
+        QTest::newRow("ctrl+altgr digit") << int(Qt::Key_7) << (altGr | Qt::ControlModifier) << "7"
+                                          << QByteArray::fromHex("7020") << QHexPosition {0, 1} << false;
+    }
+
+    void levelFlags_asThePlainKey()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        auto host = std::make_shared<QByteArray>(QByteArray::fromHex("2020"));
+        QOctavane editor;
+        editor.setBytes(host);
+        QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+        override.ignore();
+        QApplication::sendEvent(&editor, &override);
+        QTEST(override.isAccepted(), "claimed");
+        pressKey(editor, key, modifiers, text);
+        QTEST(*host, "bytesAfter");
+        QTEST(editor.cursorPos(), "cursorAfter");
+    }
+
     void readOnlyAndEmpty()
     {
         auto host = std::make_shared<QByteArray>(QByteArray::fromHex("1234"));

@@ -27,6 +27,17 @@ using namespace varnel;
 using Step = std::function<void(QPlainTextEdit *)>;
 Q_DECLARE_METATYPE(QList<Step>)
 
+// One key as the window system sends it: its code, modifiers and text. Under X11 a
+// character typed with AltGr carries the group switch flag, a keypad key the keypad
+// flag.
+struct Stroke
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+Q_DECLARE_METATYPE(QList<Stroke>)
+
 namespace {
 
 const QList<QCodeExtensionProvider> none;
@@ -131,6 +142,20 @@ void putCaret(QPlainTextEdit *editor, int anchor, int position)
     caret.setPosition(anchor);
     caret.setPosition(position, QTextCursor::KeepAnchor);
     editor->QPlainTextEdit::setTextCursor(caret);
+}
+
+void type(QPlainTextEdit *editor, const QList<Stroke> &strokes)
+{
+    for (const Stroke &stroke : strokes)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(stroke.key), stroke.text, stroke.modifiers);
+}
+
+// The same characters typed on a keyboard that has them on its first level.
+QList<Stroke> withoutLevelFlags(QList<Stroke> strokes)
+{
+    for (Stroke &stroke : strokes)
+        stroke.modifiers &= ~(Qt::GroupSwitchModifier | Qt::KeypadModifier);
+    return strokes;
 }
 
 bool isModifierKey(int key)
@@ -731,6 +756,14 @@ private Q_SLOTS:
         QTest::newRow("keypad arrow") << int(Qt::Key_Left) << keypad << 2 << "abcd" << 1 << '\0';
         QTest::newRow("ctrl arrow moves by word") << int(Qt::Key_Right) << ctrl << 0 << "abcd" << 4 << '\0';
         QTest::newRow("undo while disabled") << int(Qt::Key_Z) << ctrl << 2 << "abcd" << 2 << '\0';
+        // AltGr held on from a character typed with it changes no key.
+        const int altGr = Qt::GroupSwitchModifier;
+        QTest::newRow("altgr return") << int(Qt::Key_Return) << altGr << 2 << "ab\ncd" << 3 << '\0';
+        QTest::newRow("altgr tab") << int(Qt::Key_Tab) << altGr << 2 << "ab    cd" << 6 << '\0';
+        QTest::newRow("altgr home") << int(Qt::Key_Home) << altGr << 2 << "abcd" << 0 << '\0';
+        QTest::newRow("altgr delete") << int(Qt::Key_Delete) << altGr << 2 << "abd" << 2 << '\0';
+        QTest::newRow("altgr letter with ctrl")
+            << int(Qt::Key_K) << (altGr | ctrl) << 2 << "abcd" << 2 << '\0';
     }
 
     void modifiers()
@@ -753,6 +786,105 @@ private Q_SLOTS:
             QTest::keyClick(editor.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(editor->toPlainText(), expected);
         QCOMPARE(editor->QPlainTextEdit::textCursor().position(), caret);
+    }
+
+    // Text typed on any keyboard layout reaches the editor as it reaches Qt's: AltGr
+    // (the group switch flag) and the keypad flag only say how it was typed.
+    void typing_onEveryLayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<QString>("typed"); // by Qt's editor and the editor without pairs
+
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+        const Qt::KeyboardModifiers altGr = Qt::GroupSwitchModifier;
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        auto key = [](int code, Qt::KeyboardModifiers modifiers, const char16_t *text) {
+            return Stroke {code, modifiers, QString::fromUtf16(text)};
+        };
+        QTest::newRow("German") << "" << 0 << 0
+                                << QList<Stroke> {key(Qt::Key_A, none, u"a"),
+                                                  key(Qt::Key_At, altGr, u"@"),
+                                                  key(Qt::Key_BraceLeft, altGr, u"{"),
+                                                  key(Qt::Key_BracketLeft, altGr, u"["),
+                                                  key(Qt::Key_BracketRight, altGr, u"]"),
+                                                  key(Qt::Key_BraceRight, altGr, u"}"),
+                                                  key(Qt::Key_Backslash, altGr, u"\\"),
+                                                  key(Qt::Key_AsciiTilde, altGr, u"~"),
+                                                  key(Qt::Key_Bar, altGr, u"|"),
+                                                  key(Qt::Key_B, none, u"b")}
+                                << "a@{[]}\\~|b";
+        // X11 gives a letter that Qt has no key code for the code of its capital.
+        QTest::newRow("Polish") << "" << 0 << 0
+                                << QList<Stroke> {key(Qt::Key_Z, none, u"z"),   key(0x104, altGr, u"\u0105"),
+                                                  key(0x15a, altGr, u"\u015b"), key(0x106, altGr, u"\u0107"),
+                                                  key(0x141, altGr, u"\u0142"), key(Qt::Key_B, none, u"b")}
+                                << QString::fromUtf16(u"z\u0105\u015b\u0107\u0142b");
+        QTest::newRow("Polish, Latin key codes, with shift")
+            << "x" << 1 << 1
+            << QList<Stroke> {key(Qt::Key_A, altGr | shift, u"\u0104"), key(Qt::Key_S, altGr, u"\u015b"),
+                              key(Qt::Key_L, altGr | shift, u"\u0141")}
+            << QString::fromUtf16(u"x\u0104\u015b\u0141");
+        QTest::newRow("French")
+            << "" << 0 << 0
+            << QList<Stroke> {key(Qt::Key_NumberSign, altGr, u"#"),  key(Qt::Key_BraceLeft, altGr, u"{"),
+                              key(Qt::Key_BracketLeft, altGr, u"["), key(Qt::Key_Bar, altGr, u"|"),
+                              key(Qt::Key_Backslash, altGr, u"\\"),  key(Qt::Key_AsciiCircum, altGr, u"^"),
+                              key(Qt::Key_At, altGr, u"@"),          key(Qt::Key_BracketRight, altGr, u"]"),
+                              key(Qt::Key_BraceRight, altGr, u"}")}
+            << "#{[|\\^@]}";
+        QTest::newRow("keypad digits and an AltGr sign")
+            << "x = " << 4 << 4
+            << QList<Stroke> {key(Qt::Key_1, keypad, u"1"), key(Qt::Key_Plus, keypad, u"+"),
+                              key(Qt::Key_2, keypad, u"2"), key(Qt::Key_Period, keypad, u"."),
+                              key(Qt::Key_5, keypad, u"5"), key(Qt::Key_At, altGr, u"@")}
+            << "x = 1+2.5@";
+        QTest::newRow("pairs and quotes at a line's end")
+            << "f" << 1 << 1
+            << QList<Stroke> {key(Qt::Key_QuoteDbl, altGr, u"\""), key(Qt::Key_QuoteDbl, altGr, u"\""),
+                              key(Qt::Key_ParenLeft, altGr, u"("), key(Qt::Key_ParenRight, altGr, u")")}
+            << "f\"\"()";
+        QTest::newRow("a bracket over a selection")
+            << "abc" << 0 << 3 << QList<Stroke> {key(Qt::Key_BraceLeft, altGr, u"{")} << "{";
+    }
+
+    void typing_onEveryLayout()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(QString, typed);
+
+        // Without the pairs nothing of the editor's own applies: Qt's editor is the
+        // reference for the text and the caret.
+        auto plain = plainEditorWith(text);
+        select(plain.get(), anchor, position);
+        QPlainTextEdit reference(text);
+        putCaret(&reference, anchor, position);
+        type(plain.get(), strokes);
+        type(&reference, strokes);
+        QCOMPARE(plain->toPlainText(), typed);
+        QCOMPARE(reference.toPlainText(), typed);
+        const QTextCursor qtCaret = reference.textCursor();
+        QCOMPARE(selectionOf(plain.get()), (std::pair {qtCaret.anchor(), qtCaret.position()}));
+
+        // Each editor, with and without the pairs, takes the characters as it takes
+        // them typed without AltGr or the keypad, in the same undo steps.
+        for (const bool pairs : {false, true}) {
+            auto flagged = pairs ? editorWith(text) : plainEditorWith(text);
+            auto firstLevel = pairs ? editorWith(text) : plainEditorWith(text);
+            select(flagged.get(), anchor, position);
+            select(firstLevel.get(), anchor, position);
+            type(flagged.get(), strokes);
+            type(firstLevel.get(), withoutLevelFlags(strokes));
+            QCOMPARE(flagged->toPlainText(), firstLevel->toPlainText());
+            QCOMPARE(selectionOf(flagged.get()), selectionOf(firstLevel.get()));
+            QCOMPARE(flagged->document()->availableUndoSteps(), firstLevel->document()->availableUndoSteps());
+        }
     }
 
     void shiftArrow_selectsAsQtDoes()
@@ -997,6 +1129,10 @@ private Q_SLOTS:
         QTest::newRow("ctrl+/ toggles the comment")
             << int(Qt::Key_Slash) << int(Qt::ControlModifier) << "ab\ncd" << 0 << 0 << "comment toggling"
             << "# ab\ncd" << -1 << -1;
+        QTest::newRow("ctrl+/ typed with altgr toggles the comment")
+            << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::GroupSwitchModifier) << "ab\ncd" << 0 << 0
+            << "comment toggling"
+            << "# ab\ncd" << -1 << -1;
     }
 
     void dispatch_toTheRules()
@@ -1170,6 +1306,11 @@ private Q_SLOTS:
         keypad.ignore();
         QApplication::sendEvent(b, &keypad);
         QVERIFY(keypad.isAccepted());
+        QKeyEvent altGr(QEvent::ShortcutOverride, Qt::Key_Equal,
+                        Qt::ControlModifier | Qt::GroupSwitchModifier);
+        altGr.ignore();
+        QApplication::sendEvent(b, &altGr);
+        QVERIFY(altGr.isAccepted());
         QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_K, Qt::ControlModifier);
         other.ignore();
         QApplication::sendEvent(b, &other);

@@ -13,11 +13,11 @@ namespace varnel {
 namespace {
 
 // The one printable, non-blank character that a key typed (its text without
-// surrounding blanks, one code point), with no modifier or with Shift alone; none
-// for anything else. Keypad keys carry their own modifier and type nothing here.
+// surrounding blanks, one code point), with no modifier or with Shift alone, as the
+// editor types it (from the keypad or with AltGr too); none for anything else.
 std::optional<QString> typedCharacter(const QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const Qt::KeyboardModifiers modifiers = detail::chordModifiers(event->modifiers());
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
         return std::nullopt;
     const QString text = event->text().trimmed();
@@ -150,10 +150,9 @@ bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
     if (!_popover->isVisible())
         return false;
     const int key = event->key();
-    Qt::KeyboardModifiers modifiers = event->modifiers();
-    // The keypad's Enter carries the keypad flag; it is the same Enter.
-    if (key == Qt::Key_Enter)
-        modifiers &= ~Qt::KeypadModifier;
+    // The keypad's Enter carries the keypad flag, and a key pressed while AltGr is
+    // held the group switch: the same keys to the editor.
+    const Qt::KeyboardModifiers modifiers = detail::chordModifiers(event->modifiers());
     switch (key) {
     case Qt::Key_Escape:
         if (modifiers != Qt::NoModifier)

@@ -152,8 +152,9 @@ inline void settle()
 /// each. Plain characters are typed as they stand; a name in angle brackets is a
 /// key: <Enter> (Return), <KP-Enter>, <S-Enter>, <C-Enter>, <Tab>, <S-Tab>, <Esc>,
 /// <S-Esc>, <Up>, <Down>, <S-Down>, <Left>, <Right>, <BS>, <C-f>, <A-f>, <M-f>,
-/// <KP-1>, <C-z>, <S-F> (an upper-case F); <RO> makes the editor read-only. Returns false on a name it does
-/// not know.
+/// <KP-1>, <KP-.>, <C-z>, <S-F> (an upper-case F), <AG-a> (AltGr+A of a Polish
+/// keyboard, an a with ogonek), <AG-Enter>; <RO> makes the editor read-only. Returns
+/// false on a name it does not know.
 inline bool type(QScrivane &editor, const QString &script)
 {
     struct Named
@@ -162,6 +163,7 @@ inline bool type(QScrivane &editor, const QString &script)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         char ascii = 0; // typed with this text instead of the key's own
+        const char16_t *text = nullptr; // the same, beyond Latin-1
     };
     static const Named keys[] = {
         {"Enter", Qt::Key_Return, Qt::NoModifier},
@@ -182,6 +184,9 @@ inline bool type(QScrivane &editor, const QString &script)
         {"A-f", Qt::Key_F, Qt::AltModifier},
         {"M-f", Qt::Key_F, Qt::MetaModifier},
         {"KP-1", Qt::Key_1, Qt::KeypadModifier},
+        {"KP-.", Qt::Key_Period, Qt::KeypadModifier},
+        {"AG-a", Qt::Key(0x104), Qt::GroupSwitchModifier, 0, u"\u0105"},
+        {"AG-Enter", Qt::Key_Return, Qt::GroupSwitchModifier},
         {"C-z", Qt::Key_Z, Qt::ControlModifier},
         {"S-F", Qt::Key_F, Qt::ShiftModifier, 'F'},
     };
@@ -202,7 +207,10 @@ inline bool type(QScrivane &editor, const QString &script)
                                         [&](const Named &key) { return name == QLatin1String(key.name); });
         if (found == std::end(keys))
             return false;
-        if (found->ascii)
+        if (found->text)
+            QTest::sendKeyEvent(QTest::Click, &editor, found->key, QString::fromUtf16(found->text),
+                                found->modifiers);
+        else if (found->ascii)
             QTest::keyClick(&editor, found->ascii, found->modifiers);
         else
             QTest::keyClick(&editor, found->key, found->modifiers);

@@ -105,6 +105,7 @@ private Q_SLOTS:
         const QString none;
         const QString astral = QString::fromUcs4(U"\U0001D4B3 = |");
         const QString astralFold = QString::fromUcs4(U"\U0001D4B3 = fold|");
+        const QString ogonek = QString::fromUtf16(u"\u0105|");
         const QList<Row> rows = {
             {"a letter on an empty line asks", "|", "f", {1}, true, "fold", "f|"},
             {"blanks and a bracket ask nothing", "|", " (", {}, false, none, " (|)"},
@@ -136,13 +137,11 @@ private Q_SLOTS:
              false,
              none,
              "foo.fold|"},
-            {"ctrl, alt, meta and keypad digits ask nothing",
-             "|",
-             "<C-f><A-f><M-f><KP-1>",
-             {},
-             false,
-             none,
-             "1|"},
+            {"ctrl, alt and meta ask nothing", "|", "<C-f><A-f><M-f>", {}, false, none, "|"},
+            {"a keypad digit asks as a digit does", "|", "<KP-1>", {1}, false, none, "1|"},
+            {"a keypad trigger asks", "foo|", "<KP-.>", {4}, true, "fold", "foo.|"},
+            {"a letter typed with altgr asks", "|", "<AG-a>", {1}, false, none, ogonek},
+            {"altgr+enter commits", "|", "for<AG-Enter>", {1}, false, none, "format|"},
             {"an upper-case letter with shift asks", "|", "<S-F>", {1}, true, "fold", "F|"},
             {"an astral character earlier on the line", astral, "fo<Enter>", {6}, false, none, astralFold},
             {"a read-only editor asks nothing", "foo|", "<RO>x<Left><Right>", {}, false, none, "foo|"},
