@@ -14,8 +14,11 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace varnel;
 using Action = varnel::QAction;
@@ -132,6 +135,20 @@ struct CommandMenu
     Action *exportAs = new Action("Export as", &owner);
     Action *plain = new Action("Plain", &owner);
     Action *wrap = new Action("Word wrap", &owner);
+    std::unique_ptr<QTranslator> translator;
+};
+
+// Another language, in which the Ctrl key has a longer name.
+class LongKeyNames : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Ctrl") == 0)
+            return QStringLiteral("Steuerungstaste");
+        return QString();
+    }
 };
 
 } // namespace
@@ -594,8 +611,8 @@ void TestOrbilist::rowLookAfterChange_data()
     QTest::newRow("the widest shortcut goes")
         << Change([](CommandMenu &m) { m.exportAs->setShortcut(QKeySequence()); }) << QString("Export as");
     QTest::newRow("a shortcut changes unannounced") << Change([](CommandMenu &m) {
-        const QSignalBlocker blocker(m.open);
-        m.open->setShortcut(QKeySequence("Ctrl+Alt+Shift+Meta+F12, Ctrl+K"));
+        const QSignalBlocker blocker(m.wrap);
+        m.wrap->setShortcut(QKeySequence("Ctrl+Alt+Shift+Meta+F12, Ctrl+K"));
     }) << QString();
     QTest::newRow("a text changes") << Change([](CommandMenu &m) {
         m.plain->setText("A much longer plain entry");
@@ -612,6 +629,11 @@ void TestOrbilist::rowLookAfterChange_data()
     }) << QString();
     QTest::newRow("a style sheet sets the menu's font")
         << Change([](CommandMenu &) { qApp->setStyleSheet("QMenu { font-size: 29px; }"); }) << QString();
+    QTest::newRow("the names of keys are translated") << Change([](CommandMenu &m) {
+        m.translator = std::make_unique<LongKeyNames>();
+        QCoreApplication::installTranslator(m.translator.get());
+        QCoreApplication::processEvents(); // the language change reaches the widgets
+    }) << QString();
 }
 
 void TestOrbilist::rowLookAfterChange()
@@ -655,6 +677,12 @@ void TestOrbilist::rowLookAfterChange()
             QCOMPARE(row->sizeHint(), QSize(expectedRowWidth(m.menu, row->text()), m.menu._itemHeight));
         else
             QCOMPARE(row->sizeHint(), before.value(row));
+    }
+    // An updated row switches the check marks by every key's present state.
+    if (!updatedRow.isEmpty()) {
+        const bool anyCheckable = std::any_of(m.menu._actionItems.cbegin(), m.menu._actionItems.cend(),
+                                              [](const auto &entry) { return entry.first->isCheckable(); });
+        QCOMPARE(view->property("checkable").toBool(), anyCheckable);
     }
 
     // Shown again, every row follows the change.
