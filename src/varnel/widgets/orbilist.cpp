@@ -931,6 +931,10 @@ void QOrbilist::_prepareMenu()
 
 void QOrbilist::_rebuildQtActionList()
 {
+    // Left alone when it already lists the rows: every removal and addition makes Qt
+    // search the whole list, and lay out all of its entries again.
+    if (_qtActionListFollowsRows())
+        return;
     // Qt's clear would delete actions the menu owns, keys among them: remove instead,
     // and delete only the separators made here.
     const QList<::QAction *> previous = actions();
@@ -949,6 +953,29 @@ void QOrbilist::_rebuildQtActionList()
                 QMenu::addAction(action);
         }
     }
+}
+
+bool QOrbilist::_qtActionListFollowsRows() const
+{
+    const QList<::QAction *> present = actions();
+    qsizetype at = 0;
+    const auto next = [&]() -> ::QAction * { return at < present.size() ? present.at(at++) : nullptr; };
+    for (int i = 0; i < _view->count(); ++i) {
+        const QListWidgetItem *row = _view->item(i);
+        if (rowIs(row, MenuItemType::Separator)) {
+            if (row->isHidden())
+                continue;
+            const ::QAction *separator = next();
+            if (!separator || !separator->isSeparator() || separator->parent() != this || _rowOf(separator))
+                return false;
+        } else if (isActionOrSubMenuRow(row)) {
+            if (QAction *action = actionFromData(row->data(MenuItemRole::Action))) {
+                if (next() != action)
+                    return false;
+            }
+        }
+    }
+    return at == present.size();
 }
 
 void QOrbilist::_onAboutToShow()

@@ -346,6 +346,7 @@ private:
     void _actionDestroyed(QObject *object);
     void _forgetRow(QListWidgetItem *row);
     void _rebuildQtActionList();
+    bool _qtActionListFollowsRows() const;
     void _onAboutToShow();
 };
 

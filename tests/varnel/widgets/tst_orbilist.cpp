@@ -510,6 +510,15 @@ void TestOrbilist::qtActionListFollowsRows()
     QVERIFY(list.at(2)->isSeparator());
     QCOMPARE(list.at(3), z);
 
+    // A separator that stops showing leaves the list; one that shows again comes back.
+    z->setVisible(false);
+    menu._prepareMenu();
+    QCOMPARE(static_cast<QMenu &>(menu).actions(), (QList<::QAction *> {x, y, z}));
+    z->setVisible(true);
+    menu._prepareMenu();
+    QCOMPARE(static_cast<QMenu &>(menu).actions().size(), 4);
+    QVERIFY(static_cast<QMenu &>(menu).actions().at(2)->isSeparator());
+
     // An action the menu owns survives the rebuild.
     auto *owned = new Action("owned", &menu);
     menu.addAction(owned);
