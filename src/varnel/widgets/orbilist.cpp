@@ -5,6 +5,7 @@
 #include "varnel/gui/theme.h"
 #include "varnel/platform.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/menucolumns_p.h"
 #include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QApplication>
@@ -433,6 +434,7 @@ QOrbilist::QOrbilist(const QString &title, QActionPredicate visiblePredicate,
     : QMenu(nullptr)
     , visiblePredicate(std::move(visiblePredicate))
     , enabledPredicate(std::move(enabledPredicate))
+    , _columns(std::make_unique<MenuColumns>())
 {
     if (!objectName.isEmpty())
         setObjectName(objectName);
@@ -486,6 +488,8 @@ QOrbilist::~QOrbilist()
             sub->_setParentMenu(nullptr, nullptr);
     }
     _actionItems.clear();
+    _rowsByKey.clear();
+    _columns->clear();
     _action->setMenu(static_cast<QMenu *>(nullptr));
     delete _action;
     _action = nullptr;
@@ -632,6 +636,8 @@ void QOrbilist::clear()
         _forgetRow(_view->item(i));
     _view->clear();
     _actionItems.clear();
+    _rowsByKey.clear();
+    _columns->clear();
     // Qt's clear deletes the actions the menu owns, its own action among them once a
     // preparation listed it (a menu that is its own sub-menu): it lives as long as
     // the menu.
@@ -656,17 +662,18 @@ void QOrbilist::removeAction(::QAction *)
 
 QListWidgetItem *QOrbilist::_rowOf(const ::QAction *action) const
 {
-    if (!action)
-        return nullptr;
-    for (const auto &[key, row] : _actionItems) {
-        if (key == action)
-            return row;
-    }
-    return nullptr;
+    return action ? _rowsByKey.value(action) : nullptr;
 }
 
 void QOrbilist::_setRowOf(QAction *action, QListWidgetItem *row)
 {
+    const bool known = _rowsByKey.contains(action);
+    _rowsByKey.insert(action, row);
+    _columns->refresh(action, font());
+    if (!known) {
+        _actionItems.append({action, row});
+        return;
+    }
     // A key entered again keeps its place in the insertion order.
     for (auto &entry : _actionItems) {
         if (entry.first == action) {
@@ -674,7 +681,6 @@ void QOrbilist::_setRowOf(QAction *action, QListWidgetItem *row)
             return;
         }
     }
-    _actionItems.append({action, row});
 }
 
 int QOrbilist::_insertionRow(const QString &section) const
@@ -713,6 +719,8 @@ void QOrbilist::_actionDestroyed(QObject *object)
             break;
         }
     }
+    _rowsByKey.remove(object);
+    _columns->forget(object);
     for (int i = _view->count() - 1; i >= 0; --i) {
         QListWidgetItem *row = _view->item(i);
         if (row->data(MenuItemRole::Action).value<QObject *>() != object)
@@ -752,13 +760,7 @@ int QOrbilist::_separatorIndexInView(const QString &section) const
 
 int QOrbilist::_longestShortcutNativeTextWidth() const
 {
-    int longest = 0;
-    const QFontMetrics metrics = fontMetrics();
-    for (const auto &entry : _actionItems) {
-        const QString text = entry.first->shortcut().toString(QKeySequence::NativeText);
-        longest = std::max(longest, text.isEmpty() ? 0 : metrics.horizontalAdvance(text));
-    }
-    return longest;
+    return _columns->longestShortcut(font());
 }
 
 QListWidgetItem *QOrbilist::_createSeparator() const
@@ -840,6 +842,8 @@ void QOrbilist::_updateItem(QListWidgetItem *item, QAction *action)
         if (checked != action->isChecked())
             action->setChecked(checked);
     }
+    // Also what a predicate changed in it, unannounced while it is blocked.
+    _columns->refresh(action, font());
 
     item->setFlags(action->isEnabled() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
     if (item->isHidden() == action->isVisible())
@@ -847,9 +851,7 @@ void QOrbilist::_updateItem(QListWidgetItem *item, QAction *action)
 
     // Check marks show as soon as one action can carry one, so that a menu mixing
     // checkable actions with others (sub-menus among them) keeps them.
-    const bool anyCheckable = std::any_of(_actionItems.cbegin(), _actionItems.cend(),
-                                          [](const auto &entry) { return entry.first->isCheckable(); });
-    setCheckStateVisible(anyCheckable);
+    setCheckStateVisible(_columns->anyCheckable());
 
     if (rowIs(item, MenuItemType::Action)) {
         _adjustItemText(item, action->text());
@@ -892,6 +894,10 @@ void QOrbilist::_prepareMenu()
 {
     // A copy: the walk must survive a predicate that changes the menu.
     const auto entries = _actionItems;
+    // Every row is sized for all keys as they are now, changes made while their
+    // signals were blocked included.
+    for (const auto &entry : entries)
+        _columns->refresh(entry.first, font());
     for (const auto &[action, row] : entries) {
         if (_rowOf(action) == row)
             _updateItem(row, action);
@@ -925,6 +931,10 @@ void QOrbilist::_prepareMenu()
 
 void QOrbilist::_rebuildQtActionList()
 {
+    // Left alone when it already lists the rows: every removal and addition makes Qt
+    // search the whole list, and lay out all of its entries again.
+    if (_qtActionListFollowsRows())
+        return;
     // Qt's clear would delete actions the menu owns, keys among them: remove instead,
     // and delete only the separators made here.
     const QList<::QAction *> previous = actions();
@@ -943,6 +953,29 @@ void QOrbilist::_rebuildQtActionList()
                 QMenu::addAction(action);
         }
     }
+}
+
+bool QOrbilist::_qtActionListFollowsRows() const
+{
+    const QList<::QAction *> present = actions();
+    qsizetype at = 0;
+    const auto next = [&]() -> ::QAction * { return at < present.size() ? present.at(at++) : nullptr; };
+    for (int i = 0; i < _view->count(); ++i) {
+        const QListWidgetItem *row = _view->item(i);
+        if (rowIs(row, MenuItemType::Separator)) {
+            if (row->isHidden())
+                continue;
+            const ::QAction *separator = next();
+            if (!separator || !separator->isSeparator() || separator->parent() != this || _rowOf(separator))
+                return false;
+        } else if (isActionOrSubMenuRow(row)) {
+            if (QAction *action = actionFromData(row->data(MenuItemRole::Action))) {
+                if (next() != action)
+                    return false;
+            }
+        }
+    }
+    return at == present.size();
 }
 
 void QOrbilist::_onAboutToShow()
@@ -1160,6 +1193,14 @@ void QOrbilist::_closeAll()
         menu->close();
         menu = menu ? menu->_parentMenu : parent;
     }
+}
+
+void QOrbilist::changeEvent(QEvent *event)
+{
+    // Shortcut texts are translated: another language may make them wider or narrower.
+    if (event->type() == QEvent::LanguageChange)
+        _columns->invalidate();
+    QMenu::changeEvent(event);
 }
 
 void QOrbilist::paintEvent(QPaintEvent *)

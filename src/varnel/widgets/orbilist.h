@@ -4,6 +4,7 @@
 #include "varnel/gui/action.h"
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QListWidget>
@@ -16,11 +17,14 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 class QMenuBar;
 class QTimer;
 
 namespace varnel {
 
+class MenuColumns;
 class QOrbilist;
 class SubMenuItemWidget;
 
@@ -263,6 +267,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -285,6 +290,8 @@ protected:
     friend class SubMenuItemWidget;
 
     int _separatorIndexInView(const QString &section) const;
+    /// The widest native shortcut text of the menu's keys in the menu's font,
+    /// remeasured only for what changed since it was last asked.
     int _longestShortcutNativeTextWidth() const;
     QListWidgetItem *_createSeparator() const;
     QIcon _createItemIcon(const QIcon &icon) const;
@@ -320,6 +327,10 @@ protected:
 private:
     QObject *_keyWatcher = nullptr;
     QSet<const QObject *> _watchedKeys;
+    // Each key's row, as in _actionItems, found without walking it.
+    QHash<const QObject *, QListWidgetItem *> _rowsByKey;
+    // The shortcut and check columns that every row makes room for.
+    std::unique_ptr<MenuColumns> _columns;
     // Shown and not yet closed or merely hidden: only such a menu emits closed().
     bool _open = false;
     // Inside show(), whose own preparation follows the host's aboutToShow handlers.
@@ -335,6 +346,7 @@ private:
     void _actionDestroyed(QObject *object);
     void _forgetRow(QListWidgetItem *row);
     void _rebuildQtActionList();
+    bool _qtActionListFollowsRows() const;
     void _onAboutToShow();
 };
 

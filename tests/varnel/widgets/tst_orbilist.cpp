@@ -6,6 +6,7 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/orbilist.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -13,8 +14,11 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace varnel;
 using Action = varnel::QAction;
@@ -90,6 +94,63 @@ QPair<int, int> inkColumns(const QImage &image, int y0, int y1, const std::funct
     return {first, last};
 }
 
+// A width a row of `text` should have now: margins, icon, text, the widest
+// shortcut of every key (measured in the menu's font, the text in the list's) and
+// the check column.
+int expectedRowWidth(const Menu &menu, const QString &text)
+{
+    int longest = 0;
+    for (const auto &entry : menu._actionItems) {
+        const QString shortcut = entry.first->shortcut().toString(QKeySequence::NativeText);
+        longest = std::max(longest, shortcut.isEmpty() ? 0 : menu.fontMetrics().horizontalAdvance(shortcut));
+    }
+    const MenuActionListWidget *view = menu._view;
+    const int icon = view->iconSize().width();
+    const int textWidth = text.isEmpty() ? 0 : view->fontMetrics().horizontalAdvance(text);
+    const int shortcutColumn = longest > 0 ? 2 * Q_SPACING_LARGE + longest : 0;
+    const int checkColumn = view->property("checkable").toBool() ? icon + Q_SPACING_SMALL : 0;
+    return 2 * Q_MARGIN_LARGE + icon + Q_SPACING_LARGE + textWidth + shortcutColumn + checkColumn;
+}
+
+// A command menu: shortcuts of different lengths, one row without, two sections, a
+// checkable action and a sub-menu.
+struct CommandMenu
+{
+    CommandMenu()
+    {
+        open->setShortcut(QKeySequence("Ctrl+O"));
+        exportAs->setShortcut(QKeySequence("Ctrl+Alt+Shift+F11"));
+        wrap->setShortcut(QKeySequence("Alt+Z"));
+        wrap->setCheckable(true);
+        menu.addSections({"file", "view"});
+        menu.addActions({open, exportAs, plain}, "file");
+        menu.addAction(wrap, "view");
+        menu.addMenu(&recent, "view");
+    }
+
+    QObject owner;
+    Menu menu;
+    Menu recent {"Recent files"};
+    Action *open = new Action("Open", &owner);
+    Action *exportAs = new Action("Export as", &owner);
+    Action *plain = new Action("Plain", &owner);
+    Action *wrap = new Action("Word wrap", &owner);
+    std::unique_ptr<QTranslator> translator;
+};
+
+// Another language, in which the Ctrl key has a longer name.
+class LongKeyNames : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Ctrl") == 0)
+            return QStringLiteral("Steuerungstaste");
+        return QString();
+    }
+};
+
 } // namespace
 
 class TestOrbilist : public QObject
@@ -124,6 +185,8 @@ private Q_SLOTS:
     void qtActionListFollowsRows();
     void checkIndicators();
     void rowWidth();
+    void rowLookAfterChange_data();
+    void rowLookAfterChange();
     void listSizing_data();
     void listSizing();
     void listKeepsMinimum();
@@ -447,6 +510,15 @@ void TestOrbilist::qtActionListFollowsRows()
     QVERIFY(list.at(2)->isSeparator());
     QCOMPARE(list.at(3), z);
 
+    // A separator that stops showing leaves the list; one that shows again comes back.
+    z->setVisible(false);
+    menu._prepareMenu();
+    QCOMPARE(static_cast<QMenu &>(menu).actions(), (QList<::QAction *> {x, y, z}));
+    z->setVisible(true);
+    menu._prepareMenu();
+    QCOMPARE(static_cast<QMenu &>(menu).actions().size(), 4);
+    QVERIFY(static_cast<QMenu &>(menu).actions().at(2)->isSeparator());
+
     // An action the menu owns survives the rebuild.
     auto *owned = new Action("owned", &menu);
     menu.addAction(owned);
@@ -528,6 +600,105 @@ void TestOrbilist::rowWidth()
     QCOMPARE(rowA->sizeHint().width(),
              base + listMetrics.horizontalAdvance("open") + 2 * Q_SPACING_LARGE + longest + iconWidth
                  + Q_SPACING_SMALL);
+}
+
+void TestOrbilist::rowLookAfterChange_data()
+{
+    using Change = std::function<void(CommandMenu &)>;
+    QTest::addColumn<Change>("change");
+    // The row brought up to date at once while the menu is shown; every other row
+    // keeps its size until the next showing.
+    QTest::addColumn<QString>("updatedRow");
+
+    QTest::newRow("nothing") << Change([](CommandMenu &) {}) << QString();
+    QTest::newRow("a shortcut grows past the widest") << Change([](CommandMenu &m) {
+        m.open->setShortcut(QKeySequence("Ctrl+Alt+Shift+Meta+F12, Ctrl+K"));
+    }) << QString("Open");
+    QTest::newRow("the widest shortcut shrinks")
+        << Change([](CommandMenu &m) { m.exportAs->setShortcut(QKeySequence("F2")); })
+        << QString("Export as");
+    QTest::newRow("the widest shortcut goes")
+        << Change([](CommandMenu &m) { m.exportAs->setShortcut(QKeySequence()); }) << QString("Export as");
+    QTest::newRow("a shortcut changes unannounced") << Change([](CommandMenu &m) {
+        const QSignalBlocker blocker(m.wrap);
+        m.wrap->setShortcut(QKeySequence("Ctrl+Alt+Shift+Meta+F12, Ctrl+K"));
+    }) << QString();
+    QTest::newRow("a text changes") << Change([](CommandMenu &m) {
+        m.plain->setText("A much longer plain entry");
+    }) << QString("A much longer plain entry");
+    QTest::newRow("a sub-menu title changes")
+        << Change([](CommandMenu &m) { m.recent.menuAction()->setText("Recently opened files"); })
+        << QString("Recently opened files");
+    QTest::newRow("the last checkable action stops being one")
+        << Change([](CommandMenu &m) { m.wrap->setCheckable(false); }) << QString("Word wrap");
+    QTest::newRow("the menu's font") << Change([](CommandMenu &m) {
+        QFont font = m.menu.font();
+        font.setPixelSize(31);
+        m.menu.setFont(font);
+    }) << QString();
+    QTest::newRow("a style sheet sets the menu's font")
+        << Change([](CommandMenu &) { qApp->setStyleSheet("QMenu { font-size: 29px; }"); }) << QString();
+    QTest::newRow("the names of keys are translated") << Change([](CommandMenu &m) {
+        m.translator = std::make_unique<LongKeyNames>();
+        QCoreApplication::installTranslator(m.translator.get());
+        QCoreApplication::processEvents(); // the language change reaches the widgets
+    }) << QString();
+}
+
+void TestOrbilist::rowLookAfterChange()
+{
+    QFETCH(std::function<void(CommandMenu &)>, change);
+    QFETCH(QString, updatedRow);
+    CommandMenu m;
+    MenuActionListWidget *view = m.menu._view;
+
+    // Every action and sub-menu row as wide as its text and the shared columns ask,
+    // as tall as the menu's rows; sections keep the size they were made with.
+    QHash<QListWidgetItem *, QSize> separators;
+    const auto checkAllRows = [&] {
+        for (int i = 0; i < view->count(); ++i) {
+            QListWidgetItem *row = view->item(i);
+            if (isMenuItemType(row->data(MenuItemRole::Type), MenuItemType::Separator)) {
+                QCOMPARE(row->sizeHint(), separators.value(row, row->sizeHint()));
+                separators.insert(row, row->sizeHint());
+                continue;
+            }
+            const auto *action
+                = qobject_cast<::QAction *>(row->data(MenuItemRole::Action).value<QObject *>());
+            QVERIFY(action);
+            QCOMPARE(row->text(), action->text());
+            QCOMPARE(row->sizeHint(), QSize(expectedRowWidth(m.menu, row->text()), m.menu._itemHeight));
+        }
+    };
+
+    m.menu.show(QPoint(100, 100));
+    checkAllRows();
+    if (QTest::currentTestFailed())
+        return;
+    QHash<QListWidgetItem *, QSize> before;
+    for (int i = 0; i < view->count(); ++i)
+        before.insert(view->item(i), view->item(i)->sizeHint());
+
+    change(m);
+    for (int i = 0; i < view->count(); ++i) {
+        QListWidgetItem *row = view->item(i);
+        if (!updatedRow.isEmpty() && row->text() == updatedRow)
+            QCOMPARE(row->sizeHint(), QSize(expectedRowWidth(m.menu, row->text()), m.menu._itemHeight));
+        else
+            QCOMPARE(row->sizeHint(), before.value(row));
+    }
+    // An updated row switches the check marks by every key's present state.
+    if (!updatedRow.isEmpty()) {
+        const bool anyCheckable = std::any_of(m.menu._actionItems.cbegin(), m.menu._actionItems.cend(),
+                                              [](const auto &entry) { return entry.first->isCheckable(); });
+        QCOMPARE(view->property("checkable").toBool(), anyCheckable);
+    }
+
+    // Shown again, every row follows the change.
+    m.menu.close();
+    m.menu.show(QPoint(100, 100));
+    checkAllRows();
+    m.menu.close();
 }
 
 void TestOrbilist::listSizing_data()

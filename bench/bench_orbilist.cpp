@@ -1,0 +1,219 @@
+// The rounded menu beside Qt's QMenu with the same texts and shortcuts, in one run:
+// each menu of 100, 500, 1,000 and 2,000 actions, every one with a shortcut, is
+// shown and timed from the call until its rows have painted once (QMenu: its own
+// first paint; QOrbilist: the first paint of its list's viewport), then closed and
+// shown again, timed the same way. Every figure is the median of interleaved rounds;
+// the rounded menu's time should grow no faster than its rows.
+//
+// Switches (environment):
+//   VARNEL_BENCH_MENU_ROWS    comma separated row counts (default 100,500,1000,2000)
+//   VARNEL_BENCH_MENU_ROUNDS  rounds (default 5)
+//
+//   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_orbilist
+
+#include "varnel/gui/action.h"
+#include "varnel/widgets/orbilist.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace varnel;
+
+namespace {
+
+QList<int> listFromEnvironment(const char *name, const QList<int> &fallback)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty())
+        return fallback;
+    QList<int> result;
+    for (const QByteArray &part : value.split(',')) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (ok && number > 0)
+            result.append(number);
+    }
+    return result.isEmpty() ? fallback : result;
+}
+
+double medianMs(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2] / 1e6;
+}
+
+// Shortcuts of different lengths, as a command menu has: Ctrl+O beside
+// Ctrl+Alt+Shift+F11.
+QKeySequence shortcutFor(int i)
+{
+    static const int keys[]
+        = {Qt::Key_A, Qt::Key_B, Qt::Key_C,  Qt::Key_D,  Qt::Key_E,   Qt::Key_F, Qt::Key_G, Qt::Key_H,
+           Qt::Key_K, Qt::Key_L, Qt::Key_M,  Qt::Key_N,  Qt::Key_O,   Qt::Key_P, Qt::Key_R, Qt::Key_S,
+           Qt::Key_T, Qt::Key_U, Qt::Key_F1, Qt::Key_F5, Qt::Key_F11, Qt::Key_1, Qt::Key_7, Qt::Key_Slash};
+    static const Qt::KeyboardModifiers modifiers[]
+        = {Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
+           Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
+    constexpr int keyCount = int(sizeof(keys) / sizeof(keys[0]));
+    constexpr int modifierCount = int(sizeof(modifiers) / sizeof(modifiers[0]));
+    const QKeyCombination first(modifiers[i % modifierCount], Qt::Key(keys[(i / modifierCount) % keyCount]));
+    // Beyond the single combinations, two-stroke chords keep them distinct.
+    const int chord = i / (keyCount * modifierCount);
+    if (chord == 0)
+        return QKeySequence(first);
+    return QKeySequence(first, QKeyCombination(Qt::ControlModifier, Qt::Key(keys[chord % keyCount])));
+}
+
+QString textFor(int i)
+{
+    return QStringLiteral("Command number %1").arg(i);
+}
+
+// Counts the paints of a widget, to wait for the first one after a show.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Runs `show`, then the event loop until `counter` has seen a paint; nanoseconds.
+double timeUntilPainted(PaintCounter &counter, const std::function<void()> &show)
+{
+    QElapsedTimer timer;
+    const int before = counter.paints;
+    timer.start();
+    show();
+    while (counter.paints == before) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (timer.elapsed() > 600000) {
+            qWarning("the menu did not paint");
+            break;
+        }
+    }
+    return double(timer.nsecsElapsed());
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+struct Times
+{
+    std::vector<double> first;
+    std::vector<double> second;
+};
+
+void timeQMenu(int rows, Times &times)
+{
+    QMenu menu;
+    for (int i = 0; i < rows; ++i) {
+        auto *action = new ::QAction(textFor(i), &menu);
+        action->setShortcut(shortcutFor(i));
+        menu.addAction(action);
+    }
+    PaintCounter counter;
+    menu.installEventFilter(&counter);
+    const QPoint at(100, 100);
+    times.first.push_back(timeUntilPainted(counter, [&] { menu.popup(at); }));
+    menu.close();
+    settle();
+    times.second.push_back(timeUntilPainted(counter, [&] { menu.popup(at); }));
+    menu.close();
+    settle();
+}
+
+void timeOrbilist(int rows, Times &times)
+{
+    QOrbilist menu;
+    std::vector<std::unique_ptr<varnel::QAction>> actions;
+    actions.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        actions.push_back(std::make_unique<varnel::QAction>(textFor(i)));
+        actions.back()->setShortcut(shortcutFor(i));
+        menu.addAction(actions.back().get());
+    }
+    auto *list = menu.findChild<MenuActionListWidget *>();
+    if (!list)
+        qFatal("the menu has no list");
+    PaintCounter counter;
+    list->viewport()->installEventFilter(&counter);
+    const QPoint at(100, 100);
+    times.first.push_back(timeUntilPainted(counter, [&] { menu.show(at); }));
+    menu.close();
+    settle();
+    times.second.push_back(timeUntilPainted(counter, [&] { menu.show(at); }));
+    menu.close();
+    settle();
+}
+
+} // namespace
+
+class BenchOrbilist : public QObject
+{
+    Q_OBJECT
+
+    static inline QtMessageHandler previousHandler = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The offscreen platform warns at every pop-up that it grabs nothing.
+        previousHandler = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                if (message.startsWith(QLatin1String("This plugin does not support")))
+                    return;
+                previousHandler(type, context, message);
+            });
+    }
+
+    void showUntilPainted()
+    {
+        const QList<int> rowCounts = listFromEnvironment("VARNEL_BENCH_MENU_ROWS", {100, 500, 1000, 2000});
+        const int rounds = listFromEnvironment("VARNEL_BENCH_MENU_ROUNDS", {5}).constFirst();
+
+        // One untimed showing of each first: fonts, style and icons are loaded.
+        {
+            Times warm;
+            timeQMenu(10, warm);
+            timeOrbilist(10, warm);
+        }
+
+        std::printf("%6s | %-30s | %-30s\n", "", "first showing", "second showing");
+        std::printf("%6s | %9s %11s %8s | %9s %11s %8s\n", "rows", "QMenu ms", "QOrbilist ms", "ratio",
+                    "QMenu ms", "QOrbilist ms", "ratio");
+        std::fflush(stdout);
+        for (int rows : rowCounts) {
+            Times qmenu;
+            Times ours;
+            for (int round = 0; round < rounds; ++round) {
+                timeQMenu(rows, qmenu);
+                timeOrbilist(rows, ours);
+            }
+            const double qFirst = medianMs(qmenu.first);
+            const double oFirst = medianMs(ours.first);
+            const double qSecond = medianMs(qmenu.second);
+            const double oSecond = medianMs(ours.second);
+            std::printf("%6d | %9.1f %11.1f %7.1fx | %9.1f %11.1f %7.1fx\n", rows, qFirst, oFirst,
+                        oFirst / qFirst, qSecond, oSecond, oSecond / qSecond);
+            std::fflush(stdout);
+        }
+    }
+};
+
+QTEST_MAIN(BenchOrbilist)
+#include "bench_orbilist.moc"
