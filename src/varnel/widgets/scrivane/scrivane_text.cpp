@@ -207,7 +207,8 @@ void QScrivane::_moveText(const QTextCursor &dragged, const QTextCursor &target,
         return;
     QPenpoint destination(target);
     {
-        const EditStep step(QPlainTextEdit::document());
+        // Undone, the caret goes back to the drop point, as after a move in Qt.
+        const EditStep step(target);
         QPenpoint source(dragged);
         _control->removeSelectedText(source);
         _control->insertText(text, destination);
