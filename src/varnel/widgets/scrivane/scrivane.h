@@ -263,8 +263,8 @@ public:
 public Q_SLOTS:
     /// Repaints the editor and asks every panel to repaint.
     void update();
-    /// Replaces the whole text through the control (one announcement), puts the
-    /// caret at 0 and empties the undo history; works on a read-only editor too.
+    /// Replaces the whole text through the control (one announcement), puts the caret at 0, empties
+    /// the undo history and leaves the document unmodified; works on a read-only editor too.
     void setPlainText(const QString &text);
     /// @{ Nothing on a read-only editor. Undo and redo are announced by the document.
     void undo();

@@ -18,12 +18,15 @@ class QKeyEvent;
 
 namespace varnel::detail {
 
-/// One undo step around several announced edits, closed on every way out.
+/// One undo step around several announced edits, opened on at's document and
+/// closed on every way out. Undoing the step puts the caret where at stood when
+/// the step opened, as Qt does for the cursor that opens an edit block; at is
+/// copied, so it may go on to make the edits.
 class EditStep
 {
 public:
-    explicit EditStep(QTextDocument *document)
-        : _cursor(document)
+    explicit EditStep(const QTextCursor &at)
+        : _cursor(at)
     {
         _cursor.beginEditBlock();
     }

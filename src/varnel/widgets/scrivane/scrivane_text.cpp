@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 
 namespace varnel {
 
@@ -29,12 +30,22 @@ void QScrivane::setPlainText(const QString &text)
         // line (over 100 bytes a line).
         const bool undoable = shown->isUndoRedoEnabled();
         shown->setUndoRedoEnabled(false);
+        // As in Qt's load, the document starts over unchanged without telling; the
+        // load then tells of its change, and its end of the text unchanged.
+        if (shown->isModified()) {
+            const QSignalBlocker quiet(shown.data());
+            shown->setModified(false);
+        }
         const auto restore = qScopeGuard([&shown, undoable] {
             if (shown)
                 shown->setUndoRedoEnabled(undoable);
         });
         _control->replaceSelectedText(text, cursor);
     }
+    // A text just loaded is unchanged, as after Qt's setPlainText. Loaded without undo
+    // records, it would otherwise count as a change that no undo takes back.
+    if (shown)
+        shown->setModified(false);
     // Then the editor stays as the listener left it: the caret made here would put
     // typing into a document no longer shown, and the history is the other one's.
     if (!_showsDocumentOf(cursor))
@@ -196,7 +207,8 @@ void QScrivane::_moveText(const QTextCursor &dragged, const QTextCursor &target,
         return;
     QPenpoint destination(target);
     {
-        const EditStep step(QPlainTextEdit::document());
+        // Undone, the caret goes back to the drop point, as after a move in Qt.
+        const EditStep step(target);
         QPenpoint source(dragged);
         _control->removeSelectedText(source);
         _control->insertText(text, destination);

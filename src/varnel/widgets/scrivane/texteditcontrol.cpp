@@ -163,7 +163,8 @@ void QTextEditControl::replaceTextAll(const QString &pattern, const QString &tex
             groups.append(matcher->groups(start, end));
     }
 
-    QTextCursor working(editor->document());
+    // Opened at the caret, so that the undo puts the caret back there.
+    QTextCursor working = editor->textCursor();
     working.beginEditBlock();
     const auto closeBlock = qScopeGuard([&working] { working.endEditBlock(); });
     int shift = 0;

@@ -135,6 +135,8 @@ bool QTextEditControl::uncloseAutoClosingPair(QPenpoint &cursor)
         range.setPosition(caret - qcharCount(rule.open));
         moveByUnits(range, qcharCount(pair), QTextCursor::KeepAnchor);
         if (range.selectedText() == pair) {
+            // Undone, the pair comes back around the caret, not after it.
+            const detail::EditStep step(cursor);
             removeSelectedText(range);
             return true;
         }
@@ -232,7 +234,7 @@ void QTextEditControl::indent(QPenpoint &cursor)
     const bool spaces = editor->isUsingSpacesOverTab();
     QPenpoint selection;
     {
-        const detail::EditStep step(cursor.document());
+        const detail::EditStep step(cursor);
         if (!cursor.hasSelection()) {
             const int indentation = editor->indentationAtCursor(cursor);
             insertText(spaces ? QString((indentation / width + 1) * width - indentation, u' ')
@@ -262,7 +264,7 @@ void QTextEditControl::unindent(QPenpoint &cursor)
     const int width = editor->_indentWidth();
     QPenpoint selection;
     {
-        const detail::EditStep step(cursor.document());
+        const detail::EditStep step(cursor);
         if (!cursor.hasSelection()) {
             cursor.movePosition(QTextCursor::StartOfBlock);
             cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
@@ -393,7 +395,7 @@ void QTextEditControl::smartEnter(QPenpoint &cursor)
     }
 
     {
-        const detail::EditStep step(cursor.document());
+        const detail::EditStep step(cursor);
         insertText(u'\n' + editor->indentation2Text(indentation), cursor);
         if (indentOutdent) {
             insertText(u'\n' + editor->indentation2Text(indentation - width), cursor);
@@ -429,10 +431,14 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
     if (!cursor.hasSelection()) {
         const QTextBlock line = cursor.block();
         const QString text = line.text();
-        if (startsWithComment(text, lineComment))
-            uncomment(line.blockNumber(), text);
-        else
-            comment(line.blockNumber(), text, editor->indentationOfBlock(line.blockNumber()));
+        {
+            // Undone, the caret goes back to where it stood, not to the token.
+            const detail::EditStep step(cursor);
+            if (startsWithComment(text, lineComment))
+                uncomment(line.blockNumber(), text);
+            else
+                comment(line.blockNumber(), text, editor->indentationOfBlock(line.blockNumber()));
+        }
         // The next line shown: below a folded header the hidden lines are passed over.
         movePositionOverHiddenBlocks(cursor, QTextCursor::Down);
         // The move kept the column the caret had before the edit; Up and Down go on
@@ -460,7 +466,7 @@ void QTextEditControl::toggleComment(QPenpoint &cursor)
         commonIndentation = std::min(commonIndentation, editor->indentationOfBlock(line.blockNumber()));
     }
 
-    const detail::EditStep step(cursor.document());
+    const detail::EditStep step(cursor);
     for (const auto &[lineno, text] : lines) {
         if (isComment)
             uncomment(lineno, text);
