@@ -8,6 +8,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_completer
 
+#include "bench_support.h"
 #include "completionlabels.h"
 
 #include "varnel/widgets/scrivane/extensions/completer.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+using bench::PaintCounter;
 using namespace varnel;
 
 namespace {
@@ -34,18 +36,6 @@ double medianMs(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2] / 1e6;
 }
-
-// Counts the paints of a widget, to wait for the next one.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-    int paints = 0;
-};
 
 // A shown editor with the completer alone whose host answers every request at once.
 struct Shown

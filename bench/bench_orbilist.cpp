@@ -11,6 +11,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_orbilist
 
+#include "bench_support.h"
+
 #include "varnel/gui/action.h"
 #include "varnel/widgets/orbilist.h"
 
@@ -26,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+using bench::PaintCounter;
 using namespace varnel;
 
 namespace {
@@ -76,18 +79,6 @@ QString textFor(int i)
 {
     return QStringLiteral("Command number %1").arg(i);
 }
-
-// Counts the paints of a widget, to wait for the first one after a show.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-    int paints = 0;
-};
 
 // Runs `show`, then the event loop until `counter` has seen a paint; nanoseconds.
 double timeUntilPainted(PaintCounter &counter, const std::function<void()> &show)

@@ -2,6 +2,8 @@
 
 // Helpers shared by the benchmarks.
 
+#include <QEvent>
+#include <QObject>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,5 +33,17 @@ inline int replaceByHand(QTextDocument &document, const QRegularExpression &expr
     step.endEditBlock();
     return count;
 }
+
+// Counts the paints of a widget that it filters, to wait for the next one.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
 
 } // namespace bench
