@@ -511,12 +511,23 @@ void QModernTitleBar::mouseMoveEvent(QMouseEvent *event)
     if (!_dragging) {
         if ((globalPos - _pressPos).manhattanLength() < QApplication::startDragDistance())
             return;
+        if (!isFramed(_window)) {
+            _pressed = false;
+            if (QWindow *handle = _window->windowHandle())
+                systemMoveStarter(handle);
+            return;
+        }
+        // The window first catches up with the pointer: the window system moves it on
+        // from where it stands, and the point the user grabbed would lag behind the
+        // pointer by the drag distance.
+        _window->move(globalPos - _dragOffset);
         QWindow *handle = _window->windowHandle();
-        if ((handle && systemMoveStarter(handle)) || !isFramed(_window)) {
+        if (handle && systemMoveStarter(handle)) {
             _pressed = false;
             return;
         }
         _dragging = true;
+        return;
     }
     _window->move(globalPos - _dragOffset);
 }

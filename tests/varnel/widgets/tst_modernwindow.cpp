@@ -93,12 +93,15 @@ public:
 
     int moves = 0;
     QPointer<QWindow> movedWindow;
+    // Where the window stood when the window system took it.
+    QPoint movedFrom;
 
 private:
     static bool startMove(QWindow *window)
     {
         ++_current->moves;
         _current->movedWindow = window;
+        _current->movedFrom = window->framePosition();
         return true;
     }
 
@@ -266,18 +269,21 @@ private Q_SLOTS:
         QCOMPARE(window->pos(), start);
         QVERIFY(!window->isMaximized());
 
-        // A drag hands the window to the window system, once, and moves it no further
-        // itself.
+        // A drag hands the window to the window system, once, with the window caught
+        // up with the pointer, so that the point grabbed stays under it; the window
+        // moves no further itself.
         QTest::mousePress(handle, Qt::LeftButton, {}, ON_THE_BAR);
         QTest::mouseMove(handle, ON_THE_BAR + QPoint(0, distance - 1));
         QCOMPARE(windowSystem.moves, 0);
+        QCOMPARE(window->pos(), start);
         QTest::mouseMove(handle, ON_THE_BAR + QPoint(distance, distance));
         QCOMPARE(windowSystem.moves, 1);
         QCOMPARE(windowSystem.movedWindow, handle);
+        QCOMPARE(windowSystem.movedFrom, start + QPoint(distance, distance));
         QTest::mouseMove(handle, ON_THE_BAR + QPoint(3 * distance, distance));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, ON_THE_BAR + QPoint(3 * distance, distance));
         QCOMPARE(windowSystem.moves, 1);
-        QCOMPARE(window->pos(), start);
+        QCOMPARE(window->pos(), start + QPoint(distance, distance));
     }
 
     void titleBarDoubleClick_maximizesAndRestores_data() { addWindowRows(); }
