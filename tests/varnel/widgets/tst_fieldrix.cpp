@@ -145,6 +145,25 @@ QString lineColourOf(QWidget &widget)
     return colour;
 }
 
+// Logs, while listener lives, line's textChanged() as "changed(text)" and its
+// textEdited() as "edited(text)".
+void logTextSignals(QLineEdit *line, QObject *listener, QStringList &log)
+{
+    QObject::connect(line, &QLineEdit::textChanged, listener,
+                     [&log](const QString &text) { log << QStringLiteral("changed(%1)").arg(text); });
+    QObject::connect(line, &QLineEdit::textEdited, listener,
+                     [&log](const QString &text) { log << QStringLiteral("edited(%1)").arg(text); });
+}
+
+// Qt's own clear button of line: the tool button of its clear action; null while
+// it has none.
+QAbstractButton *qtClearButton(QLineEdit *line)
+{
+    return line->findChild<::QAction *>(QStringLiteral("_q_qlineeditclearaction"))
+        ? line->findChild<QToolButton *>()
+        : nullptr;
+}
+
 } // namespace
 
 class TestFieldrix : public QObject
@@ -1032,10 +1051,7 @@ void TestFieldrix::clearButtonClickIsAnEditAsOnQLineEdit()
             line->setText(QStringLiteral("ab"));
         // Listens only while the steps run.
         QObject listener;
-        connect(line, &QLineEdit::textChanged, &listener,
-                [&log](const QString &text) { log << QStringLiteral("changed(%1)").arg(text); });
-        connect(line, &QLineEdit::textEdited, &listener,
-                [&log](const QString &text) { log << QStringLiteral("edited(%1)").arg(text); });
+        logTextSignals(line, &listener, log);
         for (const QString &step : steps) {
             if (step == QLatin1String("click")) {
                 QAbstractButton *button = clearButton(line);
@@ -1052,12 +1068,7 @@ void TestFieldrix::clearButtonClickIsAnEditAsOnQLineEdit()
     };
     const QStringList own = play(
         edit, [](QLineEdit *line) -> QAbstractButton * { return static_cast<Edit *>(line)->_clearButton; });
-    // Qt's clear button is the tool button of its clear action.
-    const QStringList qts = play(qt, [](QLineEdit *line) -> QAbstractButton * {
-        return line->findChild<::QAction *>(QStringLiteral("_q_qlineeditclearaction"))
-            ? line->findChild<QToolButton *>()
-            : nullptr;
-    });
+    const QStringList qts = play(qt, qtClearButton);
     QCOMPARE(qts, expected);
     QCOMPARE(own, qts);
     QCOMPARE(edit->text(), qt->text());
@@ -1102,10 +1113,7 @@ void TestFieldrix::clearButtonIsInertWhileReadOnlyAsOnQLineEdit()
         if (steps.first() == QLatin1String("type"))
             QTest::keyClicks(line, QStringLiteral("ab"));
         QObject listener;
-        connect(line, &QLineEdit::textChanged, &listener,
-                [&log](const QString &text) { log << QStringLiteral("changed(%1)").arg(text); });
-        connect(line, &QLineEdit::textEdited, &listener,
-                [&log](const QString &text) { log << QStringLiteral("edited(%1)").arg(text); });
+        logTextSignals(line, &listener, log);
         for (const QString &step : steps) {
             if (step == QLatin1String("set")) {
                 line->setText(QStringLiteral("ab"));
@@ -1127,9 +1135,9 @@ void TestFieldrix::clearButtonIsInertWhileReadOnlyAsOnQLineEdit()
         return log;
     };
     const QStringList own = play(edit, edit->_clearButton);
-    // Qt's clear button is the tool button of its clear action.
-    QVERIFY(qt->findChild<::QAction *>(QStringLiteral("_q_qlineeditclearaction")));
-    const QStringList qts = play(qt, qt->findChild<QToolButton *>());
+    QAbstractButton *qtButton = qtClearButton(qt);
+    QVERIFY(qtButton);
+    const QStringList qts = play(qt, qtButton);
     const QString text = expected.endsWith(QStringLiteral("edited()")) ? QString() : QStringLiteral("ab");
     QCOMPARE(qts, expected + QStringList {text});
     QCOMPARE(own, qts);

@@ -68,6 +68,17 @@ std::unique_ptr<QWidget> makeFrameless(const QString &kind)
     return std::make_unique<QModernMainWindow>();
 }
 
+// makeFrameless(kind) at geometry, shown; null when it never gets exposed.
+std::unique_ptr<QWidget> showFrameless(const QString &kind, const QRect &geometry)
+{
+    std::unique_ptr<QWidget> window = makeFrameless(kind);
+    window->setGeometry(geometry);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs))
+        return nullptr;
+    return window;
+}
+
 QModernTitleBar *titleBarOf(QWidget *window)
 {
     return window->findChild<QModernTitleBar *>(QStringLiteral("title-bar"));
@@ -252,10 +263,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         SystemMoveRecorder windowSystem;
-        const std::unique_ptr<QWidget> window = makeFrameless(kind);
-        window->setGeometry(100, 100, 400, 300);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        const std::unique_ptr<QWidget> window = showFrameless(kind, QRect(100, 100, 400, 300));
+        QVERIFY(window);
         QWindow *handle = window->windowHandle();
         const QPoint start = window->pos();
         const int distance = QApplication::startDragDistance();
@@ -292,10 +301,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         SystemMoveRecorder windowSystem;
-        const std::unique_ptr<QWidget> window = makeFrameless(kind);
-        window->setGeometry(100, 100, 400, 300);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        const std::unique_ptr<QWidget> window = showFrameless(kind, QRect(100, 100, 400, 300));
+        QVERIFY(window);
         QWindow *handle = window->windowHandle();
 
         QTest::mouseDClick(handle, Qt::LeftButton, {}, ON_THE_BAR);
@@ -316,10 +323,8 @@ private Q_SLOTS:
     void titleBarDrag_movesTheWindow()
     {
         QFETCH(QString, kind);
-        const std::unique_ptr<QWidget> window = makeFrameless(kind);
-        window->setGeometry(100, 100, 300, 200);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        const std::unique_ptr<QWidget> window = showFrameless(kind, QRect(100, 100, 300, 200));
+        QVERIFY(window);
         const QPoint start = window->pos();
         if (!movesByItself())
             QSKIP("The window system moves the window itself");
