@@ -403,6 +403,20 @@ void TestOrbilistAccessible::entriesGoWithTheirRowsAndMenu()
 
     delete menu;
     QVERIFY(!QAccessible::accessibleInterface(containerId));
+
+    // A menu that its action, chosen through the entry, deletes: nothing touches it,
+    // or the entry that went with it, afterwards.
+    QPointer<QOrbilist> doomed = new QOrbilist;
+    auto *quit = new Action(QStringLiteral("Quit"), doomed);
+    connect(quit, &::QAction::triggered, this, [&doomed] { delete doomed.data(); });
+    doomed->addAction(quit);
+    doomed->show(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(doomed, testlimits::waitMs));
+    QAccessibleInterface *quitEntry = QAccessible::queryAccessibleInterface(listOf(doomed))->child(0);
+    const QAccessible::Id quitId = QAccessible::uniqueId(quitEntry);
+    quitEntry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!doomed);
+    QVERIFY(!QAccessible::accessibleInterface(quitId));
 }
 
 void TestOrbilistAccessible::actionsChooseAsTheKeyboardDoes_data()
