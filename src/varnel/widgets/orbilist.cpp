@@ -6,6 +6,7 @@
 #include "varnel/platform.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/menucolumns_p.h"
+#include "varnel/widgets/orbilistaccessible_p.h"
 #include "varnel/widgets/stylesheetproperties_p.h"
 
 #include <QApplication>
@@ -180,6 +181,7 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
     , _shortcutTextColorEnabled(0, 0, 0)
     , _shortcutTextColorDisabled(0, 0, 0)
 {
+    MenuListAccessible::install();
     setViewportMargins(Q_MARGIN_SMALL, Q_MARGIN_SMALL, Q_MARGIN_SMALL, Q_MARGIN_SMALL);
     setTextElideMode(Qt::ElideNone);
     setDragEnabled(false);
@@ -256,6 +258,24 @@ void MenuActionListWidget::mouseReleaseEvent(QMouseEvent *event)
     } catch (const std::exception &error) {
         qWarning("varnel: a menu choice failed: %s", error.what());
     }
+}
+
+void MenuActionListWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Past QListView's version, whose only addition is an announcement of the current
+    // row, selected or not: the menu's current row is announced here instead.
+    QAbstractItemView::currentChanged(current, previous);
+    MenuListAccessible::currentRowChanged(this);
+}
+
+void MenuActionListWidget::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Past QListView's version, which announces the selection at indexes that leave
+    // hidden rows out: the rows' own indexes are announced here instead. Selecting
+    // the row that is current already (Down onto the row the list made current when
+    // it took the focus) makes it the menu's current row too.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    MenuListAccessible::selectionChanged(this, selected, deselected);
 }
 
 bool MenuActionListWidget::holdClick(QListWidgetItem *row)

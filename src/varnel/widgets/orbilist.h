@@ -139,6 +139,13 @@ protected:
     /// A row clicked here is chosen by the owning menu once Qt's release handling has
     /// returned: the choice may delete the menu, and this list with it.
     void mouseReleaseEvent(QMouseEvent *event) override;
+    /// @{ Tell assistive technologies of the menu's current row, the current row while
+    /// it is selected, as QMenu tells of its active action, and of selections at the
+    /// rows' indexes. Qt's list would announce its current row, selected or not, and
+    /// count indexes past hidden rows.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    /// @}
 
 private:
     friend class QOrbilist;
