@@ -260,6 +260,12 @@ public:
 
     using QWidget::update;
 
+    /// As QPlainTextEdit's, but the caret's and the anchor's rectangles are those of
+    /// the caret the editor paints, in the editor's own coordinates: Qt's caret is
+    /// drawn 0 pixels wide, and an input method drops a rectangle without width.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
+
 public Q_SLOTS:
     /// Repaints the editor and asks every panel to repaint.
     void update();

@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace varnel {
 
 using detail::EditStep;
@@ -106,6 +108,44 @@ void QScrivane::inputMethodEvent(QInputMethodEvent *e)
                                  positions.startPoint, positions.endPoint, newEndPoint, removedText,
                                  addedText);
     detail::runGuarded("announcing input-method text", [&] { Q_EMIT document()->textEditChanged(change); });
+}
+
+QVariant QScrivane::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return inputMethodQuery(query, QVariant());
+}
+
+QVariant QScrivane::inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const
+{
+    // An input method places its windows in the coordinates of the widget it asks;
+    // Qt's text control works in the viewport's, which the frame and the margin
+    // panels move.
+    const QPoint origin = viewport()->pos();
+    switch (argument.typeId()) {
+    case QMetaType::QPointF:
+        argument = argument.toPointF() - origin;
+        break;
+    case QMetaType::QPoint:
+        argument = argument.toPoint() - origin;
+        break;
+    case QMetaType::QRectF:
+        argument = argument.toRectF().translated(-origin);
+        break;
+    case QMetaType::QRect:
+        argument = argument.toRect().translated(-origin);
+        break;
+    default:
+        break;
+    }
+    const QVariant value = QPlainTextEdit::inputMethodQuery(query, argument);
+    if ((query != Qt::ImCursorRectangle && query != Qt::ImAnchorRectangle) || !value.canConvert<QRectF>())
+        return value;
+    // Qt's caret is 0 pixels wide so that only the painted one shows; a rectangle
+    // without width counts as none, and the input method would not know where the
+    // caret is.
+    QRectF rect = value.toRectF();
+    rect.setWidth(std::max(rect.width(), qreal(_cursorWidth)));
+    return rect.translated(origin);
 }
 
 void QScrivane::undo()

@@ -261,6 +261,23 @@ private Q_SLOTS:
         QCOMPARE(baseAsks.count(), 0);
     }
 
+    // An input method's candidate list follows the caret in both editors: each
+    // tells it the rectangle of the caret it paints, in its own coordinates.
+    void inputMethod_caretRectangle()
+    {
+        const auto viewer = shownViewer(QStringLiteral("alpha\nbeta\n"), QStringLiteral("alpha\ngamma\n"));
+        QVERIFY(viewer);
+        for (QScrivane *editor : {viewer->_baseScrivane, viewer->_targetScrivane}) {
+            editor->setTextCursor(editor->textCursor(QTextPoint {1, 2}));
+            const QRectF rect = editor->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+            QVERIFY2(rect.isValid(), qPrintable(QDebug::toString(rect)));
+            const QRect caret = editor->cursorRect();
+            QCOMPARE(rect.toRect(),
+                     QRect(caret.left(), caret.top(), editor->_cursorWidth, caret.height())
+                         .translated(editor->viewport()->pos()));
+        }
+    }
+
     void toolBar()
     {
         QPariscope viewer;

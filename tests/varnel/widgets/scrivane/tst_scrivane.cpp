@@ -10,11 +10,15 @@
 #include "varnel/widgets/scrivane/extensions/countgutter.h"
 #include "varnel/widgets/scrivane/extensions/datemargin.h"
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
+#include "varnel/widgets/scrivane/glossmark.h"
 #include "varnel/widgets/scrollbar.h"
 
 #include <QClipboard>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -772,6 +776,90 @@ private Q_SLOTS:
         editor->setScheme(Q_CODE_DARK);
         image = grabViewport(editor.get());
         QCOMPARE(image.pixelColor(image.width() - 5, bandY), QColor(Q_CODE_DARK.caretLineColor()));
+    }
+
+    // An input method places its candidate list at the caret's rectangle: that is
+    // the caret the editor paints, in the editor's own coordinates, and as valid a
+    // rectangle as a QPlainTextEdit gives, while Qt draws no caret of its own.
+    void inputMethod_caretRectangle_data()
+    {
+        QTest::addColumn<bool>("extensions"); // the default ones: line numbers at the left
+        QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<int>("anchor"); // -1: no selection
+
+        QTest::newRow("without extensions") << false << false << QString() << -1;
+        QTest::newRow("beside the line numbers") << true << false << QString() << -1;
+        QTest::newRow("highlighted") << true << true << QString() << -1;
+        QTest::newRow("in a composition") << true << true << QStringLiteral("\u306b\u307b") << -1;
+        QTest::newRow("with a selection") << true << false << QString() << 3;
+    }
+
+    void inputMethod_caretRectangle()
+    {
+        QFETCH(bool, extensions);
+        QFETCH(bool, highlighted);
+        QFETCH(QString, preedit);
+        QFETCH(int, anchor);
+
+        const QString text = QStringLiteral("def f(x):\n    return x + 1\n");
+        QWidget window;
+        auto *editor = extensions ? new QScrivane(&window)
+                                  : new QScrivane(nullptr, PLAIN_TEXT_FEATURES, none, &window);
+        auto *plain = new QPlainTextEdit(&window);
+        editor->setGeometry(30, 20, 300, 200);
+        plain->setGeometry(340, 20, 300, 200);
+        editor->setPlainText(text);
+        plain->setPlainText(text);
+        PythonGlossmark highlighter(Q_CODE_LIGHT);
+        if (highlighted)
+            highlighter.setDocument(editor->document());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window, testlimits::waitMs));
+
+        const int caret = int(text.indexOf(u'+'));
+        editor->setTextCursor(editor->textCursor(anchor < 0 ? caret : anchor, caret));
+        QTextCursor plainCaret = plain->textCursor();
+        plainCaret.setPosition(anchor < 0 ? caret : anchor);
+        plainCaret.setPosition(caret, QTextCursor::KeepAnchor);
+        plain->setTextCursor(plainCaret);
+        if (!preedit.isEmpty()) {
+            // The caret stands inside the composition, after its first character.
+            const QList<QInputMethodEvent::Attribute> at {{QInputMethodEvent::Cursor, 1, 1}};
+            for (QWidget *each : {static_cast<QWidget *>(editor), static_cast<QWidget *>(plain)}) {
+                QInputMethodEvent composing(preedit, at);
+                QCoreApplication::sendEvent(each, &composing);
+            }
+        }
+
+        const QRectF qts = plain->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        QVERIFY(qts.isValid());
+        QInputMethodQueryEvent query(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
+        QCoreApplication::sendEvent(editor, &query);
+        const QRectF ours = query.value(Qt::ImCursorRectangle).toRectF();
+        QVERIFY2(ours.isValid(), qPrintable(QDebug::toString(ours)));
+        QCOMPARE(ours.size(), qts.size());
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorRectangle).toRectF(), ours);
+        // Where the caret is painted, moved out of the viewport.
+        const auto painted = [editor](const QRect &rect) {
+            return QRect(rect.left(), rect.top(), editor->_cursorWidth, rect.height())
+                .translated(editor->viewport()->pos());
+        };
+        QCOMPARE(ours.toRect(), painted(editor->cursorRect()));
+        const QRectF anchorRect = query.value(Qt::ImAnchorRectangle).toRectF();
+        QVERIFY(anchorRect.isValid());
+        if (anchor < 0)
+            QCOMPARE(anchorRect, ours);
+        else
+            QCOMPARE(anchorRect.toRect(), painted(editor->cursorRect(editor->textCursor(anchor))));
+        QCOMPARE(editor->cursorWidth(), 0);
+
+        // Qt's input method maps it into the window, where the window system takes it.
+        editor->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusObject(), editor, testlimits::waitMs);
+        QCOMPARE(QGuiApplication::inputMethod()->cursorRectangle(),
+                 ours.translated(editor->mapTo(&window, QPoint())));
     }
 
     // A highlighter recolours rows between edits: a row in view repaints alone and

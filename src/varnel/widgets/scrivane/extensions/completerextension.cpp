@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace varnel {
 
@@ -83,6 +84,11 @@ CompleterExtension::CompleterExtension(QScrivane *editor)
     });
     _dismissFilter = std::make_unique<CompleterPopoverDismissFilter>(_popover, this);
     connect(editor, &QScrivane::contentScrolled, this, [this] { _deactivate(); });
+    // Text an input method commits reaches the editor by no key press: the
+    // proposals must still follow it, or the next Return would put a proposal for
+    // the old word over the new text.
+    connect(editor, &QPlainTextEdit::textChanged, this, &CompleterExtension::_followTextChange);
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &CompleterExtension::_followTextChange);
 }
 
 CompleterExtension::~CompleterExtension()
@@ -147,6 +153,7 @@ bool CompleterExtension::editorEvent(QEvent *event)
 bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
 {
     _flag = false;
+    _inKeyPress = true;
     if (!_popover->isVisible())
         return false;
     const int key = event->key();
@@ -187,6 +194,7 @@ bool CompleterExtension::beforeEditorKeyPressEvent(QKeyEvent *event)
 
 void CompleterExtension::afterEditorKeyPressEvent(QKeyEvent *event)
 {
+    _inKeyPress = false;
     if (_flag || isModifierAlone(event))
         return;
     const QScrivane *editor = this->editor();
@@ -214,6 +222,22 @@ void CompleterExtension::afterEditorKeyPressEvent(QKeyEvent *event)
     if (!alive)
         return;
     if (_popover->hasCandidates())
+        _popover->selectFirst();
+}
+
+void CompleterExtension::_followTextChange()
+{
+    if (_inKeyPress || _committing || !_popover->isVisible())
+        return;
+    const QString wordOnLeft = _wordOnLeftUnderCursor();
+    // A change elsewhere in the text leaves the proposals, and the row the user
+    // chose among them, as they are.
+    if (wordOnLeft == _popover->filterWord())
+        return;
+    _popover->setFilterWord(wordOnLeft);
+    if (!_popover->hasCandidates() || wordOnLeft.isEmpty())
+        _deactivate();
+    else
         _popover->selectFirst();
 }
 
@@ -299,6 +323,11 @@ void CompleterExtension::_commit(const QCodeCompletionItemPtr &item)
         QPenpoint selection = editor->textCursor(word.start, word.end);
         // A host's slot on the edit may delete the completer.
         const QPointer<CompleterExtension> alive(this);
+        _committing = true;
+        const auto committed = qScopeGuard([&] {
+            if (alive)
+                _committing = false;
+        });
         editor->replaceSelectedText(item->label, selection);
         if (!alive)
             return;

@@ -36,6 +36,11 @@ namespace varnel {
 /// outside it, any change of the application's state, and when the editor or its
 /// window is hidden or closed; an answer that arrives then does not open it.
 ///
+/// Text that reaches the editor without a key press of its own (an input method's
+/// commit, a dead key's character, the host's edit) and a caret moved that way
+/// narrow or close the proposals as typing would, without asking for new ones; a
+/// composition still in progress is no text yet and changes nothing.
+///
 /// In a read-only editor nothing is requested and a commit only closes the pop-over.
 class VARNEL_EXPORT CompleterExtension : public QCodeExtension
 {
@@ -90,6 +95,9 @@ public:
     /// Puts item's label in place of the word at the caret, then closes.
     void _commit(const QCodeCompletionItemPtr &item);
     void _requestCompletion();
+    /// Filters the proposals by the word left of the caret when it changed outside
+    /// the completer's key hooks, and closes them when nothing is left to propose.
+    void _followTextChange();
 
     std::unique_ptr<CompletionListModel> _model;
     CompleterPopover *_popover = nullptr;
@@ -99,6 +107,10 @@ public:
     bool _flag = false;
     /// Set while a double click on the list commits.
     bool _inListDoubleClick = false;
+    /// Set from a key's before-hook to its after-hook, which follows the key's
+    /// changes itself, and while a commit puts its label in.
+    bool _inKeyPress = false;
+    bool _committing = false;
 
 private:
     struct WordMatch

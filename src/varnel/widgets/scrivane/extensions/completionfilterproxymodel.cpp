@@ -111,6 +111,12 @@ void CompletionFilterProxyModel::setSourceModel(QAbstractItemModel *model)
 
 QVariant CompletionFilterProxyModel::data(const QModelIndex &index, int role) const
 {
+    // Assistive technologies read this role before the display text, whose markup
+    // only the HTML delegate turns into bold characters: they read the plain text.
+    if (role == Qt::AccessibleTextRole) {
+        const QVariant own = QSortFilterProxyModel::data(index, role);
+        return own.isValid() ? own : QSortFilterProxyModel::data(index, Qt::DisplayRole);
+    }
     if (role == Qt::DisplayRole && !_word.isEmpty()) {
         const QModelIndex sourceIndex = mapToSource(index);
         if (sourceIndex.isValid()) {

@@ -20,10 +20,11 @@ namespace varnel {
 /// prefix, then a substring, then only in order), then by the label's length,
 /// shorter first, then by partialRatio(), higher first; ties keep the source order.
 /// The display text wraps each matched character in "<b>" and "</b>" and escapes
-/// nothing, for an HTML item delegate. With the empty word every row stays, shown
-/// plainly, ordered by sort text (or label, where an item has no sort text) in code
-/// point order. Rows are read through Qt::UserRole of the source model, which must
-/// hand out QCodeCompletionItemPtr values as CompletionListModel does.
+/// nothing, for an HTML item delegate; the accessible text is the source's plain
+/// display text. With the empty word every row stays, shown plainly, ordered by
+/// sort text (or label, where an item has no sort text) in code point order. Rows
+/// are read through Qt::UserRole of the source model, which must hand out
+/// QCodeCompletionItemPtr values as CompletionListModel does.
 ///
 /// Lengths and positions count code points, and case is ignored by mapping each code
 /// point to its simple lower case, alike for filtering, ranking and highlighting.

@@ -5,12 +5,14 @@
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
 
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace varnel;
 using namespace completertesting;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -179,6 +181,127 @@ private Q_SLOTS:
         QVERIFY(!editor->textCursor().hasSelection());
         if (!shown)
             QCOMPARE(completerOf(*editor)->_model->rowCount(), 0);
+    }
+
+    // Text that comes without a key of its own (an input method's commit, the
+    // character a dead key composes) narrows or closes the proposals as the same
+    // text typed as a key does: Return then commits the proposal still offered, or
+    // opens a new line after the text.
+    void committedText_data()
+    {
+        QTest::addColumn<bool>("byInputMethod");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("result");
+
+        struct Row
+        {
+            const char *name;
+            QString text;
+            bool shown;
+            QString current;
+            QString result;
+        };
+        const QList<Row> rows = {
+            {"a character no proposal holds", u"\u306b"_s, false, QString(), u"pri\u306b\n|"_s},
+            {"an accented character", u"\u00e9"_s, false, QString(), u"pri\u00e9\n|"_s},
+            {"a character a proposal holds", u"n"_s, true, u"print_value"_s, u"print_value|"_s},
+            {"two characters a proposal holds", u"nt"_s, true, u"print_value"_s, u"print_value|"_s},
+        };
+        for (const Row &row : rows) {
+            for (const bool byInputMethod : {false, true}) {
+                QTest::addRow("%s, %s", row.name, byInputMethod ? "committed" : "typed")
+                    << byInputMethod << row.text << row.shown << row.current << row.result;
+            }
+        }
+    }
+
+    void committedText()
+    {
+        QFETCH(bool, byInputMethod);
+        QFETCH(QString, text);
+        QFETCH(bool, shown);
+        QFETCH(QString, current);
+        QFETCH(QString, result);
+
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        Host host(editor.get(), Host::AtOnce, {u"print_value"_s, u"private_key"_s});
+        QVERIFY(type(*editor, u"pri<Down>"_s));
+        QCOMPARE(currentLabel(*editor), u"private_key"_s);
+        if (byInputMethod) {
+            QInputMethodEvent commit(QString(), {});
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(editor.get(), &commit);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, editor.get(), Qt::Key_unknown, text, Qt::NoModifier);
+        }
+        settle();
+        QCOMPARE(popoverOf(*editor)->isVisible(), shown);
+        QCOMPARE(currentLabel(*editor), current);
+        QVERIFY(type(*editor, u"<Enter>"_s));
+        QCOMPARE(textWithCaret(*editor), result);
+        QCOMPARE(host.requests, QList<int> {1});
+    }
+
+    // A composition in progress is no text yet: the proposals stay for the word as
+    // typed, and what the composition ends with narrows or closes them.
+    void composition_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("committed") << u"\u306b"_s << false << u"pri\u306b\n|"_s;
+        QTest::newRow("cancelled") << QString() << true << u"print_value|"_s;
+    }
+
+    void composition()
+    {
+        QFETCH(QString, commit);
+        QFETCH(bool, shown);
+        QFETCH(QString, result);
+
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        Host host(editor.get(), Host::AtOnce, {u"print_value"_s, u"private_key"_s});
+        QVERIFY(type(*editor, u"pri"_s));
+        QInputMethodEvent composing(u"\u306b"_s, {});
+        QCoreApplication::sendEvent(editor.get(), &composing);
+        QCOMPARE(editor->toPlainText(), u"pri"_s);
+        QCOMPARE(popoverOf(*editor)->filterWord(), u"pri"_s);
+        QCOMPARE(currentLabel(*editor), u"print_value"_s);
+        QInputMethodEvent ended(QString(), {});
+        ended.setCommitString(commit);
+        QCoreApplication::sendEvent(editor.get(), &ended);
+        QCOMPARE(popoverOf(*editor)->isVisible(), shown);
+        QVERIFY(type(*editor, u"<Enter>"_s));
+        QCOMPARE(textWithCaret(*editor), result);
+    }
+
+    // The host's own edits and caret moves while the proposals show: the word left
+    // of the caret decides, as after a key.
+    void hostChanges_followed()
+    {
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        Host host(editor.get(), Host::AtOnce, {u"print_value"_s, u"private_key"_s});
+        QVERIFY(type(*editor, u"pri<Down>"_s));
+        QCOMPARE(currentLabel(*editor), u"private_key"_s);
+        // An edit elsewhere leaves the word, and the row chosen, alone.
+        QPenpoint elsewhere = editor->textCursor(0);
+        editor->replaceSelectedText(u"# note\n"_s, elsewhere);
+        QCOMPARE(currentLabel(*editor), u"private_key"_s);
+        // Text put in at the caret narrows the proposals.
+        QPenpoint atCaret = editor->textCursor();
+        editor->replaceSelectedText(u"n"_s, atCaret);
+        QCOMPARE(popoverOf(*editor)->filterWord(), u"prin"_s);
+        QCOMPARE(currentLabel(*editor), u"print_value"_s);
+        // A caret moved out of the word closes them.
+        editor->setTextCursor(editor->textCursor(0));
+        QVERIFY(!popoverOf(*editor)->isVisible());
+        QCOMPARE(completerOf(*editor)->_model->rowCount(), 0);
+        QCOMPARE(host.requests, QList<int> {1});
     }
 
     // The keys keep going to the editor while the proposals show.

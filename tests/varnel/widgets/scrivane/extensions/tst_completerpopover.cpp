@@ -5,6 +5,7 @@
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
 
+#include <QAccessible>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -155,6 +156,39 @@ private Q_SLOTS:
         // Below the rows there is nothing to give.
         doubleClick(list->viewport(), QPoint(5, list->viewport()->height() - 3));
         QCOMPARE(doubleClicked.count(), 1);
+    }
+
+    // A screen reader reads each row as its label, not as the markup that shows the
+    // matched characters in bold.
+    void accessibleRows_readTheLabel_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("without a word")
+            << QString()
+            << QStringList {QStringLiteral("a&l<b"), QStringLiteral("alphabet"), QStringLiteral("zeta")};
+        QTest::newRow("with a word") << QStringLiteral("al")
+                                     << QStringList {QStringLiteral("alphabet"), QStringLiteral("a&l<b")};
+    }
+
+    void accessibleRows_readTheLabel()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, names);
+        Fixture f({QStringLiteral("zeta"), QStringLiteral("alphabet"), QStringLiteral("a&l<b")}, word);
+        f.popover.setGeometry(200, 200, 240, 160);
+        f.popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.popover, testlimits::waitMs));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.popover._listView);
+        QVERIFY(list);
+        QAccessibleTableInterface *table = list->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), names.size());
+        for (int row = 0; row < names.size(); ++row) {
+            QAccessibleInterface *cell = table->cellAt(row, 0);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), names.at(row));
+        }
     }
 
     // Moving and resizing are the hover pop-over's; one resize shows they are wired.

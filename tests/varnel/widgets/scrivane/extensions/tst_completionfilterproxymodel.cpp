@@ -177,8 +177,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Fixture fixture({label}, word);
         QCOMPARE(displayTexts(fixture.proxy), QStringList {expected});
-        // The other roles pass through untouched.
+        // The other roles pass through untouched; assistive technologies read the
+        // label itself.
         QCOMPARE(fixture.proxy.index(0, 0).data(Qt::UserRole).value<QCodeCompletionItemPtr>()->label, label);
+        QCOMPARE(fixture.proxy.index(0, 0).data(Qt::AccessibleTextRole).toString(), label);
     }
 
     // The word stays in force for every new list of proposals.
