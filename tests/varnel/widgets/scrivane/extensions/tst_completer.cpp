@@ -1,7 +1,9 @@
 #include "completertesting.h"
 
 #include "testlimits.h"
+#include "varnel/gui/action.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
 
@@ -322,6 +324,67 @@ private Q_SLOTS:
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
         QCOMPARE(textWithCaret(*editor), QStringLiteral("format|"));
+    }
+
+    void afterASubMenuChoice_data()
+    {
+        QTest::addColumn<bool>("byPointer");
+        QTest::newRow("by the pointer") << true;
+        QTest::newRow("by Return") << false;
+    }
+
+    // A row of a rounded menu's sub-menu chosen as a user chooses it leaves nothing
+    // behind: the next word typed is completed, and the editor keeps the keys.
+    void afterASubMenuChoice()
+    {
+        QFETCH(bool, byPointer);
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor.get(), testlimits::waitMs));
+        Host host(editor.get(), Host::AtOnce);
+        QObject owner;
+        QOrbilist menu;
+        QOrbilist insert(QStringLiteral("Insert"));
+        menu.addAction(new varnel::QAction(QStringLiteral("Ask Name"), &owner));
+        menu.addMenu(&insert);
+        auto *stamp = new varnel::QAction(QStringLiteral("Insert Stamp"), &owner);
+        insert.addAction(stamp);
+        connect(stamp, &::QAction::triggered, editor.get(), [&editor] {
+            QPenpoint at = editor->textCursor();
+            editor->replaceSelectedText(QStringLiteral("#stamp"), at);
+        });
+
+        // Keys go where Qt sends a user's keys: to the open pop-up, else the focus.
+        const auto key = [](Qt::Key k) { QTest::keyClick(static_cast<QWidget *>(nullptr), k); };
+        menu.popup(editor->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu, testlimits::waitMs));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Right);
+        QVERIFY(QTest::qWaitForWindowExposed(&insert, testlimits::waitMs));
+        if (byPointer) {
+            auto *list = insert.findChild<MenuActionListWidget *>();
+            const QPoint row = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+            QTest::mouseClick(insert.windowHandle(), Qt::LeftButton, {}, insert.mapFromGlobal(row));
+        } else {
+            key(Qt::Key_Down);
+            key(Qt::Key_Return);
+        }
+        QTRY_VERIFY(!menu.isVisible());
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("#stamp|"));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), editor.get());
+
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_F);
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("f|"));
+        QCOMPARE(host.requests, (QList<int> {1}));
+        QTRY_VERIFY(popoverOf(*editor)->isVisible());
+        QVERIFY(!currentLabel(*editor).isEmpty());
+        // The offscreen platform activates the pop-over as it shows: the editor is
+        // handed the key directly.
+        QVERIFY(type(*editor, QStringLiteral("<Esc>")));
+        QVERIFY(!popoverOf(*editor)->isVisible());
     }
 
     void answers_data()
