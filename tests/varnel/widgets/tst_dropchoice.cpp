@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTest>
+
+#include <functional>
 
 using namespace varnel;
 
@@ -23,6 +26,14 @@ QList<::QAction *> entries(QOrbilist *menu)
     return entries(combo.popupMenu()).value(row);
 }
 
+// A model that tells how many persistent indexes it keeps.
+class CountingModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    qsizetype persistentIndexes() const { return persistentIndexList().size(); }
+};
+
 } // namespace
 
 class TestDropchoice : public QObject
@@ -36,6 +47,8 @@ private Q_SLOTS:
     void oneEntryPerItemWithItsTextOnly();
     void emptyComboStillOpensAMenu();
     void reopeningDeletesThePreviousMenu();
+    void eachOpeningListsTheItemsAsTheyAre_data();
+    void eachOpeningListsTheItemsAsTheyAre();
     void choosingAnEntrySetsTheIndexThenActivates();
     void choosingTheCurrentEntryOnlyActivates();
     void choosingThroughTheMenuKeyboard();
@@ -45,6 +58,7 @@ private Q_SLOTS:
     void staleOrSenderlessChoicesDoNothing();
     void choiceTakesTheItemClickedWhateverTheModelDid_data();
     void choiceTakesTheItemClickedWhateverTheModelDid();
+    void openingMarksNoItem();
     void menuOpensUnderTheCombo();
     void mouseOpensTheRoundedMenu();
     void menuGoesWithTheCombo();
@@ -126,6 +140,77 @@ void TestDropchoice::reopeningDeletesThePreviousMenu()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
     _combo->popupMenu()->close();
+}
+
+void TestDropchoice::eachOpeningListsTheItemsAsTheyAre_data()
+{
+    using Change = std::function<void(QComboBox *)>;
+    QTest::addColumn<Change>("change");
+    // The items are "Word", "Line", "Character", with "Line" current.
+    QTest::newRow("items added") << Change([](QComboBox *combo) { combo->addItems({"Paragraph", "Page"}); });
+    QTest::newRow("item inserted in front")
+        << Change([](QComboBox *combo) { combo->insertItem(0, QStringLiteral("Block")); });
+    QTest::newRow("item in front removed") << Change([](QComboBox *combo) { combo->removeItem(0); });
+    QTest::newRow("current item removed") << Change([](QComboBox *combo) { combo->removeItem(1); });
+    QTest::newRow("current item renamed")
+        << Change([](QComboBox *combo) { combo->setItemText(1, QStringLiteral("Row")); });
+    QTest::newRow("thousands added, every other removed") << Change([](QComboBox *combo) {
+        for (int i = 0; i < 2000; ++i)
+            combo->addItem(QStringLiteral("Symbol_%1").arg(i));
+        for (int i = combo->count() - 1; i >= 0; i -= 2)
+            combo->removeItem(i);
+        combo->setItemText(combo->count() - 1, QStringLiteral("Last"));
+    });
+}
+
+// After the items changed between two openings, the list shows every item as it is,
+// in order, and its entries choose them: the current one told only as activated.
+void TestDropchoice::eachOpeningListsTheItemsAsTheyAre()
+{
+    QFETCH(std::function<void(QComboBox *)>, change);
+    _combo->setCurrentIndex(1);
+    _combo->showPopup();
+    _combo->popupMenu()->close();
+    change(_combo);
+
+    _combo->showPopup();
+    QOrbilist *menu = _combo->popupMenu();
+    auto *list = menu->findChild<MenuActionListWidget *>();
+    QStringList items;
+    for (int i = 0; i < _combo->count(); ++i)
+        items.append(_combo->itemText(i));
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.append(list->item(i)->text());
+    QCOMPARE(rows, items);
+    QStringList texts;
+    for (const ::QAction *action : entries(menu))
+        texts.append(action->text());
+    QCOMPARE(texts, items);
+
+    const int current = _combo->currentIndex();
+    QVERIFY(current >= 0);
+    QSignalSpy changed(_combo, &QComboBox::currentIndexChanged);
+    QSignalSpy activated(_combo, &QComboBox::activated);
+    const auto choose = [list](int row) {
+        list->setCurrentRow(row);
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        list->keyPressEvent(&event);
+    };
+    choose(current);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(_combo->currentIndex(), current);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toInt(), current);
+
+    const int last = _combo->count() - 1;
+    _combo->showPopup();
+    list = _combo->popupMenu()->findChild<MenuActionListWidget *>();
+    choose(last);
+    QCOMPARE(_combo->currentIndex(), last);
+    QCOMPARE(_combo->currentText(), items.last());
+    QCOMPARE(changed.size(), current == last ? 0 : 1);
 }
 
 void TestDropchoice::choosingAnEntrySetsTheIndexThenActivates()
@@ -307,6 +392,10 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid_data()
     QTest::newRow("clicked row removed") << "remove 1" << 1 << 0 << "a";
     QTest::newRow("items cleared and refilled") << "refill" << 1 << 0 << "a";
     QTest::newRow("another model") << "model" << 1 << 0 << "x";
+    QTest::newRow("clicked row moved up") << "move up" << 1 << 2 << "b";
+    QTest::newRow("clicked row moved down") << "move down" << 0 << 2 << "a";
+    QTest::newRow("row in front moved behind") << "move down" << 1 << 0 << "b";
+    QTest::newRow("row behind moved in front") << "move up" << 0 << 1 << "a";
 }
 
 void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
@@ -316,7 +405,12 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
     QFETCH(int, expectedIndex);
     QFETCH(QString, expectedText);
     QDropchoiceEx combo;
-    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    // A model that moves rows, for the cases that move them.
+    QStringListModel movable({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    if (change.startsWith(QLatin1String("move")))
+        combo.setModel(&movable);
+    else
+        combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     combo.show();
     combo.showPopup();
     ::QAction *chosen = entry(combo, clicked);
@@ -339,12 +433,40 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
         for (const char *text : {"x", "y", "z"})
             other.appendRow(new QStandardItem(QLatin1String(text)));
         combo.setModel(&other);
+    } else if (change == QLatin1String("move up")) {
+        movable.moveRows(QModelIndex(), 2, 1, QModelIndex(), 0); // c, a, b
+    } else if (change == QLatin1String("move down")) {
+        movable.moveRows(QModelIndex(), 0, 1, QModelIndex(), 3); // b, c, a
     }
 
     chosen->trigger();
     QCOMPARE(combo.currentIndex(), expectedIndex);
     QCOMPARE(combo.currentText(), expectedText);
     combo.popupMenu()->close();
+}
+
+// The model gets no persistent index for each item listed: it would update every one
+// of them at each row it gained or lost afterwards, while the menu is kept.
+void TestDropchoice::openingMarksNoItem()
+{
+    CountingModel model;
+    for (int i = 0; i < 300; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Symbol_%1").arg(299 - i, 3, 10, QLatin1Char('0'))));
+    QDropchoiceEx combo;
+    combo.setModel(&model);
+    combo.show();
+    const qsizetype before = model.persistentIndexes();
+
+    combo.showPopup();
+    QCOMPARE(model.persistentIndexes(), before);
+    model.sort(0); // while the list is open
+    QCOMPARE(model.persistentIndexes(), before);
+    combo.popupMenu()->close();
+    QCOMPARE(model.persistentIndexes(), before);
+    // The entry listed first, now the last row after the sort.
+    entry(combo, 0)->trigger();
+    QCOMPARE(combo.currentIndex(), 299);
+    QCOMPARE(combo.currentText(), QStringLiteral("Symbol_299"));
 }
 
 void TestDropchoice::menuOpensUnderTheCombo()
