@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <random>
 
 using namespace varnel;
 
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void staleOrSenderlessChoicesDoNothing();
     void choiceTakesTheItemClickedWhateverTheModelDid_data();
     void choiceTakesTheItemClickedWhateverTheModelDid();
+    void entriesFollowTheirItems_data();
+    void entriesFollowTheirItems();
     void openingMarksNoItem();
     void menuOpensUnderTheCombo();
     void mouseOpensTheRoundedMenu();
@@ -447,6 +450,99 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
 
 // The model gets no persistent index for each item listed: it would update every one
 // of them at each row it gained or lost afterwards, while the menu is kept.
+void TestDropchoice::entriesFollowTheirItems_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::newRow("one run") << 1u;
+    QTest::newRow("another run") << 2u;
+    QTest::newRow("a third run") << 3u;
+}
+
+// While the list is open, a long run of changes of the model: rows inserted, removed
+// and moved (a few at a time), sorted and, now and then, all replaced. After each, an
+// entry takes its own item wherever it went (every text is unique) and does nothing
+// once it is gone.
+void TestDropchoice::entriesFollowTheirItems()
+{
+    QFETCH(uint, seed);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    int made = 0;
+    const auto newItems = [&made](int n) {
+        QStringList items;
+        for (int i = 0; i < n; ++i)
+            items.append(QStringLiteral("item %1").arg(made++));
+        return items;
+    };
+
+    QStringListModel model(newItems(40));
+    QDropchoiceEx combo;
+    combo.setModel(&model);
+    combo.show();
+    QList<::QAction *> listed;
+    QStringList texts;
+    const auto open = [&] {
+        combo.showPopup();
+        listed = entries(combo.popupMenu());
+        texts.clear();
+        for (const ::QAction *action : std::as_const(listed))
+            texts.append(action->text());
+    };
+    open();
+    QCOMPARE(listed.size(), 40);
+
+    bool reset = false;
+    for (int step = 0; step < 200; ++step) {
+        const int rows = model.rowCount();
+        const int count = 1 + pick(3);
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+            const int at = pick(rows + 1);
+            model.insertRows(at, count);
+            const QStringList items = newItems(count);
+            for (int i = 0; i < count; ++i)
+                model.setData(model.index(at + i), items.at(i));
+            break;
+        }
+        case 3:
+        case 4:
+            if (rows > count)
+                model.removeRows(pick(rows - count + 1), count);
+            break;
+        case 5:
+        case 6:
+        case 7:
+            if (rows > count)
+                model.moveRows(QModelIndex(), pick(rows - count + 1), count, QModelIndex(), pick(rows + 1));
+            break;
+        case 8:
+            model.sort(0, pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        case 9:
+            if (pick(5) == 0) {
+                model.setStringList(model.stringList()); // a reset: every entry's item is gone
+                reset = true;
+            }
+            break;
+        }
+
+        for (int probe = 0; probe < 3 && !listed.isEmpty(); ++probe) {
+            const int entry = pick(int(listed.size()));
+            const int expected = reset ? -1 : int(model.stringList().indexOf(texts.at(entry)));
+            const int before = combo.currentIndex();
+            listed.at(entry)->trigger();
+            QCOMPARE(combo.currentIndex(), expected >= 0 ? expected : before);
+        }
+        if (reset) {
+            open(); // the next opening lists the items anew
+            reset = false;
+        }
+    }
+    combo.popupMenu()->close();
+}
+
 void TestDropchoice::openingMarksNoItem()
 {
     CountingModel model;
