@@ -1,9 +1,9 @@
 #include "varnel/widgets/dropchoice.h"
 
 #include "varnel/gui/action.h"
+#include "varnel/widgets/listeditems_p.h"
 #include "varnel/widgets/orbilist.h"
 
-#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <exception>
@@ -11,11 +11,6 @@
 namespace varnel {
 
 namespace {
-
-// Each entry's item, which the model keeps following while the list is open: rows
-// may come and go in the meantime, and the row recorded at opening would then name
-// another item.
-const char *const COMBO_ITEM_PROPERTY = "_comboItem";
 
 // A user's choice of row, told as QComboBox tells one made in its own list: the change
 // of the current row if any, then activated() and textActivated() for the row now
@@ -61,13 +56,12 @@ void QDropchoiceEx::showPopup()
         }
         auto *menu = new QOrbilist;
         _popupMenu = menu;
+        // The entries belong to what follows their items, which the menu owns.
+        auto *listed = new ListedItems(model(), rootModelIndex(), modelColumn(), count(), menu);
         for (int i = 0; i < count(); ++i) {
-            auto *action = new QAction(itemText(i), menu);
+            auto *action = new QAction(itemText(i), listed);
             action->setCheckable(false);
             action->setProperty(COMBO_INDEX_PROPERTY, i);
-            action->setProperty(COMBO_ITEM_PROPERTY,
-                                QVariant::fromValue(QPersistentModelIndex(
-                                    model()->index(i, modelColumn(), rootModelIndex()))));
             connect(action, &::QAction::triggered, this, &QDropchoiceEx::_onMenuItemSelected);
             menu->addAction(action);
         }
@@ -82,18 +76,16 @@ void QDropchoiceEx::_onMenuItemSelected()
     const QObject *entry = sender();
     if (!entry)
         return;
-    const QVariant item = entry->property(COMBO_ITEM_PROPERTY);
-    if (item.metaType() == QMetaType::fromType<QPersistentModelIndex>()) {
-        // Invalid once its row is gone, the model reset or replaced.
-        const auto index = item.value<QPersistentModelIndex>();
-        if (index.isValid() && index.model() == model() && index.parent() == rootModelIndex())
-            choose(this, index.row());
-        return;
-    }
     bool ok = false;
     const int idx = entry->property(COMBO_INDEX_PROPERTY).toInt(&ok);
-    if (ok && idx >= 0 && idx < count())
-        choose(this, idx);
+    if (!ok)
+        return;
+    // An entry of this combo's list takes its item wherever it went, and nothing once
+    // it is gone (or the model was reset or replaced); any other, its row.
+    const auto *listed = dynamic_cast<const ListedItems *>(entry->parent());
+    const int row = listed ? listed->rowOf(idx, model(), rootModelIndex()) : idx;
+    if (row >= 0 && row < count())
+        choose(this, row);
 }
 
 } // namespace varnel

@@ -6,6 +6,7 @@
 #include "varnel/platform.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/menucolumns_p.h"
+#include "varnel/widgets/menurowindex_p.h"
 #include "varnel/widgets/orbilistaccessible_p.h"
 #include "varnel/widgets/stylesheetproperties_p.h"
 
@@ -470,6 +471,7 @@ QOrbilist::QOrbilist(const QString &title, QActionPredicate visiblePredicate,
 
     _keyWatcher = new QObject(this);
     _view = new MenuActionListWidget(this);
+    _rowIndex = std::make_unique<MenuRowIndex>(_view);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     _timer->setInterval(400);
@@ -532,12 +534,7 @@ void QOrbilist::setMenuBar(QMenuBar *menuBar)
 
 QStringList QOrbilist::sections() const
 {
-    QStringList names;
-    for (int i = 0; i < _view->count(); ++i) {
-        if (rowIs(_view->item(i), MenuItemType::Separator))
-            names.append(_view->item(i)->text());
-    }
-    return names;
+    return _rowIndex->separatorNames();
 }
 
 void QOrbilist::setCheckStateVisible(bool vis)
@@ -562,7 +559,7 @@ void QOrbilist::setCheckStateVisible(bool vis)
 
 void QOrbilist::addSection(const QString &section)
 {
-    VARNEL_ASSERT(!sections().contains(section), "`section` already exists");
+    VARNEL_ASSERT(_separatorIndexInView(section) < 0, "`section` already exists");
     QListWidgetItem *row = _createSeparator();
     row->setText(section);
     _view->addItem(row);
@@ -576,12 +573,11 @@ void QOrbilist::addSections(const QStringList &sections)
 
 void QOrbilist::insertSection(const QString &section, const QString &before)
 {
-    const QStringList names = sections();
-    VARNEL_ASSERT(names.contains(before), "`before` section not found");
-    VARNEL_ASSERT(!names.contains(section), "`section` already exists");
+    const int at = _separatorIndexInView(before);
+    VARNEL_ASSERT(at >= 0, "`before` section not found");
+    VARNEL_ASSERT(_separatorIndexInView(section) < 0, "`section` already exists");
     QListWidgetItem *row = _createSeparator();
     row->setText(section);
-    const int at = _separatorIndexInView(before);
     _view->insertItem(at < 0 ? _view->count() : at, row);
 }
 
@@ -705,13 +701,9 @@ void QOrbilist::_setRowOf(QAction *action, QListWidgetItem *row)
 
 int QOrbilist::_insertionRow(const QString &section) const
 {
+    // The end of the section: the first separator row below its start.
     const int start = section == DEFAULT_SECTION ? 0 : _separatorIndexInView(section);
-    const int rows = _view->count();
-    for (int i = start + 1; i < rows; ++i) {
-        if (rowIs(_view->item(i), MenuItemType::Separator))
-            return i;
-    }
-    return rows;
+    return _rowIndex->nextSeparatorRow(start);
 }
 
 void QOrbilist::_watch(QAction *action)
@@ -741,12 +733,15 @@ void QOrbilist::_actionDestroyed(QObject *object)
     }
     _rowsByKey.remove(object);
     _columns->forget(object);
-    for (int i = _view->count() - 1; i >= 0; --i) {
-        QListWidgetItem *row = _view->item(i);
-        if (row->data(MenuItemRole::Action).value<QObject *>() != object)
-            continue;
+    QList<QListWidgetItem *> rows = _rowIndex->rowsOf(object);
+    if (rows.size() > 1) {
+        // The lowest row first: the rows above it keep their numbers.
+        std::sort(rows.begin(), rows.end(),
+                  [this](QListWidgetItem *a, QListWidgetItem *b) { return _view->row(a) > _view->row(b); });
+    }
+    for (QListWidgetItem *row : std::as_const(rows)) {
         _forgetRow(row);
-        delete _view->takeItem(i);
+        delete _view->takeItem(_view->row(row));
     }
 }
 
@@ -770,12 +765,7 @@ void QOrbilist::_forgetRow(QListWidgetItem *row)
 
 int QOrbilist::_separatorIndexInView(const QString &section) const
 {
-    for (int i = 0; i < _view->count(); ++i) {
-        const QListWidgetItem *row = _view->item(i);
-        if (rowIs(row, MenuItemType::Separator) && row->text() == section)
-            return i;
-    }
-    return -1;
+    return _rowIndex->separatorRow(section);
 }
 
 int QOrbilist::_longestShortcutNativeTextWidth() const

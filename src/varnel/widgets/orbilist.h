@@ -25,6 +25,7 @@ class QTimer;
 namespace varnel {
 
 class MenuColumns;
+class MenuRowIndex;
 class QOrbilist;
 class SubMenuItemWidget;
 
@@ -338,6 +339,8 @@ private:
     QHash<const QObject *, QListWidgetItem *> _rowsByKey;
     // The shortcut and check columns that every row makes room for.
     std::unique_ptr<MenuColumns> _columns;
+    // Where the separator rows stand and which rows carry each action.
+    std::unique_ptr<MenuRowIndex> _rowIndex;
     // Shown and not yet closed or merely hidden: only such a menu emits closed().
     bool _open = false;
     // Inside show(), whose own preparation follows the host's aboutToShow handlers.

@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTest>
+
+#include <functional>
+#include <random>
 
 using namespace varnel;
 
@@ -23,6 +27,14 @@ QList<::QAction *> entries(QOrbilist *menu)
     return entries(combo.popupMenu()).value(row);
 }
 
+// A model that tells how many persistent indexes it keeps.
+class CountingModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    qsizetype persistentIndexes() const { return persistentIndexList().size(); }
+};
+
 } // namespace
 
 class TestDropchoice : public QObject
@@ -36,6 +48,8 @@ private Q_SLOTS:
     void oneEntryPerItemWithItsTextOnly();
     void emptyComboStillOpensAMenu();
     void reopeningDeletesThePreviousMenu();
+    void eachOpeningListsTheItemsAsTheyAre_data();
+    void eachOpeningListsTheItemsAsTheyAre();
     void choosingAnEntrySetsTheIndexThenActivates();
     void choosingTheCurrentEntryOnlyActivates();
     void choosingThroughTheMenuKeyboard();
@@ -45,6 +59,9 @@ private Q_SLOTS:
     void staleOrSenderlessChoicesDoNothing();
     void choiceTakesTheItemClickedWhateverTheModelDid_data();
     void choiceTakesTheItemClickedWhateverTheModelDid();
+    void entriesFollowTheirItems_data();
+    void entriesFollowTheirItems();
+    void openingMarksNoItem();
     void menuOpensUnderTheCombo();
     void mouseOpensTheRoundedMenu();
     void menuGoesWithTheCombo();
@@ -126,6 +143,77 @@ void TestDropchoice::reopeningDeletesThePreviousMenu()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
     _combo->popupMenu()->close();
+}
+
+void TestDropchoice::eachOpeningListsTheItemsAsTheyAre_data()
+{
+    using Change = std::function<void(QComboBox *)>;
+    QTest::addColumn<Change>("change");
+    // The items are "Word", "Line", "Character", with "Line" current.
+    QTest::newRow("items added") << Change([](QComboBox *combo) { combo->addItems({"Paragraph", "Page"}); });
+    QTest::newRow("item inserted in front")
+        << Change([](QComboBox *combo) { combo->insertItem(0, QStringLiteral("Block")); });
+    QTest::newRow("item in front removed") << Change([](QComboBox *combo) { combo->removeItem(0); });
+    QTest::newRow("current item removed") << Change([](QComboBox *combo) { combo->removeItem(1); });
+    QTest::newRow("current item renamed")
+        << Change([](QComboBox *combo) { combo->setItemText(1, QStringLiteral("Row")); });
+    QTest::newRow("thousands added, every other removed") << Change([](QComboBox *combo) {
+        for (int i = 0; i < 2000; ++i)
+            combo->addItem(QStringLiteral("Symbol_%1").arg(i));
+        for (int i = combo->count() - 1; i >= 0; i -= 2)
+            combo->removeItem(i);
+        combo->setItemText(combo->count() - 1, QStringLiteral("Last"));
+    });
+}
+
+// After the items changed between two openings, the list shows every item as it is,
+// in order, and its entries choose them: the current one told only as activated.
+void TestDropchoice::eachOpeningListsTheItemsAsTheyAre()
+{
+    QFETCH(std::function<void(QComboBox *)>, change);
+    _combo->setCurrentIndex(1);
+    _combo->showPopup();
+    _combo->popupMenu()->close();
+    change(_combo);
+
+    _combo->showPopup();
+    QOrbilist *menu = _combo->popupMenu();
+    auto *list = menu->findChild<MenuActionListWidget *>();
+    QStringList items;
+    for (int i = 0; i < _combo->count(); ++i)
+        items.append(_combo->itemText(i));
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.append(list->item(i)->text());
+    QCOMPARE(rows, items);
+    QStringList texts;
+    for (const ::QAction *action : entries(menu))
+        texts.append(action->text());
+    QCOMPARE(texts, items);
+
+    const int current = _combo->currentIndex();
+    QVERIFY(current >= 0);
+    QSignalSpy changed(_combo, &QComboBox::currentIndexChanged);
+    QSignalSpy activated(_combo, &QComboBox::activated);
+    const auto choose = [list](int row) {
+        list->setCurrentRow(row);
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        list->keyPressEvent(&event);
+    };
+    choose(current);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(_combo->currentIndex(), current);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toInt(), current);
+
+    const int last = _combo->count() - 1;
+    _combo->showPopup();
+    list = _combo->popupMenu()->findChild<MenuActionListWidget *>();
+    choose(last);
+    QCOMPARE(_combo->currentIndex(), last);
+    QCOMPARE(_combo->currentText(), items.last());
+    QCOMPARE(changed.size(), current == last ? 0 : 1);
 }
 
 void TestDropchoice::choosingAnEntrySetsTheIndexThenActivates()
@@ -307,6 +395,10 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid_data()
     QTest::newRow("clicked row removed") << "remove 1" << 1 << 0 << "a";
     QTest::newRow("items cleared and refilled") << "refill" << 1 << 0 << "a";
     QTest::newRow("another model") << "model" << 1 << 0 << "x";
+    QTest::newRow("clicked row moved up") << "move up" << 1 << 2 << "b";
+    QTest::newRow("clicked row moved down") << "move down" << 0 << 2 << "a";
+    QTest::newRow("row in front moved behind") << "move down" << 1 << 0 << "b";
+    QTest::newRow("row behind moved in front") << "move up" << 0 << 1 << "a";
 }
 
 void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
@@ -316,7 +408,12 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
     QFETCH(int, expectedIndex);
     QFETCH(QString, expectedText);
     QDropchoiceEx combo;
-    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    // A model that moves rows, for the cases that move them.
+    QStringListModel movable({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    if (change.startsWith(QLatin1String("move")))
+        combo.setModel(&movable);
+    else
+        combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     combo.show();
     combo.showPopup();
     ::QAction *chosen = entry(combo, clicked);
@@ -339,12 +436,133 @@ void TestDropchoice::choiceTakesTheItemClickedWhateverTheModelDid()
         for (const char *text : {"x", "y", "z"})
             other.appendRow(new QStandardItem(QLatin1String(text)));
         combo.setModel(&other);
+    } else if (change == QLatin1String("move up")) {
+        movable.moveRows(QModelIndex(), 2, 1, QModelIndex(), 0); // c, a, b
+    } else if (change == QLatin1String("move down")) {
+        movable.moveRows(QModelIndex(), 0, 1, QModelIndex(), 3); // b, c, a
     }
 
     chosen->trigger();
     QCOMPARE(combo.currentIndex(), expectedIndex);
     QCOMPARE(combo.currentText(), expectedText);
     combo.popupMenu()->close();
+}
+
+// The model gets no persistent index for each item listed: it would update every one
+// of them at each row it gained or lost afterwards, while the menu is kept.
+void TestDropchoice::entriesFollowTheirItems_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::newRow("one run") << 1u;
+    QTest::newRow("another run") << 2u;
+    QTest::newRow("a third run") << 3u;
+}
+
+// While the list is open, a long run of changes of the model: rows inserted, removed
+// and moved (a few at a time), sorted and, now and then, all replaced. After each, an
+// entry takes its own item wherever it went (every text is unique) and does nothing
+// once it is gone.
+void TestDropchoice::entriesFollowTheirItems()
+{
+    QFETCH(uint, seed);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    int made = 0;
+    const auto newItems = [&made](int n) {
+        QStringList items;
+        for (int i = 0; i < n; ++i)
+            items.append(QStringLiteral("item %1").arg(made++));
+        return items;
+    };
+
+    QStringListModel model(newItems(40));
+    QDropchoiceEx combo;
+    combo.setModel(&model);
+    combo.show();
+    QList<::QAction *> listed;
+    QStringList texts;
+    const auto open = [&] {
+        combo.showPopup();
+        listed = entries(combo.popupMenu());
+        texts.clear();
+        for (const ::QAction *action : std::as_const(listed))
+            texts.append(action->text());
+    };
+    open();
+    QCOMPARE(listed.size(), 40);
+
+    bool reset = false;
+    for (int step = 0; step < 200; ++step) {
+        const int rows = model.rowCount();
+        const int count = 1 + pick(3);
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+            const int at = pick(rows + 1);
+            model.insertRows(at, count);
+            const QStringList items = newItems(count);
+            for (int i = 0; i < count; ++i)
+                model.setData(model.index(at + i), items.at(i));
+            break;
+        }
+        case 3:
+        case 4:
+            if (rows > count)
+                model.removeRows(pick(rows - count + 1), count);
+            break;
+        case 5:
+        case 6:
+        case 7:
+            if (rows > count)
+                model.moveRows(QModelIndex(), pick(rows - count + 1), count, QModelIndex(), pick(rows + 1));
+            break;
+        case 8:
+            model.sort(0, pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        case 9:
+            if (pick(5) == 0) {
+                model.setStringList(model.stringList()); // a reset: every entry's item is gone
+                reset = true;
+            }
+            break;
+        }
+
+        for (int probe = 0; probe < 3 && !listed.isEmpty(); ++probe) {
+            const int entry = pick(int(listed.size()));
+            const int expected = reset ? -1 : int(model.stringList().indexOf(texts.at(entry)));
+            const int before = combo.currentIndex();
+            listed.at(entry)->trigger();
+            QCOMPARE(combo.currentIndex(), expected >= 0 ? expected : before);
+        }
+        if (reset) {
+            open(); // the next opening lists the items anew
+            reset = false;
+        }
+    }
+    combo.popupMenu()->close();
+}
+
+void TestDropchoice::openingMarksNoItem()
+{
+    CountingModel model;
+    for (int i = 0; i < 300; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Symbol_%1").arg(299 - i, 3, 10, QLatin1Char('0'))));
+    QDropchoiceEx combo;
+    combo.setModel(&model);
+    combo.show();
+    const qsizetype before = model.persistentIndexes();
+
+    combo.showPopup();
+    QCOMPARE(model.persistentIndexes(), before);
+    model.sort(0); // while the list is open
+    QCOMPARE(model.persistentIndexes(), before);
+    combo.popupMenu()->close();
+    QCOMPARE(model.persistentIndexes(), before);
+    // The entry listed first, now the last row after the sort.
+    entry(combo, 0)->trigger();
+    QCOMPARE(combo.currentIndex(), 299);
+    QCOMPARE(combo.currentText(), QStringLiteral("Symbol_299"));
 }
 
 void TestDropchoice::menuOpensUnderTheCombo()

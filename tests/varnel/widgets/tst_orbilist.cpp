@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace varnel;
 using Action = varnel::QAction;
@@ -57,6 +59,48 @@ QStringList rowTexts(const Menu &menu, bool markHidden = false)
         texts.append(text);
     }
     return texts;
+}
+
+// What a walk over the rows finds, as the menu once did itself: the separator rows'
+// names in row order, the first row of each name, and where an action added to a
+// section goes (the first separator row below the section's start, or the end).
+bool isSeparatorRow(const QListWidgetItem *row)
+{
+    return isMenuItemType(row->data(MenuItemRole::Type), MenuItemType::Separator);
+}
+
+QStringList walkedSections(const Menu &menu)
+{
+    QStringList names;
+    for (int i = 0; i < menu._view->count(); ++i) {
+        if (isSeparatorRow(menu._view->item(i)))
+            names.append(menu._view->item(i)->text());
+    }
+    return names;
+}
+
+int walkedSeparatorRow(const Menu &menu, const QString &name)
+{
+    for (int i = 0; i < menu._view->count(); ++i) {
+        if (isSeparatorRow(menu._view->item(i)) && menu._view->item(i)->text() == name)
+            return i;
+    }
+    return -1;
+}
+
+int walkedInsertionRow(const Menu &menu, const QString &section)
+{
+    const int start = section == DEFAULT_SECTION ? 0 : walkedSeparatorRow(menu, section);
+    for (int i = start + 1; i < menu._view->count(); ++i) {
+        if (isSeparatorRow(menu._view->item(i)))
+            return i;
+    }
+    return menu._view->count();
+}
+
+const QObject *rowKey(const QListWidgetItem *row)
+{
+    return row->data(MenuItemRole::Action).value<QObject *>();
 }
 
 template<typename E> QString failureOf(const std::function<void()> &call)
@@ -193,6 +237,8 @@ private Q_SLOTS:
     void setItemHeight();
     void clearLeavesNoDanglingRows();
     void deletedActionLeavesMenu();
+    void sectionsFollowEveryChange_data();
+    void sectionsFollowEveryChange();
     void showingAgainMakesNoNewIcons();
     void paintSeparator();
     void paintShortcut();
@@ -856,6 +902,160 @@ void TestOrbilist::deletedActionLeavesMenu()
     QVERIFY(!child._parentMenu);
     QVERIFY(!child._menuItem);
     QVERIFY(!child._isSubMenu);
+}
+
+void TestOrbilist::sectionsFollowEveryChange_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<bool>("listOperations");
+    QTest::newRow("the menu's operations") << 1u << false;
+    QTest::newRow("the menu's operations, another run") << 2u << false;
+    QTest::newRow("and Qt's list operations") << 3u << true;
+    QTest::newRow("and Qt's list operations, another run") << 4u << true;
+}
+
+// A long run of changes, each followed by what a walk over the rows finds: the
+// sections, the first row of each name, where an added action, inserted action or
+// sub-menu lands, and no row left of a deleted action or sub-menu (one added twice
+// among them). With Qt's list operations, as a derived menu uses them on the list
+// itself: plain rows added and removed, rows made separators or plain again,
+// separators renamed (also to a name another one has), removed and sorted.
+void TestOrbilist::sectionsFollowEveryChange()
+{
+    QFETCH(uint, seed);
+    QFETCH(bool, listOperations);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+
+    Menu menu;
+    MenuActionListWidget *view = menu._view;
+    std::vector<std::unique_ptr<Action>> actions;
+    std::vector<std::unique_ptr<Menu>> subMenus;
+    int names = 0;
+    const auto newName = [&names] { return QStringLiteral("n%1").arg(names++); };
+    const auto anySection = [&]() -> QString {
+        const QStringList sections = walkedSections(menu);
+        const int i = pick(int(sections.size()) + 1);
+        return i < sections.size() ? sections.at(i) : DEFAULT_SECTION;
+    };
+    const auto rowsWith = [&](const std::function<bool(QListWidgetItem *)> &wanted) {
+        QList<int> rows;
+        for (int i = 0; i < view->count(); ++i) {
+            if (wanted(view->item(i)))
+                rows.append(i);
+        }
+        return rows;
+    };
+    const auto keyAt = [&](int row) { return row < view->count() ? rowKey(view->item(row)) : nullptr; };
+
+    for (int step = 0; step < 300; ++step) {
+        const int operation = pick(listOperations ? 13 : 8);
+        switch (operation) {
+        case 0:
+            menu.addSection(newName());
+            break;
+        case 1: {
+            const QStringList sections = walkedSections(menu);
+            if (!sections.isEmpty())
+                menu.insertSection(newName(), sections.at(pick(int(sections.size()))));
+            break;
+        }
+        case 2:
+        case 3: {
+            const QString section = anySection();
+            const int expected = walkedInsertionRow(menu, section);
+            actions.push_back(std::make_unique<Action>(newName()));
+            menu.addAction(actions.back().get(), section);
+            QCOMPARE(keyAt(expected), actions.back().get());
+            break;
+        }
+        case 4: {
+            // In front of any key's row, whatever section is named.
+            if (menu._actionItems.isEmpty())
+                break;
+            const auto [before, beforeRow] = menu._actionItems.at(pick(int(menu._actionItems.size())));
+            const int expected = view->row(beforeRow);
+            actions.push_back(std::make_unique<Action>(newName()));
+            menu.insertAction(before, actions.back().get(), anySection());
+            QCOMPARE(keyAt(expected), actions.back().get());
+            break;
+        }
+        case 5: {
+            if (subMenus.size() < 4 && pick(2) == 0)
+                subMenus.push_back(std::make_unique<Menu>(newName()));
+            if (subMenus.empty())
+                break;
+            Menu *sub = subMenus.at(size_t(pick(int(subMenus.size())))).get();
+            const QString section = anySection();
+            const int expected = walkedInsertionRow(menu, section);
+            menu.addMenu(sub, section);
+            QCOMPARE(keyAt(expected), sub->menuAction());
+            break;
+        }
+        case 6:
+        case 7: {
+            // An action or, now and then, a sub-menu goes with every row it has.
+            const bool subMenu = operation == 7 && !subMenus.empty();
+            if (!subMenu && actions.empty())
+                break;
+            const QObject *gone = nullptr;
+            if (subMenu) {
+                auto it = subMenus.begin() + pick(int(subMenus.size()));
+                gone = (*it)->menuAction();
+                subMenus.erase(it);
+            } else {
+                auto it = actions.begin() + pick(int(actions.size()));
+                gone = it->get();
+                actions.erase(it);
+            }
+            QVERIFY(rowsWith([gone](QListWidgetItem *row) { return rowKey(row) == gone; }).isEmpty());
+            for (const auto &entry : menu._actionItems)
+                QVERIFY(entry.first != gone);
+            break;
+        }
+        case 8:
+            view->insertItem(pick(view->count() + 1), new QListWidgetItem(newName()));
+            break;
+        case 9: {
+            // Rows without an action only: the menu's map keeps the rows of its keys.
+            const QList<int> rows = rowsWith([](QListWidgetItem *row) { return !rowKey(row); });
+            if (!rows.isEmpty())
+                delete view->takeItem(rows.at(pick(int(rows.size()))));
+            break;
+        }
+        case 10: {
+            const QList<int> rows = rowsWith([](QListWidgetItem *row) { return !rowKey(row); });
+            if (rows.isEmpty())
+                break;
+            QListWidgetItem *row = view->item(rows.at(pick(int(rows.size()))));
+            row->setData(MenuItemRole::Type,
+                         isSeparatorRow(row) ? QVariant() : QVariant(QStringLiteral("separator")));
+            break;
+        }
+        case 11: {
+            const QList<int> rows = rowsWith(isSeparatorRow);
+            if (rows.isEmpty())
+                break;
+            const QStringList sections = walkedSections(menu);
+            view->item(rows.at(pick(int(rows.size()))))
+                ->setText(pick(2) ? newName() : sections.at(pick(int(sections.size()))));
+            break;
+        }
+        case 12:
+            if (pick(4) == 0)
+                view->sortItems(pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        }
+        if (step % 100 == 99) {
+            menu.clear();
+            actions.clear();
+        }
+
+        const QStringList sections = walkedSections(menu);
+        QCOMPARE(menu.sections(), sections);
+        for (const QString &name : sections + QStringList {QStringLiteral("nowhere")})
+            QCOMPARE(menu._separatorIndexInView(name), walkedSeparatorRow(menu, name));
+    }
 }
 
 // Every new icon that gets painted costs Qt memory it keeps: a menu shown over and over
