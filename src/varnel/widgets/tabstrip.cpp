@@ -73,8 +73,11 @@ void TabStrip::setCurrentIndex(int index)
 void TabStrip::_setCurrentIndexImpl(int index, bool emitSignal)
 {
     index = qMin(count() - 1, qMax(-1, index));
+    // Only tabs that would show otherwise are set: the others already stand as
+    // setSelected() leaves them, and each setting repaints its tab.
     for (int i = 0; i < count(); ++i) {
-        if (Tab *tab = _tabAt(i))
+        Tab *tab = _tabAt(i);
+        if (tab && !tab->_showsSelection(i == index))
             tab->setSelected(i == index);
     }
     _currentIndex = index;
@@ -132,13 +135,21 @@ Tab *TabStrip::_tabAt(int index) const
     return qobject_cast<Tab *>(widgetAt(index));
 }
 
+int TabStrip::_placeHolderSlot() const
+{
+    // Shown exactly while it stands in the row: no search of the row otherwise.
+    if (_pressedTabIndex < 0 || _placeHolder->isHidden())
+        return -1;
+    return _layout->indexOf(_placeHolder);
+}
+
 int TabStrip::_rowPosition(int index) const
 {
     // The pages keep their order until the release, so indexes keep it too: the
     // dragged tab keeps the index it was pressed at, and the others close up
     // around the placeholder's slot.
-    const int slot = _layout->indexOf(_placeHolder);
-    if (slot < 0 || _pressedTabIndex < 0)
+    const int slot = _placeHolderSlot();
+    if (slot < 0)
         return index;
     if (index == _pressedTabIndex)
         return slot;
@@ -148,8 +159,8 @@ int TabStrip::_rowPosition(int index) const
 
 int TabStrip::_indexAtRowPosition(int position) const
 {
-    const int slot = _layout->indexOf(_placeHolder);
-    if (slot < 0 || _pressedTabIndex < 0 || position < 0)
+    const int slot = position < 0 ? -1 : _placeHolderSlot();
+    if (slot < 0)
         return position;
     if (position == slot)
         return _pressedTabIndex;

@@ -97,6 +97,8 @@ private:
     // tab is dragged sideways and the placeholder holds its slot.
     int _rowPosition(int index) const;
     int _indexAtRowPosition(int position) const;
+    // The placeholder's position in the row, -1 while it is out of the row.
+    int _placeHolderSlot() const;
     // Announces a tab moved within the row from `from` to `to` (the tab count for
     // past the end), standing at `at` now, and makes it current; `current` is the
     // tab that was current before the move.
