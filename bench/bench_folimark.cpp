@@ -1,9 +1,10 @@
 // The tab widget beside Qt's QTabWidget in one run, both shown, as a host that opens
 // many files uses them: N tabs added (addTab, a page each), then the first tab removed
 // N times (removeTab(0)). Each phase is timed from its first call until the events it
-// posted (layouts, paints) have been handled. Every figure is the best of interleaved
-// rounds; the table gives both times, their ratio and each side's growth exponent from
-// the row before (time ~ N^exponent).
+// posted (layouts, paints) have been handled, in processor time of the GUI thread, which
+// does all of the work here: a busy machine changes it less than the time on the clock.
+// Every figure is the best of interleaved rounds; the table gives both times, their
+// ratio and each side's growth exponent from the row before (time ~ N^exponent).
 //
 // Switches (environment):
 //   VARNEL_BENCH_TABS         comma separated tab counts (default 250,500,1000,2000)
@@ -14,13 +15,13 @@
 #include "varnel/widgets/folimark.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -55,14 +56,21 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// The processor time of the calling thread, in milliseconds.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Runs `work`, then the events it posted; milliseconds.
 double timeMs(const std::function<void()> &work)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadMs();
     work();
     settle();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return threadMs() - start;
 }
 
 struct Times
@@ -120,7 +128,8 @@ private Q_SLOTS:
             timeRound<QFolimark>(20, warm);
         }
 
-        std::printf("best of %d rounds, ms; exp: growth exponent from the row before\n", rounds);
+        std::printf("best of %d rounds, ms of processor time; exp: growth exponent from the row before\n",
+                    rounds);
         std::printf("%5s | %-44s | %-44s\n", "", "addTab N times", "removeTab(0) N times");
         const char *columns = "%10s %11s %7s %6s %6s";
         std::printf("%5s | ", "tabs");

@@ -99,6 +99,14 @@ void TabStrip::insertWidget(int index, Tab *widget)
     const int previous = _currentIndex;
     widget->installEventFilter(this);
     connect(widget, &Tab::closeRequest, this, &TabStrip::_closeRequested, Qt::UniqueConnection);
+    // Qt shows a tab added to the shown row from the event loop, and lays the row out
+    // anew for each tab it shows: the strip shows all those added meanwhile at once,
+    // before Qt's turn (posted first), and lays the row out once.
+    if (isVisible()) {
+        if (_tabsToShow.isEmpty())
+            QMetaObject::invokeMethod(this, &TabStrip::_showAddedTabs, Qt::QueuedConnection);
+        _tabsToShow.insert(widget, widget);
+    }
     _layout->insertWidget(index, widget);
     _fitHeight();
     adjustSize();
@@ -194,6 +202,11 @@ void TabStrip::removeAt(int index)
 
 void TabStrip::removeWidget(Tab *widget)
 {
+    _takeOut(widget, true);
+}
+
+void TabStrip::_takeOut(Tab *widget, bool handBack)
+{
     VARNEL_ASSERT(widget, QString());
     if (_layout->indexOf(widget) < 0 && widget != _pressedTab)
         return;
@@ -202,10 +215,14 @@ void TabStrip::removeWidget(Tab *widget)
     if (removedIndex < 0)
         return;
     const int previousIndex = _currentIndex;
+    _tabsToShow.remove(widget);
     widget->removeEventFilter(this);
     disconnect(widget, &Tab::closeRequest, this, &TabStrip::_closeRequested);
     _layout->removeWidget(widget);
-    widget->setParent(nullptr);
+    if (handBack)
+        widget->setParent(nullptr);
+    else
+        widget->hide();
     if (widget == _pressedTab)
         _resetPressState();
     _fitHeight();
@@ -217,6 +234,22 @@ void TabStrip::removeWidget(Tab *widget)
         _setCurrentIndexImpl(qMin(count() - 1, removedIndex), true);
     else if (previousIndex > removedIndex)
         _setCurrentIndexImpl(previousIndex - 1, true);
+}
+
+void TabStrip::_showAddedTabs()
+{
+    const auto tabs = std::exchange(_tabsToShow, {});
+    QLayout *outer = layout();
+    outer->setEnabled(false);
+    for (const QPointer<Tab> &tab : tabs) {
+        // As Qt's turn would: not a tab that was hidden meanwhile.
+        if (tab && !(tab->isHidden() && tab->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            tab->show();
+    }
+    outer->setEnabled(true);
+    // What each show would have done.
+    if (isVisible())
+        outer->activate();
 }
 
 int TabStrip::count() const

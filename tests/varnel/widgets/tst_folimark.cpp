@@ -91,6 +91,27 @@ public:
     }
 };
 
+// Counts the Show events that reach a widget, whose child it is.
+class ShowCounter : public QObject
+{
+public:
+    ShowCounter(QWidget *widget, int *shows)
+        : QObject(widget)
+        , _shows(shows)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        *_shows += event->type() == QEvent::Show;
+        return false;
+    }
+
+private:
+    int *_shows;
+};
+
 } // namespace
 
 class TestFolimark : public QObject
@@ -157,6 +178,7 @@ private Q_SLOTS:
     void manyAddsAndRemoves_data();
     void manyAddsAndRemoves();
     void onlyTheCurrentTabShowsSelected();
+    void tabRemovedBeforeItShowsNeverShows();
 };
 
 // ---------------------------------------------------------------------------
@@ -1360,33 +1382,47 @@ struct TabModel
 };
 
 // Compares the tab widget with the model: the tabs and pages in order, the current
-// tab and page, the selected flags and close icons, and the height of the row.
+// tab and page, the selected flags and close icons, and the height of the row; once
+// the event loop has run, the tabs shown side by side.
 void checkAgainst(QFolimark *tabs, const TabModel &model, const FolimarkLog &log, int tallHeight,
-                  const QString &step)
+                  bool laidOut, const QString &step)
 {
     QTabBarEx *bar = barOf(tabs);
-    const auto where = [&](const QString &what) { return qPrintable(step + QStringLiteral(": ") + what); };
-    QVERIFY2(rowTexts(bar) == model.texts, where(QStringLiteral("order")));
+    const auto where
+        = [&](const QString &what) { return (step + QStringLiteral(": ") + what).toLocal8Bit(); };
+    QVERIFY2(rowTexts(bar) == model.texts, where(QStringLiteral("order")).constData());
     QStringList pages;
     for (const QString &text : model.texts)
         pages << QStringLiteral("page ") + text;
-    QVERIFY2(pageNames(tabs) == pages, where(QStringLiteral("pages")));
-    QVERIFY2(tabs->currentIndex() == model.current,
-             where(QStringLiteral("current %1, not %2").arg(tabs->currentIndex()).arg(model.current)));
-    QVERIFY2(log == model.log, where(QStringLiteral("signals ") + log.join(QLatin1Char(' '))));
+    QVERIFY2(pageNames(tabs) == pages, where(QStringLiteral("pages")).constData());
+    QVERIFY2(
+        tabs->currentIndex() == model.current,
+        where(QStringLiteral("current %1, not %2").arg(tabs->currentIndex()).arg(model.current)).constData());
+    QVERIFY2(log == model.log, where(QStringLiteral("signals ") + log.join(QLatin1Char(' '))).constData());
     if (model.current >= 0)
         QVERIFY2(stackOf(tabs)->currentWidget() == tabs->widget(model.current),
-                 where(QStringLiteral("page")));
+                 where(QStringLiteral("page")).constData());
     for (int i = 0; i < bar->count(); ++i) {
         Tab *tab = tabAt(bar, i);
         const bool current = i == model.current;
-        QVERIFY2(tab->isSelected() == current, where(QStringLiteral("selected flag of %1").arg(i)));
+        QVERIFY2(tab->isSelected() == current,
+                 where(QStringLiteral("selected flag of %1").arg(i)).constData());
         const QString icon = current ? QStringLiteral("closeSmall") : QString();
-        QVERIFY2(closeButtonOf(tab)->namedIcon() == icon, where(QStringLiteral("close icon of %1").arg(i)));
+        QVERIFY2(closeButtonOf(tab)->namedIcon() == icon,
+                 where(QStringLiteral("close icon of %1").arg(i)).constData());
     }
     const int height = model.tall.contains(true) ? tallHeight : TabStrip::MIN_HEIGHT;
     QVERIFY2(stripOf(bar)->height() == height && bar->height() == height,
-             where(QStringLiteral("height %1, not %2").arg(stripOf(bar)->height()).arg(height)));
+             where(QStringLiteral("height %1, not %2").arg(stripOf(bar)->height()).arg(height)).constData());
+    if (!laidOut)
+        return;
+    int x = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        const Tab *tab = tabAt(bar, i);
+        QVERIFY2(tab->isVisible() && tab->x() == x,
+                 where(QStringLiteral("tab %1 at %2, not %3").arg(i).arg(tab->x()).arg(x)).constData());
+        x += tab->width();
+    }
 }
 
 } // namespace
@@ -1459,9 +1495,11 @@ void TestFolimark::manyAddsAndRemoves()
             model.select(index);
         }
         // The row is laid out and painted between the host's calls now and then.
-        if (step % 25 == 0)
+        const bool laidOut = step % 25 == 0;
+        if (laidOut)
             QApplication::processEvents();
-        checkAgainst(&tabs, model, log, tallHeight, QStringLiteral("step %1 (%2)").arg(step).arg(kind));
+        checkAgainst(&tabs, model, log, tallHeight, laidOut,
+                     QStringLiteral("step %1 (%2)").arg(step).arg(kind));
         if (QTest::currentTestFailed())
             return;
     }
@@ -1486,6 +1524,23 @@ void TestFolimark::onlyTheCurrentTabShowsSelected()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(iconName(closeButtonOf(tabAt(&bar, i))->icon()), QStringLiteral("none"));
     QCOMPARE(iconName(closeButtonOf(tabAt(&bar, 4))->icon()), QStringLiteral("closeSmall"));
+}
+
+void TestFolimark::tabRemovedBeforeItShowsNeverShows()
+{
+    // A host that adds a tab to a shown tab widget and removes it before the event
+    // loop runs: the tab never shows, in the row or as a window, before it is deleted.
+    QFolimark tabs;
+    addPages(&tabs, 2);
+    QVERIFY(showLaidOut(&tabs));
+    tabs.addTab(new QWidget, QStringLiteral("X"));
+    QPointer<Tab> dropped = tabAt(barOf(&tabs), 2);
+    int shows = 0;
+    new ShowCounter(dropped, &shows); // goes with the tab
+    tabs.removeTab(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, testlimits::waitMs);
+    QCOMPARE(shows, 0);
+    QCOMPARE(rowTexts(barOf(&tabs)), (QStringList {"A", "B"}));
 }
 
 QTEST_MAIN(TestFolimark)
