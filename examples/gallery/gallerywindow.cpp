@@ -12,6 +12,20 @@
 #include <QPixmap>
 #include <QTabWidget>
 
+namespace {
+
+// Polishes the widget's ancestors before it, as show() does. A page that set its sheet
+// anew on the theme change before anything of it was polished must be polished before
+// its children: Qt would otherwise style them with the page's former sheet.
+void polishFromTheWindowDown(QWidget *widget)
+{
+    if (QWidget *parent = widget->parentWidget())
+        polishFromTheWindowDown(parent);
+    widget->ensurePolished();
+}
+
+} // namespace
+
 GalleryWindow::GalleryWindow(QWidget *parent)
     : QMainWindow(parent)
     , _tabs(new QTabWidget(this))
@@ -47,7 +61,7 @@ void GalleryWindow::setStyleSheetPalette(const QString &name)
     qApp->setStyleSheet(varnel::QLivrey(QFontMetrics(QApplication::font()), palette).toString());
     // Hidden pages and pop-ups take the sheet now rather than when first shown.
     for (QWidget *widget : QApplication::allWidgets())
-        widget->ensurePolished();
+        polishFromTheWindowDown(widget);
 }
 
 void GalleryWindow::showPage(const QString &titlePrefix)

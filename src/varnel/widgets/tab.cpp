@@ -13,6 +13,16 @@
 
 namespace varnel {
 
+namespace {
+
+// The close button's icon while the pointer is off it: none on an unselected tab.
+QString idleCloseIcon(bool selected)
+{
+    return selected ? QStringLiteral("closeSmall") : QString();
+}
+
+} // namespace
+
 const QString &checkedString(const QString &value, const char *argument)
 {
     if (value.isNull())
@@ -85,7 +95,7 @@ void Tab::setText(const QString &text)
 void Tab::setSelected(bool selected)
 {
     _selected = selected;
-    _setCloseIcon(_selected ? QStringLiteral("closeSmall") : QString());
+    _setCloseIcon(idleCloseIcon(_selected));
     update();
 }
 
@@ -119,7 +129,7 @@ bool Tab::eventFilter(QObject *obj, QEvent *event)
 
 void Tab::leaveEvent(QEvent *)
 {
-    _setCloseIcon(_selected ? QStringLiteral("closeSmall") : QString());
+    _setCloseIcon(idleCloseIcon(_selected));
 }
 
 void Tab::paintEvent(QPaintEvent *event)
@@ -144,6 +154,12 @@ void Tab::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         _placeIconSquare();
+}
+
+bool Tab::_showsSelection(bool selected) const
+{
+    // The empty name stands for no icon (_setCloseIcon()); it equals the null one.
+    return _selected == selected && _closeButton->namedIcon() == idleCloseIcon(selected);
 }
 
 void Tab::_placeIconSquare()

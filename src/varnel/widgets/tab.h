@@ -75,6 +75,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class TabStrip;
+
+    // Whether the tab already shows what setSelected(selected) would leave: that
+    // state, and its close button's idle icon.
+    bool _showsSelection(bool selected) const;
     void _placeIconSquare();
     /// Shows the theme's icon of that name on the close button, and again on every
     /// theme change; none for the null name.

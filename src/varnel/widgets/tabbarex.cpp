@@ -82,7 +82,7 @@ void QTabBarEx::removeTab(int index)
 {
     Tab *tab = _tab(index); // IndexError before anything changes
     TabStrip *strip = _row();
-    strip->removeWidget(tab);
+    strip->_takeOut(tab, false);
     strip->_disposeTab(tab);
 }
 

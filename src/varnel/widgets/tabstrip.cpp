@@ -73,8 +73,11 @@ void TabStrip::setCurrentIndex(int index)
 void TabStrip::_setCurrentIndexImpl(int index, bool emitSignal)
 {
     index = qMin(count() - 1, qMax(-1, index));
+    // Only tabs that would show otherwise are set: the others already stand as
+    // setSelected() leaves them, and each setting repaints its tab.
     for (int i = 0; i < count(); ++i) {
-        if (Tab *tab = _tabAt(i))
+        Tab *tab = _tabAt(i);
+        if (tab && !tab->_showsSelection(i == index))
             tab->setSelected(i == index);
     }
     _currentIndex = index;
@@ -96,6 +99,14 @@ void TabStrip::insertWidget(int index, Tab *widget)
     const int previous = _currentIndex;
     widget->installEventFilter(this);
     connect(widget, &Tab::closeRequest, this, &TabStrip::_closeRequested, Qt::UniqueConnection);
+    // Qt shows a tab added to the shown row from the event loop, and lays the row out
+    // anew for each tab it shows: the strip shows all those added meanwhile at once,
+    // before Qt's turn (posted first), and lays the row out once.
+    if (isVisible()) {
+        if (_tabsToShow.isEmpty())
+            QMetaObject::invokeMethod(this, &TabStrip::_showAddedTabs, Qt::QueuedConnection);
+        _tabsToShow.insert(widget, widget);
+    }
     _layout->insertWidget(index, widget);
     _fitHeight();
     adjustSize();
@@ -132,13 +143,21 @@ Tab *TabStrip::_tabAt(int index) const
     return qobject_cast<Tab *>(widgetAt(index));
 }
 
+int TabStrip::_placeHolderSlot() const
+{
+    // Shown exactly while it stands in the row: no search of the row otherwise.
+    if (_pressedTabIndex < 0 || _placeHolder->isHidden())
+        return -1;
+    return _layout->indexOf(_placeHolder);
+}
+
 int TabStrip::_rowPosition(int index) const
 {
     // The pages keep their order until the release, so indexes keep it too: the
     // dragged tab keeps the index it was pressed at, and the others close up
     // around the placeholder's slot.
-    const int slot = _layout->indexOf(_placeHolder);
-    if (slot < 0 || _pressedTabIndex < 0)
+    const int slot = _placeHolderSlot();
+    if (slot < 0)
         return index;
     if (index == _pressedTabIndex)
         return slot;
@@ -148,8 +167,8 @@ int TabStrip::_rowPosition(int index) const
 
 int TabStrip::_indexAtRowPosition(int position) const
 {
-    const int slot = _layout->indexOf(_placeHolder);
-    if (slot < 0 || _pressedTabIndex < 0 || position < 0)
+    const int slot = position < 0 ? -1 : _placeHolderSlot();
+    if (slot < 0)
         return position;
     if (position == slot)
         return _pressedTabIndex;
@@ -183,6 +202,11 @@ void TabStrip::removeAt(int index)
 
 void TabStrip::removeWidget(Tab *widget)
 {
+    _takeOut(widget, true);
+}
+
+void TabStrip::_takeOut(Tab *widget, bool handBack)
+{
     VARNEL_ASSERT(widget, QString());
     if (_layout->indexOf(widget) < 0 && widget != _pressedTab)
         return;
@@ -191,10 +215,14 @@ void TabStrip::removeWidget(Tab *widget)
     if (removedIndex < 0)
         return;
     const int previousIndex = _currentIndex;
+    _tabsToShow.remove(widget);
     widget->removeEventFilter(this);
     disconnect(widget, &Tab::closeRequest, this, &TabStrip::_closeRequested);
     _layout->removeWidget(widget);
-    widget->setParent(nullptr);
+    if (handBack)
+        widget->setParent(nullptr);
+    else
+        widget->hide();
     if (widget == _pressedTab)
         _resetPressState();
     _fitHeight();
@@ -206,6 +234,22 @@ void TabStrip::removeWidget(Tab *widget)
         _setCurrentIndexImpl(qMin(count() - 1, removedIndex), true);
     else if (previousIndex > removedIndex)
         _setCurrentIndexImpl(previousIndex - 1, true);
+}
+
+void TabStrip::_showAddedTabs()
+{
+    const auto tabs = std::exchange(_tabsToShow, {});
+    QLayout *outer = layout();
+    outer->setEnabled(false);
+    for (const QPointer<Tab> &tab : tabs) {
+        // As Qt's turn would: not a tab that was hidden meanwhile.
+        if (tab && !(tab->isHidden() && tab->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            tab->show();
+    }
+    outer->setEnabled(true);
+    // What each show would have done.
+    if (isVisible())
+        outer->activate();
 }
 
 int TabStrip::count() const

@@ -2,6 +2,7 @@
 
 #include "varnel/global.h"
 
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -90,6 +91,10 @@ private:
     enum class DragDirection { None, Horizontal, Vertical };
 
     void _setCurrentIndexImpl(int index, bool emitSignal = true);
+    // removeWidget(), or for the bar, which deletes the tab: the tab then stays a
+    // hidden child of the strip until then. Leaving the window would cost a walk
+    // over all of the window's widgets (its focus chain) at every removal.
+    void _takeOut(Tab *widget, bool handBack);
     void _closeRequested();
     // The tab at an index, null where there is none.
     Tab *_tabAt(int index) const;
@@ -97,11 +102,15 @@ private:
     // tab is dragged sideways and the placeholder holds its slot.
     int _rowPosition(int index) const;
     int _indexAtRowPosition(int position) const;
+    // The placeholder's position in the row, -1 while it is out of the row.
+    int _placeHolderSlot() const;
     // Announces a tab moved within the row from `from` to `to` (the tab count for
     // past the end), standing at `at` now, and makes it current; `current` is the
     // tab that was current before the move.
     void _announceMove(int from, int to, int at, Tab *current);
     void _fitHeight();
+    // Shows the tabs added to the shown row since it last ran; posted by insertWidget().
+    void _showAddedTabs();
 
     // Pointer handling
     bool _filterMouseEvent(Tab *tab, QEvent *event);
@@ -139,6 +148,8 @@ private:
     // The drag of this strip while its exec() runs, else null.
     QDrag *_runningDrag = nullptr;
     QList<QPointer<Tab>> _droppedTabs;
+    // The tabs added to the shown row that _showAddedTabs() is to show.
+    QHash<const Tab *, QPointer<Tab>> _tabsToShow;
 };
 
 } // namespace varnel

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -90,6 +91,27 @@ public:
     }
 };
 
+// Counts the Show events that reach a widget, whose child it is.
+class ShowCounter : public QObject
+{
+public:
+    ShowCounter(QWidget *widget, int *shows)
+        : QObject(widget)
+        , _shows(shows)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        *_shows += event->type() == QEvent::Show;
+        return false;
+    }
+
+private:
+    int *_shows;
+};
+
 } // namespace
 
 class TestFolimark : public QObject
@@ -153,6 +175,10 @@ private Q_SLOTS:
     void cornerWidgets();
     void tabsClosable();
     void closeRequestReachesTheHost();
+    void manyAddsAndRemoves_data();
+    void manyAddsAndRemoves();
+    void onlyTheCurrentTabShowsSelected();
+    void tabRemovedBeforeItShowsNeverShows();
 };
 
 // ---------------------------------------------------------------------------
@@ -1306,6 +1332,215 @@ void TestFolimark::closeRequestReachesTheHost()
     QVERIFY(tab);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!tab);
+}
+
+namespace {
+
+// What the tab widget should hold after each step, kept by the rules for the current
+// index: its tabs in order, whether each is tall, and the current index.
+struct TabModel
+{
+    QStringList texts;
+    QList<bool> tall;
+    int current = -1;
+    QStringList log;
+
+    void insert(int index, const QString &text, bool isTall)
+    {
+        texts.insert(index, text);
+        tall.insert(index, isTall);
+        if (current == -1) {
+            current = index;
+            log << QStringLiteral("current:%1").arg(index);
+        } else if (index <= current) {
+            ++current;
+        }
+    }
+
+    void remove(int index)
+    {
+        texts.removeAt(index);
+        tall.removeAt(index);
+        const int previous = current;
+        if (texts.isEmpty())
+            current = -1;
+        else if (index == current)
+            current = qMin(index, int(texts.size()) - 1);
+        else if (index < current)
+            --current;
+        if (texts.isEmpty() ? previous != -1 : index <= previous)
+            log << QStringLiteral("current:%1").arg(current);
+    }
+
+    void select(int index)
+    {
+        const int bounded = qBound(-1, index, int(texts.size()) - 1);
+        if (bounded != current)
+            log << QStringLiteral("current:%1").arg(bounded);
+        current = bounded;
+    }
+};
+
+// Compares the tab widget with the model: the tabs and pages in order, the current
+// tab and page, the selected flags and close icons, and the height of the row; once
+// the event loop has run, the tabs shown side by side.
+void checkAgainst(QFolimark *tabs, const TabModel &model, const FolimarkLog &log, int tallHeight,
+                  bool laidOut, const QString &step)
+{
+    QTabBarEx *bar = barOf(tabs);
+    const auto where
+        = [&](const QString &what) { return (step + QStringLiteral(": ") + what).toLocal8Bit(); };
+    QVERIFY2(rowTexts(bar) == model.texts, where(QStringLiteral("order")).constData());
+    QStringList pages;
+    for (const QString &text : model.texts)
+        pages << QStringLiteral("page ") + text;
+    QVERIFY2(pageNames(tabs) == pages, where(QStringLiteral("pages")).constData());
+    QVERIFY2(
+        tabs->currentIndex() == model.current,
+        where(QStringLiteral("current %1, not %2").arg(tabs->currentIndex()).arg(model.current)).constData());
+    QVERIFY2(log == model.log, where(QStringLiteral("signals ") + log.join(QLatin1Char(' '))).constData());
+    if (model.current >= 0)
+        QVERIFY2(stackOf(tabs)->currentWidget() == tabs->widget(model.current),
+                 where(QStringLiteral("page")).constData());
+    for (int i = 0; i < bar->count(); ++i) {
+        Tab *tab = tabAt(bar, i);
+        const bool current = i == model.current;
+        QVERIFY2(tab->isSelected() == current,
+                 where(QStringLiteral("selected flag of %1").arg(i)).constData());
+        const QString icon = current ? QStringLiteral("closeSmall") : QString();
+        QVERIFY2(closeButtonOf(tab)->namedIcon() == icon,
+                 where(QStringLiteral("close icon of %1").arg(i)).constData());
+    }
+    const int height = model.tall.contains(true) ? tallHeight : TabStrip::MIN_HEIGHT;
+    QVERIFY2(stripOf(bar)->height() == height && bar->height() == height,
+             where(QStringLiteral("height %1, not %2").arg(stripOf(bar)->height()).arg(height)).constData());
+    if (!laidOut)
+        return;
+    int x = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        const Tab *tab = tabAt(bar, i);
+        QVERIFY2(tab->isVisible() && tab->x() == x,
+                 where(QStringLiteral("tab %1 at %2, not %3").arg(i).arg(tab->x()).arg(x)).constData());
+        x += tab->width();
+    }
+}
+
+} // namespace
+
+void TestFolimark::manyAddsAndRemoves_data()
+{
+    // Each step is one letter: a append, i insert, r remove, s select; the random
+    // ones draw their index, and a tab added tall in one of every 40.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("append 400, then remove the first 400 times")
+        << QString(400, u'a') + QString(400, u'0') << 0;
+    QTest::newRow("append 300, then remove the last 300 times")
+        << QString(300, u'a') + QString(300, u'z') << 0;
+    QString mixed = QString(150, u'a');
+    for (int i = 0; i < 150; ++i)
+        mixed += QStringLiteral("airsrairs");
+    QTest::newRow("seeded mix") << mixed << 88;
+}
+
+void TestFolimark::manyAddsAndRemoves()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, seed);
+    QRandomGenerator random {quint32(seed)};
+    QFolimark tabs;
+    tabs.resize(600, 300);
+    QVERIFY(showLaidOut(&tabs));
+    QTabBarEx *bar = barOf(&tabs);
+    const QFont normal = bar->font();
+    QFont big = normal;
+    big.setPixelSize(40);
+    const int tallHeight = 2 * QFontMetrics(big).height();
+    QVERIFY(tallHeight > TabStrip::MIN_HEIGHT);
+
+    FolimarkLog log(&tabs);
+    TabModel model;
+    int added = 0;
+    for (int step = 0; step < steps.size(); ++step) {
+        const QChar kind = steps.at(step);
+        const int count = tabs.count();
+        if (kind == u'a' || kind == u'i') {
+            const QString text = QStringLiteral("t%1").arg(added);
+            const bool tall = random.bounded(40) == 0;
+            const int index = kind == u'a' ? count : random.bounded(count + 1);
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("page ") + text);
+            // A tab takes its height from its font when it is built.
+            if (tall)
+                bar->setFont(big);
+            if (kind == u'a')
+                QCOMPARE(tabs.addTab(page, text), index);
+            else
+                QCOMPARE(tabs.insertTab(index, page, text), index);
+            if (tall)
+                bar->setFont(normal);
+            model.insert(index, text, tall);
+            ++added;
+        } else if (kind == u'0' || kind == u'z' || kind == u'r') {
+            if (count == 0)
+                continue;
+            const int index = kind == u'0' ? 0 : kind == u'z' ? count - 1 : random.bounded(count);
+            QWidget *page = tabs.widget(index);
+            tabs.removeTab(index);
+            delete page;
+            model.remove(index);
+        } else if (kind == u's') {
+            const int index = random.bounded(count + 2) - 1;
+            tabs.setCurrentIndex(index);
+            model.select(index);
+        }
+        // The row is laid out and painted between the host's calls now and then.
+        const bool laidOut = step % 25 == 0;
+        if (laidOut)
+            QApplication::processEvents();
+        checkAgainst(&tabs, model, log, tallHeight, laidOut,
+                     QStringLiteral("step %1 (%2)").arg(step).arg(kind));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestFolimark::onlyTheCurrentTabShowsSelected()
+{
+    // Whatever stood before on a tab that is not current, a change of the current tab
+    // leaves it unselected with no close icon: one selected by hand, one whose close
+    // button is hovered, one the pointer has just left.
+    QTabBarEx bar;
+    addTabs(&bar, 5);
+    tabAt(&bar, 1)->setSelected(true);
+    sendEnter(closeButtonOf(tabAt(&bar, 2)));
+    sendEnter(closeButtonOf(tabAt(&bar, 3)));
+    sendLeave(closeButtonOf(tabAt(&bar, 3)));
+    QCOMPARE(closeButtonOf(tabAt(&bar, 2))->namedIcon(), QStringLiteral("closeSmallHovered"));
+    QCOMPARE(closeButtonOf(tabAt(&bar, 3))->namedIcon(), QStringLiteral("closeSmall"));
+
+    bar.setCurrentIndex(4);
+    QCOMPARE(selectedIndexes(&bar), QList<int> {4});
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(iconName(closeButtonOf(tabAt(&bar, i))->icon()), QStringLiteral("none"));
+    QCOMPARE(iconName(closeButtonOf(tabAt(&bar, 4))->icon()), QStringLiteral("closeSmall"));
+}
+
+void TestFolimark::tabRemovedBeforeItShowsNeverShows()
+{
+    // A host that adds a tab to a shown tab widget and removes it before the event
+    // loop runs: the tab never shows, in the row or as a window, before it is deleted.
+    QFolimark tabs;
+    addPages(&tabs, 2);
+    QVERIFY(showLaidOut(&tabs));
+    tabs.addTab(new QWidget, QStringLiteral("X"));
+    QPointer<Tab> dropped = tabAt(barOf(&tabs), 2);
+    int shows = 0;
+    new ShowCounter(dropped, &shows); // goes with the tab
+    tabs.removeTab(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, testlimits::waitMs);
+    QCOMPARE(shows, 0);
+    QCOMPARE(rowTexts(barOf(&tabs)), (QStringList {"A", "B"}));
 }
 
 QTEST_MAIN(TestFolimark)
