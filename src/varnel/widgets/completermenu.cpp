@@ -3,7 +3,9 @@
 #include "varnel/errors.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 namespace varnel {
 
@@ -12,8 +14,10 @@ CompleterMenu::CompleterMenu()
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Not a pop-up: no mouse or keyboard grab, no closing on a click elsewhere, so the
-    // keys keep going to the edit.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    // keys keep going to the edit. A tool-tip window, which X11 and Wayland both show
+    // where it is placed and never give the keyboard; Wayland would show a tool window
+    // as a window of its own, placed by the compositor, and give it the keys.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     // Rows beyond the row limit are reached by scrolling.
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -70,6 +74,18 @@ QString CompleterMenu::selectedItem() const
     if (selected.isEmpty())
         return QString();
     return selected.first()->text();
+}
+
+void CompleterMenu::showEvent(QShowEvent *event)
+{
+    QOrbilist::showEvent(event);
+    // Before the window system maps the window, which places a pop-up relative to the
+    // window it belongs to: the one whose keys the menu serves, the edit's.
+    QWindow *keys = QGuiApplication::focusWindow();
+    while (keys && keys->parent())
+        keys = keys->parent();
+    if (QWindow *own = windowHandle(); own && keys && keys != own)
+        own->setTransientParent(keys);
 }
 
 void CompleterMenu::_itemClicked(QListWidgetItem *item)

@@ -14,10 +14,11 @@ class QAbstractItemModel;
 namespace varnel {
 
 /// The completion list of a QFieldrix: a rounded menu whose rows are plain texts read
-/// from a completion model, shown as a tool window that neither takes the keyboard
-/// focus nor closes on a click elsewhere. It stays up until it is hidden, or until a
-/// row is clicked, which closes it and reports the row by its text, then by the
-/// model index it came from. Made without a parent; its owner deletes it.
+/// from a completion model, shown as a tool-tip window that neither takes the keyboard
+/// focus nor closes on a click elsewhere, a pop-up of the window that holds the focus
+/// when it shows (the edit's). It stays up until it is hidden, or until a row is
+/// clicked, which closes it and reports the row by its text, then by the model index
+/// it came from. Made without a parent; its owner deletes it.
 class VARNEL_EXPORT CompleterMenu : public QOrbilist
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ Q_SIGNALS:
     void indexActivated(const QModelIndex &index);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void _itemClicked(QListWidgetItem *item) override;
 
 private:

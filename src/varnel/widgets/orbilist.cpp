@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -1018,14 +1019,17 @@ void QOrbilist::show(const QPoint &pos)
         const QScopedValueRollback<bool> showing(_showing, true);
         Q_EMIT aboutToShow();
     }
+    // Measured in the fonts and margins the style gives it once shown, as Qt's menus are.
+    ensurePolished();
     _prepareMenu();
-    // Placed at the size just prepared, so that it stays on the screen.
-    const QPoint at = adjustPosition(pos);
+    // Placed at the size just prepared, so that it stays on the screen, and before it
+    // shows: a window system that places a pop-up once, when it maps it (Wayland),
+    // keeps it where it stood then.
+    move(adjustPosition(pos));
+    adjustSize();
     QMenu::show();
     // Qt hands a pop-up's keys to its focus widget: the list, whose keyboard is the menu's.
     _view->setFocus(Qt::PopupFocusReason);
-    move(at);
-    adjustSize();
     if (_isSubMenu && _menuItem)
         _menuItem->setSelected(true);
 }
@@ -1222,6 +1226,19 @@ void QOrbilist::showEvent(QShowEvent *event)
 {
     _open = true;
     QMenu::showEvent(event);
+    // Before the window system maps it, a sub-menu becomes a pop-up of its parent
+    // menu's window, as Qt's sub-menus are: Wayland places it relative to that window
+    // and ends it with it. Left alone where that would make the parent, through its
+    // own parents, a pop-up of itself.
+    QWindow *own = windowHandle();
+    QWindow *parent
+        = _isSubMenu && _parentMenu && _parentMenu->isVisible() ? _parentMenu->windowHandle() : nullptr;
+    for (const QWindow *up = parent; up; up = up->transientParent()) {
+        if (up == own)
+            return;
+    }
+    if (own && parent)
+        own->setTransientParent(parent);
 }
 
 void QOrbilist::hideEvent(QHideEvent *event)

@@ -1,3 +1,4 @@
+#include "shownplace.h"
 #include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/dropchoice.h"
@@ -565,13 +566,22 @@ void TestDropchoice::openingMarksNoItem()
     QCOMPARE(combo.currentText(), QStringLiteral("Symbol_299"));
 }
 
+// From the moment it shows, each time: a window system that places a pop-up only
+// when it maps it (Wayland) keeps it where it stood then.
 void TestDropchoice::menuOpensUnderTheCombo()
 {
-    _combo->showPopup();
-    QOrbilist *menu = _combo->popupMenu();
-    const QPoint listTopLeft = menu->findChild<MenuActionListWidget *>()->mapToGlobal(QPoint(0, 0));
-    QCOMPARE(listTopLeft, _combo->mapToGlobal(QPoint(0, _combo->height())));
-    menu->close();
+    const ShownPlaces shown;
+    for (const QPoint &shift : {QPoint(0, 0), QPoint(150, 120)}) {
+        _window->move(_window->pos() + shift);
+        _combo->showPopup();
+        QOrbilist *menu = _combo->popupMenu();
+        const QPoint listTopLeft = menu->findChild<MenuActionListWidget *>()->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(listTopLeft, _combo->mapToGlobal(QPoint(0, _combo->height())));
+        const QRect placed = static_cast<QWidget *>(menu)->geometry();
+        QCOMPARE(shown.at(menu).widget, placed);
+        QCOMPARE(shown.at(menu).window, placed);
+        menu->close();
+    }
 }
 
 void TestDropchoice::mouseOpensTheRoundedMenu()

@@ -453,8 +453,10 @@ void TestFieldrix::newMenu()
     QVERIFY(menu.indexes().isEmpty());
     QVERIFY(menu.selectedItem().isNull());
     QVERIFY(menu.testAttribute(Qt::WA_ShowWithoutActivating));
-    QCOMPARE(menu.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-    QVERIFY(menu.windowFlags() & Qt::FramelessWindowHint);
+    // A tool-tip window, not a tool window: Wayland shows a tool window as a window of its
+    // own that the compositor places and gives the keyboard, and a tool-tip window as a
+    // pop-up of the edit's window that never takes the keyboard, as on X11.
+    QCOMPARE(menu.windowFlags(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     QCOMPARE(menu._view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(menu._view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QVERIFY(qobject_cast<QOrbilist *>(&menu));

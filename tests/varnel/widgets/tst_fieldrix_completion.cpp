@@ -1,6 +1,6 @@
 // How the line edit fills, places and drives its completion menu while the user
-// types. Offscreen, a shown tool window takes the activation, so the one check that
-// the edit keeps the keyboard focus runs where a window system decides (Xvfb).
+// types. The check that the edit keeps the keyboard focus runs again where a window
+// system decides (Xvfb).
 
 #include "testlimits.h"
 #include "varnel/errors.h"
@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace varnel;
 
@@ -527,23 +528,36 @@ void TestFieldrixCompletion::menuGoesWithItsEdit()
     QCOMPARE(bool(menu), bool(edit));
 }
 
+// The menu is a pop-up of the edit's window of a type that offscreen, X11 and Wayland
+// never activate (Wayland would give a tool window the keyboard and a place of its own
+// choosing). Each key goes to the window that holds the focus, as a keyboard's does.
 void TestFieldrixCompletion::showingKeepsTheFocus()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        QSKIP("offscreen activates every window it shows; this runs under Xvfb");
     Fixture f;
     QVERIFY(f.activate());
     QVERIFY(f.typeAndShow(QStringLiteral("a")));
     QVERIFY(letPendingRefillsRun()); // and whatever the window system sends meanwhile
+    QCOMPARE(f.menu()->windowType(), Qt::ToolTip);
+    QCOMPARE(f.menu()->windowHandle()->transientParent(), f.window.windowHandle());
     QVERIFY(f.edit->hasFocus());
     QCOMPARE(QApplication::activeWindow(), &f.window);
 
     // The keys keep going to the edit, and a click elsewhere leaves the menu open.
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down); // to the focus widget
+    const auto key = [](auto k) {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (focus)
+            QTest::keyClick(focus, k);
+        return focus != nullptr;
+    };
+    QVERIFY(key('p'));
+    QCOMPARE(f.edit->text(), QStringLiteral("ap"));
+    QVERIFY(letPendingRefillsRun());
+    QVERIFY(f.menu()->isVisible());
+    QVERIFY(key(Qt::Key_Down));
     QCOMPARE(f.menu()->selectedItem(), QStringLiteral("apple"));
     QTest::mouseClick(f.edit, Qt::LeftButton);
     QVERIFY(f.menu()->isVisible());
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QVERIFY(key(Qt::Key_Return));
     QCOMPARE(f.edit->text(), QStringLiteral("apple"));
     QVERIFY(!f.menu()->isVisible());
 }

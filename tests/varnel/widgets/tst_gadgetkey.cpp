@@ -1,6 +1,7 @@
 // The tool button and the push button share their constructor, named icons and
 // tool-tip filter; the tables run over both.
 
+#include "shownplace.h"
 #include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
@@ -424,10 +425,22 @@ void TestGadgetkey::roundedMenuOpensUnderTheButton()
     });
     button->setMenu(menu);
     QVERIFY(!button->menu()); // no Qt menu for a rounded one
+    const ShownPlaces shown;
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(triggered, 1);
     QVERIFY(menu->isVisible());
     QCOMPARE(listTopLeft(menu), QPoint(100, 223));
+    // From the moment it shows, also when it opens again elsewhere: a window system that
+    // places a pop-up only when it maps it (Wayland) keeps it where it stood then.
+    QCOMPARE(shown.at(menu).widget, static_cast<QWidget *>(menu)->geometry());
+    menu->close();
+    window.move(window.pos() + QPoint(150, 120));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(listTopLeft(menu), button->mapToGlobal(button->rect().bottomLeft()));
+    QVERIFY(listTopLeft(menu) != QPoint(100, 223));
+    const QRect placed = static_cast<QWidget *>(menu)->geometry();
+    QCOMPARE(shown.at(menu).widget, placed);
+    QCOMPARE(shown.at(menu).window, placed);
     menu->close();
 }
 

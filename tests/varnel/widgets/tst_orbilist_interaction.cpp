@@ -1,3 +1,4 @@
+#include "shownplace.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void placementAtCorners_data();
     void placementAtCorners();
     void placementWithoutScreenUnderCursor();
+    void placedBeforeItShows_data();
+    void placedBeforeItShows();
     void sizeOperations();
     void closeChain();
     void closeChainSurvivesCycle();
@@ -271,6 +274,56 @@ void TestOrbilistInteraction::placementWithoutScreenUnderCursor()
     const QMargins m = menu.layout()->contentsMargins();
     const QPoint pos = screenArea().center();
     QCOMPARE(menu.adjustPosition(pos), pos - QPoint(m.left(), m.top()));
+}
+
+// The window stands where it is asked for, at its size, from the moment it shows, on
+// every showing and for a sub-menu beside its row: a window system that places a
+// pop-up only when it maps it (Wayland) keeps it where it stood then. A sub-menu is
+// by then a pop-up of its parent menu's window, which Wayland places it relative to
+// and ends it with.
+void TestOrbilistInteraction::placedBeforeItShows_data()
+{
+    QTest::addColumn<QString>("showing");
+    QTest::newRow("first showing") << "first";
+    QTest::newRow("again, elsewhere") << "again";
+    QTest::newRow("again, grown") << "grown";
+    QTest::newRow("sub-menu") << "sub-menu";
+}
+
+void TestOrbilistInteraction::placedBeforeItShows()
+{
+    QFETCH(QString, showing);
+    const ShownPlaces shown;
+    Menu top("top"), sub("sub");
+    top.addAction(new Action("first", _owner));
+    top.addMenu(&sub);
+    sub.addAction(new Action("in sub", _owner));
+    const QRect r = screenArea();
+    if (showing == u"again" || showing == u"grown") {
+        top.show(r.topLeft() + QPoint(30, 30));
+        top.hide();
+        if (showing == u"grown") {
+            for (int i = 0; i < 5; ++i)
+                top.addAction(new Action(QStringLiteral("a further, longer row %1").arg(i), _owner));
+        }
+    }
+    QPoint pos = r.center() - QPoint(150, 150);
+    top.show(pos);
+    Menu *menu = &top;
+    if (showing == u"sub-menu") {
+        auto *row = top.findChild<SubMenuItemWidget *>();
+        QVERIFY(row);
+        pos = row->mapToGlobal(QPoint(row->width(), 0));
+        row->showSubMenu();
+        menu = &sub;
+    }
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->_view->mapToGlobal(QPoint(0, 0)), pos);
+    const QRect placed = static_cast<QWidget *>(menu)->geometry();
+    QCOMPARE(shown.at(menu).widget, placed);
+    QCOMPARE(shown.at(menu).window, placed);
+    if (menu == &sub)
+        QCOMPARE(sub.windowHandle()->transientParent(), top.windowHandle());
 }
 
 void TestOrbilistInteraction::sizeOperations()

@@ -1,20 +1,41 @@
 #include "varnel/widgets/scrivane/extensions/popoverframe.h"
 
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/scrivane/extension.h"
+#include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace varnel {
+
+namespace {
+
+// The window the pop-over belongs to: its editor's, when an editor's extension owns
+// it, else its parent's.
+QWindow *ownerWindow(const QWidget *popover)
+{
+    const QWidget *owner = popover->parentWidget();
+    if (const auto *extension = qobject_cast<const QCodeExtension *>(owner))
+        owner = extension->editor();
+    return owner ? owner->window()->windowHandle() : nullptr;
+}
+
+} // namespace
 
 PopoverFrame::PopoverFrame(QWidget *parent)
     : QFrame(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+    // A tool-tip window: X11 and Wayland both show it as a pop-up of its editor's
+    // window, where it is moved, and never give it the keyboard. Wayland would show a
+    // tool window as a window of its own, placed by the compositor, and give it the
+    // keys typed into the editor.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                    | Qt::WindowDoesNotAcceptFocus);
     _container = new QFrame(this);
     setLayout(QHBox(_container));
@@ -73,6 +94,18 @@ void PopoverFrame::_handleResize(QMouseEvent *event)
     // The far edge follows the mouse even past the minimum: the position is not
     // corrected for the clamp.
     setGeometry(x, y, std::max(w, MINIMUM_RESIZE_SIZE), std::max(h, MINIMUM_RESIZE_SIZE));
+}
+
+void PopoverFrame::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // Before the window system maps the window, which places a pop-up relative to the
+    // window it belongs to and keeps it above that window. The editor's extension that
+    // owns the pop-over has no window of its own.
+    QWindow *popup = windowHandle();
+    QWindow *owner = ownerWindow(this);
+    if (popup && owner && owner != popup)
+        popup->setTransientParent(owner);
 }
 
 void PopoverFrame::mousePressEvent(QMouseEvent *event)

@@ -9,8 +9,10 @@
 namespace varnel {
 
 /// The window that the editor's pop-overs (hover, completion) share: a frameless
-/// tool window that stays on top, has a translucent background and never takes the
-/// focus, so the keyboard stays in the editor while it shows. It holds one content
+/// tool-tip window that stays on top, has a translucent background and never takes
+/// the focus, so the keyboard stays in the editor while it shows. The window system
+/// shows it as a pop-up of the editor's window (its parent's window when no editor's
+/// extension owns it), placed where it is moved before it shows. It holds one content
 /// widget inside a see-through margin; the user moves the window by dragging that
 /// margin and resizes it by its edges and corners. It never shows, hides, places or
 /// sizes itself otherwise: its users do that.
@@ -41,6 +43,8 @@ protected:
     /// Puts content, which becomes the container's child, inside the margin.
     void _setContent(QWidget *content);
 
+    /// Makes the window a pop-up of the editor's window before it is mapped.
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

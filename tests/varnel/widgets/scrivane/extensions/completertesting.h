@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -146,6 +147,31 @@ inline void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+/// Types text as a keyboard does, each key to the window that holds the focus, and
+/// lets answers arrive after each; false when no window holds it.
+inline bool typeToFocusWindow(const QString &text)
+{
+    for (const QChar c : text) {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus)
+            return false;
+        QTest::keyClick(focus, c.toLatin1());
+        settle();
+    }
+    return true;
+}
+
+/// The same for one named key.
+inline bool typeToFocusWindow(Qt::Key key)
+{
+    QWindow *focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return false;
+    QTest::keyClick(focus, key);
+    settle();
+    return true;
 }
 
 /// Types script into the editor one key at a time, letting answers arrive after

@@ -306,24 +306,33 @@ private Q_SLOTS:
         QCOMPARE(host.requests, QList<int> {1});
     }
 
-    // The keys keep going to the editor while the proposals show.
+    // The keys keep going to the editor while the proposals show: the pop-over is a
+    // pop-up of the editor's window of a type that offscreen, X11 and Wayland never
+    // activate (Wayland would give a tool window the keyboard and a place of its own
+    // choosing). Each key goes to the window that holds the focus, as a keyboard's does.
     void showing_keepsTheFocus()
     {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            QSKIP("offscreen activates every window it shows; this runs under Xvfb");
         auto editor = completerEditor();
         QVERIFY(editor);
         QVERIFY(QTest::qWaitForWindowActive(editor.get(), testlimits::waitMs));
         Host host(editor.get(), Host::AtOnce);
-        QTest::keyClick(static_cast<QWidget *>(nullptr), 'f'); // to the focus widget
+        QVERIFY(typeToFocusWindow(QStringLiteral("f")));
         CompleterPopover *popover = popoverOf(*editor);
         QVERIFY(QTest::qWaitForWindowExposed(popover, testlimits::waitMs));
+        QCOMPARE(popover->windowType(), Qt::ToolTip);
+        QCOMPARE(popover->windowHandle()->transientParent(), editor->windowHandle());
         QTest::qWait(50);
         QCOMPARE(QApplication::activeWindow(), editor.get());
         QCOMPARE(QApplication::focusWidget(), editor.get());
-        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
-        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-        QCOMPARE(textWithCaret(*editor), QStringLiteral("format|"));
+        QVERIFY(typeToFocusWindow(QStringLiteral("o")));
+        QCOMPARE(textWithCaret(*editor), QStringLiteral("fo|"));
+        QVERIFY(popover->isVisible());
+        QVERIFY(typeToFocusWindow(Qt::Key_Down));
+        const QString chosen = currentLabel(*editor);
+        QVERIFY(!chosen.isEmpty());
+        QVERIFY(typeToFocusWindow(Qt::Key_Return));
+        QCOMPARE(textWithCaret(*editor), chosen + u'|');
+        QVERIFY(!popover->isVisible());
     }
 
     void afterASubMenuChoice_data()

@@ -2,12 +2,15 @@
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -415,6 +418,46 @@ private Q_SLOTS:
                         Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&elsewhere, &dbl);
         QCOMPARE(hover->_hoverState, State::ACTIVE);
+    }
+
+    // The pop-over a host shows at the word is a pop-up of the editor's window of a type
+    // that offscreen, X11 and Wayland never activate (Wayland would give a tool window
+    // the keyboard and a place of its own choosing): the keys typed while it shows, each
+    // sent to the window that holds the focus as a keyboard's are, all reach the editor.
+    void popover_keepsTheKeysInTheEditor()
+    {
+        auto editor = hoverEditor();
+        QVERIFY(editor);
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get(), testlimits::waitMs));
+        QCodeHoverPopover *popover = editor->hoverPopover();
+        QPoint shownAt;
+        connect(editor.get(), &QScrivane::hoverActivated, popover,
+                [popover, &shownAt](const QPenpoint &, const QPoint &globalPos) {
+                    shownAt = globalPos;
+                    popover->setMarkdown(QStringLiteral("**alpha**"));
+                    popover->move(globalPos);
+                    popover->show();
+                });
+        connect(editor.get(), &QScrivane::hoverDeactivated, popover, &QWidget::hide);
+        editor->setTextCursor(editor->textCursor(0));
+        hoverAt(*editor, charPoint(*editor, 0, 2), true);
+        QVERIFY(QTest::qWaitForWindowExposed(popover, testlimits::waitMs));
+        QCOMPARE(popover->pos(), shownAt);
+        QCOMPARE(popover->windowType(), Qt::ToolTip);
+        QCOMPARE(popover->windowHandle()->transientParent(), editor->windowHandle());
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), editor.get());
+        QCOMPARE(QApplication::focusWidget(), editor.get());
+
+        for (const char key : QByteArrayLiteral("Wid = 2")) {
+            QWindow *focus = QGuiApplication::focusWindow();
+            QVERIFY(focus);
+            QTest::keyClick(focus, key);
+        }
+        QVERIFY2(editor->toPlainText().startsWith(QStringLiteral("Wid = 2alpha")),
+                 qPrintable(editor->toPlainText().left(20)));
+        QVERIFY(!popover->isVisible()); // the first key ended the hover
     }
 
     void dismiss_applicationStateOnlyWhileVisible()

@@ -43,8 +43,11 @@ private Q_SLOTS:
         QWidget owner;
         QCodeHoverPopover popover(&owner);
         QVERIFY(popover.isHidden());
+        // A tool-tip window, not a tool window: Wayland shows a tool window as a window of
+        // its own that the compositor places and gives the keyboard, and a tool-tip window
+        // as a pop-up of the editor's window that never takes the keyboard, as on X11.
         QCOMPARE(popover.windowFlags(),
-                 Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                 Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                      | Qt::WindowDoesNotAcceptFocus);
         QVERIFY(popover.testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(popover.testAttribute(Qt::WA_ShowWithoutActivating));
