@@ -29,6 +29,8 @@
 #include "varnel/widgets/dropchoice.h"
 #include "varnel/widgets/orbilist.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -44,27 +46,13 @@
 #include <random>
 #include <vector>
 
+using bench::listFromEnvironment;
 using namespace varnel;
 
 namespace {
 
 constexpr int SECTION_EVERY = 50;
 constexpr int SUBMENU_SIZE = 10;
-
-QList<int> listFromEnvironment(const char *name, const QList<int> &fallback)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        return fallback;
-    QList<int> result;
-    for (const QByteArray &part : value.split(',')) {
-        bool ok = false;
-        const int number = part.trimmed().toInt(&ok);
-        if (ok && number > 0)
-            result.append(number);
-    }
-    return result.isEmpty() ? fallback : result;
-}
 
 bool caseWanted(const char *name)
 {
@@ -354,19 +342,8 @@ class BenchEntries : public QObject
 {
     Q_OBJECT
 
-    static inline QtMessageHandler previousHandler = nullptr;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The offscreen platform warns at every pop-up that it grabs nothing.
-        previousHandler = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                if (message.startsWith(QLatin1String("This plugin does not support")))
-                    return;
-                previousHandler(type, context, message);
-            });
-    }
+    void initTestCase() { bench::silenceGrabWarnings(); }
 
     void entries()
     {

@@ -14,6 +14,8 @@
 
 #include "varnel/widgets/folimark.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -26,24 +28,10 @@
 #include <limits>
 #include <memory>
 
+using bench::listFromEnvironment;
 using namespace varnel;
 
 namespace {
-
-QList<int> listFromEnvironment(const char *name, const QList<int> &fallback)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        return fallback;
-    QList<int> result;
-    for (const QByteArray &part : value.split(',')) {
-        bool ok = false;
-        const int number = part.trimmed().toInt(&ok);
-        if (ok && number > 0)
-            result.append(number);
-    }
-    return result.isEmpty() ? fallback : result;
-}
 
 QString labelFor(int i)
 {

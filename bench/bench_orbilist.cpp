@@ -28,25 +28,11 @@
 #include <memory>
 #include <vector>
 
+using bench::listFromEnvironment;
 using bench::PaintCounter;
 using namespace varnel;
 
 namespace {
-
-QList<int> listFromEnvironment(const char *name, const QList<int> &fallback)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        return fallback;
-    QList<int> result;
-    for (const QByteArray &part : value.split(',')) {
-        bool ok = false;
-        const int number = part.trimmed().toInt(&ok);
-        if (ok && number > 0)
-            result.append(number);
-    }
-    return result.isEmpty() ? fallback : result;
-}
 
 double medianMs(std::vector<double> values)
 {
@@ -158,19 +144,8 @@ class BenchOrbilist : public QObject
 {
     Q_OBJECT
 
-    static inline QtMessageHandler previousHandler = nullptr;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The offscreen platform warns at every pop-up that it grabs nothing.
-        previousHandler = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                if (message.startsWith(QLatin1String("This plugin does not support")))
-                    return;
-                previousHandler(type, context, message);
-            });
-    }
+    void initTestCase() { bench::silenceGrabWarnings(); }
 
     void showUntilPainted()
     {

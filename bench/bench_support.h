@@ -2,7 +2,9 @@
 
 // Helpers shared by the benchmarks.
 
+#include <QByteArray>
 #include <QEvent>
+#include <QList>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -45,5 +47,35 @@ public:
     }
     int paints = 0;
 };
+
+// The positive numbers of a comma-separated environment variable, or fallback where
+// it is unset or holds none.
+inline QList<int> listFromEnvironment(const char *name, const QList<int> &fallback)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty())
+        return fallback;
+    QList<int> result;
+    for (const QByteArray &part : value.split(',')) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (ok && number > 0)
+            result.append(number);
+    }
+    return result.isEmpty() ? fallback : result;
+}
+
+// The offscreen platform warns at every pop-up that it grabs nothing: those warnings
+// are dropped, every other message goes on as before.
+inline void silenceGrabWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.startsWith(QLatin1String("This plugin does not support")))
+                return;
+            previous(type, context, message);
+        });
+}
 
 } // namespace bench
