@@ -5,7 +5,7 @@ set -euo pipefail
 
 # Debian packages. Add new build or test dependencies here.
 PACKAGES=(
-  g++ cmake make
+  g++ cmake make ninja-build
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev
   qt6-translations-l10n
   libqt6svg6
