@@ -5,17 +5,9 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace varnel {
-
-namespace {
-
-int lowestBit(int i)
-{
-    return i & -i;
-}
-
-} // namespace
 
 ListedItems::ListedItems(QAbstractItemModel *model, const QModelIndex &root, int column, int count,
                          QObject *parent)
@@ -60,21 +52,21 @@ int ListedItems::rowOf(int listed, const QAbstractItemModel *model, const QModel
     if (listed < 0 || size_t(listed) >= _rank.size())
         return -1;
     const int item = 2 * _rank[size_t(listed)] + 1;
-    return _slots[size_t(item)] ? prefix(item) : -1;
+    return _slots.sizeOf(item) ? _slots.startOf(item) : -1;
 }
 
 void ListedItems::inserted(int first, int count)
 {
     // New rows join the other rows in front of the item at `first`, or those after
     // the last one.
-    const int slot = first >= rows() ? int(_slots.size()) - 1 : slotAt(first);
-    add(slot % 2 ? slot - 1 : slot, count);
+    const int slot = first >= _slots.total() ? _slots.count() - 1 : _slots.rangeAt(first);
+    _slots.add(slot % 2 ? slot - 1 : slot, count);
 }
 
 void ListedItems::removed(int first, int last)
 {
-    for (int row = std::min(last, rows() - 1); row >= first; --row)
-        add(slotAt(row), -1);
+    for (int row = std::min(last, _slots.total() - 1); row >= first; --row)
+        _slots.add(_slots.rangeAt(row), -1);
 }
 
 void ListedItems::moved(bool fromHere, int first, int last, bool toHere, int at)
@@ -104,7 +96,7 @@ void ListedItems::moved(bool fromHere, int first, int last, bool toHere, int at)
         else if (at < first && row >= at && row < first)
             row += count;
     }
-    placeAt(present, rows());
+    placeAt(present, _slots.total());
 }
 
 void ListedItems::holdPlaces()
@@ -138,51 +130,12 @@ void ListedItems::reset()
     placeAt(std::vector<int>(_rank.size(), -1), _model ? _model->rowCount(_root) : 0);
 }
 
-int ListedItems::rows() const
-{
-    return prefix(int(_slots.size()));
-}
-
-int ListedItems::slotAt(int row) const
-{
-    // The last slot whose rows start at or above `row`: the one holding it.
-    const int n = int(_slots.size());
-    int step = 1;
-    while (step * 2 <= n)
-        step *= 2;
-    int slot = 0;
-    int rest = row;
-    for (; step > 0; step /= 2) {
-        const int next = slot + step;
-        if (next <= n && _tree[size_t(next)] <= rest) {
-            slot = next;
-            rest -= _tree[size_t(next)];
-        }
-    }
-    return std::min(slot, n - 1);
-}
-
-int ListedItems::prefix(int count) const
-{
-    int sum = 0;
-    for (int i = count; i > 0; i -= lowestBit(i))
-        sum += _tree[size_t(i)];
-    return sum;
-}
-
-void ListedItems::add(int slot, int delta)
-{
-    _slots[size_t(slot)] += delta;
-    for (int i = slot + 1; i <= int(_slots.size()); i += lowestBit(i))
-        _tree[size_t(i)] += delta;
-}
-
 std::vector<int> ListedItems::presentRows() const
 {
     std::vector<int> present(_rank.size());
     for (size_t i = 0; i < _rank.size(); ++i) {
         const int item = 2 * _rank[i] + 1;
-        present[i] = _slots[size_t(item)] ? prefix(item) : -1;
+        present[i] = _slots.sizeOf(item) ? _slots.startOf(item) : -1;
     }
     return present;
 }
@@ -197,7 +150,7 @@ void ListedItems::placeAt(const std::vector<int> &rows, int total)
         = [&rows](int i) { return rows[size_t(i)] < 0 ? std::numeric_limits<int>::max() : rows[size_t(i)]; };
     std::stable_sort(order.begin(), order.end(), [&key](int a, int b) { return key(a) < key(b); });
 
-    _slots.assign(2 * n + 1, 0);
+    std::vector<int> sizes(2 * n + 1, 0);
     int previous = -1;
     for (size_t rank = 0; rank < n; ++rank) {
         const int i = order[rank];
@@ -205,20 +158,12 @@ void ListedItems::placeAt(const std::vector<int> &rows, int total)
         _rank[size_t(i)] = int(rank);
         if (row <= previous)
             continue; // gone
-        _slots[2 * rank] = row - previous - 1;
-        _slots[2 * rank + 1] = 1;
+        sizes[2 * rank] = row - previous - 1;
+        sizes[2 * rank + 1] = 1;
         previous = row;
     }
-    _slots[2 * n] += std::max(total - previous - 1, 0);
-
-    const int size = int(_slots.size());
-    _tree.assign(size_t(size) + 1, 0);
-    for (int i = 1; i <= size; ++i) {
-        _tree[size_t(i)] += _slots[size_t(i) - 1];
-        const int parent = i + lowestBit(i);
-        if (parent <= size)
-            _tree[size_t(parent)] += _tree[size_t(i)];
-    }
+    sizes[2 * n] += std::max(total - previous - 1, 0);
+    _slots.assign(std::move(sizes));
 }
 
 } // namespace varnel

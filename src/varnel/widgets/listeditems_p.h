@@ -4,6 +4,8 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include "varnel/widgets/sizetree_p.h"
+
 #include <vector>
 
 class QAbstractItemModel;
@@ -31,7 +33,7 @@ private:
     // The listed items in their present order, each with the rows of other items in
     // front of it. Slot 2r counts the other rows in front of the listed item of rank
     // r (slot 2n: those after the last), slot 2r + 1 is 1 while that item is there.
-    // A Fenwick tree over the slots gives an item's row and the slot a row is in.
+    // Their running sums give an item's row and the slot a row is in.
     void inserted(int first, int count);
     void removed(int first, int last);
     void moved(bool fromHere, int first, int last, bool toHere, int at);
@@ -39,10 +41,6 @@ private:
     void takePlaces();
     void reset();
 
-    int rows() const;
-    int slotAt(int row) const;
-    int prefix(int count) const;
-    void add(int slot, int delta);
     std::vector<int> presentRows() const;
     void placeAt(const std::vector<int> &rows, int total);
 
@@ -51,8 +49,7 @@ private:
     bool _rootValid;
     int _column;
     std::vector<int> _rank;
-    std::vector<int> _slots;
-    std::vector<int> _tree;
+    SizeTree _slots;
     // Persistent indexes made for the length of one layout change only.
     std::vector<QPersistentModelIndex> _held;
 };

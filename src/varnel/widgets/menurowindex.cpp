@@ -20,11 +20,6 @@ const QObject *keyOfRow(const QListWidgetItem *item)
     return item->data(MenuItemRole::Action).value<QObject *>();
 }
 
-int lowestBit(int i)
-{
-    return i & -i;
-}
-
 } // namespace
 
 MenuRowIndex::MenuRowIndex(QListWidget *list)
@@ -59,7 +54,7 @@ int MenuRowIndex::separatorRow(const QString &name) const
 {
     int first = -1;
     for (auto it = _named.constFind(name); it != _named.cend() && it.key() == name; ++it) {
-        const int row = firstRowOf(_partOf.value(it.value()));
+        const int row = _sizes.startOf(_partOf.value(it.value()));
         if (first < 0 || row < first)
             first = row;
     }
@@ -68,13 +63,13 @@ int MenuRowIndex::separatorRow(const QString &name) const
 
 int MenuRowIndex::nextSeparatorRow(int row) const
 {
-    const int rows = firstRowOf(parts());
+    const int rows = _sizes.startOf(parts());
     if (parts() == 1 || row >= rows)
         return rows;
     if (row < 0)
-        return firstRowOf(1);
-    const int part = partAt(row);
-    return part + 1 < parts() ? firstRowOf(part + 1) : rows;
+        return _sizes.startOf(1);
+    const int part = _sizes.rangeAt(row);
+    return part + 1 < parts() ? _sizes.startOf(part + 1) : rows;
 }
 
 QStringList MenuRowIndex::separatorNames() const
@@ -93,13 +88,12 @@ QList<QListWidgetItem *> MenuRowIndex::rowsOf(const QObject *key) const
 
 void MenuRowIndex::rebuild()
 {
-    _sizes.assign(1, 0);
+    _sizes.assign({0});
     _separators.clear();
     _partOf.clear();
     _named.clear();
     _rowsByKey.clear();
     _keyOf.clear();
-    rebuildTree();
     if (!_list)
         return;
     for (int row = 0; row < _list->count(); ++row) {
@@ -155,8 +149,8 @@ void MenuRowIndex::dataChanged(int first, int last, const QList<int> &roles)
         }
         if (!kind)
             continue;
-        const int part = partAt(row);
-        const bool wasSeparator = part > 0 && firstRowOf(part) == row;
+        const int part = _sizes.rangeAt(row);
+        const bool wasSeparator = part > 0 && _sizes.startOf(part) == row;
         if (wasSeparator != isSeparatorRow(item)) {
             countRemoved(row);
             countInserted(row, item);
@@ -172,30 +166,30 @@ void MenuRowIndex::dataChanged(int first, int last, const QList<int> &roles)
 void MenuRowIndex::countInserted(int row, QListWidgetItem *item)
 {
     // A row joins the part of the row above it.
-    const int part = row == 0 ? 0 : partAt(row - 1);
+    const int part = row == 0 ? 0 : _sizes.rangeAt(row - 1);
     if (!isSeparatorRow(item)) {
-        grow(part, 1);
+        _sizes.add(part, 1);
         return;
     }
     // A separator row heads a new part, taking the rows of its part that follow it.
-    const int moved = firstRowOf(part) + _sizes[size_t(part)] - row;
+    const int moved = _sizes.startOf(part) + _sizes.sizeOf(part) - row;
     if (moved > 0)
-        grow(part, -moved);
+        _sizes.add(part, -moved);
     insertPart(part + 1, {item, item->text()}, moved + 1);
 }
 
 void MenuRowIndex::countRemoved(int row)
 {
-    const int part = partAt(row);
-    if (part > 0 && firstRowOf(part) == row) {
+    const int part = _sizes.rangeAt(row);
+    if (part > 0 && _sizes.startOf(part) == row) {
         // A separator row that goes leaves its rows to the part above.
-        const int rest = _sizes[size_t(part)] - 1;
+        const int rest = _sizes.sizeOf(part) - 1;
         removePart(part);
         if (rest > 0)
-            grow(part - 1, rest);
+            _sizes.add(part - 1, rest);
         return;
     }
-    grow(part, -1);
+    _sizes.add(part, -1);
 }
 
 void MenuRowIndex::track(QListWidgetItem *item)
@@ -215,54 +209,15 @@ void MenuRowIndex::untrack(QListWidgetItem *item)
     _keyOf.erase(it);
 }
 
-int MenuRowIndex::firstRowOf(int part) const
-{
-    int row = 0;
-    for (int i = part; i > 0; i -= lowestBit(i))
-        row += _tree[size_t(i)];
-    return row;
-}
-
-int MenuRowIndex::partAt(int row) const
-{
-    // The last part whose first row is at or above `row`.
-    const int n = parts();
-    int step = 1;
-    while (step * 2 <= n)
-        step *= 2;
-    int part = 0;
-    int rest = row;
-    for (; step > 0; step /= 2) {
-        const int next = part + step;
-        if (next <= n && _tree[size_t(next)] <= rest) {
-            part = next;
-            rest -= _tree[size_t(next)];
-        }
-    }
-    return std::min(part, n - 1);
-}
-
-void MenuRowIndex::grow(int part, int delta)
-{
-    _sizes[size_t(part)] += delta;
-    for (int i = part + 1; i <= parts(); i += lowestBit(i))
-        _tree[size_t(i)] += delta;
-}
-
 void MenuRowIndex::insertPart(int part, const Separator &separator, int size)
 {
-    if (part == parts()) {
-        // Appended, as a new last section is: only the new node of the tree is made.
-        const int i = part + 1;
-        const int node = size + firstRowOf(i - 1) - firstRowOf(i - lowestBit(i));
-        _sizes.push_back(size);
-        _tree.push_back(node);
+    _sizes.insert(part, size);
+    if (part == parts() - 1) {
+        // Appended, as a new last section is.
         _separators.append(separator);
         _partOf.insert(separator.row, part);
     } else {
-        _sizes.insert(_sizes.begin() + part, size);
         _separators.insert(part - 1, separator);
-        rebuildTree();
         for (int k = part; k < parts(); ++k)
             _partOf.insert(_separators.at(k - 1).row, k);
     }
@@ -274,30 +229,10 @@ void MenuRowIndex::removePart(int part)
     const Separator separator = _separators.at(part - 1);
     _named.remove(separator.name, separator.row);
     _partOf.remove(separator.row);
-    if (part == parts() - 1) {
-        // The last: no node of the tree below it counts it.
-        _sizes.pop_back();
-        _tree.pop_back();
-        _separators.removeLast();
-        return;
-    }
-    _sizes.erase(_sizes.begin() + part);
+    _sizes.erase(part);
     _separators.removeAt(part - 1);
-    rebuildTree();
     for (int k = part; k < parts(); ++k)
         _partOf.insert(_separators.at(k - 1).row, k);
-}
-
-void MenuRowIndex::rebuildTree()
-{
-    const int n = parts();
-    _tree.assign(size_t(n) + 1, 0);
-    for (int i = 1; i <= n; ++i) {
-        _tree[size_t(i)] += _sizes[size_t(i) - 1];
-        const int parent = i + lowestBit(i);
-        if (parent <= n)
-            _tree[size_t(parent)] += _tree[size_t(i)];
-    }
 }
 
 } // namespace varnel

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include "varnel/widgets/sizetree_p.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -57,18 +57,13 @@ private:
     void track(QListWidgetItem *item);
     void untrack(QListWidgetItem *item);
 
-    int parts() const { return int(_sizes.size()); }
-    int firstRowOf(int part) const;
-    int partAt(int row) const;
-    void grow(int part, int delta);
+    int parts() const { return _sizes.count(); }
     void insertPart(int part, const Separator &separator, int size);
     void removePart(int part);
-    void rebuildTree();
 
     QPointer<QListWidget> _list;
-    // Part sizes (part 0 first) and their Fenwick tree, 1-based.
-    std::vector<int> _sizes;
-    std::vector<int> _tree;
+    // Part sizes, part 0 first.
+    SizeTree _sizes;
     // The separator heading each part from 1 on: _separators[k - 1] heads part k.
     QList<Separator> _separators;
     QHash<const QListWidgetItem *, int> _partOf;
