@@ -413,6 +413,8 @@ private:
     void _applyTabStopDistance();
     void _releaseExtensions();
     bool _dropMovedText(QDropEvent *e);
+    /// Takes an input method's composition out of the caret's row, text untouched.
+    void _dropPreedit();
     void _onCaretMoved();
     /// Puts the caret where it stands, selection kept, so that Up and Down go from
     /// there; the view stays where it is.

@@ -103,6 +103,9 @@ void QScrivane::changeEvent(QEvent *e)
             return;
     }
     QPlainTextEdit::changeEvent(e);
+    // A composition under way ends with the editing: a read-only editor shows none.
+    if (e->type() == QEvent::ReadOnlyChange && isReadOnly())
+        _dropPreedit();
     if (e->type() == QEvent::ParentChange) {
         _followFontParent();
         _resolveFontAsUnstyled();

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -82,6 +84,14 @@ void QScrivane::replaceTextAll(const QString &pattern, const QString &text, bool
 
 void QScrivane::inputMethodEvent(QInputMethodEvent *e)
 {
+    // A read-only editor takes no text from an input method, as it takes no typed
+    // key: Qt's handler would insert the commit, and a new composition would remove
+    // the selection first.
+    if (isReadOnly()) {
+        _dropPreedit();
+        e->ignore();
+        return;
+    }
     // Text that an input method replaces around the caret lies outside the selection
     // and the caret: the document compares and announces what changed.
     if (e->replacementLength() > 0 || (e->replacementStart() != 0 && !e->commitString().isEmpty())) {
@@ -108,6 +118,27 @@ void QScrivane::inputMethodEvent(QInputMethodEvent *e)
                                  positions.startPoint, positions.endPoint, newEndPoint, removedText,
                                  addedText);
     detail::runGuarded("announcing input-method text", [&] { Q_EMIT document()->textEditChanged(change); });
+}
+
+void QScrivane::_dropPreedit()
+{
+    // A composition begun before the editor became read-only would otherwise stay
+    // drawn in the text for good. Only the layout holds it: the text is untouched.
+    const QTextBlock block = textCursor().block();
+    QTextLayout *layout = block.layout();
+    if (!layout || layout->preeditAreaText().isEmpty())
+        return;
+    const int preStart = layout->preeditAreaPosition();
+    const int preEnd = preStart + int(layout->preeditAreaText().size());
+    QList<QTextLayout::FormatRange> kept = layout->formats();
+    // The input method's formats go with its text; the highlighter's stay.
+    kept.removeIf([=](const QTextLayout::FormatRange &range) {
+        return preStart <= range.start && range.start < preEnd;
+    });
+    layout->setPreeditArea(-1, QString());
+    layout->setFormats(kept);
+    document()->markContentsDirty(block.position(), block.length());
+    updateMicroFocus();
 }
 
 QVariant QScrivane::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -326,6 +327,17 @@ private Q_SLOTS:
         QCOMPARE(viewer->toBasePlainText(), QStringLiteral("base"));
         QTest::keyClicks(viewer->_targetScrivane, QStringLiteral("xy"));
         QCOMPARE(viewer->toTargetPlainText(), QStringLiteral("xytarget"));
+        // Nor does an input method's commit change the base it compares against.
+        QScrivane *base = viewer->_baseScrivane;
+        base->setTextCursor(base->textCursor(2));
+        QInputMethodEvent composing(QStringLiteral("nihao"), {});
+        QCoreApplication::sendEvent(base, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你好"));
+        QCoreApplication::sendEvent(base, &commit);
+        QCOMPARE(viewer->toBasePlainText(), QStringLiteral("base"));
+        QVERIFY(!base->document()->isModified());
+        QCOMPARE(base->document()->availableUndoSteps(), 0);
         QCOMPARE(viewer->_baseScrivane->_scrollDelegate->verticalEdge(), Qt::LeftEdge);
         QCOMPARE(viewer->_baseScrivane->_scrollDelegate->horizontalEdge(), Qt::BottomEdge);
         QCOMPARE(viewer->_targetScrivane->_scrollDelegate->verticalEdge(), Qt::RightEdge);

@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace varnel;
 using scrivanetesting::editorWith;
@@ -564,6 +566,63 @@ private Q_SLOTS:
         QCOMPARE(mirror.changes.size(), 2);
         QCOMPARE(mirror.triple(1), (QList<int> {0, 0, 1}));
         QCOMPARE(mirror.text, editor->document()->rawPlainText());
+    }
+
+    // A read-only editor refuses an input method's text as it refuses typed keys:
+    // no composition is shown and nothing is inserted, the selection included.
+    void inputMethod_readOnlyTakesNothing_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("composingBefore"); // began while the editor was editable
+        QTest::addColumn<int>("replaceFrom");
+        QTest::addColumn<int>("replaceLength");
+
+        QTest::newRow("composed, then committed at the caret") << 2 << 2 << false << 0 << 0;
+        QTest::newRow("over a selection") << 1 << 6 << false << 0 << 0;
+        QTest::newRow("replacing before the caret") << 4 << 4 << false << -2 << 2;
+        QTest::newRow("composition begun while editable") << 2 << 2 << true << 0 << 0;
+    }
+
+    void inputMethod_readOnlyTakesNothing()
+    {
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(bool, composingBefore);
+        QFETCH(int, replaceFrom);
+        QFETCH(int, replaceLength);
+
+        auto editor = editorWith(QStringLiteral("line one\nline two"));
+        sendInputMethod(editor.get(), QString(), QStringLiteral("#")); // modified, one undo step
+        QCOMPARE(editor->toPlainText(), QStringLiteral("#line one\nline two"));
+        editor->setTextCursor(editor->textCursor(anchor, position));
+        const QString before = editor->toPlainText();
+        const int undoSteps = editor->document()->availableUndoSteps();
+        const bool modified = editor->document()->isModified();
+        if (composingBefore)
+            sendInputMethod(editor.get(), QStringLiteral("ni"), QString());
+        const auto preedit = [&] { return editor->textCursor().block().layout()->preeditAreaText(); };
+        Mirror mirror(editor.get());
+        editor->setReadOnly(true);
+        QCOMPARE(preedit(), QString());
+
+        sendInputMethod(editor.get(), QStringLiteral("nihao"), QString());
+        QCOMPARE(preedit(), QString());
+        sendInputMethod(editor.get(), QString(), QStringLiteral("你好"), replaceFrom, replaceLength);
+        QCOMPARE(preedit(), QString());
+        QCOMPARE(editor->toPlainText(), before);
+        QCOMPARE(editor->document()->isModified(), modified);
+        QCOMPARE(editor->document()->availableUndoSteps(), undoSteps);
+        QCOMPARE(editor->document()->availableRedoSteps(), 0);
+        QVERIFY(mirror.changes.isEmpty());
+        QCOMPARE(editor->textCursor().anchor(), anchor);
+        QCOMPARE(editor->textCursor().position(), position);
+
+        // Made editable again, it takes the input method's text as before.
+        editor->setReadOnly(false);
+        sendInputMethod(editor.get(), QString(), QStringLiteral("你"));
+        QCOMPARE(editor->toPlainText().count(u'你'), 1);
+        QCOMPARE(mirror.changes.size(), 1);
     }
 };
 
