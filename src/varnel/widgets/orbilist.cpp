@@ -57,12 +57,18 @@ const MenuActionListWidget *menuList(const QStyleOptionViewItem &option)
     return qobject_cast<const MenuActionListWidget *>(option.widget);
 }
 
-QRect availableGeometryUnderCursor()
+// The screen that shows a menu placed at pos: the one at pos, so that a menu opened
+// from the keyboard (a line edit's completions, a button's menu) opens beside its
+// widget wherever the pointer rests; where pos lies on no screen, or before the menu
+// has a place, the one under the cursor; then the primary screen.
+QScreen *menuScreen(const std::optional<QPoint> &pos)
 {
-    QScreen *screen = QApplication::screenAt(QCursor::pos());
+    QScreen *screen = pos ? QApplication::screenAt(*pos) : nullptr;
+    if (!screen)
+        screen = QApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen;
 }
 
 } // namespace
@@ -373,9 +379,10 @@ void MenuActionListWidget::adjustSize()
     }
     height += qint64(spacing()) * (rows - 1);
 
-    // With no screen under the cursor the primary screen limits the size; with no
-    // screen at all nothing does.
-    const QRect available = availableGeometryUnderCursor();
+    // The screen the menu is placed on limits the size; with no screen at all nothing
+    // does.
+    const QScreen *screen = menuScreen(_placedAt);
+    const QRect available = screen ? screen->availableGeometry() : QRect();
     const qint64 maxWidth = available.isValid() ? available.width() - 100 : std::numeric_limits<int>::max();
     const qint64 maxHeight = available.isValid() ? available.height() - 100 : std::numeric_limits<int>::max();
 
@@ -1019,8 +1026,10 @@ void QOrbilist::show(const QPoint &pos)
         const QScopedValueRollback<bool> showing(_showing, true);
         Q_EMIT aboutToShow();
     }
-    // Measured in the fonts and margins the style gives it once shown, as Qt's menus are.
+    // Measured in the fonts and margins the style gives it once shown, as Qt's menus are,
+    // and within the screen it is placed on.
     ensurePolished();
+    _view->_placedAt = pos;
     _prepareMenu();
     // Placed at the size just prepared, so that it stays on the screen, and before it
     // shows: a window system that places a pop-up once, when it maps it (Wayland),
@@ -1047,13 +1056,8 @@ void QOrbilist::popup(const QPoint &pos)
 QPoint QOrbilist::adjustPosition(const QPoint &pos) const
 {
     const QMargins m = layout()->contentsMargins();
-    // The screen under the cursor; without one, the screen at the requested place,
-    // then the primary screen, rather than a made-up area at the desktop's origin.
-    QScreen *screen = QApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QApplication::screenAt(pos);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    // Without any screen, the list's own size at the desktop's origin.
+    const QScreen *screen = menuScreen(pos);
     const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
     const QSize size = layout()->sizeHint();
     const int w = size.width();

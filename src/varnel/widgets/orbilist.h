@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPair>
 #include <QPersistentModelIndex>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -18,6 +19,7 @@
 #include <QStyledItemDelegate>
 
 #include <memory>
+#include <optional>
 
 class QMenuBar;
 class QTimer;
@@ -116,9 +118,10 @@ public:
     /// Public here: the menu places and sizes its rows from them.
     using QListWidget::viewportMargins;
 
-    /// Fixes the list's size from its rows, the row limit, the screen under the mouse
-    /// cursor and the margins. Shadows QWidget::adjustSize(); the result becomes the
-    /// minimum the next call starts from.
+    /// Fixes the list's size from its rows, the row limit, the screen the menu was
+    /// last placed on (the one under the mouse cursor before it was ever shown) and
+    /// the margins. Shadows QWidget::adjustSize(); the result becomes the minimum the
+    /// next call starts from.
     void adjustSize();
 
     /// Gives every row without an item widget the new height (separator rows the
@@ -160,6 +163,8 @@ private:
     int _itemHeight;
     int _separatorHeight;
     qint64 _maxVisibleItems;
+    /// Where the menu was last asked to show its list, whose screen limits its size.
+    std::optional<QPoint> _placedAt;
     QColor _separatorColor;
     QColor _shortcutTextColorEnabled;
     QColor _shortcutTextColorDisabled;
@@ -231,9 +236,9 @@ public:
 
     /// Emits aboutToShow(), prepares the rows and shows the menu with its list's
     /// top-left corner at the global position `pos`, held inside the available area
-    /// of the screen under the mouse cursor at the size just prepared. Never blocks:
-    /// a choice reaches the caller through the action's own signals. exec and popup
-    /// are other names for it.
+    /// of the screen at `pos` (the one under the mouse cursor where `pos` lies on
+    /// none) at the size just prepared. Never blocks: a choice reaches the caller
+    /// through the action's own signals. exec and popup are other names for it.
     void show(const QPoint &pos);
     void exec(const QPoint &pos);
     void popup(const QPoint &pos);

@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -316,7 +318,14 @@ void QToolTipFilter::showToolTip()
                            QPoint(clampToInt(qint64(topLeft.x()) + owner->width() - 1),
                                   clampToInt(qint64(topLeft.y()) + owner->height() - 1)));
     QPoint pos = placement(widgetRect, _toolTip->size(), _position, TIP_GAP);
-    if (const QScreen *screen = owner->screen()) {
+    // The screen that shows the widget (or the part of it under the pointer), not the
+    // one that holds the middle of its window: a window may span two screens.
+    const QScreen *screen = QGuiApplication::screenAt(widgetRect.center());
+    if (!screen && widgetRect.contains(QCursor::pos()))
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = owner->screen();
+    if (screen) {
         const QRect area = screen->availableGeometry();
         pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - _toolTip->width())));
         pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - _toolTip->height())));

@@ -1,13 +1,18 @@
 #include "varnel/widgets/scrivane/extensions/completerextension.h"
 
+#include "varnel/clamp_p.h"
 #include "varnel/gui/textdocument.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 #include "varnel/widgets/scrivane/scrivane_p.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace varnel {
 
@@ -65,6 +70,36 @@ bool isModifierAlone(const QKeyEvent *event)
     default:
         return false;
     }
+}
+
+// Where the list of the given size goes beside the caret's line (line, global):
+// below it where it fits, else above it, else on the side with more room, cut to
+// that room. Below, its top edge lies on the line's last pixel row; above, its
+// bottom edge lies right above the line. Its left edge lies the list's margin left
+// of the line's start, moved as far as needed to keep it within the area. Without
+// an area it goes below, where it is.
+QRect besideTheLine(const QRect &line, QSize size, const QRect &area)
+{
+    // In 64 bits: an editor's window may stand anywhere, near the ends of the int
+    // range too.
+    const qint64 x = qint64(line.left()) - Q_MARGIN_MEDIUM;
+    const qint64 below = line.bottom();
+    if (!area.isValid())
+        return QRect(QPoint(clampToInt(x), clampToInt(below)), size);
+    size = size.boundedTo(area.size());
+    const qint64 roomBelow = qint64(area.bottom()) + 1 - below;
+    const qint64 roomAbove = qint64(line.top()) - area.top();
+    qint64 height = size.height();
+    const bool above = height > roomBelow && (height <= roomAbove || roomAbove > roomBelow);
+    if (height > (above ? roomAbove : roomBelow))
+        height = std::max<qint64>(above ? roomAbove : roomBelow, 1);
+    size.setHeight(int(height));
+    qint64 y = above ? qint64(line.top()) - height : below;
+    // A line off the area (an editor's window partly off the screen) leaves the list
+    // at the area's edge, still clear of the line.
+    y = std::clamp<qint64>(y, area.top(), qint64(area.bottom()) + 1 - height);
+    const qint64 left = std::clamp<qint64>(x, area.left(), qint64(area.right()) + 1 - size.width());
+    return QRect(QPoint(clampToInt(left), clampToInt(y)), size);
 }
 
 } // namespace
@@ -134,9 +169,27 @@ void CompleterExtension::showItems(const QList<QCodeCompletionItemPtr> &items)
     // the request.
     const int anchor = _requestAtPosition - qcharCount(_popover->filterWord());
     const QRect rect = editor->cursorRect(editor->textCursor(anchor));
-    const QPoint globalPos = editor->viewport()->mapToGlobal(rect.bottomLeft()) - QPoint(Q_MARGIN_MEDIUM, 0);
+    const QRect line(editor->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    // The size it shows at: the one the user last gave it by its edges, else the one
+    // it had before a screen too small cut it, else the one its layout gives it, laid
+    // out now so that it is placed at that size before it first shows.
+    if (!_popover->testAttribute(Qt::WA_Resized))
+        _popover->adjustSize();
+    QSize size = _popover->size();
+    if (size == _placedSize)
+        size = _wantedSize;
+    // The screen that shows the caret, not the one that holds the middle of the
+    // editor's window: a window may span two screens.
+    QScreen *screen = QGuiApplication::screenAt(QPoint(line.left(), line.top() + line.height() / 2));
+    if (!screen)
+        screen = editor->screen();
+    const QRect geometry = besideTheLine(line, size, screen ? screen->availableGeometry() : QRect());
+    _wantedSize = size;
+    _placedSize = geometry.size();
     // Placed before it shows, so that it never flashes at its last place.
-    _popover->move(globalPos);
+    if (_popover->size() != geometry.size())
+        _popover->resize(geometry.size());
+    _popover->move(geometry.topLeft());
     _popover->show();
     _popover->selectNext();
 }

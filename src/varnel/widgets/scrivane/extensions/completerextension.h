@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -18,7 +19,9 @@ namespace varnel {
 
 /// Code completion in the editor: asks the host for proposals as the user types,
 /// shows them below the word being typed, narrows and re-ranks them as typing goes
-/// on, and replaces the word at the caret with the one the user picks.
+/// on, and replaces the word at the caret with the one the user picks. The list
+/// opens above the word's line where the screen that shows the caret has no room for
+/// it below, and is held within that screen sideways; it never covers the line.
 ///
 /// After each key that types a character, with part of a word left of the caret (by
 /// the language features' wordPattern) or a trigger character
@@ -111,6 +114,11 @@ public:
     /// changes itself, and while a commit puts its label in.
     bool _inKeyPress = false;
     bool _committing = false;
+    /// The pop-over's size as last placed, and the size it was to have then: while
+    /// it keeps the first, the second is the size it is to have (a screen too small
+    /// for it cut it, the user did not resize it since).
+    QSize _placedSize;
+    QSize _wantedSize;
 
 private:
     struct WordMatch

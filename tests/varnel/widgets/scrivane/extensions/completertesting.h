@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QList>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +80,47 @@ inline std::unique_ptr<QScrivane> completerEditor(const QString &text = QStringL
     if (!QTest::qWaitForWindowExposed(editor.get(), testlimits::waitMs))
         return nullptr;
     return editor;
+}
+
+/// Moves window so that its frame's top-left corner is at topLeft; false when the
+/// window system leaves it elsewhere.
+inline bool moveFrame(QWidget *window, const QPoint &topLeft)
+{
+    window->move(topLeft);
+    return QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == topLeft; }, testlimits::waitMs);
+}
+
+/// Gives the editor a last line of blanks, wider than its view, after lines enough
+/// to fill the view when `belowOthers` holds, and puts the caret in it at the first
+/// blank whose left edge lies at or right of x (global), with that line scrolled to
+/// the bottom of the view; false when no blank lies there.
+inline bool caretInBlanks(QScrivane &editor, bool belowOthers, int x)
+{
+    const QString lines = belowOthers ? QStringLiteral("line\n").repeated(100) : QString();
+    editor.setPlainText(lines + QString(400, u' '));
+    const int lineStart = int(lines.size());
+    const int left = editor.viewport()->mapFromGlobal(QPoint(x, 0)).x();
+    for (int column = 0; column < 400; ++column) {
+        if (editor.cursorRect(editor.textCursor(lineStart + column)).left() >= left) {
+            editor.setTextCursor(editor.textCursor(lineStart + column));
+            QScrollBar *bar = editor.verticalScrollBar();
+            for (int value = bar->minimum(); value < bar->maximum(); ++value) {
+                bar->setValue(value);
+                if (editor.cursorRect().bottom() < editor.viewport()->height())
+                    break;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Where the caret at position stands, as a rectangle on the screen as tall as its
+/// line.
+inline QRect lineOnScreen(const QScrivane &editor, int position)
+{
+    const QRect rect = editor.cursorRect(editor.textCursor(position));
+    return QRect(editor.viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
 inline CompleterExtension *completerOf(const QScrivane &editor)

@@ -479,6 +479,110 @@ private Q_SLOTS:
         QCOMPARE(popover->geometry().topLeft(), popover->pos());
     }
 
+    void placement_atTheScreensEdges_data()
+    {
+        QTest::addColumn<bool>("bottom");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("bottom edge") << true << false;
+        QTest::newRow("right edge") << false << true;
+        QTest::newRow("bottom-right corner") << true << true;
+    }
+
+    // A window that reaches the screen's edges, the caret on its view's last line (as
+    // when typing at the end of a file in a maximized window) or near its right end:
+    // the list lies wholly on the screen, above the word's line where there is no
+    // room below it, never over the line, at the size it shows at.
+    void placement_atTheScreensEdges()
+    {
+        QFETCH(bool, bottom);
+        QFETCH(bool, right);
+        auto editor = completerEditor();
+        QVERIFY(editor);
+        const QRect area = editor->screen()->availableGeometry();
+        const QRect frame = editor->frameGeometry();
+        QVERIFY(moveFrame(editor.get(),
+                          QPoint(right ? area.right() + 1 - frame.width() : frame.left(),
+                                 bottom ? area.bottom() + 1 - frame.height() : frame.top())));
+        const QRect viewport(editor->viewport()->mapToGlobal(QPoint(0, 0)), editor->viewport()->size());
+        const int advance = editor->fontMetrics().horizontalAdvance(u'm');
+        QVERIFY(caretInBlanks(*editor, bottom, right ? viewport.right() - 6 * advance : viewport.left()));
+        const int wordStart = editor->textCursor().position();
+        const QRect line = lineOnScreen(*editor, wordStart);
+        if (bottom)
+            QVERIFY(line.bottom() > viewport.bottom() - line.height());
+        Host host(editor.get(), Host::AtOnce);
+        QVERIFY(type(*editor, QStringLiteral("fo")));
+        CompleterPopover *popover = popoverOf(*editor);
+        QVERIFY(popover->isVisible());
+        QCOMPARE(lineOnScreen(*editor, wordStart), line);
+
+        const QRect placed = popover->geometry();
+        QVERIFY2(area.contains(placed),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        if (bottom)
+            QCOMPARE(placed.bottom(), line.top() - 1);
+        else
+            QCOMPARE(placed.top(), line.bottom());
+        if (right)
+            QCOMPARE(placed.right(), area.right());
+        else
+            QCOMPARE(placed.left(), line.left() - Q_MARGIN_MEDIUM);
+        // The size it was placed at is the one Qt lays such a list out at.
+        CompleterPopover laidOut;
+        laidOut.setFont(popover->font());
+        laidOut.show();
+        QCOMPARE(placed.size(), laidOut.size());
+    }
+
+    // A size the user gave the list by its edges stays; where the screen has no room
+    // for it on either side of the line, the list is cut to the larger room for that
+    // showing and takes the user's size again where it fits.
+    void placement_keepsTheUsersSize()
+    {
+        auto editor = completerEditor(QStringLiteral("|"));
+        QVERIFY(editor);
+        Host host(editor.get(), Host::AtOnce);
+        CompleterPopover *popover = popoverOf(*editor);
+        const QRect area = editor->screen()->availableGeometry();
+        editor->resize(400, 3 * editor->fontMetrics().height());
+        QVERIFY(moveFrame(editor.get(), QPoint(area.left() + 50, area.center().y())));
+        QVERIFY(type(*editor, QStringLiteral("fo")));
+        QVERIFY(popover->isVisible());
+
+        // As a drag of its bottom-right corner leaves it.
+        const QSize users(area.width() / 2, area.height() * 3 / 4);
+        popover->setGeometry(QRect(popover->pos(), users));
+        QVERIFY(type(*editor, QStringLiteral("<Esc><BS>o")));
+        QVERIFY(popover->isVisible());
+        const QRect line = lineOnScreen(*editor, 0);
+        const int roomBelow = area.bottom() - line.bottom() + 1;
+        const int roomAbove = line.top() - area.top();
+        QVERIFY(users.height() > std::max(roomBelow, roomAbove));
+        QVERIFY(area.contains(popover->geometry()));
+        QCOMPARE(popover->width(), users.width());
+        if (roomBelow >= roomAbove) {
+            QCOMPARE(popover->geometry().top(), line.bottom());
+            QCOMPARE(popover->height(), roomBelow);
+        } else {
+            QCOMPARE(popover->geometry().bottom(), line.top() - 1);
+            QCOMPARE(popover->height(), roomAbove);
+        }
+
+        // Room enough below: the user's size again.
+        QVERIFY(type(*editor, QStringLiteral("<Esc>")));
+        QVERIFY(moveFrame(editor.get(), area.topLeft() + QPoint(50, 0)));
+        QVERIFY(type(*editor, QStringLiteral("<BS>o")));
+        QVERIFY(popover->isVisible());
+        QCOMPARE(popover->geometry(),
+                 QRect(lineOnScreen(*editor, 0).bottomLeft() - QPoint(Q_MARGIN_MEDIUM, 0), users));
+    }
+
     void scrolling_closes_data()
     {
         QTest::addColumn<Qt::Orientation>("orientation");
