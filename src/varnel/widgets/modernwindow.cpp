@@ -211,7 +211,9 @@ private:
 
     Qt::Edges _edgesAt(const QPoint &pos) const
     {
-        if (!isFramed(_window) || _window->isMinimized())
+        // Whether the window is on screen, not whether Qt holds it minimized: a window
+        // manager without minimizing leaves a minimized window where it is.
+        if (!isFramed(_window) || !_handle || !_handle->isExposed())
             return {};
         Qt::Edges edges;
         const QRect rect = _window->rect();

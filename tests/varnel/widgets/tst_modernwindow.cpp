@@ -388,6 +388,29 @@ private Q_SLOTS:
         QCOMPARE(handle->cursor().shape(), Qt::IBeamCursor);
     }
 
+    void edgeDrag_resizesAMinimizedWindowLeftOnScreen()
+    {
+        // A window manager without minimizing (a tiling one) leaves the window on screen
+        // while Qt holds it minimized; offscreen does the same. Its edges still resize
+        // it, as the window system's own edges would.
+        if (!movesByItself())
+            QSKIP("The window system resizes the window itself");
+        LabelDialog dialog;
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
+        QWindow *handle = dialog.windowHandle();
+        dialog.showMinimized();
+        QVERIFY(dialog.isMinimized());
+        QVERIFY(handle->isExposed());
+        QTest::mouseMove(handle, QPoint(298, 100));
+        QCOMPARE(handle->cursor().shape(), Qt::SizeHorCursor);
+        dragWindow(handle, QPoint(298, 100), QPoint(338, 100));
+        QCOMPARE(dialog.geometry(), QRect(100, 100, 340, 200));
+        dragWindow(handle, QPoint(150, 1), QPoint(150, 21));
+        QCOMPARE(dialog.geometry(), QRect(100, 120, 340, 180));
+    }
+
     void fixedSize_isNotResized()
     {
         LabelDialog dialog;
