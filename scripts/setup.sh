@@ -11,7 +11,7 @@ PACKAGES=(
   libqt6svg6
   libgl-dev
   fonts-dejavu-core fonts-jetbrains-mono
-  xvfb xauth
+  xvfb xauth libxcb1-dev
 )
 
 missing=()

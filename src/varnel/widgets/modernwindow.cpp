@@ -123,6 +123,45 @@ QString displayedTitle(const QWidget *window)
     return title;
 }
 
+// The frame line along the window's edges, above its contents. The contents reach the
+// edges, in every state of the window: were they kept inside the line, maximizing and
+// restoring the window would change its minimum size, which Qt hands the window manager
+// anew in the window's size hints, and some window managers then keep the maximized
+// size when they restore the window.
+class FrameLine : public QWidget
+{
+public:
+    explicit FrameLine(QWidget *window)
+        : QWidget(window)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
+    }
+
+    // Takes the window's size and shows while the window is framed.
+    void follow()
+    {
+        QWidget *window = parentWidget();
+        const QRect rect = window->rect();
+        setGeometry(rect);
+        // Only the line covers the contents: what lies inside it is painted and
+        // scrolled as if the line were not there.
+        setMask(QRegion(rect) - QRegion(rect.adjusted(FRAME_WIDTH, FRAME_WIDTH, -FRAME_WIDTH, -FRAME_WIDTH)));
+        setVisible(isFramed(window));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(parentWidget()->palette().color(QPalette::Mid), FRAME_WIDTH));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 } // namespace
 
 detail::SystemMoveStarter detail::setSystemMoveStarter(SystemMoveStarter starter)
@@ -140,24 +179,15 @@ public:
         , _window(window)
     {
         _window->setWindowFlag(Qt::FramelessWindowHint, true);
-        _titleBar = new QModernTitleBar(_window);
+        // Before the title bar's: the title bar raises itself when the window shows,
+        // then the frame line goes above it.
         _window->installEventFilter(this);
-        _applyMargins();
+        _titleBar = new QModernTitleBar(_window);
+        _frameLine = new FrameLine(_window);
+        _window->setContentsMargins(0, _titleBar->height(), 0, 0);
     }
 
     QModernTitleBar *titleBar() const { return _titleBar; }
-    QWidget *window() const { return _window; }
-
-    void paintFrame(QPainter *painter) const
-    {
-        if (!isFramed(_window))
-            return;
-        painter->save();
-        painter->setPen(QPen(_window->palette().color(QPalette::Mid), FRAME_WIDTH));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(_window->rect().adjusted(0, 0, -1, -1));
-        painter->restore();
-    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -165,17 +195,22 @@ protected:
         if (watched == _window) {
             switch (event->type()) {
             case QEvent::WinIdChange:
-            case QEvent::Show:
                 _attachHandle();
                 break;
-            case QEvent::WindowStateChange:
-                _applyMargins();
-                _window->update();
+            case QEvent::Show:
+                _attachHandle();
+                if (_frameLine)
+                    _frameLine->raise();
                 break;
-            case QEvent::ContentsRectChange:
-                // Margins that someone else set are theirs from now on.
-                if (_window->contentsMargins() != _margins)
-                    _ownMargins = false;
+            case QEvent::ChildAdded:
+                // Widgets added later go on top: the line stays above them.
+                if (_frameLine && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+                    _frameLine->raise();
+                break;
+            case QEvent::Resize:
+            case QEvent::WindowStateChange:
+                if (_frameLine)
+                    _frameLine->follow();
                 break;
             default:
                 break;
@@ -188,15 +223,6 @@ protected:
     }
 
 private:
-    void _applyMargins()
-    {
-        if (!_ownMargins)
-            return;
-        const int frame = isFramed(_window) ? FRAME_WIDTH : 0;
-        _margins = QMargins(frame, frame + _titleBar->height(), frame, frame);
-        _window->setContentsMargins(_margins);
-    }
-
     void _attachHandle()
     {
         QWindow *handle = _window->windowHandle();
@@ -211,7 +237,9 @@ private:
 
     Qt::Edges _edgesAt(const QPoint &pos) const
     {
-        if (!isFramed(_window) || _window->isMinimized())
+        // Whether the window is on screen, not whether Qt holds it minimized: a window
+        // manager without minimizing leaves a minimized window where it is.
+        if (!isFramed(_window) || !_handle || !_handle->isExposed())
             return {};
         Qt::Edges edges;
         const QRect rect = _window->rect();
@@ -331,9 +359,8 @@ private:
 
     QWidget *_window;
     QModernTitleBar *_titleBar = nullptr;
+    FrameLine *_frameLine = nullptr;
     QPointer<QWindow> _handle;
-    bool _ownMargins = true;
-    QMargins _margins;
     bool _edgeCursor = false;
     bool _resizing = false;
     Qt::Edges _resizeEdges;
@@ -426,9 +453,7 @@ bool QModernTitleBar::isWindowButtonVisible(WindowButton button) const
 
 void QModernTitleBar::_place()
 {
-    // Inside the window's frame line, which shows while the window is not maximized.
-    const int frame = isFramed(_window) ? FRAME_WIDTH : 0;
-    setGeometry(frame, frame, _window->width() - 2 * frame, HEIGHT);
+    setGeometry(0, 0, _window->width(), HEIGHT);
 }
 
 void QModernTitleBar::_updateTitle()
@@ -473,7 +498,6 @@ bool QModernTitleBar::eventFilter(QObject *watched, QEvent *event)
             _updateTitle();
             break;
         case QEvent::WindowStateChange:
-            _place();
             _updateIcons();
             break;
         default:
@@ -572,12 +596,6 @@ bool ModernWindowBase::isWindowButtonVisible(WindowButton button) const
     return titleBar()->isWindowButtonVisible(button);
 }
 
-void ModernWindowBase::paintFrame(QPaintEvent *) const
-{
-    QPainter painter(_frame->window());
-    _frame->paintFrame(&painter);
-}
-
 // --- QModernMainWindow -------------------------------------------------------------
 
 QModernMainWindow::QModernMainWindow(QWidget *parent)
@@ -587,12 +605,6 @@ QModernMainWindow::QModernMainWindow(QWidget *parent)
 
 QModernMainWindow::~QModernMainWindow() = default;
 
-void QModernMainWindow::paintEvent(QPaintEvent *event)
-{
-    QMainWindow::paintEvent(event);
-    paintFrame(event);
-}
-
 // --- QModernDialog -----------------------------------------------------------------
 
 QModernDialog::QModernDialog(QWidget *parent)
@@ -601,11 +613,5 @@ QModernDialog::QModernDialog(QWidget *parent)
 { }
 
 QModernDialog::~QModernDialog() = default;
-
-void QModernDialog::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    paintFrame(event);
-}
 
 } // namespace varnel

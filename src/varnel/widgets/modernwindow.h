@@ -95,17 +95,17 @@ protected:
     ModernWindowBase(const ModernWindowBase &) = delete;
     ModernWindowBase &operator=(const ModernWindowBase &) = delete;
 
-    /// Paints the frame line (none while the window is maximized or full screen).
-    void paintFrame(QPaintEvent *event) const;
-
 private:
     FramelessWindowFrame *_frame = nullptr;
 };
 
 /// A frameless main window with a title bar of its own (titleBar()), resizable at
-/// its edges. Its layout (tool bars, docks, central widget) lies below the title bar
-/// and inside a one-pixel frame line (none while maximized); contents margins keep
-/// that place, and a subclass may replace them.
+/// its edges. Its layout (tool bars, docks, central widget) lies below the title bar,
+/// whose place contents margins keep (a subclass may replace them), and reaches the
+/// window's other edges in every state; a one-pixel frame line runs along the edges,
+/// above the contents, while the window is neither maximized nor full screen. So a
+/// change of state leaves the window's size limits, and the size hints that the window
+/// system reads from them, as they are.
 ///
 /// Moving and resizing are handed to the window system where it supports that
 /// (QWindow::startSystemMove(), startSystemResize()) and done by the window itself
@@ -117,18 +117,13 @@ class VARNEL_EXPORT QModernMainWindow : public QMainWindow, public ModernWindowB
 public:
     explicit QModernMainWindow(QWidget *parent = nullptr);
     ~QModernMainWindow() override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 /// A frameless dialog with a title bar of its own (titleBar()), resizable at its
 /// edges. A subclass that sets no contents margins gets its layout below the title
-/// bar, inside a one-pixel frame line; contents margins that it sets are measured
-/// from the dialog's top edge, so they must leave the title bar's height (and the
-/// frame line) free at the top themselves.
-///
-/// Its paintEvent() paints the frame line, so that a subclass can paint over it.
+/// bar; contents margins that it sets are measured from the dialog's top edge, so they
+/// must leave the title bar's height free at the top themselves. A one-pixel frame
+/// line runs along the edges, above the contents, as in QModernMainWindow.
 class VARNEL_EXPORT QModernDialog : public QDialog, public ModernWindowBase
 {
     Q_OBJECT
@@ -136,9 +131,6 @@ class VARNEL_EXPORT QModernDialog : public QDialog, public ModernWindowBase
 public:
     explicit QModernDialog(QWidget *parent = nullptr);
     ~QModernDialog() override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace varnel

@@ -5,15 +5,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
+
+#ifdef VARNEL_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace varnel;
 
@@ -79,6 +86,20 @@ std::unique_ptr<QWidget> showFrameless(const QString &kind, const QRect &geometr
     return window;
 }
 
+// makeFrameless(kind) with `content` filling its layout.
+std::unique_ptr<QWidget> makeFramelessWith(const QString &kind, QWidget *content)
+{
+    std::unique_ptr<QWidget> window = makeFrameless(kind);
+    if (auto *main = qobject_cast<QMainWindow *>(window.get())) {
+        main->setCentralWidget(content);
+    } else {
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+    return window;
+}
+
 QModernTitleBar *titleBarOf(QWidget *window)
 {
     return window->findChild<QModernTitleBar *>(QStringLiteral("title-bar"));
@@ -122,6 +143,60 @@ private:
 
 // On the title bar's caption, clear of the resize band and of the buttons.
 constexpr QPoint ON_THE_BAR(100, 15);
+
+#ifdef VARNEL_TEST_XCB
+xcb_connection_t *xcbConnection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Moves and sizes the X window as a window manager would, through Qt's own connection,
+// so that Qt learns of it as of any window manager's change.
+void configureAsAWindowManager(const QWidget &window, const QRect &rect)
+{
+    const uint32_t values[]
+        = {uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()), uint32_t(rect.height())};
+    xcb_connection_t *connection = xcbConnection();
+    xcb_configure_window(connection, xcb_window_t(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                             | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
+// What the window's WM_NORMAL_HINTS hand the window manager (what Qt last wrote there):
+// the position and size (null if they hand none) and the minimum size.
+struct SizeHints
+{
+    QRect geometry;
+    QSize minimum;
+};
+
+SizeHints sizeHintsOf(const QWidget &window)
+{
+    xcb_connection_t *connection = xcbConnection();
+    // WM_SIZE_HINTS: flags, x, y, width, height, minimum width and height, then the
+    // other limits, 18 values in all.
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, xcb_window_t(window.winId()), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    SizeHints result;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 7 * 4) {
+        const auto *hints = static_cast<const int32_t *>(xcb_get_property_value(reply));
+        constexpr int32_t userPosition = 1, userSize = 2, programPosition = 4, programSize = 8,
+                          minimumSize = 16;
+        if (hints[0] & (userSize | programSize)) {
+            const bool positioned = hints[0] & (userPosition | programPosition);
+            result.geometry = QRect(positioned ? hints[1] : 0, positioned ? hints[2] : 0, hints[3], hints[4]);
+        }
+        if (hints[0] & minimumSize)
+            result.minimum = QSize(hints[5], hints[6]);
+    }
+    free(reply);
+    return result;
+}
+#endif
 
 } // namespace
 
@@ -173,10 +248,9 @@ private Q_SLOTS:
         dialog.resize(300, 200);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
-        // Inside the one-pixel frame line.
-        QCOMPARE(dialog.titleBar()->geometry(), QRect(1, 1, 298, QModernTitleBar::HEIGHT));
+        QCOMPARE(dialog.titleBar()->geometry(), QRect(0, 0, 300, QModernTitleBar::HEIGHT));
         QCOMPARE(dialog.label->geometry(),
-                 QRect(1, 1 + QModernTitleBar::HEIGHT, 298, 199 - QModernTitleBar::HEIGHT - 1));
+                 QRect(0, QModernTitleBar::HEIGHT, 300, 200 - QModernTitleBar::HEIGHT));
         QVERIFY(dialog.minimumSizeHint().height() > QModernTitleBar::HEIGHT);
 
         QModernMainWindow window;
@@ -188,14 +262,82 @@ private Q_SLOTS:
         window.resize(400, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
-        QCOMPARE(window.titleBar()->geometry(), QRect(1, 1, 398, QModernTitleBar::HEIGHT));
-        QVERIFY(bar->geometry().top() > QModernTitleBar::HEIGHT);
+        QCOMPARE(window.titleBar()->geometry(), QRect(0, 0, 400, QModernTitleBar::HEIGHT));
+        QVERIFY(bar->geometry().top() >= QModernTitleBar::HEIGHT);
         QVERIFY(central->geometry().top() > bar->geometry().top());
         window.resize(500, 300);
-        QCOMPARE(window.titleBar()->width(), 498);
+        QCOMPARE(window.titleBar()->width(), 500);
         window.showMaximized();
         QTRY_COMPARE_WITH_TIMEOUT(window.titleBar()->geometry(),
                                   QRect(0, 0, window.width(), QModernTitleBar::HEIGHT), testlimits::waitMs);
+    }
+
+    void frameLine_liesAboveTheContentWhileFramed_data() { addWindowRows(); }
+
+    void frameLine_liesAboveTheContentWhileFramed()
+    {
+        QFETCH(QString, kind);
+        auto *content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        content->setPalette(palette);
+        const std::unique_ptr<QWidget> window = makeFramelessWith(kind, content);
+        window->setGeometry(100, 100, 300, 200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        // The content reaches the edges, under the line, which takes the outermost
+        // pixels while the window is framed, and only those.
+        QCOMPARE(content->geometry(), QRect(0, QModernTitleBar::HEIGHT, 300, 200 - QModernTitleBar::HEIGHT));
+        const QRgb line = window->palette().color(QPalette::Mid).rgb();
+        const QRgb red = QColor(Qt::red).rgb();
+        QVERIFY(line != red);
+        const auto pixel = [&window](int x, int y) { return window->grab().toImage().pixel(x, y); };
+        for (const QPoint &edge : {QPoint(0, 100), QPoint(299, 100), QPoint(150, 199), QPoint(150, 0)})
+            QCOMPARE(pixel(edge.x(), edge.y()), line);
+        for (const QPoint &inside : {QPoint(1, 100), QPoint(298, 100), QPoint(150, 198)})
+            QCOMPARE(pixel(inside.x(), inside.y()), red);
+
+        // None while maximized: the content takes the screen's edges.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("Maximizing needs a window manager");
+        window->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized() && window->width() > 300, testlimits::waitMs);
+        QCOMPARE(pixel(0, 100), red);
+        QCOMPARE(pixel(window->width() - 1, 100), red);
+        QCOMPARE(pixel(150, window->height() - 1), red);
+        window->showNormal();
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), QRect(100, 100, 300, 200), testlimits::waitMs);
+        QCOMPARE(pixel(0, 100), line);
+    }
+
+    void stateChange_leavesTheSizeLimitsAlone_data() { addWindowRows(); }
+
+    void stateChange_leavesTheSizeLimitsAlone()
+    {
+        // Qt hands the window manager the window's limits again, with the geometry that
+        // the window has at that moment, whenever they change; a change of state must
+        // not change them (see stateChange_leavesTheSizeHintsAlone).
+        QFETCH(QString, kind);
+        const std::unique_ptr<QWidget> window
+            = makeFramelessWith(kind, new QLabel(QStringLiteral("content")));
+        window->setGeometry(100, 100, 400, 300);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        QWindow *handle = window->windowHandle();
+        QCoreApplication::sendPostedEvents();
+        const QSize minimum = handle->minimumSize();
+        const QSize maximum = handle->maximumSize();
+        const QMargins margins = window->contentsMargins();
+        QVERIFY(minimum.height() > QModernTitleBar::HEIGHT);
+        for (void (QWidget::*show)() : {&QWidget::showMaximized, &QWidget::showFullScreen,
+                                        &QWidget::showNormal, &QWidget::showMinimized}) {
+            (window.get()->*show)();
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(handle->minimumSize(), minimum);
+            QCOMPARE(handle->maximumSize(), maximum);
+            QCOMPARE(window->contentsMargins(), margins);
+        }
     }
 
     void subclassMargins_areMeasuredFromTheTop()
@@ -239,10 +381,8 @@ private Q_SLOTS:
         QModernTitleBar *bar = window.titleBar();
         bar->windowButton(WindowButton::Maximize)->click();
         QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), testlimits::waitMs);
-        QCOMPARE(window.contentsMargins().left(), 0); // no frame while maximized
         bar->windowButton(WindowButton::Maximize)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isMaximized(), testlimits::waitMs);
-        QCOMPARE(window.contentsMargins().left(), 1);
 
         // A double click on the bar maximizes only while Maximize is offered.
         window.setWindowButtonVisible(WindowButton::Maximize, false);
@@ -386,6 +526,75 @@ private Q_SLOTS:
         QCOMPARE(handle->cursor().shape(), Qt::SizeBDiagCursor);
         QTest::mouseMove(handle, QPoint(150, 100));
         QCOMPARE(handle->cursor().shape(), Qt::IBeamCursor);
+    }
+
+    void edgeDrag_resizesAMinimizedWindowLeftOnScreen()
+    {
+        // A window manager without minimizing (a tiling one) leaves the window on screen
+        // while Qt holds it minimized; offscreen does the same. Its edges still resize
+        // it, as the window system's own edges would.
+        if (!movesByItself())
+            QSKIP("The window system resizes the window itself");
+        LabelDialog dialog;
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testlimits::waitMs));
+        QWindow *handle = dialog.windowHandle();
+        dialog.showMinimized();
+        QVERIFY(dialog.isMinimized());
+        QVERIFY(handle->isExposed());
+        QTest::mouseMove(handle, QPoint(298, 100));
+        QCOMPARE(handle->cursor().shape(), Qt::SizeHorCursor);
+        dragWindow(handle, QPoint(298, 100), QPoint(338, 100));
+        QCOMPARE(dialog.geometry(), QRect(100, 100, 340, 200));
+        dragWindow(handle, QPoint(150, 1), QPoint(150, 21));
+        QCOMPARE(dialog.geometry(), QRect(100, 120, 340, 180));
+    }
+
+    void stateChange_leavesTheSizeHintsAlone()
+    {
+#ifndef VARNEL_TEST_XCB
+        QSKIP("Built without xcb: reads the window's X11 size hints");
+#else
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Reads the window's X11 size hints: runs under Xvfb");
+        // Qt writes the size hints anew, with the window's geometry as it has it then,
+        // whenever the window's minimum size changes. A window manager that reads them
+        // while the window is maximized, or before Qt has learnt of the restored
+        // geometry, may keep the maximized size when it restores the window (icewm).
+        // No window manager runs here: the test stands in for one, answering each
+        // state change after Qt has handled what it posted.
+        QModernMainWindow window;
+        window.setCentralWidget(new QLabel(QStringLiteral("central")));
+        const QRect normal(100, 100, 400, 300);
+        window.setGeometry(normal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testlimits::waitMs));
+        QCoreApplication::sendPostedEvents();
+        const QSize minimum = sizeHintsOf(window).minimum;
+        QVERIFY(minimum.isValid());
+        QCOMPARE(sizeHintsOf(window).geometry, normal);
+        const QRect maximized = window.screen()->availableGeometry();
+        QVERIFY(maximized.size() != normal.size());
+
+        window.showMaximized();
+        QCoreApplication::sendPostedEvents();
+        configureAsAWindowManager(window, maximized);
+        QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), maximized, testlimits::waitMs);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(sizeHintsOf(window).minimum, minimum);
+        QCOMPARE(sizeHintsOf(window).geometry, normal);
+
+        window.showNormal();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(sizeHintsOf(window).minimum, minimum);
+        QCOMPARE(sizeHintsOf(window).geometry, normal);
+        configureAsAWindowManager(window, normal);
+        QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), normal, testlimits::waitMs);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(sizeHintsOf(window).minimum, minimum);
+        QCOMPARE(sizeHintsOf(window).geometry, normal);
+#endif
     }
 
     void fixedSize_isNotResized()
