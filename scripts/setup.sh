@@ -46,3 +46,29 @@ if ! cmp -s "$root/package-lock.json" "$root/node_modules/.varnel-lock"; then
   (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
   cp "$root/package-lock.json" "$root/node_modules/.varnel-lock"
 fi
+
+# Noto, the default families of a Debian desktop, for the test command's second
+# plain pass (tests/fonts/noto.conf.in): the font files of the Debian packages, unpacked
+# into tests/fonts/noto and not installed, so that the machine's fonts stay as they
+# are. About 13 MB to download, once.
+NOTO_PACKAGES=(fonts-noto-core fonts-noto-mono)
+noto="$root/tests/fonts/noto"
+if [ "$(cat "$noto/.packages" 2>/dev/null)" != "${NOTO_PACKAGES[*]}" ]; then
+  echo "setup: unpacking ${NOTO_PACKAGES[*]} into tests/fonts/noto"
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  download() { (cd "$work" && apt-get download -qq "${NOTO_PACKAGES[@]}") >"$work/log" 2>&1; }
+  if ! download; then
+    # No package lists yet, or stale ones.
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO apt-get update -qq
+    download || { cat "$work/log" >&2; exit 1; }
+  fi
+  for deb in "$work"/*.deb; do dpkg-deb -x "$deb" "$work/root"; done
+  rm -rf "$noto"
+  mkdir -p "$noto"
+  find "$work/root/usr/share/fonts" -type f \( -name '*.ttf' -o -name '*.otf' -o -name '*.ttc' \) \
+    -exec mv -t "$noto" {} +
+  echo "${NOTO_PACKAGES[*]}" >"$noto/.packages"
+fi

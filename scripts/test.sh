@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds varnel with its tests and runs them headless,
 # twice: plainly into $BUILD_DIR (build/) and with AddressSanitizer and
-# UndefinedBehaviorSanitizer into $ASAN_BUILD_DIR (build-asan/).
+# UndefinedBehaviorSanitizer into $ASAN_BUILD_DIR (build-asan/). The plain suite
+# runs a second time with Noto's families as the default fonts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -28,4 +29,10 @@ build_and_test() {
 }
 
 build_and_test "$BUILD_DIR" -DVARNEL_SANITIZE=OFF
+# Desktops have other default fonts than DejaVu (a Debian desktop's sans-serif is
+# Noto Sans, taller and of other widths): the plain suite again with Noto's
+# families as the defaults (tests/fonts/noto.conf.in), so that a test or a widget
+# that takes the metrics of the machine's font for granted fails here too.
+FONTCONFIG_FILE="$(cd "$BUILD_DIR" && pwd)/tests/noto.conf" \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS"
 build_and_test "$ASAN_BUILD_DIR" -DVARNEL_SANITIZE=ON

@@ -3,6 +3,7 @@
 #include "varnel/clamp_p.h"
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
+#include "varnel/platform.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/stylesheetproperties_p.h"
 
@@ -271,8 +272,10 @@ QPoint QToolTipFilter::placement(const QRect &widgetRect, const QSize &tipSize, 
     const qint64 tipHeight = tipSize.height();
     const qint64 above = top - gap - tipHeight;
     const qint64 below = top + height + gap;
-    const qint64 centreX = left + (width - tipWidth) / 2;
-    const qint64 centreY = top + (height - tipHeight) / 2;
+    // Rounded down whichever is the wider: an odd difference always leaves the tip
+    // half a pixel before the widget's centre, not after it when the tip is wider.
+    const qint64 centreX = left + floorDiv(width - tipWidth, 2);
+    const qint64 centreY = top + floorDiv(height - tipHeight, 2);
     const qint64 rightAligned = left + width - tipWidth;
     auto point = [](qint64 x, qint64 y) { return QPoint(clampToInt(x), clampToInt(y)); };
     switch (position) {

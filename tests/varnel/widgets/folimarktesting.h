@@ -137,6 +137,18 @@ inline QList<int> selectedIndexes(QTabBarEx *bar)
     return selected;
 }
 
+/// The font at the largest pixel size, up to its own, whose tabs (twice as high as
+/// their font) leave the strip room above and below them, as the default font's do
+/// where DejaVu Sans is the default family, whichever family is.
+inline QFont fontOfLowTabs(QFont font)
+{
+    int pixelSize = QFontInfo(font).pixelSize();
+    font.setPixelSize(pixelSize);
+    while (pixelSize > 1 && 2 * QFontMetrics(font).height() > TabStrip::MIN_HEIGHT - 5)
+        font.setPixelSize(--pixelSize);
+    return font;
+}
+
 /// Tab texts "A", "B", ... appended with addTab.
 inline void addTabs(QTabBarEx *bar, int count)
 {

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 
 using namespace varnel;
@@ -737,6 +738,7 @@ void TestFolimark::forwardersRefuseBadIndexes()
 void TestFolimark::stripGrowsToTheTallestTab()
 {
     QTabBarEx bar;
+    bar.setFont(fontOfLowTabs(bar.font()));
     QFont font = bar.font();
     font.setPixelSize(18);
     addTabs(&bar, 1);
@@ -1382,10 +1384,11 @@ struct TabModel
 };
 
 // Compares the tab widget with the model: the tabs and pages in order, the current
-// tab and page, the selected flags and close icons, and the height of the row; once
-// the event loop has run, the tabs shown side by side.
-void checkAgainst(QFolimark *tabs, const TabModel &model, const FolimarkLog &log, int tallHeight,
-                  bool laidOut, const QString &step)
+// tab and page, the selected flags and close icons, and the height of the row (that
+// of its tallest tab, at least the strip's least height); once the event loop has
+// run, the tabs shown side by side.
+void checkAgainst(QFolimark *tabs, const TabModel &model, const FolimarkLog &log, int normalHeight,
+                  int tallHeight, bool laidOut, const QString &step)
 {
     QTabBarEx *bar = barOf(tabs);
     const auto where
@@ -1411,7 +1414,9 @@ void checkAgainst(QFolimark *tabs, const TabModel &model, const FolimarkLog &log
         QVERIFY2(closeButtonOf(tab)->namedIcon() == icon,
                  where(QStringLiteral("close icon of %1").arg(i)).constData());
     }
-    const int height = model.tall.contains(true) ? tallHeight : TabStrip::MIN_HEIGHT;
+    const int height = model.tall.contains(true) ? tallHeight
+        : model.texts.isEmpty()                  ? TabStrip::MIN_HEIGHT
+                                                 : std::max(TabStrip::MIN_HEIGHT, normalHeight);
     QVERIFY2(stripOf(bar)->height() == height && bar->height() == height,
              where(QStringLiteral("height %1, not %2").arg(stripOf(bar)->height()).arg(height)).constData());
     if (!laidOut)
@@ -1455,8 +1460,11 @@ void TestFolimark::manyAddsAndRemoves()
     const QFont normal = bar->font();
     QFont big = normal;
     big.setPixelSize(40);
+    // A tab is twice as high as its font: with some default families the normal
+    // tabs are higher than the strip's least height too.
+    const int normalHeight = 2 * QFontMetrics(normal).height();
     const int tallHeight = 2 * QFontMetrics(big).height();
-    QVERIFY(tallHeight > TabStrip::MIN_HEIGHT);
+    QVERIFY(tallHeight > std::max(TabStrip::MIN_HEIGHT, normalHeight));
 
     FolimarkLog log(&tabs);
     TabModel model;
@@ -1498,7 +1506,7 @@ void TestFolimark::manyAddsAndRemoves()
         const bool laidOut = step % 25 == 0;
         if (laidOut)
             QApplication::processEvents();
-        checkAgainst(&tabs, model, log, tallHeight, laidOut,
+        checkAgainst(&tabs, model, log, normalHeight, tallHeight, laidOut,
                      QStringLiteral("step %1 (%2)").arg(step).arg(kind));
         if (QTest::currentTestFailed())
             return;

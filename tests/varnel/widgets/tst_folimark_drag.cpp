@@ -939,6 +939,10 @@ void TestFolimarkDrag::sidewaysDropLandsUnderThePointer()
     QTabWidget reference;
     reference.setMovable(true);
     reference.resize(600, 120);
+    // Tabs as wide as the row's: Qt's tab bar reorders by where the dragged tab's
+    // edges land, and with tabs as wide as their letters in the font in use, a
+    // gesture from centre to centre may stop a slot short there.
+    reference.tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 60px; }"));
     for (const QString &text : tabTexts(&row.tabs))
         reference.addTab(new QWidget, text);
     QVERIFY(showLaidOut(&row.tabs));
@@ -1050,6 +1054,8 @@ void TestFolimarkDrag::dropsBetweenTabWidgets()
     Row source;
     QFolimark target;
     target.resize(600, 120);
+    // Tabs lower than the strip, with room below them.
+    target.setFont(fontOfLowTabs(target.font()));
     addPages(&target, 3, QStringLiteral("T"));
     target.setTabsClosable(false);
     stripOf(barOf(&target))->layout()->itemAt(0)->layout()->setSpacing(6);

@@ -41,6 +41,8 @@ class TestToolTip : public QObject
 private Q_SLOTS:
     void placement_data();
     void placement();
+    void centredPlacementsRoundAlike_data();
+    void centredPlacementsRoundAlike();
     void placementHoldsAtTheEndsOfTheIntRange_data();
     void placementHoldsAtTheEndsOfTheIntRange();
     void tipOfAWidgetAtTheEndOfTheIntRange();
@@ -87,6 +89,37 @@ void TestToolTip::placement()
     QCOMPARE(QToolTipFilter::placement(QRect(100, 200, 40, 20), QSize(30, 10), position, 4), expected);
 }
 
+void TestToolTip::centredPlacementsRoundAlike_data()
+{
+    QTest::addColumn<QRect>("widgetRect");
+    QTest::newRow("widget at positive coordinates") << QRect(100, 200, 40, 20);
+    QTest::newRow("widget at negative coordinates") << QRect(-300, -150, 41, 21);
+}
+
+void TestToolTip::centredPlacementsRoundAlike()
+{
+    // A tip narrower or wider than its widget, by an even or an odd number of pixels
+    // (a tip's size follows its text and font): centred, it is never more than half
+    // a pixel off, and always to the same side.
+    QFETCH(QRect, widgetRect);
+    for (int tipSide = 10; tipSide <= 70; ++tipSide) {
+        const QSize tipSize(tipSide, tipSide);
+        for (const QToolTipPosition position : {QToolTipPosition::Top, QToolTipPosition::Bottom}) {
+            const QPoint pos = QToolTipFilter::placement(widgetRect, tipSize, position, 4);
+            // Twice the distance from the widget's centre to the tip's.
+            const int offset = 2 * (pos.x() - widgetRect.left()) + tipSize.width() - widgetRect.width();
+            QVERIFY2(offset == 0 || offset == -1,
+                     qPrintable(QStringLiteral("tip %1 wide: %2 half pixels off").arg(tipSide).arg(offset)));
+        }
+        for (const QToolTipPosition position : {QToolTipPosition::Left, QToolTipPosition::Right}) {
+            const QPoint pos = QToolTipFilter::placement(widgetRect, tipSize, position, 4);
+            const int offset = 2 * (pos.y() - widgetRect.top()) + tipSize.height() - widgetRect.height();
+            QVERIFY2(offset == 0 || offset == -1,
+                     qPrintable(QStringLiteral("tip %1 high: %2 half pixels off").arg(tipSide).arg(offset)));
+        }
+    }
+}
+
 void TestToolTip::placementHoldsAtTheEndsOfTheIntRange_data()
 {
     QTest::addColumn<QRect>("widgetRect");
@@ -120,7 +153,7 @@ void TestToolTip::placementHoldsAtTheEndsOfTheIntRange_data()
     QTest::newRow("smallest gap") << ordinary << QSize(30, 10) << MIN << QToolTipPosition::Top
                                   << QPoint(105, MAX);
     QTest::newRow("largest tip, left") << QRect(-100, 0, 40, 20) << QSize(MAX, MAX) << 4
-                                       << QToolTipPosition::Left << QPoint(MIN, -1073741813);
+                                       << QToolTipPosition::Left << QPoint(MIN, -1073741814);
     QTest::newRow("smallest tip size")
         << ordinary << QSize(MIN, MIN) << 4 << QToolTipPosition::BottomRight << QPoint(MAX, 224);
 }

@@ -116,7 +116,15 @@ private Q_SLOTS:
         const int rightTop = dividerY(*viewer, target, addition.targetStartBlockNumber);
         const int rightBottom = dividerY(*viewer, target, addition.targetEndBlockNumber, true);
         QVERIFY(std::abs(right.first() - rightTop) <= 1);
-        QVERIFY(std::abs(right.last() - rightBottom) <= 2); // the slanted lower edge, smoothed
+        // The lower edge slants up from the right bottom to the band on the left: across
+        // the last column it rises by the slope, which grows with the rows' height;
+        // the pixels it crosses are smoothed.
+        const qreal slope = qreal(rightBottom - left.last()) / image.width();
+        QVERIFY2(right.last() >= rightBottom - slope - 2 && right.last() <= rightBottom,
+                 qPrintable(QStringLiteral("%1, the edge from %2 to %3")
+                                .arg(right.last())
+                                .arg(rightBottom - slope)
+                                .arg(rightBottom)));
 
         // In view on the base side only: drawn, its other corners out of the strip.
         viewer->_syncScrollAction->setChecked(false);

@@ -68,9 +68,11 @@ QList<Tuckmarks::Mark> Tuckmarks::_marks() const
         const QTextLine line = layout->lineAt(layout->lineCount() - 1);
         // The end of the last line's text; for a block of one line, its text's end.
         // Text written right to left at the end shows its last character left of the
-        // others: the mark goes past the line's glyphs all the same.
+        // others: the mark goes past the line's glyphs all the same. Past their
+        // advances, not their ink: a last glyph reaching beyond its advance (an
+        // italic f, a y in some fonts) would leave a gap after the text.
         const qreal textEnd = std::max(line.cursorToX(line.textStart() + line.textLength()),
-                                       line.x() + line.naturalTextWidth());
+                                       line.x() + line.horizontalAdvance());
         const qreal lineHeight = line.height();
         marks.append({QRectF(left + textEnd, entry.bottom - lineHeight, textWidth, lineHeight), entry.block});
     }

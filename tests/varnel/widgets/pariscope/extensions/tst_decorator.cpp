@@ -260,10 +260,12 @@ private Q_SLOTS:
                 decoration.start += inserted.size();
                 decoration.end += inserted.size();
             }
+            // Those that colour a row in view: how many rows the view holds depends on
+            // the font, and the row after the last may start a block.
             const QTextDocument *document = target->document();
             const QTextBlock lastInView = document->findBlockByNumber(last);
-            if (decoration.start <= lastInView.position() + lastInView.length()
-                && decoration.end >= document->findBlockByNumber(first).position())
+            if (colours(decoration.start, decoration.end, document->findBlockByNumber(first).position(),
+                        lastInView.position() + lastInView.length()))
                 moved.append(decoration);
         }
         QList<Decoration> shown = decorationsOfRows(target, first, last);

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 using namespace varnel;
 using namespace pariscopetesting;
@@ -46,12 +47,15 @@ qreal blockTop(const QScrivane *editor, int blockNumber)
 }
 
 // A viewer with both texts whose patch margin has painted its two icons, or none
-// when it has not.
+// when it has not. It shows thirty rows, whatever the font's height: both blocks.
 std::unique_ptr<QPariscope> paintedViewer()
 {
     auto viewer = shownViewer(numbered(40).join(u'\n'), targetText());
     if (!viewer)
         return nullptr;
+    const QScrivane *editor = viewer->_baseScrivane;
+    const qreal rowHeight = editor->blockBoundingRect(editor->document()->firstBlock()).height();
+    viewer->resize(viewer->width(), viewer->height() - editor->viewport()->height() + qCeil(30 * rowHeight));
     QCoreApplication::processEvents();
     return viewer->_baseApplyPanel->_buttonBoxes.size() == 2 ? std::move(viewer) : nullptr;
 }

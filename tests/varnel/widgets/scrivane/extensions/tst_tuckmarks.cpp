@@ -43,6 +43,17 @@ std::unique_ptr<QScrivane> foldedEditor(const QList<QCodeExtensionProvider> &ext
     return editor;
 }
 
+// Shows editor with row as its first block, folded over the two blocks after it.
+bool showFoldedRow(QScrivane &editor, const QString &row)
+{
+    editor.setPlainText(row + QStringLiteral("\n    pass\nafter\n"));
+    editor.document()->setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr::create(2));
+    editor.document()->foldRegion(0);
+    editor.resize(500, 200);
+    editor.show();
+    return QTest::qWaitForWindowExposed(&editor, testlimits::waitMs);
+}
+
 // The rectangle a mark after block number should have, from the editor's geometry.
 QRectF expectedMark(const QScrivane &editor, int number)
 {
@@ -170,12 +181,7 @@ private Q_SLOTS:
         QGuiApplication::setLayoutDirection(direction);
         const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
         QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {codeExtensionProvider<Tuckmarks>()});
-        editor.setPlainText(row + QStringLiteral("\n    pass\nafter\n"));
-        editor.document()->setBlockUserData(0, QStringLiteral("fold"), QFoldRegionPtr::create(2));
-        editor.document()->foldRegion(0);
-        editor.resize(500, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor, testlimits::waitMs));
+        QVERIFY(showFoldedRow(editor, row));
         const QList<Tuckmarks::Mark> marks = editor.extension<Tuckmarks>()->_marks();
         QCOMPARE(marks.size(), 1);
         const QTextBlock block = editor.document()->firstBlock();
@@ -192,6 +198,23 @@ private Q_SLOTS:
                                         .arg(marks.first().rect.left())));
             }
         }
+    }
+
+    // A row that ends in a glyph reaching past its advance (a negative right bearing,
+    // as a y has in some fonts): the mark still starts where the text ends, no gap.
+    void marks_flushAfterAGlyphReachingPastItsAdvance()
+    {
+        QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {codeExtensionProvider<Tuckmarks>()});
+        // The first such character of Latin-1 and Latin Extended-A in the editor's font.
+        const QFontMetricsF metrics(editor.font());
+        char16_t last = u'!';
+        while (last <= u'\u017f' && !(QChar(last).isPrint() && metrics.rightBearing(QChar(last)) < 0))
+            ++last;
+        QVERIFY2(last <= u'\u017f', "no glyph of the editor's font reaches past its advance");
+        QVERIFY(showFoldedRow(editor, QStringLiteral("value = ") + QChar(last)));
+        const QList<Tuckmarks::Mark> marks = editor.extension<Tuckmarks>()->_marks();
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.first().rect, expectedMark(editor, 0));
     }
 
     void marks_followScrolling()
