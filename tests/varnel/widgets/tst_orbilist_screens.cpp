@@ -31,11 +31,6 @@ QRect listRect(const QOrbilist *menu)
     return QRect(list->mapToGlobal(QPoint(0, 0)), list->size());
 }
 
-QString describe(const QRect &rect)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
 } // namespace
 
 class TestOrbilistScreens : public QObject
@@ -78,7 +73,7 @@ private Q_SLOTS:
         const QPoint pos = area.topLeft() + QPoint(100, 100);
         menu.show(pos);
         const QRect list = listRect(&menu);
-        QVERIFY2(area.contains(list), qPrintable(describe(list)));
+        QVERIFY2(area.contains(list), qPrintable(QDebug::toString(list)));
         if (rows > 3)
             QVERIFY(list.height() <= area.height() - 100);
         else
@@ -103,7 +98,7 @@ private Q_SLOTS:
         QTest::keyClicks(edit, QStringLiteral("ap"));
         QVERIFY(QTest::qWaitFor([edit] { return edit->_completerMenu->isVisible(); }, testlimits::waitMs));
         const QRect list = listRect(edit->_completerMenu);
-        QVERIFY2(_screens->right->availableGeometry().contains(list), qPrintable(describe(list)));
+        QVERIFY2(_screens->right->availableGeometry().contains(list), qPrintable(QDebug::toString(list)));
         QCOMPARE(list.topLeft(), edit->mapToGlobal(edit->rect().bottomLeft()));
     }
 

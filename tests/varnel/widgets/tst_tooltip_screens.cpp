@@ -112,12 +112,7 @@ void TestToolTipScreens::tipOpensOnTheWidgetsScreen()
     QVERIFY(filter);
     QVERIFY(filter->isToolTipVisible());
     const QRect tip = filter->toolTip()->geometry();
-    QVERIFY2(right.contains(tip),
-             qPrintable(QStringLiteral("tip at %1,%2 %3x%4")
-                            .arg(tip.x())
-                            .arg(tip.y())
-                            .arg(tip.width())
-                            .arg(tip.height())));
+    QVERIFY2(right.contains(tip), qPrintable(QStringLiteral("tip at ") + QDebug::toString(tip)));
     // Beside the widget: no further from it than the gap, and over or under it.
     const int gap = Q_SPACING_SMALL;
     QVERIFY(tip.adjusted(-gap - 1, -gap - 1, gap + 1, gap + 1).intersects(widgetRect));

@@ -518,13 +518,7 @@ private Q_SLOTS:
 
         const QRect placed = popover->geometry();
         QVERIFY2(area.contains(placed),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
-                                .arg(placed.x())
-                                .arg(placed.y())
-                                .arg(placed.width())
-                                .arg(placed.height())
-                                .arg(area.width())
-                                .arg(area.height())));
+                 qPrintable(QDebug::toString(placed) + QStringLiteral(" on ") + QDebug::toString(area)));
         if (bottom)
             QCOMPARE(placed.bottom(), line.top() - 1);
         else

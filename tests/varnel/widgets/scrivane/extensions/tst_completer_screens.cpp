@@ -57,12 +57,7 @@ private Q_SLOTS:
         QVERIFY(popover->isVisible());
 
         const QRect placed = popover->geometry();
-        QVERIFY2(area.contains(placed),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(placed.x())
-                                .arg(placed.y())
-                                .arg(placed.width())
-                                .arg(placed.height())));
+        QVERIFY2(area.contains(placed), qPrintable(QDebug::toString(placed)));
         if (caretOnRight) {
             QCOMPARE(placed.bottom(), line.top() - 1);
             QCOMPARE(placed.left(), line.left() - Q_MARGIN_MEDIUM);
