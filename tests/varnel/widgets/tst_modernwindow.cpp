@@ -450,7 +450,7 @@ private Q_SLOTS:
         QTest::mouseDClick(handle, Qt::LeftButton, {}, ON_THE_BAR);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), testlimits::waitMs);
         QCOMPARE(windowSystem.moves, 0);
-        QCOMPARE(window->geometry(), QRect(100, 100, 400, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), QRect(100, 100, 400, 300), testlimits::waitMs);
 
         // Not while the window offers no Maximize.
         titleBarOf(window.get())->setWindowButtonVisible(WindowButton::Maximize, false);
