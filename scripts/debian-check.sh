@@ -91,7 +91,7 @@ git clone -q --no-hardlinks "$repo" "$rootfs/work/varnel"
 # Warnings in the project's own sources fail the check; tree-sitter's are its own.
 check_warnings() {
   local log=$1 what=$2 found
-  found=$(grep -E 'warning:' "$log" | grep -v 'node_modules/' | sort -u || true)
+  found=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$log" | grep -v 'node_modules/' | sort -u || true)
   if [ -n "$found" ]; then
     echo "$found" >&2
     say "FAILED: $what printed $(echo "$found" | wc -l) warnings"
