@@ -37,7 +37,12 @@ fi
 
 if [ ! -f "$rootfs/.varnel-bootstrapped" ]; then
   say "making a $suite root file system in $rootfs"
-  rm -rf "$rootfs"
+  # Never through a mount left behind by an interrupted run: /dev is bound in there.
+  if findmnt -rn -o TARGET | grep -q "^$rootfs/"; then
+    echo "debian-check: something is still mounted in $rootfs; unmount it first" >&2
+    exit 1
+  fi
+  rm -rf --one-file-system "$rootfs"
   mkdir -p "$rootfs"
   debootstrap --variant=minbase "$suite" "$rootfs" "$mirror" >"$rootfs.debootstrap.log" 2>&1 \
     || { tail -20 "$rootfs.debootstrap.log" >&2; exit 1; }
