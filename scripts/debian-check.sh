@@ -10,8 +10,9 @@
 #   sudo bash scripts/debian-check.sh bookworm   # Debian 12: Qt 6.4, GCC 12, clang 14
 #
 # Needs root (debootstrap, chroot, mounts) on a Debian host and the network. Not part
-# of .ci/run: the first run downloads the release (about 1 GB with the packages the
-# set-up installs). The root file system is kept for the next run in
+# of .ci/run: the first run downloads the release with the packages the set-up
+# installs (about 350 MB; 2.5 GB on disk with the builds) and takes about 10 minutes
+# on 8 cores. The root file system is kept for the next run in
 # $VARNEL_ROOTFS_DIR (default ~/.cache/varnel-rootfs/<release>); delete that folder
 # to start from a bare release again.
 set -euo pipefail
