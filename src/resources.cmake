@@ -121,10 +121,38 @@ qt_add_resources(varnel varnel_icons
   BASE ${VARNEL_RC_STAGE}
   FILES ${VARNEL_ICON_FILES})
 
-# Arrows of the base style sheet (tree branches, combo and spin boxes), drawn for the
-# library in a grey that reads on light and dark backgrounds.
-file(GLOB VARNEL_STYLE_SHEET_IMAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/varnel/_rc/stylesheet/*.svg)
+# Images of the base style sheet (check marks, radio dots, the arrows of tree
+# branches, combo and spin boxes), drawn for the library in a grey that reads on light
+# and dark backgrounds. They are kept as SVG and shipped as PNG, at 1x, 2x and 3x:
+# Qt reads a style sheet's SVG images only through its SVG image plugin, which is not
+# part of QtSvg's library package everywhere (Debian 13 ships it apart), and the
+# sheet's images would be missing without a word.
+add_executable(varnel_rasterize ${PROJECT_SOURCE_DIR}/cmake/rasterize/rasterize.cpp)
+target_link_libraries(varnel_rasterize PRIVATE Qt6::Gui Qt6::Svg)
+set_target_properties(varnel_rasterize PROPERTIES AUTOMOC OFF)
+file(GLOB VARNEL_STYLE_SHEET_SVGS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/varnel/_rc/stylesheet/*.svg)
+set(VARNEL_STYLE_SHEET_SCALES 1 2 3)
+set(VARNEL_STYLE_SHEET_IMAGES)
+foreach(svg IN LISTS VARNEL_STYLE_SHEET_SVGS)
+  get_filename_component(name ${svg} NAME_WE)
+  foreach(scale IN LISTS VARNEL_STYLE_SHEET_SCALES)
+    if(scale EQUAL 1)
+      list(APPEND VARNEL_STYLE_SHEET_IMAGES ${VARNEL_RC_STAGE}/_rc/stylesheet/${name}.png)
+    else()
+      list(APPEND VARNEL_STYLE_SHEET_IMAGES ${VARNEL_RC_STAGE}/_rc/stylesheet/${name}@${scale}x.png)
+    endif()
+  endforeach()
+endforeach()
+list(JOIN VARNEL_STYLE_SHEET_SCALES "," scales)
+add_custom_command(OUTPUT ${VARNEL_STYLE_SHEET_IMAGES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNEL_RC_STAGE}/_rc/stylesheet
+  # A sanitized build instruments the tool too; what it leaks at exit is no fault of the images.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    $<TARGET_FILE:varnel_rasterize> ${VARNEL_RC_STAGE}/_rc/stylesheet ${scales} ${VARNEL_STYLE_SHEET_SVGS}
+  DEPENDS varnel_rasterize ${VARNEL_STYLE_SHEET_SVGS}
+  COMMENT "Rendering the style sheet's images"
+  VERBATIM)
 qt_add_resources(varnel varnel_stylesheet
   PREFIX /varnel
-  BASE ${CMAKE_CURRENT_SOURCE_DIR}/varnel
+  BASE ${VARNEL_RC_STAGE}
   FILES ${VARNEL_STYLE_SHEET_IMAGES})

@@ -158,7 +158,9 @@ private:
             {QStringLiteral("copy"), QStringLiteral("Copy")},
             {QStringLiteral("paste"), QStringLiteral("Paste")},
         };
-        for (const auto &[name, text] : edits) {
+        for (const auto &edit : edits) {
+            const QString &name = edit.first;
+            const QString &text = edit.second;
             auto *button = new QGadgetkey(
                 QString(), QIcon(), text, false, false,
                 [this, text] { report(QStringLiteral("Clicked: ") + text); }, {}, name, name);

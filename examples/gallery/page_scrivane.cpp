@@ -8,15 +8,19 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace varnel;
 
@@ -97,6 +101,24 @@ QString hoverMarkdown(const QString &word, int line)
         .arg(line);
 }
 
+// The README's host code places the pop-over with this very function (a test keeps
+// the two alike): below the hovered row, at the pointer's x, as the hover point is
+// given, and wholly on the screen that holds that point, as Qt keeps its tool tips.
+void placeHoverPopover(varnel::QScrivane *editor, const varnel::QPenpoint &cursor, const QPoint &globalPos)
+{
+    QWidget *popover = editor->hoverPopover();
+    const QScreen *screen = QGuiApplication::screenAt(globalPos);
+    const QRect area = (screen ? screen : editor->screen())->availableGeometry();
+    QPoint pos = globalPos;
+    // No room below the row: above it.
+    if (pos.y() + popover->height() > area.bottom() + 1)
+        pos.setY(editor->viewport()->mapToGlobal(editor->cursorRect(cursor).topLeft()).y()
+                 - popover->height());
+    pos.setX(std::max(area.left(), std::min(pos.x(), area.right() + 1 - popover->width())));
+    pos.setY(std::max(area.top(), std::min(pos.y(), area.bottom() + 1 - popover->height())));
+    popover->move(pos);
+}
+
 // Hover information and symbol links, answered by the page as a host would.
 void connectHostAnswers(QScrivane *editor, QLabel *linkLabel)
 {
@@ -107,7 +129,7 @@ void connectHostAnswers(QScrivane *editor, QLabel *linkLabel)
                          QCodeHoverPopover *popover = editor->hoverPopover();
                          popover->setMarkdown(hoverMarkdown(word.selectedText(), cursor.blockNumber() + 1));
                          popover->resize(340, 150);
-                         popover->move(globalPos);
+                         placeHoverPopover(editor, cursor, globalPos);
                          popover->show();
                      });
     QObject::connect(editor, &QScrivane::hoverDeactivated, editor,

@@ -243,7 +243,9 @@ private:
                            "dock."));
         frame->setCentralWidget(editor);
 
-        for (const auto &[name, text] : {std::pair {"undo", "Undo"}, std::pair {"redo", "Redo"}}) {
+        for (const auto &item : {std::pair {"undo", "Undo"}, std::pair {"redo", "Redo"}}) {
+            const char *name = item.first;
+            const char *text = item.second;
             auto *action = new varnel::QAction(QTheme::instance()->icon(QLatin1String(name)),
                                                QLatin1String(text), frame);
             connect(action, &::QAction::triggered, this,

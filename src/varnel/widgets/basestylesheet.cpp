@@ -210,15 +210,15 @@ QCheckBox::indicator:checked, QCheckBox::indicator:indeterminate, QRadioButton::
 }
 
 QCheckBox::indicator:checked {
-    image: url(":/varnel/_rc/stylesheet/indicator-check.svg");
+    image: url(":/varnel/_rc/stylesheet/indicator-check.png");
 }
 
 QCheckBox::indicator:indeterminate {
-    image: url(":/varnel/_rc/stylesheet/indicator-dash.svg");
+    image: url(":/varnel/_rc/stylesheet/indicator-dash.png");
 }
 
 QRadioButton::indicator:checked {
-    image: url(":/varnel/_rc/stylesheet/indicator-radio.svg");
+    image: url(":/varnel/_rc/stylesheet/indicator-radio.png");
 }
 
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {
@@ -282,13 +282,13 @@ QAbstractSpinBox::down-button {
 }
 
 QAbstractSpinBox::up-arrow {
-    image: url(":/varnel/_rc/stylesheet/chevron-up.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-up.png");
     width: 10px;
     height: 10px;
 }
 
 QAbstractSpinBox::down-arrow {
-    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-down.png");
     width: 10px;
     height: 10px;
 }
@@ -350,7 +350,7 @@ QComboBox::drop-down {
 }
 
 QComboBox::down-arrow {
-    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-down.png");
     width: 12px;
     height: 12px;
 }
@@ -472,22 +472,22 @@ QTreeView::branch:!has-children:!has-siblings:adjoins-item {
 
 QTreeView::branch:has-children:!has-siblings:closed {
     border-image: none;
-    image: url(":/varnel/_rc/stylesheet/chevron-right.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-right.png");
 }
 
 QTreeView::branch:closed:has-children {
     border-image: none;
-    image: url(":/varnel/_rc/stylesheet/chevron-right.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-right.png");
 }
 
 QTreeView::branch:open:has-children {
     border-image: none;
-    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-down.png");
 }
 
 QTreeView::branch:open:has-children:!has-siblings {
     border-image: none;
-    image: url(":/varnel/_rc/stylesheet/chevron-down.svg");
+    image: url(":/varnel/_rc/stylesheet/chevron-down.png");
 }
 
 QHeaderView {

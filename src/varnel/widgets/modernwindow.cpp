@@ -4,8 +4,10 @@
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/clipcaption.h"
 #include "varnel/widgets/modernwindow_p.h"
+#include "varnel/widgets/tooltip.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIconEngine>
@@ -407,12 +409,12 @@ QModernTitleBar::QModernTitleBar(QWidget *window)
     // Queued: a host may delete the window, and this button with it, when it
     // closes, while the button still handles its release.
     connect(_closeButton, &QToolButton::clicked, _window, &QWidget::close, Qt::QueuedConnection);
-    connect(QTheme::instance(), &QTheme::changed, this, [this] { _updateIcons(); });
+    connect(QTheme::instance(), &QTheme::changed, this, [this] { _updateButtons(); });
 
     _window->installEventFilter(this);
     _place();
     _updateTitle();
-    _updateIcons();
+    _updateButtons();
 }
 
 QModernTitleBar::~QModernTitleBar() = default;
@@ -425,6 +427,9 @@ QToolButton *QModernTitleBar::_makeButton(const QString &objectName)
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(BUTTON_WIDTH, HEIGHT);
     button->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+    // Named by _updateButtons: a screen reader says what the glyph shows, and a pointer
+    // resting on it gets the same words.
+    button->installEventFilter(new QToolTipFilter(button));
     return button;
 }
 
@@ -464,12 +469,29 @@ void QModernTitleBar::_updateTitle()
     _iconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(ICON_SIZE, ICON_SIZE));
 }
 
-void QModernTitleBar::_updateIcons()
+void QModernTitleBar::_updateButtons()
 {
-    _minimizeButton->setIcon(glyphIcon(TitleGlyphEngine::Minimize));
+    const auto name = [](QToolButton *button, const char *text) {
+        const QString translated = QCoreApplication::translate("QModernTitleBar", text);
+        button->setAccessibleName(translated);
+        button->setToolTip(translated);
+    };
     const bool maximized = _window && _window->isMaximized();
+    _minimizeButton->setIcon(glyphIcon(TitleGlyphEngine::Minimize));
+    name(_minimizeButton, QT_TRANSLATE_NOOP("QModernTitleBar", "Minimize"));
     _maximizeButton->setIcon(glyphIcon(maximized ? TitleGlyphEngine::Restore : TitleGlyphEngine::Maximize));
+    name(_maximizeButton,
+         maximized ? QT_TRANSLATE_NOOP("QModernTitleBar", "Restore")
+                   : QT_TRANSLATE_NOOP("QModernTitleBar", "Maximize"));
     _closeButton->setIcon(glyphIcon(TitleGlyphEngine::Close));
+    name(_closeButton, QT_TRANSLATE_NOOP("QModernTitleBar", "Close"));
+}
+
+void QModernTitleBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        _updateButtons();
+    QWidget::changeEvent(event);
 }
 
 void QModernTitleBar::_toggleMaximized()
@@ -498,7 +520,7 @@ bool QModernTitleBar::eventFilter(QObject *watched, QEvent *event)
             _updateTitle();
             break;
         case QEvent::WindowStateChange:
-            _updateIcons();
+            _updateButtons();
             break;
         default:
             break;

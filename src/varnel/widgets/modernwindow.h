@@ -50,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -59,7 +60,7 @@ private:
     QToolButton *_makeButton(const QString &objectName);
     void _place();
     void _updateTitle();
-    void _updateIcons();
+    void _updateButtons();
     void _toggleMaximized();
 
     QPointer<QWidget> _window;

@@ -177,13 +177,14 @@ void StyleRule::setValues(std::initializer_list<std::pair<QString, StyleValue>> 
             throw ValueError(QStringLiteral("Style sheet: not a property name: \"%1\"").arg(name));
         checkedFragment(value.text(), true, "value");
     }
-    for (const auto &[name, value] : values) {
+    for (const std::pair<QString, StyleValue> &entry : values) {
+        const QString &name = entry.first;
         auto found = std::find_if(_properties.begin(), _properties.end(),
                                   [&name](const auto &property) { return property.first == name; });
         if (found != _properties.end())
-            found->second = value.text();
+            found->second = entry.second.text();
         else
-            _properties.append({name, value.text()});
+            _properties.append({name, entry.second.text()});
     }
 }
 

@@ -101,6 +101,24 @@ private:
     QColor _color;
 };
 
+// Gives a widget's palette this text colour so that a style sheet that polished the
+// widget keeps it. A sheet keeps the palette it found at its polish and puts it back
+// when it unpolishes the widget, which Qt 6.8 does also when the application's sheet
+// is replaced: a colour set in between would give way to the earlier one. Set between
+// an unpolish and a polish, it is the one the sheet finds, and a colour that the sheet
+// itself sets still wins.
+void setTextColorUnderSheet(QWidget *widget, const QColor &color)
+{
+    QStyle *style = widget->testAttribute(Qt::WA_WState_Polished) ? widget->style() : nullptr;
+    if (style)
+        style->unpolish(widget);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+    if (style)
+        style->polish(widget);
+}
+
 // The action whose shortcut a widget's tip mentions: a tool button's bound action.
 const ::QAction *shortcutAction(const QWidget *widget)
 {
@@ -208,9 +226,11 @@ void QToolTip::_updateColors()
 {
     // Palettes, not style sheets: a host's style sheet still wins over the text's
     // colour; the shortcut's colour is the tip's property, which a sheet sets.
-    QPalette text = _label->palette();
-    text.setColor(QPalette::WindowText, QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1));
-    _label->setPalette(text);
+    const QColor text = QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1);
+    if (text != _textColor) {
+        _textColor = text;
+        setTextColorUnderSheet(_label, text);
+    }
     static_cast<ShortcutLabel *>(_shortcutLabel)
         ->setColor(_shortcutEnabled ? getShortcutTextColorEnabled() : getShortcutTextColorDisabled());
 }

@@ -61,6 +61,8 @@ private:
     QLabel *_shortcutLabel;
     QKeySequence _shortcut;
     bool _shortcutEnabled = true;
+    // The theme's text colour, last given to _label.
+    QColor _textColor;
     QColor _shortcutTextColorEnabled;
     QColor _shortcutTextColorDisabled;
 };

@@ -285,7 +285,7 @@ private Q_SLOTS:
             QVERIFY(!ok);
         } else if (function == QLatin1String("getInt")) {
             const auto [answer, ok] = QAskpane::getInt(nullptr, QString(), 5);
-            QCOMPARE(answer, std::optional<int>());
+            QVERIFY(!answer.has_value());
             QVERIFY(!ok);
         } else {
             const auto [answer, ok] = QAskpane::getDouble(nullptr, QString(), 3);

@@ -40,7 +40,7 @@ void TestLayout::mixedItemsInOrder()
     QCOMPARE(a->parentWidget(), &host);
 
     QLabel c;
-    std::unique_ptr<QHBoxLayout> row(QHBox({&c}, 7, 0));
+    std::unique_ptr<QHBoxLayout> row(QHBox(QList<QWidget *> {&c}, 7, 0));
     QCOMPARE(row->contentsMargins(), QMargins(7, 7, 7, 7));
     QCOMPARE(row->itemAt(0)->widget(), &c);
 }

@@ -47,6 +47,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
@@ -587,6 +589,75 @@ private Q_SLOTS:
         auto *badge = new QInfoBadge(u"7"_s, QInfoBadge::Level::Error, &host);
         badge->ensurePolished();
         QCOMPARE(badge->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // The images that the sheet names (check marks, radio dots, arrows) are drawn:
+    // the widget looks otherwise than under the same sheet with every image missing.
+    // Missing, an image leaves its place empty without a word.
+    void imagesAreDrawn_data()
+    {
+        QTest::addColumn<QString>("paletteName");
+        QTest::addColumn<WidgetFactory>("make");
+        const auto checkBox = [](Qt::CheckState state) -> WidgetFactory {
+            return [state](QWidget *host) {
+                auto *box = new QCheckBox(u"Box"_s, host);
+                box->setTristate(state == Qt::PartiallyChecked);
+                box->setCheckState(state);
+                return box;
+            };
+        };
+        const WidgetFactory radioButton = [](QWidget *host) {
+            auto *button = new QRadioButton(u"Radio"_s, host);
+            button->setChecked(true);
+            return button;
+        };
+        const WidgetFactory spinBox = [](QWidget *host) {
+            auto *box = new QSpinBox(host);
+            box->setValue(50);
+            return box;
+        };
+        const WidgetFactory comboBox = [](QWidget *host) {
+            auto *box = new QComboBox(host);
+            box->addItems({u"One"_s, u"Two"_s});
+            return box;
+        };
+        const auto tree = [](bool expanded) -> WidgetFactory {
+            return [expanded](QWidget *host) {
+                auto *view = new QTreeWidget(host);
+                auto *item = new QTreeWidgetItem(view, {u"Parent"_s});
+                new QTreeWidgetItem(item, {u"Child"_s});
+                item->setExpanded(expanded);
+                return view;
+            };
+        };
+        for (const QString &name : {u"light"_s, u"dark"_s}) {
+            auto row = [&name](const char *what) { return &QTest::addRow("%s: %s", qPrintable(name), what); };
+            *row("check mark") << name << checkBox(Qt::Checked);
+            *row("partial-check dash") << name << checkBox(Qt::PartiallyChecked);
+            *row("radio dot") << name << radioButton;
+            *row("spin box arrows") << name << spinBox;
+            *row("combo box arrow") << name << comboBox;
+            *row("closed branch") << name << tree(false);
+            *row("open branch") << name << tree(true);
+        }
+    }
+
+    void imagesAreDrawn()
+    {
+        QFETCH(QString, paletteName);
+        QFETCH(WidgetFactory, make);
+        const auto grabUnder = [&make](const QString &sheet) {
+            qApp->setStyleSheet(sheet);
+            QWidget host;
+            QWidget *widget = make(&host);
+            widget->resize(widget->sizeHint().expandedTo(QSize(120, 60)));
+            return widget->grab().toImage();
+        };
+        const QString sheet = QLivrey(QFontMetrics(QApplication::font()), palette(paletteName)).toString();
+        QString missing = sheet;
+        missing.replace(QRegularExpression(u"url\\(\"[^\"]+\"\\)"_s), u"url(\":/no-such-image.png\")"_s);
+        QVERIFY(missing != sheet);
+        QVERIFY(grabUnder(sheet) != grabUnder(missing));
     }
 
     // A sheet applied, then removed or replaced while the widget is shown, leaves the

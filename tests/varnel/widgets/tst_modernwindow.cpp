@@ -1,9 +1,12 @@
 #include "testlimits.h"
+#include "varnel/gui/lingua_setup.h"
 #include "varnel/widgets/modernwindow.h"
 #include "varnel/widgets/modernwindow_p.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -45,6 +49,43 @@ void dragWindow(QWindow *window, QPoint from, QPoint to)
 bool movesByItself()
 {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+// Waits until `done` holds, for as long as the window system may still be changing
+// the window. Offscreen, the platform changes it within one round of the event loop;
+// a window manager sets the geometry after the state, and later.
+template<typename Condition> void waitForTheWindowSystem(Condition done)
+{
+    if (movesByItself()) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    static_cast<void>(QTest::qWaitFor(done, testlimits::waitMs));
+}
+
+// Whether Qt's own frameless window of this kind comes back to `normal` after
+// showMaximized() and showNormal() on this platform. Not every platform restores
+// every window (Qt 6.8's offscreen platform leaves a dialog at its maximized size):
+// ours are held to what Qt's own do.
+bool qtRestores(const QString &kind, const QRect &normal)
+{
+    std::unique_ptr<QWidget> reference;
+    if (kind == QLatin1String("dialog"))
+        reference = std::make_unique<QDialog>();
+    else
+        reference = std::make_unique<QMainWindow>();
+    reference->setWindowFlag(Qt::FramelessWindowHint);
+    reference->setGeometry(normal);
+    reference->show();
+    if (!QTest::qWaitForWindowExposed(reference.get(), testlimits::waitMs))
+        return false;
+    reference->showMaximized();
+    waitForTheWindowSystem([&] { return reference->isMaximized() && reference->geometry() != normal; });
+    if (!reference->isMaximized() || reference->geometry() == normal)
+        return false;
+    reference->showNormal();
+    waitForTheWindowSystem([&] { return reference->geometry() == normal; });
+    return reference->geometry() == normal;
 }
 
 // A dialog with one label in a plain layout, as a subclass without margins of its own.
@@ -242,6 +283,51 @@ private Q_SLOTS:
         QVERIFY(bar->windowButton(WindowButton::Close)->isVisible());
     }
 
+    void titleBarButtons_areNamed_data() { addWindowRows(); }
+
+    // A screen reader tells the three glyph buttons apart by name, and a pointer
+    // resting on one gets the same words; Maximize says Restore while maximized, in
+    // the language of the translator installed.
+    void titleBarButtons_areNamed()
+    {
+        QFETCH(QString, kind);
+        const std::unique_ptr<QWidget> window = showFrameless(kind, QRect(100, 100, 400, 300));
+        QVERIFY(window);
+        QModernTitleBar *bar = titleBarOf(window.get());
+        const auto names = [bar] {
+            QStringList result;
+            for (WindowButton which : {WindowButton::Minimize, WindowButton::Maximize, WindowButton::Close}) {
+                QAbstractButton *button = bar->windowButton(which);
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+                const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+                if (button->toolTip() != name)
+                    return QStringList {
+                        QStringLiteral("tip \"%1\" beside name \"%2\"").arg(button->toolTip(), name)};
+                result << name;
+            }
+            return result;
+        };
+        const QStringList normal {QStringLiteral("Minimize"), QStringLiteral("Maximize"),
+                                  QStringLiteral("Close")};
+        const QStringList maximized {QStringLiteral("Minimize"), QStringLiteral("Restore"),
+                                     QStringLiteral("Close")};
+        QCOMPARE(names(), normal);
+        window->showMaximized();
+        QTRY_COMPARE_WITH_TIMEOUT(names(), maximized, testlimits::waitMs);
+        window->showNormal();
+        QTRY_COMPARE_WITH_TIMEOUT(names(), normal, testlimits::waitMs);
+
+        std::unique_ptr<QTranslator> chinese = varnelTranslator(QLocale(QStringLiteral("zh_CN")));
+        QVERIFY(chinese);
+        QCoreApplication::installTranslator(chinese.get());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            names(),
+            (QStringList {QStringLiteral("最小化"), QStringLiteral("最大化"), QStringLiteral("关闭")}),
+            testlimits::waitMs);
+        QCoreApplication::removeTranslator(chinese.get());
+        QTRY_COMPARE_WITH_TIMEOUT(names(), normal, testlimits::waitMs);
+    }
+
     void content_liesBelowTheTitleBar()
     {
         LabelDialog dialog;
@@ -307,7 +393,11 @@ private Q_SLOTS:
         QCOMPARE(pixel(window->width() - 1, 100), red);
         QCOMPARE(pixel(150, window->height() - 1), red);
         window->showNormal();
-        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), QRect(100, 100, 300, 200), testlimits::waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), testlimits::waitMs);
+        if (qtRestores(kind, QRect(100, 100, 300, 200))) {
+            waitForTheWindowSystem([&window] { return window->geometry() == QRect(100, 100, 300, 200); });
+            QCOMPARE(window->geometry(), QRect(100, 100, 300, 200));
+        }
         QCOMPARE(pixel(0, 100), line);
     }
 
@@ -450,7 +540,10 @@ private Q_SLOTS:
         QTest::mouseDClick(handle, Qt::LeftButton, {}, ON_THE_BAR);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), testlimits::waitMs);
         QCOMPARE(windowSystem.moves, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), QRect(100, 100, 400, 300), testlimits::waitMs);
+        if (qtRestores(kind, QRect(100, 100, 400, 300))) {
+            waitForTheWindowSystem([&window] { return window->geometry() == QRect(100, 100, 400, 300); });
+            QCOMPARE(window->geometry(), QRect(100, 100, 400, 300));
+        }
 
         // Not while the window offers no Maximize.
         titleBarOf(window.get())->setWindowButtonVisible(WindowButton::Maximize, false);

@@ -490,7 +490,11 @@ void TestOrbilistInteraction::deletedByAClosedHandler()
     QFETCH(QString, deleted);
     QFETCH(QString, how);
 
-    auto [top, sub, inTop, inSub] = makeChain(_owner);
+    Chain made = makeChain(_owner);
+    QPointer<Menu> &top = made.top;
+    QPointer<Menu> &sub = made.sub;
+    Action *inTop = made.inTop;
+    Action *inSub = made.inSub;
     QSignalSpy topTriggered(inTop, &::QAction::triggered);
     QSignalSpy subTriggered(inSub, &::QAction::triggered);
     connect(handler == u"top" ? top.data() : sub.data(), &QOrbilist::closed, _owner, [&] {
@@ -542,7 +546,11 @@ void TestOrbilistInteraction::choiceSurvivesDeletion()
     QFETCH(QString, deleter);
     QFETCH(QString, way);
 
-    auto [top, sub, inTop, inSub] = makeChain(_owner);
+    Chain made = makeChain(_owner);
+    QPointer<Menu> &top = made.top;
+    QPointer<Menu> &sub = made.sub;
+    Action *inTop = made.inTop;
+    Action *inSub = made.inSub;
     const bool chain = deleter.contains(u"chain");
     Action *chosen = chain ? inSub : inTop;
 

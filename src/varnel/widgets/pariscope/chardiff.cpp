@@ -1177,7 +1177,7 @@ qsizetype countCodePoints(const char16_t *s, qsizetype n)
 {
     qsizetype pairs = 0;
     for (qsizetype i = 1; i < n; ++i)
-        pairs += qsizetype(isHigh(s[i - 1]) & isLow(s[i]));
+        pairs += qsizetype(isHigh(s[i - 1])) & qsizetype(isLow(s[i]));
     return n - pairs;
 }
 

@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <optional>
-#include <ranges>
 #include <set>
 
 namespace varnel {
@@ -250,8 +248,16 @@ void paintConnectors(QPainter &painter, QPariscope *viewer, const RowPlaces &bas
     // The stretches go down both texts, in order: the first for which a test holds is
     // found by halving.
     const auto firstIndex = [stretches = int(comparison.size()) + 1](const auto &holds) {
-        const auto indexes = std::views::iota(0, stretches);
-        return int(std::ranges::partition_point(indexes, std::not_fn(holds)) - indexes.begin());
+        int low = 0;
+        int high = stretches;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (holds(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
     };
     const auto stretchStart = [&comparison](int index, bool isBase) {
         if (index == 0)

@@ -281,7 +281,11 @@ void QAsyncTreeSitterGlossmark::Private::adoptChangedRows(const std::shared_ptr<
         return;
     comparisons.erase(found);
     std::vector<std::pair<int, int>> rows = std::move(job->rows);
-    for (const auto &[startRow, oldEndRow, newEndRow] : job->laterMoves) {
+    for (const std::array<int, 3> &later : job->laterMoves) {
+        // Named, not bound: clang before 16 lets no lambda use a structured binding.
+        const int startRow = later[0];
+        const int oldEndRow = later[1];
+        const int newEndRow = later[2];
         const int delta = newEndRow - oldEndRow;
         const auto move = [&](int row) {
             if (row <= startRow)

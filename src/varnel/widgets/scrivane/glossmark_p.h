@@ -664,8 +664,8 @@ QAsyncTreeSitterGlossmark::Private::adoptionOf(const std::shared_ptr<Job> &job,
 {
     const QPointer<QAsyncTreeSitterGlossmark> owner = q;
     const std::weak_ptr<Job> weak = job;
-    const bool comparison = std::is_same_v<Job, GlossRangesJob>;
-    return [owner, weak, adopt, comparison, gate = resultGate] {
+    constexpr bool comparison = std::is_same_v<Job, GlossRangesJob>;
+    return [owner, weak, adopt, gate = resultGate] {
         std::function<void()> handOver = [owner, weak, adopt] {
             // Held by a test's gate past the highlighter's end: nothing to hand to.
             if (!owner)

@@ -643,7 +643,11 @@ bool GlossQuery::holds(const Predicate &p, QStringView nodeText, QStringView oth
         if (slot.hash != hash || slot.text != nodeText) {
             slot.hash = hash;
             slot.text = nodeText.toString();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+            slot.result = p.regex.matchView(nodeText).hasMatch();
+#else
             slot.result = p.regex.match(nodeText).hasMatch();
+#endif
         }
         return slot.result == (p.kind == Kind::Match);
     }

@@ -147,7 +147,9 @@ private Q_SLOTS:
         const int none = Qt::NoModifier;
         const int shift = Qt::ShiftModifier;
         // "header" ends at 6; the hidden lines run from 7 to 12; "x" is at 13.
-        for (const auto &[name, modifiers] : {std::pair {"", none}, std::pair {"shift ", shift}}) {
+        for (const auto &variant : {std::pair {"", none}, std::pair {"shift ", shift}}) {
+            const char *name = variant.first;
+            const int modifiers = variant.second;
             auto row = [&](const char *what) -> QTestData & {
                 return QTest::newRow(qPrintable(name + QString::fromLatin1(what)));
             };

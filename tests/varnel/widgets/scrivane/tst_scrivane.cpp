@@ -309,7 +309,7 @@ private Q_SLOTS:
             logging<Ext<2, 'A'>>(&log),
             logging<Ext<3, 'B'>>(&log),
         };
-        QVERIFY_EXCEPTION_THROWN(QScrivane(nullptr, PLAIN_TEXT_FEATURES, twins), RuntimeError);
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, QScrivane(nullptr, PLAIN_TEXT_FEATURES, twins));
         // The twin is refused before it hears of the editor, and B is never made.
         QCOMPARE(log, (QStringList {QStringLiteral("A.setFont"), QStringLiteral("A.activate")}));
         QVERIFY(!first && !panel); // nothing left behind

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -32,15 +33,36 @@ std::optional<qint64> parseLineNumber(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// A date and time in UTC, or at a fixed offset from it (seconds ahead of UTC), as each
+// Qt version would have them written.
+QDateTime utcDateTime(const QDate &date, const QTime &time)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime(date, time, QTimeZone::UTC);
+#else
+    return QDateTime(date, time, Qt::UTC);
+#endif
+}
+
+QDateTime offsetDateTime(const QDate &date, const QTime &time, int offsetSeconds)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime(date, time, QTimeZone::fromSecondsAheadOfUtc(offsetSeconds));
+#else
+    return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
+#endif
+}
+
 // A wall-clock date and time of this place. One that the change to daylight saving
-// time skips is no local time for Qt; it keeps its fields with the offset in force
-// before the change, rather than being lost.
+// time skips is no local time: it keeps its fields with the offset in force before
+// the change, rather than being lost or moved. Qt before 6.7 makes such a time
+// invalid, later versions move it past the gap; either way its fields change.
 QDateTime localDateTime(const QDate &date, const QTime &time)
 {
     const QDateTime local(date, time);
-    if (local.isValid())
+    if (local.isValid() && local.date() == date && local.time() == time)
         return local;
-    return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
+    return offsetDateTime(date, time, QDateTime(date.addDays(-1), time).offsetFromUtc());
 }
 
 } // namespace
@@ -117,13 +139,13 @@ QDateTime Datemargin::_parseTimestamp(const QString &tsStr)
     if (!match.hasCaptured(8))
         return localDateTime(date, time);
     if (match.captured(8) == u"Z")
-        return QDateTime(date, time, Qt::UTC);
+        return utcDateTime(date, time);
     const int offsetHours = number(10);
     const int offsetMinutes = number(11);
     if (offsetHours > 23 || offsetMinutes > 59)
         return {};
     const int sign = match.captured(9) == u"-" ? -1 : 1;
-    return QDateTime(date, time, Qt::OffsetFromUTC, sign * (offsetHours * 3600 + offsetMinutes * 60));
+    return offsetDateTime(date, time, sign * (offsetHours * 3600 + offsetMinutes * 60));
 }
 
 void Datemargin::setTimestamps(const QString &lineTsStr)
@@ -211,8 +233,7 @@ int Datemargin::_computeAlpha(const QDateTime &dt, const QDateTime &now)
         // Wall-clock values on both sides: a change of daylight saving time between
         // them does not age the line.
         const QDateTime localNow = now.toLocalTime();
-        ageMs = QDateTime(dt.date(), dt.time(), Qt::UTC)
-                    .msecsTo(QDateTime(localNow.date(), localNow.time(), Qt::UTC));
+        ageMs = utcDateTime(dt.date(), dt.time()).msecsTo(utcDateTime(localNow.date(), localNow.time()));
     } else {
         ageMs = dt.msecsTo(now);
     }

@@ -351,7 +351,7 @@ private Q_SLOTS:
 
         const QTextEditChange change(0, 0, 0, {10, 0}, {10, 0}, {20, 3}, QString(), QString());
         {
-            const Watchdog watchdog(std::chrono::milliseconds(testlimits::waitMs));
+            const Watchdog watchdog {std::chrono::milliseconds(testlimits::waitMs)};
             Q_EMIT document->textEditChanged(change);
         }
         QCOMPARE(syncs(spy), expected);

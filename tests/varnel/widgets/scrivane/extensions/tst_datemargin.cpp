@@ -110,8 +110,10 @@ private Q_SLOTS:
             << Timestamps();
         QTest::newRow("seconds, fraction, offsets")
             << "1;2024-05-01T10:00:30.25+02:00\n2;2024-05-01T10:00Z\n3;2024-05-01 10:00:30"
-            << Timestamps {{1, QDateTime(QDate(2024, 5, 1), QTime(10, 0, 30, 250), Qt::OffsetFromUTC, 7200)},
-                           {2, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)},
+            << Timestamps {{1,
+                            QDateTime::fromString(QStringLiteral("2024-05-01T10:00:30.250+02:00"),
+                                                  Qt::ISODateWithMs)},
+                           {2, QDateTime::fromString(QStringLiteral("2024-05-01T10:00:00Z"), Qt::ISODate)},
                            {3, QDateTime(QDate(2024, 5, 1), QTime(10, 0, 30))}};
     }
 

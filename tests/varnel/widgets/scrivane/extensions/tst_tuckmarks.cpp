@@ -62,8 +62,8 @@ QRectF expectedMark(const QScrivane &editor, int number)
             continue;
         const QTextLine line = entry.block.layout()->lineAt(entry.block.layout()->lineCount() - 1);
         const qreal x = editor.contentOffset().x() + line.cursorToX(line.textLength());
-        return QRectF(x, entry.bottom - line.height(), editor.fontMetrics().horizontalAdvance(u"..."_qs),
-                      line.height());
+        return QRectF(x, entry.bottom - line.height(),
+                      editor.fontMetrics().horizontalAdvance(QStringLiteral("...")), line.height());
     }
     return {};
 }

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Tries varnel as a new user of another Debian release would: in a root file system
+# made from Debian's packages (debootstrap, minbase), on a fresh clone of this
+# checkout's HEAD (uncommitted changes are not in it), it runs the README's set-up and
+# the plain test suite with the release's GCC and Qt, then builds the library, the
+# tests and the gallery with the release's clang. Either build fails on a compiler
+# warning in the project's own sources.
+#
+#   sudo bash scripts/debian-check.sh            # Debian 13 "trixie": Qt 6.8, GCC 14, clang 19
+#   sudo bash scripts/debian-check.sh bookworm   # Debian 12: Qt 6.4, GCC 12, clang 14
+#
+# Needs root (debootstrap, chroot, mounts) on a Debian host and the network. Not part
+# of .ci/run: the first run downloads the release with the packages the set-up
+# installs (about 350 MB; 2.5 GB on disk with the builds) and takes about 10 minutes
+# on 8 cores. The root file system is kept for the next run in
+# $VARNEL_ROOTFS_DIR (default ~/.cache/varnel-rootfs/<release>); delete that folder
+# to start from a bare release again.
+set -euo pipefail
+
+suite=${1:-trixie}
+mirror=${VARNEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+rootfs=${VARNEL_ROOTFS_DIR:-$HOME/.cache/varnel-rootfs/$suite}
+jobs=${JOBS:-$(nproc)}
+start=$(date +%s)
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "debian-check: run as root (debootstrap, chroot and mounts need it)" >&2
+  exit 2
+fi
+say() { echo "debian-check [$(($(date +%s) - start)) s]: $*"; }
+
+if ! command -v debootstrap >/dev/null 2>&1; then
+  say "installing debootstrap"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null \
+    || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null; }
+fi
+
+if [ ! -f "$rootfs/.varnel-bootstrapped" ]; then
+  say "making a $suite root file system in $rootfs"
+  # Never through a mount left behind by an interrupted run: /dev is bound in there.
+  if findmnt -rn -o TARGET | grep -q "^$rootfs/"; then
+    echo "debian-check: something is still mounted in $rootfs; unmount it first" >&2
+    exit 1
+  fi
+  rm -rf --one-file-system "$rootfs"
+  mkdir -p "$rootfs"
+  debootstrap --variant=minbase "$suite" "$rootfs" "$mirror" >"$rootfs.debootstrap.log" 2>&1 \
+    || { tail -20 "$rootfs.debootstrap.log" >&2; exit 1; }
+  touch "$rootfs/.varnel-bootstrapped"
+fi
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
+  done
+}
+trap cleanup EXIT
+mount_in() {
+  local target="$rootfs$1"
+  shift
+  mountpoint -q "$target" && return
+  mount "$@" "$target"
+  mounted+=("$target")
+}
+mount_in /proc -t proc proc
+mount_in /sys -t sysfs sysfs
+mount_in /dev --bind /dev
+mount_in /dev/pts --bind /dev/pts
+
+# The network as the host has it: its name servers, and the certificate authorities
+# it trusts beyond Debian's (a proxy's, for npm's registry).
+cp -L /etc/resolv.conf "$rootfs/etc/resolv.conf"
+mkdir -p "$rootfs/usr/local/share/ca-certificates"
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$rootfs/usr/local/share/ca-certificates/"
+fi
+
+in_root() {
+  chroot "$rootfs" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin JOBS="$jobs" "$@"
+}
+
+say "installing git, certificates and clang in the root file system"
+in_root bash -c 'export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends git ca-certificates clang >/dev/null
+  update-ca-certificates >/dev/null'
+
+say "cloning $(git -C "$repo" rev-parse --short HEAD) into /work/varnel"
+rm -rf "$rootfs/work/varnel"
+mkdir -p "$rootfs/work"
+git clone -q --no-hardlinks "$repo" "$rootfs/work/varnel"
+
+# Warnings in the project's own sources fail the check; tree-sitter's are its own.
+check_warnings() {
+  local log=$1 what=$2 found
+  found=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$log" | grep -v 'node_modules/' | sort -u || true)
+  if [ -n "$found" ]; then
+    echo "$found" >&2
+    say "FAILED: $what printed $(echo "$found" | wc -l) warnings"
+    exit 1
+  fi
+}
+
+say "the README's set-up and the plain suite (GCC)"
+log="$rootfs/work/gcc.log"
+if ! in_root bash -c 'cd /work/varnel && bash scripts/test.sh plain' 2>&1 | tee "$log"; then
+  say "FAILED: the plain suite on $suite"
+  exit 1
+fi
+check_warnings "$log" "the GCC build"
+
+say "building everything with clang"
+log="$rootfs/work/clang.log"
+if ! in_root bash -c 'cd /work/varnel && CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja \
+      -DVARNEL_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 -DNDEBUG" >/dev/null \
+    && cmake --build build-clang -j"$JOBS"' 2>&1 | tee "$log"; then
+  say "FAILED: the clang build on $suite"
+  exit 1
+fi
+check_warnings "$log" "the clang build"
+
+say "passed on $suite (Qt $(in_root dpkg-query -W -f="\${Version}" qt6-base-dev), \
+$(in_root sh -c 'g++ --version | head -1'), $(in_root sh -c 'clang++ --version | head -1'))"
