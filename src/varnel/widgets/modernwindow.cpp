@@ -428,8 +428,10 @@ QToolButton *QModernTitleBar::_makeButton(const QString &objectName)
     button->setFixedSize(BUTTON_WIDTH, HEIGHT);
     button->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
     // Named by _updateButtons: a screen reader says what the glyph shows, and a pointer
-    // resting on it gets the same words.
-    button->installEventFilter(new QToolTipFilter(button));
+    // resting on it gets the same words. Below the bar: above it there is no room in a
+    // window maximized or at the screen's top, and a tip held on the screen would cover
+    // the button, under the pointer.
+    button->installEventFilter(new QToolTipFilter(button, QToolTipPosition::Bottom));
     return button;
 }
 

@@ -2,12 +2,14 @@
 #include "varnel/gui/lingua_setup.h"
 #include "varnel/widgets/modernwindow.h"
 #include "varnel/widgets/modernwindow_p.h"
+#include "varnel/widgets/tooltip.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -314,6 +316,24 @@ private Q_SLOTS:
         QCOMPARE(names(), normal);
         window->showMaximized();
         QTRY_COMPARE_WITH_TIMEOUT(names(), maximized, testlimits::waitMs);
+        // At the screen's top, a tip opens below its button, not over it and the pointer.
+        for (WindowButton which : {WindowButton::Minimize, WindowButton::Maximize, WindowButton::Close}) {
+            QAbstractButton *button = bar->windowButton(which);
+            const QPoint centre = button->rect().center();
+            QHelpEvent help(QEvent::ToolTip, centre, button->mapToGlobal(centre));
+            QCoreApplication::sendEvent(button, &help);
+            varnel::QToolTip *tip = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *candidate = qobject_cast<varnel::QToolTip *>(top);
+                if (candidate && candidate->isVisible() && candidate->text() == button->toolTip())
+                    tip = candidate;
+            }
+            QVERIFY2(tip, qPrintable(button->toolTip()));
+            const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(
+                tip->geometry().top() > buttonOnScreen.bottom(),
+                qPrintable(QDebug::toString(tip->geometry()) + " over " + QDebug::toString(buttonOnScreen)));
+        }
         window->showNormal();
         QTRY_COMPARE_WITH_TIMEOUT(names(), normal, testlimits::waitMs);
 
