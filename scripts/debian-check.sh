@@ -14,12 +14,14 @@
 # installs (about 350 MB; 2.5 GB on disk with the builds) and takes about 10 minutes
 # on 8 cores. The root file system is kept for the next run in
 # $VARNEL_ROOTFS_DIR (default ~/.cache/varnel-rootfs/<release>); delete that folder
-# to start from a bare release again.
+# to start from a bare release again. The release comes from the mirror of the Debian
+# archive that the machine's own apt sources name (scripts/debian-mirror.sh), or from
+# $VARNEL_DEBIAN_MIRROR where that is set.
 set -euo pipefail
 
 suite=${1:-trixie}
-mirror=${VARNEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+source "$repo/scripts/debian-mirror.sh"
 rootfs=${VARNEL_ROOTFS_DIR:-$HOME/.cache/varnel-rootfs/$suite}
 jobs=${JOBS:-$(nproc)}
 start=$(date +%s)
@@ -29,6 +31,16 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 2
 fi
 say() { echo "debian-check [$(($(date +%s) - start)) s]: $*"; }
+
+# Before anything is downloaded or made: where no mirror is known, nothing is.
+if [ -n "${VARNEL_DEBIAN_MIRROR:-}" ]; then
+  mirror=$VARNEL_DEBIAN_MIRROR
+  from="VARNEL_DEBIAN_MIRROR"
+else
+  mirror=$(debian_mirror) || exit 1
+  from="this machine's apt sources; VARNEL_DEBIAN_MIRROR chooses another"
+fi
+say "Debian $suite from $mirror ($from)"
 
 if ! command -v debootstrap >/dev/null 2>&1; then
   say "installing debootstrap"
@@ -49,6 +61,10 @@ if [ ! -f "$rootfs/.varnel-bootstrapped" ]; then
     || { tail -20 "$rootfs.debootstrap.log" >&2; exit 1; }
   touch "$rootfs/.varnel-bootstrapped"
 fi
+# A root file system kept from an earlier run fetches from this run's mirror too, and
+# from no other.
+rm -f "$rootfs"/etc/apt/sources.list.d/*.list "$rootfs"/etc/apt/sources.list.d/*.sources
+echo "deb $mirror $suite main" >"$rootfs/etc/apt/sources.list"
 
 mounted=()
 cleanup() {
