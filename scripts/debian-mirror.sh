@@ -62,7 +62,7 @@ _debian_mirror_entries() {
 }
 
 debian_mirror() {
-  local root=${1:-} id codename suites file uri path
+  local root=${1:-} id codename suites file format uri path
   local hint="set VARNEL_DEBIAN_MIRROR to the Debian mirror to use"
   if [ ! -r "$root/etc/os-release" ]; then
     echo "debian-check: no $root/etc/os-release, so no Debian apt sources to take a mirror from; $hint" >&2
@@ -79,13 +79,13 @@ debian_mirror() {
   # apt reads sources.list, then sources.list.d by name, whatever the format.
   local LC_ALL=C files=()
   for file in "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*; do
-    if [[ -f $file && ($file == */sources.list || $file == *.list || $file == *.sources) ]]; then
+    if [[ -f $file && ($file == *.list || $file == *.sources) ]]; then
       files+=("$file")
     fi
   done
 
   for file in "${files[@]}"; do
-    local format=list
+    format=list
     if [[ $file == *.sources ]]; then format=sources; fi
     while IFS= read -r uri; do
       case $uri in
