@@ -51,7 +51,13 @@ void GalleryWindow::setStyleSheetPalette(const QString &name)
         _styleSheetChoice->setCurrentIndex(index); // comes back here
         return;
     }
-    const bool dark = name == QLatin1String("dark");
+    // The sheet and the theme go together. Qt's own look is the desktop's palette,
+    // so the theme takes that palette's lightness, as the library does until a host
+    // chooses.
+    const QPalette desktop = QApplication::palette();
+    const bool dark = index == 0
+        ? desktop.color(QPalette::WindowText).lightness() > desktop.color(QPalette::Window).lightness()
+        : name == QLatin1String("dark");
     varnel::QTheme::instance()->setDark(dark);
     if (index == 0) {
         qApp->setStyleSheet(QString());

@@ -1,7 +1,10 @@
 #include "varnel/gui/theme.h"
 
 #include "varnel/errors.h"
+#include "varnel/gui/applicationpalette_p.h"
+#include "varnel/gui/theme_p.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -110,7 +113,13 @@ QThemePalette QThemePalette::dark()
 
 QTheme::QTheme(QObject *parent)
     : QObject(parent)
-{ }
+    , _dark(detail::ApplicationPaletteWatcher::isDark())
+{
+    if (auto *watcher = detail::ApplicationPaletteWatcher::instance()) {
+        _followsPalette = connect(watcher, &detail::ApplicationPaletteWatcher::changed, this,
+                                  [this] { _applyDark(detail::ApplicationPaletteWatcher::isDark()); });
+    }
+}
 
 QTheme *QTheme::instance()
 {
@@ -137,6 +146,12 @@ bool QTheme::isDark() const
 
 void QTheme::setDark(bool dark)
 {
+    disconnect(_followsPalette); // the host has chosen
+    _applyDark(dark);
+}
+
+void QTheme::_applyDark(bool dark)
+{
     if (_dark == dark)
         return;
     _dark = dark;
@@ -145,11 +160,16 @@ void QTheme::setDark(bool dark)
 
 QIcon QTheme::icon(const QString &name) const
 {
+    return detail::themeIconIn(name, QColor::fromString(palette().COLOR_TEXT_1));
+}
+
+QIcon detail::themeIconIn(const QString &name, const QColor &colour)
+{
     QByteArray svg = iconSource(name);
     if (svg.isEmpty())
         return QIcon();
     // The set strokes and fills with currentColor, which the renderer has no value for.
-    svg.replace("currentColor", palette().COLOR_TEXT_1.toLatin1());
+    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
     return QIcon(new SvgIconEngine(svg));
 }
 

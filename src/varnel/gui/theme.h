@@ -38,6 +38,11 @@ struct VARNEL_EXPORT QThemePalette
 
 /// The application's theme: its palette and its icons, drawn in the palette's text
 /// colour. There is one theme object per application (instance()).
+///
+/// Until the host calls setDark(), the theme is dark exactly while the application
+/// palette is (its window text lighter than its window) and follows that palette when
+/// it changes, so that a desktop's dark palette gets light icons; the first setDark()
+/// call, whatever its value, fixes the host's choice for good.
 class VARNEL_EXPORT QTheme : public QObject
 {
     Q_OBJECT
@@ -55,8 +60,8 @@ public:
     QThemePalette palette() const;
 
     bool isDark() const;
-    /// Switches between the light and the dark palette; emits changed() when the
-    /// palette changes.
+    /// Switches between the light and the dark palette and stops following the
+    /// application palette; emits changed() when the palette changes.
     void setDark(bool dark);
 
     /// The icon of that name, drawn in the current palette's text colour; an unknown
@@ -70,8 +75,10 @@ Q_SIGNALS:
 
 private:
     explicit QTheme(QObject *parent = nullptr);
+    void _applyDark(bool dark);
 
     bool _dark = false;
+    QMetaObject::Connection _followsPalette;
 };
 
 /// What a widget with setNamedIcon() needs: it shows the theme's icon of a name

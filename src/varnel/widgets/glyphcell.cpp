@@ -91,7 +91,18 @@ void QHtmlStyledItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (!icon.isNull())
         icon.paint(painter, iconRect, Qt::AlignHCenter | Qt::AlignVCenter);
 
-    const QAbstractTextDocumentLayout::PaintContext context;
+    // Text the HTML leaves uncoloured takes the view's own text colour, as the
+    // view's background is its own: the application palette's may be the colour of
+    // the rows (a style sheet, or a palette set on the view). A selected row takes
+    // the highlighted text colour its selection panel is drawn for. A disabled row
+    // keeps the enabled colours.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = opt.palette;
+    const QPalette::ColorGroup group
+        = (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const QPalette::ColorRole role
+        = (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    context.palette.setColor(QPalette::Text, opt.palette.color(group, role));
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, nullptr);
     painter->translate(textRect.topLeft());
     document.documentLayout()->draw(painter, context);

@@ -14,9 +14,10 @@ namespace varnel {
 /// indentation per level (a top-level item gets one) and widens column 0 of that
 /// tree to it; column 0 is never narrowed.
 ///
-/// Only the style's item panel (selection, hover, alternate rows) reflects the
-/// item's state: text that the HTML does not colour is drawn in the application
-/// palette's text colour in every state, and the icon always in its normal mode.
+/// The style's item panel shows the item's state (selection, hover, alternate
+/// rows); text that the HTML does not colour is drawn in the view's text colour, or
+/// its highlighted-text colour on a selected item, as a QListWidget draws it (a
+/// disabled item keeps the enabled colours), and the icon always in its normal mode.
 class VARNEL_EXPORT QHtmlStyledItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "varnel/widgets/modernwindow.h"
 
 #include "varnel/errors.h"
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/clipcaption.h"
 #include "varnel/widgets/modernwindow_p.h"
 #include "varnel/widgets/tooltip.h"
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -42,23 +42,25 @@ bool isFramed(const QWidget *window)
     return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-// The title bar's button glyphs, drawn at any size in one colour, so that they stay
-// sharp on every screen and need no icon files.
+// The title bar's button glyphs, drawn at any size, so that they stay sharp on every
+// screen and need no icon files. They take the button's text colour as they are
+// drawn, as the title beside them does: the button stands on the window's background,
+// whose palette (or style sheet) gives both, and a change of either repaints it.
 class TitleGlyphEngine : public QIconEngine
 {
 public:
     enum Glyph { Minimize, Maximize, Restore, Close };
 
-    TitleGlyphEngine(Glyph glyph, const QColor &color)
+    TitleGlyphEngine(Glyph glyph, const QWidget *button)
         : _glyph(glyph)
-        , _color(color)
+        , _button(button)
     { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = _color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.4f);
+        const QPalette palette = _button ? _button->palette() : QGuiApplication::palette();
+        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
+                                           QPalette::WindowText);
         const qreal side = std::min(rect.width(), rect.height()) * 0.625;
         const QPointF centre = QRectF(rect).center();
         const QRectF box(centre.x() - side / 2, centre.y() - side / 2, side, side);
@@ -102,16 +104,16 @@ public:
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new TitleGlyphEngine(_glyph, _color); }
+    QIconEngine *clone() const override { return new TitleGlyphEngine(_glyph, _button); }
 
 private:
     Glyph _glyph;
-    QColor _color;
+    QPointer<const QWidget> _button;
 };
 
-QIcon glyphIcon(TitleGlyphEngine::Glyph glyph)
+void setGlyph(QToolButton *button, TitleGlyphEngine::Glyph glyph)
 {
-    return QIcon(new TitleGlyphEngine(glyph, QColor(QTheme::instance()->palette().COLOR_TEXT_1)));
+    button->setIcon(QIcon(new TitleGlyphEngine(glyph, button)));
 }
 
 // A window title with Qt's "[*]" placeholder resolved as Qt's own title bars do.
@@ -409,7 +411,6 @@ QModernTitleBar::QModernTitleBar(QWidget *window)
     // Queued: a host may delete the window, and this button with it, when it
     // closes, while the button still handles its release.
     connect(_closeButton, &QToolButton::clicked, _window, &QWidget::close, Qt::QueuedConnection);
-    connect(QTheme::instance(), &QTheme::changed, this, [this] { _updateButtons(); });
 
     _window->installEventFilter(this);
     _place();
@@ -479,13 +480,13 @@ void QModernTitleBar::_updateButtons()
         button->setToolTip(translated);
     };
     const bool maximized = _window && _window->isMaximized();
-    _minimizeButton->setIcon(glyphIcon(TitleGlyphEngine::Minimize));
+    setGlyph(_minimizeButton, TitleGlyphEngine::Minimize);
     name(_minimizeButton, QT_TRANSLATE_NOOP("QModernTitleBar", "Minimize"));
-    _maximizeButton->setIcon(glyphIcon(maximized ? TitleGlyphEngine::Restore : TitleGlyphEngine::Maximize));
+    setGlyph(_maximizeButton, maximized ? TitleGlyphEngine::Restore : TitleGlyphEngine::Maximize);
     name(_maximizeButton,
          maximized ? QT_TRANSLATE_NOOP("QModernTitleBar", "Restore")
                    : QT_TRANSLATE_NOOP("QModernTitleBar", "Maximize"));
-    _closeButton->setIcon(glyphIcon(TitleGlyphEngine::Close));
+    setGlyph(_closeButton, TitleGlyphEngine::Close);
     name(_closeButton, QT_TRANSLATE_NOOP("QModernTitleBar", "Close"));
 }
 

@@ -1,6 +1,5 @@
 #include "varnel/widgets/statetooltip.h"
 
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 
 #include <QGridLayout>
@@ -73,8 +72,6 @@ QStateToolTip::QStateToolTip(const QString &title, const QString &content, QWidg
         hide();
         Q_EMIT closed();
     });
-    // Without a style sheet the panel takes the theme's colours as it is painted.
-    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QStateToolTip::~QStateToolTip() = default;
@@ -110,11 +107,12 @@ void QStateToolTip::paintEvent(QPaintEvent *event)
         QFrame::paintEvent(event); // the style sheet has drawn the panel
         return;
     }
-    const QThemePalette colours = QTheme::instance()->palette();
+    // The panel in the palette's colours, whose window text the labels take: the two
+    // come from one source, so that the text reads on every desktop.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor::fromString(colours.COLOR_BACKGROUND_6), Q_BORDER_THIN_LINE_WIDTH));
-    painter.setBrush(QColor::fromString(colours.COLOR_BACKGROUND_3));
+    painter.setPen(QPen(palette().color(QPalette::Mid), Q_BORDER_THIN_LINE_WIDTH));
+    painter.setBrush(palette().color(QPalette::Window));
     const qreal inset = Q_BORDER_THIN_LINE_WIDTH / 2.0;
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Q_BORDER_WINDOW_RADIUS,
                             Q_BORDER_WINDOW_RADIUS);

@@ -31,7 +31,8 @@ protected:
 /// task goes on. Style sheets select it as "varnel--QStateToolTip" (frame and fill),
 /// its labels as "varnel--QStateToolTip QLabel" and its button as
 /// "varnel--QStateToolTip varnel--CloseButton"; without a rule for it, it draws a
-/// rounded panel in the theme's colours.
+/// rounded panel in its palette's window colour, framed in its mid colour, under
+/// labels in its window text colour.
 class VARNEL_EXPORT QStateToolTip : public QFrame
 {
     Q_OBJECT

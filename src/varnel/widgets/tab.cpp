@@ -1,6 +1,7 @@
 #include "varnel/widgets/tab.h"
 
 #include "varnel/errors.h"
+#include "varnel/gui/applicationpalette_p.h"
 #include "varnel/platform.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/layout.h"
@@ -47,6 +48,7 @@ Tab::Tab(const QString &text, QWidget *parent)
     _label = new QLabel(text);
     _label->setAlignment(Qt::AlignCenter);
     _label->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    detail::followApplicationPalette(_label);
     // Presses on the text must reach the tab, whose strip watches them.
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
 

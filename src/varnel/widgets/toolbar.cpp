@@ -2,6 +2,7 @@
 
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
+#include "varnel/gui/applicationpalette_p.h"
 #include "varnel/widgets/tooltip.h"
 
 #include <QChildEvent>
@@ -41,6 +42,7 @@ QToolBar::QToolBar(const QString &title, const QString &objectName)
     if (!objectName.isNull())
         setObjectName(objectName);
     setStyleSheet(QStringLiteral("QToolBar QToolButton { margin: 4px; }"));
+    detail::followApplicationPalette(this);
 }
 
 QToolBar::~QToolBar() = default;

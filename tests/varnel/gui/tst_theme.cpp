@@ -1,10 +1,14 @@
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPalette>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace varnel;
@@ -67,6 +71,16 @@ Ink inkOf(const QIcon &icon, const QColor &colour)
     return ink;
 }
 
+// A dark desktop's palette: light text on dark windows and fields.
+QPalette darkPalette()
+{
+    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x32, 0x32, 0x32));
+    palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, QColor(0xf0, 0xf0, 0xf0));
+    return palette;
+}
+
 } // namespace
 
 class TestTheme : public QObject
@@ -82,6 +96,8 @@ private Q_SLOTS:
     void iconsFollowThePaletteWhenFetchedAgain();
     void instanceIfExistsNeverMakesATheme();
     void bindingConnectsAtMostOnce();
+    void followsTheApplicationPaletteUntilTheHostChooses_data();
+    void followsTheApplicationPaletteUntilTheHostChooses();
 };
 
 void TestTheme::everyLibraryIconIsEmbeddedAndDrawnInTextColour_data()
@@ -212,6 +228,50 @@ void TestTheme::bindingConnectsAtMostOnce()
     delete QTheme::instance();
     delete binding;
     QVERIFY(!QTheme::instanceIfExists());
+}
+
+void TestTheme::followsTheApplicationPaletteUntilTheHostChooses_data()
+{
+    QTest::addColumn<bool>("darkAtStart");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("darkAfter");
+    QTest::addColumn<int>("changes");
+    // The palette is switched to the other one after the choice.
+    QTest::addRow("light palette, no choice") << false << "" << true << 1;
+    QTest::addRow("dark palette, no choice") << true << "" << false << 1;
+    QTest::addRow("light palette, light chosen") << false << "light" << false << 0;
+    QTest::addRow("light palette, dark chosen") << false << "dark" << true << 1;
+    QTest::addRow("dark palette, dark chosen") << true << "dark" << true << 0;
+    QTest::addRow("dark palette, light chosen") << true << "light" << false << 1;
+}
+
+void TestTheme::followsTheApplicationPaletteUntilTheHostChooses()
+{
+    QFETCH(bool, darkAtStart);
+    QFETCH(QString, choice);
+    QFETCH(bool, darkAfter);
+    QFETCH(int, changes);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&light] {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(light);
+    });
+    delete QTheme::instanceIfExists(); // the earlier tests chose
+    if (darkAtStart)
+        QApplication::setPalette(darkPalette());
+    QTheme *theme = QTheme::instance();
+    QCOMPARE(theme->isDark(), darkAtStart);
+    QSignalSpy changed(theme, &QTheme::changed);
+    // A style sheet is not the palette: it leaves the theme to the host.
+    qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #ffffff; color: #000000; }"));
+    QCOMPARE(theme->isDark(), darkAtStart);
+    if (!choice.isEmpty())
+        theme->setDark(choice == QLatin1String("dark"));
+    QApplication::setPalette(darkAtStart ? light : darkPalette());
+    QCOMPARE(theme->isDark(), darkAfter);
+    QCOMPARE(changed.count(), changes);
+    QVERIFY(inkOf(theme->icon(QStringLiteral("undo")), QColor::fromString(theme->palette().COLOR_TEXT_1))
+                .allInColour);
 }
 
 QTEST_MAIN(TestTheme)

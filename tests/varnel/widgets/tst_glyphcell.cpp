@@ -230,6 +230,12 @@ void TestGlyphcell::paintsIconPanelAndColouredText()
     model.appendRow(item);
     QListView view;
     view.setModel(&model);
+    // The view's colours, not the application's: a sheet or a host may give the view
+    // a background that the application palette's text does not read on.
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 192));
+    palette.setColor(QPalette::HighlightedText, QColor(192, 0, 0));
+    view.setPalette(palette);
 
     QStyleOptionViewItem option = viewOption(&view);
     option.rect = QRect(10, 5, 300, 30);
@@ -260,7 +266,8 @@ void TestGlyphcell::paintsIconPanelAndColouredText()
     QCOMPARE(inkOf(image, Qt::red, image.rect(), 10), QRect(12, 12, 16, 16));
 
     // The text lies in the style's text rectangle, in the HTML's colour and, where
-    // the HTML gives none, in the palette's text colour, selected or not.
+    // the HTML gives none, in the view's text colour, or its highlighted-text colour
+    // on a selected row.
     QStyleOptionViewItem initialised = option;
     initialised.text = item->text();
     initialised.icon = item->icon();
@@ -269,7 +276,8 @@ void TestGlyphcell::paintsIconPanelAndColouredText()
     const QRect green = inkOf(image, QColor(0, 255, 0), image.rect());
     QVERIFY(!green.isEmpty());
     QVERIFY2(green.left() >= textRect.left(), qPrintable(QString::number(green.left())));
-    const QRect plain = inkOf(image, QApplication::palette().color(QPalette::Text), textRect, 60);
+    const QColor text = selected ? QColor(192, 0, 0) : QColor(0, 0, 192);
+    const QRect plain = inkOf(image, text, textRect, 60);
     QVERIFY(!plain.isEmpty());
     QVERIFY(plain.left() > green.right());
 

@@ -1,5 +1,6 @@
 #include "testlimits.h"
 #include "varnel/gui/lingua_setup.h"
+#include "varnel/gui/theme.h"
 #include "varnel/widgets/modernwindow.h"
 #include "varnel/widgets/modernwindow_p.h"
 #include "varnel/widgets/tooltip.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -376,6 +378,56 @@ private Q_SLOTS:
         window.showMaximized();
         QTRY_COMPARE_WITH_TIMEOUT(window.titleBar()->geometry(),
                                   QRect(0, 0, window.width(), QModernTitleBar::HEIGHT), testlimits::waitMs);
+    }
+
+    void titleBarGlyphs_takeTheWindowsTextColour_data() { addWindowRows(); }
+
+    // The glyphs stand on the window's background and take its text colour, as the
+    // title does, whatever the theme, also when the palette changes while shown.
+    void titleBarGlyphs_takeTheWindowsTextColour()
+    {
+        QFETCH(QString, kind);
+        QTheme::instance()->setDark(true); // light glyphs, were they the theme's
+        const auto restore = qScopeGuard([] { QTheme::instance()->setDark(false); });
+        const std::unique_ptr<QWidget> window = makeFrameless(kind);
+        const auto paint = [&window](const QColor &text) {
+            QPalette palette = window->palette();
+            palette.setColor(QPalette::Window, Qt::black);
+            palette.setColor(QPalette::WindowText, text);
+            window->setPalette(palette);
+        };
+        paint(Qt::green);
+        window->setGeometry(100, 100, 400, 300);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testlimits::waitMs));
+        QModernTitleBar *bar = titleBarOf(window.get());
+        // The strongest pixel of each glyph is of the text colour's hue alone: an
+        // antialiased edge blends it with the black behind it, nothing else.
+        const auto glyphsIn = [bar](int channel) {
+            for (const WindowButton which :
+                 {WindowButton::Minimize, WindowButton::Maximize, WindowButton::Close}) {
+                const QImage image = bar->windowButton(which)->grab().toImage();
+                QColor strongest(Qt::black);
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (c.lightness() > strongest.lightness())
+                            strongest = c;
+                    }
+                }
+                const int channels[] = {strongest.red(), strongest.green(), strongest.blue()};
+                for (int i = 0; i < 3; ++i) {
+                    if (i == channel ? channels[i] < 100 : channels[i] > 10) {
+                        qWarning() << "button" << int(which) << strongest;
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QVERIFY(glyphsIn(1));
+        paint(Qt::blue);
+        QVERIFY(glyphsIn(2));
     }
 
     void frameLine_liesAboveTheContentWhileFramed_data() { addWindowRows(); }

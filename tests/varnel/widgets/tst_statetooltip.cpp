@@ -36,15 +36,29 @@ private Q_SLOTS:
         QCOMPARE(tip->closeButton()->metaObject()->className(), "varnel::CloseButton");
     }
 
+    void drawsItsOwnPanelWithoutAStyleSheet_data()
+    {
+        QTest::addColumn<bool>("darkTheme");
+        QTest::addRow("theme light") << false;
+        QTest::addRow("theme dark") << true;
+    }
+
+    // Without a sheet the panel is drawn in the colours of the palette whose window
+    // text the labels take, whatever the theme: a dark theme on a light palette must
+    // not put the labels' dark text on a dark panel.
     void drawsItsOwnPanelWithoutAStyleSheet()
     {
+        QFETCH(bool, darkTheme);
+        QTheme::instance()->setDark(darkTheme);
         QStateToolTip tip(QStringLiteral("Title"), QStringLiteral("Text"));
+        QPalette palette = tip.palette();
+        palette.setColor(QPalette::Window, QColor(0x30, 0x60, 0x90));
+        palette.setColor(QPalette::Mid, QColor(0x90, 0x30, 0x60));
+        tip.setPalette(palette);
         tip.resize(tip.sizeHint());
         const QImage image = tip.grab().toImage();
-        const QThemePalette palette = QTheme::instance()->palette();
-        QCOMPARE(image.pixelColor(image.width() - 3, image.height() / 2),
-                 QColor::fromString(palette.COLOR_BACKGROUND_3));
-        QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor::fromString(palette.COLOR_BACKGROUND_6));
+        QCOMPARE(image.pixelColor(image.width() - 3, image.height() / 2), QColor(0x30, 0x60, 0x90));
+        QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor(0x90, 0x30, 0x60));
     }
 
     void themeSwitchWhileShown_data() { addThemeSwitchRows(); }

@@ -1,6 +1,6 @@
 #include "varnel/widgets/pariscope/painting.h"
 
-#include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QImage>
@@ -173,14 +173,14 @@ QColor diffBackgroundColor(const QCodeScheme &scheme, QDiffType type)
     return diffSchemeColor(scheme, &QCodeDiffScheme::modifiedBackground);
 }
 
-QPixmap themeIconPixmap(QHash<QString, QPixmap> &cache, const QString &name, int size, qreal dpr)
+QPixmap themeIconPixmap(QHash<QString, QPixmap> &cache, const QString &name, const QColor &colour, int size,
+                        qreal dpr)
 {
-    const QTheme *theme = QTheme::instance();
-    // The icons take the palette's text colour, so each palette has its own.
-    const QString key = QStringLiteral("%1@%2@%3@%4").arg(name).arg(size).arg(dpr).arg(theme->isDark());
+    const QString key
+        = QStringLiteral("%1@%2@%3@%4").arg(name).arg(size).arg(dpr).arg(colour.name(QColor::HexArgb));
     auto found = cache.constFind(key);
     if (found == cache.cend()) {
-        QPixmap pixmap = theme->icon(name).pixmap(QSize(size, size), dpr);
+        QPixmap pixmap = detail::themeIconIn(name, colour).pixmap(QSize(size, size), dpr);
         pixmap.setDevicePixelRatio(dpr);
         found = cache.insert(key, pixmap);
     }

@@ -55,11 +55,12 @@ VARNEL_EXPORT void paintDividingLines(QPainter &painter, const QScrivane &editor
 VARNEL_EXPORT QColor diffSchemeColor(const QCodeScheme &scheme,
                                      const QString &(QCodeDiffScheme::*field)() const);
 
-/// Internal: the theme icon name as a pixmap size pixels square at dpr in the theme's
-/// current palette, rendered once into cache: the diff margins draw their icons on
-/// every paint, and rendering one takes far longer than drawing it.
-VARNEL_EXPORT QPixmap themeIconPixmap(QHash<QString, QPixmap> &cache, const QString &name, int size,
-                                      qreal dpr);
+/// Internal: the theme icon name as a pixmap size pixels square at dpr, drawn in
+/// colour, rendered once into cache: the diff margins draw their icons on every
+/// paint, and rendering one takes far longer than drawing it. The margins pass their
+/// scheme's side-area foreground, the colour made for the background they stand on.
+VARNEL_EXPORT QPixmap themeIconPixmap(QHash<QString, QPixmap> &cache, const QString &name,
+                                      const QColor &colour, int size, qreal dpr);
 
 /// Internal: the background of the lines of a bulk of that type (addedBackground,
 /// deletedBackground or modifiedBackground) in scheme, checked as diffSchemeColor().

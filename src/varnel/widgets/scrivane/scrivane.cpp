@@ -5,6 +5,7 @@
 #include "varnel/widgets/scrivane/extensions/pleatbar.h"
 
 #include "varnel/gui/action.h"
+#include "varnel/gui/applicationpalette_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrollbar.h"
@@ -85,6 +86,9 @@ QScrivane::QScrivane(QTextDocumentEx *document, QLanguageFeaturesPtr features,
         connect(hud, &EditorPerfHUD::sizeHintChanged, this, &QScrivane::_adjustPerHudsGeometry);
 
     setScheme(Q_CODE_LIGHT);
+    // The scheme's sheet is the editor's own: the panels under it (the find bar among
+    // them) take the application palette only through it.
+    detail::followApplicationPalette(this);
 
     // A document made here belongs to the editor for its whole life. Like the one a
     // QPlainTextEdit makes for itself, it starts with the editor's font (a parent's

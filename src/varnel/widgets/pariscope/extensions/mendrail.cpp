@@ -1,6 +1,5 @@
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -18,8 +17,6 @@ DiffMendrail::DiffMendrail(QScrivane *editor, QPariscope *diffViewer)
     , _diffViewer(diffViewer)
 {
     setMouseTracking(true);
-    // The markers take the theme's colours as they are painted.
-    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 DiffMendrail::~DiffMendrail() = default;
@@ -118,7 +115,8 @@ void DiffMendrail::paintEvent(QPaintEvent *)
         const qreal viewportHeight = editor->viewport()->height();
         const qreal dpr = devicePixelRatioF();
         const QPixmap icon
-            = themeIconPixmap(_iconPixmaps, QStringLiteral("applyNotConflictsLeft"), markerSize, dpr);
+            = themeIconPixmap(_iconPixmaps, QStringLiteral("applyNotConflictsLeft"),
+                              QColor(editor->scheme().sideAreaForegroundColor()), markerSize, dpr);
         const bool base = _isBaseSide();
         const auto startOf = [base](const QDiffBulk &bulk) {
             return base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;

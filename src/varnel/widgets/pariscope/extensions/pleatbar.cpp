@@ -1,6 +1,5 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -23,8 +22,6 @@ DiffPleatbar::DiffPleatbar(QScrivane *editor, QPariscope *diffViewer)
     setMouseTracking(true);
     // The document the editor holds now; a document set later is not followed.
     connect(_document, &QTextDocumentEx::textEditChanged, this, &DiffPleatbar::_onTextEditChanged);
-    // The chevrons take the theme's colours as they are painted.
-    connect(QTheme::instance(), &QTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 DiffPleatbar::~DiffPleatbar() = default;
@@ -101,6 +98,7 @@ void DiffPleatbar::paintEvent(QPaintEvent *event)
 
     const int m = editor->fontMetrics().height();
     const qreal dpr = devicePixelRatioF();
+    const QColor foreground(editor->scheme().sideAreaForegroundColor());
     for (const QVisibleBlock &entry : blocks) {
         const QFoldRegion *region = document->foldRegionAt(entry.block);
         if (!region || (!region->folded && !_indicatorsVisible))
@@ -113,7 +111,7 @@ void DiffPleatbar::paintEvent(QPaintEvent *event)
         const QString name = !region->folded ? QStringLiteral("chevronDown")
             : _isLeft()                      ? QStringLiteral("chevronLeft")
                                              : QStringLiteral("chevronRight");
-        painter.drawPixmap(topLeft, themeIconPixmap(_iconPixmaps, name, m, dpr));
+        painter.drawPixmap(topLeft, themeIconPixmap(_iconPixmaps, name, foreground, m, dpr));
     }
     painter.restore();
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace varnel {
 
@@ -330,6 +332,12 @@ void FindReplacePanel::paintEvent(QPaintEvent *)
     if (!editor)
         return;
     QPainter painter(this);
+    // A style sheet's background, which Qt paints for a widget derived from QWidget
+    // only when asked (it turns the auto-fill off): the bar is never see-through to
+    // the editor's own background, which its icons need not read on.
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.fillRect(rect().adjusted(0, height() - Q_BORDER_LINE_WIDTH, 0, 0),
                      QColor(editor->scheme().borderColor()));
 }

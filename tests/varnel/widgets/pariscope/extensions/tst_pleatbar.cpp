@@ -3,7 +3,7 @@
 #include "../pariscopetesting.h"
 #include "testlimits.h"
 #include "varnel/gui/action.h"
-#include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/toolbar.h"
@@ -108,8 +108,9 @@ QList<Sync> syncs(const QSignalSpy &spy)
     return list;
 }
 
-// The chevron the margin shows on a block's row: the theme icon, or none, whose
-// picture on the margin's background comes closest to the margin's own.
+// The chevron the margin shows on a block's row: the theme icon in the scheme's
+// side-area foreground, or none, whose picture on the margin's background comes
+// closest to the margin's own.
 QString chevronOn(DiffPleatbar *panel, const QScrivane *editor, int blockNumber)
 {
     const QImage shot = panel->grab().toImage();
@@ -128,7 +129,8 @@ QString chevronOn(DiffPleatbar *panel, const QScrivane *editor, int blockNumber)
         candidate.fill(background);
         if (!name.isEmpty()) {
             QPainter painter(&candidate);
-            painter.drawPixmap(topLeft, QTheme::instance()->icon(name).pixmap(QSize(m, m)));
+            const QColor foreground(editor->scheme().sideAreaForegroundColor());
+            painter.drawPixmap(topLeft, detail::themeIconIn(name, foreground).pixmap(QSize(m, m)));
         }
         qint64 distance = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
