@@ -1,3 +1,5 @@
+#include "varnel/widgets/themeswitch.h"
+
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
 
@@ -69,16 +71,6 @@ Ink inkOf(const QIcon &icon, const QColor &colour)
         }
     }
     return ink;
-}
-
-// A dark desktop's palette: light text on dark windows and fields.
-QPalette darkPalette()
-{
-    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x32, 0x32, 0x32));
-    palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(0xf0, 0xf0, 0xf0));
-    return palette;
 }
 
 } // namespace
@@ -258,7 +250,7 @@ void TestTheme::followsTheApplicationPaletteUntilTheHostChooses()
     });
     delete QTheme::instanceIfExists(); // the earlier tests chose
     if (darkAtStart)
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(darkDesktopPalette());
     QTheme *theme = QTheme::instance();
     QCOMPARE(theme->isDark(), darkAtStart);
     QSignalSpy changed(theme, &QTheme::changed);
@@ -267,7 +259,7 @@ void TestTheme::followsTheApplicationPaletteUntilTheHostChooses()
     QCOMPARE(theme->isDark(), darkAtStart);
     if (!choice.isEmpty())
         theme->setDark(choice == QLatin1String("dark"));
-    QApplication::setPalette(darkAtStart ? light : darkPalette());
+    QApplication::setPalette(darkAtStart ? light : darkDesktopPalette());
     QCOMPARE(theme->isDark(), darkAfter);
     QCOMPARE(changed.count(), changes);
     QVERIFY(inkOf(theme->icon(QStringLiteral("undo")), QColor::fromString(theme->palette().COLOR_TEXT_1))

@@ -71,42 +71,6 @@ struct HostSetting
     Change change = Change::None;
 };
 
-// What a desktop with a dark theme hands a Qt application: dark window and base, light
-// texts, a blue highlight, the disabled roles dimmer.
-QPalette darkPalette()
-{
-    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x32, 0x32, 0x32));
-    const QColor text(0xf0, 0xf0, 0xf0);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Base, QColor(0x24, 0x24, 0x24));
-        palette.setColor(group, QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::BrightText, Qt::white);
-        palette.setColor(group, QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::ToolTipBase, QColor(0x1e, 0x1e, 0x1e));
-        palette.setColor(group, QPalette::ToolTipText, text);
-        palette.setColor(group, QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
-        palette.setColor(group, QPalette::Link, QColor(0x78, 0xae, 0xed));
-    }
-    const QColor dimmed(0x91, 0x91, 0x91);
-    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x2e, 0x2e, 0x2e));
-    palette.setColor(QPalette::Disabled, QPalette::AlternateBase, QColor(0x2e, 0x2e, 0x2e));
-    palette.setColor(QPalette::Disabled, QPalette::Text, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::BrightText, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x4a, 0x4a, 0x4a));
-    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::ToolTipBase, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::Disabled, QPalette::ToolTipText, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x6e));
-    palette.setColor(QPalette::Disabled, QPalette::Link, QColor(0x5a, 0x7a, 0xa0));
-    return palette;
-}
-
 // Relative luminance and contrast ratio as WCAG 2 defines them.
 double luminance(const QColor &colour)
 {
@@ -412,7 +376,7 @@ void TestReadability::cleanupTestCase()
 
 void TestReadability::setUpHost(const HostSetting &host)
 {
-    QApplication::setPalette(host.darkPalette ? darkPalette() : _lightPalette);
+    QApplication::setPalette(host.darkPalette ? darkDesktopPalette() : _lightPalette);
     if (host.look != Look::NoSheet) {
         const bool dark = host.look == Look::Dark;
         QTheme::instance()->setDark(dark);
@@ -426,7 +390,7 @@ bool TestReadability::changeWhileShown(const HostSetting &host)
     case Change::None:
         return true;
     case Change::DarkPalette:
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(darkDesktopPalette());
         break;
     case Change::LightPalette:
         QApplication::setPalette(_lightPalette);
