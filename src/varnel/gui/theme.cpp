@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -51,40 +52,42 @@ QByteArray iconSource(const QString &name)
     return svg;
 }
 
-// Renders the SVG anew at every requested size, so icons stay sharp at any scale.
-class SvgIconEngine : public QIconEngine
+// The SVG of a named icon with its strokes and fills in `colour`; empty for a name the
+// set lacks.
+QByteArray colouredSource(const QString &name, const QColor &colour)
+{
+    QByteArray svg = iconSource(name);
+    // The set strokes and fills with currentColor, which the renderer has no value for.
+    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
+    return svg;
+}
+
+void renderSource(QPainter *painter, const QRectF &rect, const QByteArray &svg, bool disabled)
+{
+    QSvgRenderer renderer(svg);
+    painter->save();
+    if (disabled)
+        painter->setOpacity(painter->opacity() * 0.4);
+    renderer.render(painter, rect);
+    painter->restore();
+}
+
+// The theme's icon in one colour, whatever it is drawn on.
+class FixedInkEngine : public detail::ThemeIconEngine
 {
 public:
-    explicit SvgIconEngine(const QByteArray &svg)
-        : _svg(svg)
+    FixedInkEngine(const QString &name, const QColor &colour)
+        : ThemeIconEngine(name)
+        , _colour(colour)
     { }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QSvgRenderer renderer(_svg);
-        painter->save();
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(painter->opacity() * 0.4);
-        renderer.render(painter, QRectF(rect));
-        painter->restore();
-    }
+    QIconEngine *clone() const override { return new FixedInkEngine(name(), _colour); }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        if (size.isEmpty())
-            return pixmap;
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine *clone() const override { return new SvgIconEngine(_svg); }
-    QString key() const override { return QStringLiteral("varnel-svg"); }
+protected:
+    QColor ink(QIcon::Mode) const override { return _colour; }
 
 private:
-    QByteArray _svg;
+    QColor _colour;
 };
 
 } // namespace
@@ -163,14 +166,71 @@ QIcon QTheme::icon(const QString &name) const
     return detail::themeIconIn(name, QColor::fromString(palette().COLOR_TEXT_1));
 }
 
+bool detail::isThemeIconName(const QString &name)
+{
+    return !iconSource(name).isEmpty();
+}
+
 QIcon detail::themeIconIn(const QString &name, const QColor &colour)
 {
-    QByteArray svg = iconSource(name);
-    if (svg.isEmpty())
+    if (!isThemeIconName(name))
         return QIcon();
-    // The set strokes and fills with currentColor, which the renderer has no value for.
-    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
-    return QIcon(new SvgIconEngine(svg));
+    return QIcon(new FixedInkEngine(name, colour));
+}
+
+QPixmap detail::themeIconPixmap(const QString &name, const QColor &colour, const QSize &size, qreal dpr,
+                                bool disabled)
+{
+    const QSize pixels(qRound(size.width() * dpr), qRound(size.height() * dpr));
+    if (pixels.isEmpty() || !isThemeIconName(name))
+        return QPixmap();
+    const QString key = QStringLiteral("varnel-icon/%1/%2/%3x%4@%5/%6")
+                            .arg(name, colour.name(QColor::HexArgb))
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr)
+                            .arg(disabled ? 'd' : 'n');
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(pixels);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderSource(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), colouredSource(name, colour), disabled);
+        painter.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+detail::ThemeIconEngine::ThemeIconEngine(const QString &name)
+    : _name(name)
+{ }
+
+void detail::ThemeIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State)
+{
+    const bool disabled = mode == QIcon::Disabled;
+    const QColor colour = ink(disabled ? QIcon::Normal : mode);
+    // A painter that scales or turns what it draws gets the drawing itself, sharp at
+    // any scale; one that only moves it gets the pixmap rendered once.
+    if (painter->transform().type() > QTransform::TxTranslate) {
+        renderSource(painter, QRectF(rect), colouredSource(_name, colour), disabled);
+        return;
+    }
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, themeIconPixmap(_name, colour, rect.size(), dpr, disabled));
+}
+
+QPixmap detail::ThemeIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State)
+{
+    // QIcon asks for device pixels and sets the ratio on what it gets.
+    const bool disabled = mode == QIcon::Disabled;
+    return themeIconPixmap(_name, ink(disabled ? QIcon::Normal : mode), size, 1.0, disabled);
+}
+
+QString detail::ThemeIconEngine::key() const
+{
+    return QStringLiteral("varnel-theme-icon");
 }
 
 NamedIconBinding::NamedIconBinding(QObject *context, IconSetter setIcon)
@@ -210,6 +270,16 @@ QString NamedIconBinding::namedIcon() const
 bool NamedIconBinding::followsTheme() const
 {
     return _updateOnThemeChange;
+}
+
+void NamedIconBinding::_showNamed(const QString &name, const QIcon &icon)
+{
+    _namedIcon = name;
+    if (_updateOnThemeChange) {
+        QObject::disconnect(_connection);
+        _updateOnThemeChange = false;
+    }
+    _setIcon(icon);
 }
 
 void NamedIconBinding::_applyNamedIcon()

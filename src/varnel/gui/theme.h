@@ -106,6 +106,11 @@ public:
     /// Whether the theme's changed() currently reaches this binding.
     bool followsTheme() const;
 
+    /// Internal, for the library's own buttons, whose glyphs take the colour of what
+    /// they stand on rather than the theme's: remembers the name, shows `icon` for it
+    /// and stops following the theme.
+    void _showNamed(const QString &name, const QIcon &icon);
+
 private:
     void _applyNamedIcon();
 

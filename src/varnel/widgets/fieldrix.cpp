@@ -50,7 +50,7 @@ QFieldrix::QFieldrix(const QString &text, QValidator *validator)
         {{"focusedBorderColor", black}, {"invalidBorderColor", black}, {"invalidFocusedBorderColor", black}});
 
     _clearButton = new ClearButton(QIcon());
-    _clearButton->setNamedIcon(QStringLiteral("closeSmall"));
+    _clearButton->_setGlyph(QStringLiteral("closeSmall"));
     _clearButton->hide();
 
     _hBox = QHBox(QList<QWidget *>(), QBoxMargins(Q_MARGIN_MEDIUM, 0, Q_MARGIN_MEDIUM, 0),

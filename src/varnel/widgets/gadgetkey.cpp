@@ -1,6 +1,7 @@
 #include "varnel/widgets/gadgetkey.h"
 
 #include "varnel/widgets/buttonsetup.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/orbilist.h"
 
 #include <QPointer>
@@ -55,6 +56,11 @@ void QGadgetkey::popupMenu(QOrbilist *menu)
 void QGadgetkey::setNamedIcon(const QString &name, bool themed)
 {
     _namedIconBinding.setNamedIcon(name, themed);
+}
+
+void QGadgetkey::_setGlyph(const QString &name)
+{
+    _namedIconBinding._showNamed(name, detail::groundIcon(name, this, detail::IconGround::Button));
 }
 
 QString QGadgetkey::namedIcon() const

@@ -54,6 +54,13 @@ public:
     /// The theme icon name last given; null until then.
     QString namedIcon() const;
 
+    /// Internal, for the library's own buttons: shows the theme's glyph of that name in
+    /// the colour of what it stands on, read as the button paints (its ButtonText on
+    /// the panel the style draws, its WindowText where it draws none), rather than in
+    /// the theme's text colour; namedIcon() gives the name, and the theme is no longer
+    /// followed. An empty name shows nothing.
+    void _setGlyph(const QString &name);
+
     /// Where the button's tool tip shows.
     void setToolTipPosition(QToolTipPosition pos);
     /// The button's tool-tip filter, installed for the button's whole life.

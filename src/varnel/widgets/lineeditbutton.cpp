@@ -44,16 +44,15 @@ void LineEditButton::_actionChanged()
 
 ClearButton::~ClearButton() = default;
 
-// Named, so that the icon shown is drawn anew in the next theme's colours: the former
-// theme's glyph would be nearly invisible on the new background.
+// Glyphs in the button's own colours, which read on it under any palette or sheet.
 void ClearButton::enterEvent(QEnterEvent *)
 {
-    setNamedIcon(QStringLiteral("closeSmallHovered"));
+    _setGlyph(QStringLiteral("closeSmallHovered"));
 }
 
 void ClearButton::leaveEvent(QEvent *)
 {
-    setNamedIcon(QStringLiteral("closeSmall"));
+    _setGlyph(QStringLiteral("closeSmall"));
 }
 
 } // namespace varnel

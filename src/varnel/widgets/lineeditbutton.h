@@ -48,9 +48,9 @@ private:
 
 /// The clear button of a QFieldrix: a LineEditButton bound to no action that shows the
 /// theme icon "closeSmallHovered" while the pointer is over it and "closeSmall"
-/// otherwise, both in the colours of the theme in force, from the first enter or
-/// leave on (until then, the icon it was made with). Style sheets select it as
-/// "varnel--ClearButton".
+/// otherwise, both in the button's own text colour (QGadgetkey::_setGlyph()), from the
+/// first enter or leave on (until then, the icon it was made with). Style sheets
+/// select it as "varnel--ClearButton".
 class VARNEL_EXPORT ClearButton : public LineEditButton
 {
     Q_OBJECT

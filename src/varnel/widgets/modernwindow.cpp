@@ -2,6 +2,7 @@
 
 #include "varnel/errors.h"
 #include "varnel/widgets/clipcaption.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/modernwindow_p.h"
 #include "varnel/widgets/tooltip.h"
 
@@ -18,6 +19,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace varnel {
@@ -43,9 +46,11 @@ bool isFramed(const QWidget *window)
 }
 
 // The title bar's button glyphs, drawn at any size, so that they stay sharp on every
-// screen and need no icon files. They take the button's text colour as they are
-// drawn, as the title beside them does: the button stands on the window's background,
-// whose palette (or style sheet) gives both, and a change of either repaints it.
+// screen and need no icon files. They take the colour of what they stand on as they
+// are drawn: the window's text, as the title beside them, while the flat button shows
+// the window's background, the button's text while the style draws a panel under it
+// (hovered or pressed); the palette (or style sheet) gives both, and a change of
+// either repaints it.
 class TitleGlyphEngine : public QIconEngine
 {
 public:
@@ -58,16 +63,22 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        const QPalette palette = _button ? _button->palette() : QGuiApplication::palette();
-        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
-                                           QPalette::WindowText);
-        const qreal side = std::min(rect.width(), rect.height()) * 0.625;
-        const QPointF centre = QRectF(rect).center();
-        const QRectF box(centre.x() - side / 2, centre.y() - side / 2, side, side);
+        const QColor color = _button
+            ? detail::groundInk(_button, detail::IconGround::Button, mode)
+            : QGuiApplication::palette().color(
+                mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+        // Whole pixels, and lines of an odd width on pixel centres: a line between two
+        // rows of pixels would show in neither at full colour.
+        const qreal side = std::round(std::min(rect.width(), rect.height()) * 0.625);
+        const qreal width = std::max<qreal>(1.0, std::round(side / 10));
+        const qreal offset = std::fmod(width, 2.0) / 2;
+        const auto snap = [offset](qreal v) { return std::round(v - offset) + offset; };
+        const QPointF centre(snap(QRectF(rect).center().x()), snap(QRectF(rect).center().y()));
+        const QRectF box(snap(centre.x() - side / 2), snap(centre.y() - side / 2), side, side);
 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(color, std::max<qreal>(1.0, side / 10)));
+        painter->setPen(QPen(color, width));
         painter->setBrush(Qt::NoBrush);
         switch (_glyph) {
         case Minimize:
@@ -77,7 +88,7 @@ public:
             painter->drawRect(box);
             break;
         case Restore: {
-            const qreal shift = side / 4;
+            const qreal shift = std::round(side / 4);
             painter->drawRect(box.adjusted(0, shift, -shift, 0));
             const QPointF corner[] = {{box.left() + shift, box.top() + shift},
                                       {box.left() + shift, box.top()},
@@ -88,6 +99,10 @@ public:
             break;
         }
         case Close:
+            // A diagonal through pixel centres covers none of them whole at the
+            // width of the straight lines: wider by the diagonal of a pixel, it does,
+            // and looks as heavy as they do.
+            painter->setPen(QPen(color, width * std::numbers::sqrt2));
             painter->drawLine(box.topLeft(), box.bottomRight());
             painter->drawLine(box.topRight(), box.bottomLeft());
             break;

@@ -1,7 +1,7 @@
 #include "varnel/widgets/noticard.h"
 
-#include "varnel/gui/theme.h"
 #include "varnel/platform.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/layout.h"
 
 #include <QCoreApplication>
@@ -88,12 +88,9 @@ QDialogButtonBox::StandardButton runNoticard(const char *title, const QString &i
 {
     Noticard dialog;
     dialog.setWindowTitle(QCoreApplication::translate("", title));
-    dialog.icon = QTheme::instance()->icon(iconName);
-    // A theme switch while the box is up draws the icon in the new theme's colours.
-    QObject::connect(QTheme::instance(), &QTheme::changed, &dialog, [&dialog, iconName] {
-        dialog.icon = QTheme::instance()->icon(iconName);
-        dialog.update();
-    });
+    // Drawn in the colour of the dialog's text, on the dialog's background, whatever
+    // the palette or sheet sets while the box is up.
+    dialog.icon = detail::groundIcon(iconName, &dialog, detail::IconGround::Window);
     dialog.messageLabel->setText(message);
     dialog.buttonBox->setStandardButtons(buttons);
     // No stands for "no default at all"; a button that is not shown marks nothing.

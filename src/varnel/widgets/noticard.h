@@ -53,9 +53,9 @@ private:
 };
 
 /// Modal message boxes in one call: each function builds a Noticard without parent,
-/// titled with the translation of its kind, with the theme's icon for it, runs it
-/// and returns the standard button chosen (Cancel when the box was closed without a
-/// click).
+/// titled with the translation of its kind, with the theme's icon for it (drawn in
+/// the dialog's text colour, which reads on its background), runs it and returns the
+/// standard button chosen (Cancel when the box was closed without a click).
 ///
 /// `defaultButton` is marked as the dialog's default button, except No, which marks
 /// none; a button that is not among `buttons` marks none either.

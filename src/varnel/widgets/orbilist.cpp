@@ -2,8 +2,9 @@
 
 #include "varnel/clamp_p.h"
 #include "varnel/errors.h"
-#include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/platform.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/menucolumns_p.h"
 #include "varnel/widgets/menurowindex_p.h"
@@ -171,9 +172,11 @@ void CheckIndicatorMenuItemDelegate::paint(QPainter *painter, const QStyleOption
     const int x = r.x() + 5;
     const int y = r.y() + int(floorDiv(r.height() - iconSize.height(), 2));
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const QPixmap mark
-        = QTheme::instance()->icon(QStringLiteral("checked")).pixmap(iconSize, QIcon::Normal, QIcon::Off);
-    painter->drawPixmap(QPoint(x, y), mark);
+    // In the colour of the row's text, which reads on the row, selected or not.
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(QPoint(x, y), detail::themeIconPixmap(QStringLiteral("checked"), ink, iconSize, dpr));
     painter->restore();
 }
 
@@ -205,9 +208,6 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
                              {{"separatorColor", black},
                               {"shortcutTextColorEnabled", black},
                               {"shortcutTextColorDisabled", black}});
-    // Check marks and sub-menu chevrons take the theme's colours as they are painted;
-    // the row widgets are repainted with the rows.
-    connect(QTheme::instance(), &QTheme::changed, this, [this] { viewport()->update(); });
 }
 
 MenuActionListWidget::~MenuActionListWidget() = default;
@@ -793,6 +793,15 @@ QListWidgetItem *QOrbilist::_createSeparator() const
 
 QIcon QOrbilist::_createItemIcon(const QIcon &icon) const
 {
+    // The library's own glyphs take the colours of the row they stand on; a host's
+    // icon stays as it is.
+    const QString glyph = detail::actionGlyphName(icon);
+    if (!glyph.isNull()) {
+        auto found = _glyphIcons.constFind(glyph);
+        if (found == _glyphIcons.constEnd())
+            found = _glyphIcons.insert(glyph, detail::groundIcon(glyph, _view, detail::IconGround::ItemRow));
+        return *found;
+    }
     if (!icon.isNull())
         return icon;
     // A transparent stand-in keeps every row's text at the same place. It is shared,
@@ -1476,12 +1485,15 @@ void SubMenuItemWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QPixmap chevron = QTheme::instance()
-                                ->icon(QStringLiteral("chevronRight"))
-                                .pixmap(_iconSize, QIcon::Normal, QIcon::Off);
+    // The widget stands on its row: the chevron takes the row's text colour.
+    const bool selected = _item && _item->isSelected();
+    const QColor ink
+        = detail::groundInk(this, detail::IconGround::ItemRow, selected ? QIcon::Selected : QIcon::Normal);
     const int x = width() - _iconSize.width() - Q_MARGIN_MEDIUM;
     const int y = int(floorDiv(height() - _iconSize.height(), 2));
-    painter.drawPixmap(QPoint(x, y), chevron);
+    painter.drawPixmap(
+        QPoint(x, y),
+        detail::themeIconPixmap(QStringLiteral("chevronRight"), ink, _iconSize, devicePixelRatioF()));
 }
 
 } // namespace varnel

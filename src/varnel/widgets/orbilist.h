@@ -353,6 +353,8 @@ private:
     // The transparent stand-in of rows without an icon, made for this icon size.
     mutable QIcon _blankIcon;
     mutable QSize _blankIconSize;
+    // The library's own glyphs as this menu's rows show them, by name.
+    mutable QHash<QString, QIcon> _glyphIcons;
 
     QListWidgetItem *_rowOf(const ::QAction *action) const;
     void _setRowOf(QAction *action, QListWidgetItem *row);

@@ -56,7 +56,6 @@ Tab::Tab(const QString &text, QWidget *parent)
         = new QGadgetkey(QString(), QIcon(), QString(), false, false, {}, {}, QStringLiteral("close"));
     _closeButton->installEventFilter(this);
     connect(_closeButton, &QToolButton::clicked, this, &Tab::closeRequest);
-    // Follows the theme from the start, whatever its state: one link for its life.
     _setCloseIcon(QString());
 
     setLayout(QHBox({_label, _closeButton}, QBoxMargins(0), Q_SPACING_EXTREME_SMALL));
@@ -176,9 +175,9 @@ void Tab::_placeIconSquare()
 
 void Tab::_setCloseIcon(const QString &name)
 {
-    // Named, so that the button draws it anew in the next theme's colours; the empty
-    // name shows nothing and is not drawn anew.
-    _closeButton->setNamedIcon(name.isNull() ? QString(QLatin1String("")) : name);
+    // In the button's own colours, which read on it under any palette or sheet; the
+    // empty name shows nothing.
+    _closeButton->_setGlyph(name.isNull() ? QString(QLatin1String("")) : name);
 }
 
 } // namespace varnel

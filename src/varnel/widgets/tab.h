@@ -19,7 +19,8 @@ const QString &checkedString(const QString &value, const char *argument);
 
 /// One tab of QFolimark: its text centred in a label, its icon painted at the
 /// leading edge (the left, or the right under right to left), a small close button
-/// ("close") at the trailing end, whose theme icons follow theme changes, and, while
+/// ("close") at the trailing end, whose theme glyphs take the button's own colours
+/// (they read on it whatever the palette, sheet or theme), and, while
 /// selected, an underline in the palette's highlight colour.
 ///
 /// A tab knows nothing of indexes or pages; the strip around it selects it and
@@ -81,8 +82,8 @@ private:
     // state, and its close button's idle icon.
     bool _showsSelection(bool selected) const;
     void _placeIconSquare();
-    /// Shows the theme's icon of that name on the close button, and again on every
-    /// theme change; none for the null name.
+    /// Shows the theme's icon of that name on the close button, in the button's own
+    /// colours; none for the null name.
     void _setCloseIcon(const QString &name);
 
     int _iconSize;

@@ -66,6 +66,69 @@ inline QPalette darkDesktopPalette()
     return palette;
 }
 
+// The colours a desktop colour scheme gives each kind of surface: the window's, the
+// buttons', the views' and the selection's, each background with its text.
+struct SchemeColours
+{
+    QColor window, windowText, button, buttonText, base, text, highlight, highlightedText;
+};
+
+// The palette a desktop makes of such a scheme for a Qt application: the bevel shades
+// from the buttons' colour, the alternate rows and tool tips from the views', the
+// disabled texts halfway to what they stand on. Window and controls need not agree in
+// lightness.
+inline QPalette schemePalette(const SchemeColours &c)
+{
+    QPalette palette(c.button, c.window);
+    const auto halfway = [](const QColor &a, const QColor &b) {
+        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    };
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const auto ink = [&](const QColor &text, const QColor &ground) {
+            return disabled ? halfway(text, ground) : text;
+        };
+        palette.setColor(group, QPalette::Window, c.window);
+        palette.setColor(group, QPalette::WindowText, ink(c.windowText, c.window));
+        palette.setColor(group, QPalette::Button, c.button);
+        palette.setColor(group, QPalette::ButtonText, ink(c.buttonText, c.button));
+        palette.setColor(group, QPalette::Base, c.base);
+        palette.setColor(group, QPalette::AlternateBase, halfway(c.base, halfway(c.base, c.text)));
+        palette.setColor(group, QPalette::Text, ink(c.text, c.base));
+        palette.setColor(group, QPalette::PlaceholderText, halfway(c.text, c.base));
+        palette.setColor(group, QPalette::BrightText, c.highlightedText);
+        palette.setColor(group, QPalette::Highlight, disabled ? halfway(c.highlight, c.base) : c.highlight);
+        palette.setColor(group, QPalette::HighlightedText, ink(c.highlightedText, c.highlight));
+        palette.setColor(group, QPalette::ToolTipBase, c.base);
+        palette.setColor(group, QPalette::ToolTipText, ink(c.text, c.base));
+        palette.setColor(group, QPalette::Link, c.highlight);
+    }
+    return palette;
+}
+
+// Schemes whose window and controls differ in lightness. The first is one that desktops
+// ship: a mid-grey window with black text, dark buttons and views with light text.
+inline QPalette greyWindowDarkControlsPalette()
+{
+    return schemePalette({QColor(0x64, 0x64, 0x64), QColor(0x00, 0x00, 0x00), QColor(0x46, 0x46, 0x46),
+                          QColor(0xf0, 0xf0, 0xf0), QColor(0x40, 0x40, 0x40), QColor(0xdc, 0xdc, 0xdc),
+                          QColor(0x59, 0x83, 0xc5), QColor(0xff, 0xff, 0xff)});
+}
+
+inline QPalette lightWindowDarkControlsPalette()
+{
+    return schemePalette({QColor(0xe8, 0xe8, 0xe8), QColor(0x10, 0x10, 0x10), QColor(0x3a, 0x3a, 0x3a),
+                          QColor(0xf0, 0xf0, 0xf0), QColor(0x2b, 0x2b, 0x2b), QColor(0xe6, 0xe6, 0xe6),
+                          QColor(0x3d, 0x7b, 0xd6), QColor(0xff, 0xff, 0xff)});
+}
+
+inline QPalette darkWindowLightControlsPalette()
+{
+    return schemePalette({QColor(0x2d, 0x2d, 0x2d), QColor(0xf0, 0xf0, 0xf0), QColor(0xe0, 0xe0, 0xe0),
+                          QColor(0x14, 0x14, 0x14), QColor(0xfa, 0xfa, 0xfa), QColor(0x1a, 0x1a, 0x1a),
+                          QColor(0x1f, 0x5f, 0xb8), QColor(0xff, 0xff, 0xff)});
+}
+
 // Runs the steps in turn: "light" and "dark" switch the theme, "light sheet" and "dark
 // sheet" apply the application style sheet of that palette, "no sheet" removes it;
 // `other` handles any other step.

@@ -7,6 +7,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/fieldrix.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/stylehelpers.h"
@@ -76,6 +77,13 @@ QIcon filledIcon(const QColor &color)
 QImage imageOf(const QIcon &icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+// The theme's glyph of that name in the button's text colour, which the clear button
+// draws it in on its panel.
+QImage glyphImage(const QString &name, const QWidget *button)
+{
+    return imageOf(detail::themeIconIn(name, button->palette().color(QPalette::ButtonText)));
 }
 
 // A window holding the edit and a second field to move the focus to.
@@ -356,8 +364,8 @@ void TestFieldrix::clearButtonSwapsIconOnHover()
     ClearButton button(QTheme::instance()->icon(QStringLiteral("closeSmall")));
     QCOMPARE(styleSheetClassName(button.metaObject()), QStringLiteral("varnel--ClearButton"));
     QVERIFY(qobject_cast<LineEditButton *>(&button));
-    const QImage normal = imageOf(QTheme::instance()->icon(QStringLiteral("closeSmall")));
-    const QImage hovered = imageOf(QTheme::instance()->icon(QStringLiteral("closeSmallHovered")));
+    const QImage normal = glyphImage(QStringLiteral("closeSmall"), &button);
+    const QImage hovered = glyphImage(QStringLiteral("closeSmallHovered"), &button);
     QVERIFY(normal != hovered);
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -369,12 +377,17 @@ void TestFieldrix::clearButtonSwapsIconOnHover()
     QVERIFY(button.toolTip().isEmpty());
     QVERIFY(!button.action());
 
-    // The icon shown follows a theme change at once, hovered or not.
+    // The glyph takes the button's own text colour, hovered or not: a theme switch
+    // leaves it, a palette of other colours changes it at once.
     QTheme::instance()->setDark(true);
-    QCOMPARE(imageOf(button.icon()), imageOf(QTheme::instance()->icon(QStringLiteral("closeSmall"))));
+    QCOMPARE(imageOf(button.icon()), normal);
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    button.setPalette(palette);
+    QCOMPARE(imageOf(button.icon()), glyphImage(QStringLiteral("closeSmall"), &button));
     QVERIFY(imageOf(button.icon()) != normal);
     QApplication::sendEvent(&button, &enter);
-    QCOMPARE(imageOf(button.icon()), imageOf(QTheme::instance()->icon(QStringLiteral("closeSmallHovered"))));
+    QCOMPARE(imageOf(button.icon()), glyphImage(QStringLiteral("closeSmallHovered"), &button));
 }
 
 void TestFieldrix::themeSwitchWhileShown_data()
@@ -428,10 +441,10 @@ void TestFieldrix::themeSwitchWhileShown()
     QVERIFY(showsWhatItPaints(&window->widget));
     const QImage icon = imageOf(edit->_clearButton->icon());
     const QImage image = edit->grab().toImage();
-    QCOMPARE(
-        icon,
-        imageOf(QTheme::instance()->icon(pointer == QLatin1String("on") ? QStringLiteral("closeSmallHovered")
-                                                                        : QStringLiteral("closeSmall"))));
+    QCOMPARE(icon,
+             glyphImage(pointer == QLatin1String("on") ? QStringLiteral("closeSmallHovered")
+                                                       : QStringLiteral("closeSmall"),
+                        edit->_clearButton));
 
     std::unique_ptr<Window> freshWindow;
     Edit *fresh = show(freshWindow);
@@ -628,8 +641,7 @@ void TestFieldrix::newEdit()
     QCOMPARE(edit._hBox->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     QCOMPARE(edit._clearButton->parent(), &edit);
     QVERIFY(edit._clearButton->objectName().isEmpty());
-    QCOMPARE(imageOf(edit._clearButton->icon()),
-             imageOf(QTheme::instance()->icon(QStringLiteral("closeSmall"))));
+    QCOMPARE(imageOf(edit._clearButton->icon()), glyphImage(QStringLiteral("closeSmall"), edit._clearButton));
     QVERIFY(!edit.completer());
     QVERIFY(edit._completerMenu && !edit._completerMenu->parent());
     QVERIFY(!static_cast<QLineEdit &>(edit).completer());

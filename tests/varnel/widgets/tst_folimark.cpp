@@ -7,6 +7,7 @@
 #include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/folimark.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/layout.h"
@@ -32,13 +33,16 @@ using namespace folimarktesting;
 
 namespace {
 
-// "closeSmall", "closeSmallHovered", "none", or "other".
-QString iconName(const QIcon &icon)
+// What a tab's close button shows: "closeSmall", "closeSmallHovered" (the theme's
+// glyphs, in the button's text colour), "none", or "other".
+QString iconName(const QGadgetkey *button)
 {
+    const QIcon icon = button->icon();
     if (icon.isNull())
         return QStringLiteral("none");
+    const QColor ink = button->palette().color(QPalette::ButtonText);
     for (const char *name : {"closeSmall", "closeSmallHovered"}) {
-        if (imageOf(icon) == imageOf(QTheme::instance()->icon(QLatin1String(name))))
+        if (imageOf(icon) == imageOf(detail::themeIconIn(QLatin1String(name), ink)))
             return QLatin1String(name);
     }
     return QStringLiteral("other");
@@ -324,7 +328,7 @@ void TestFolimark::closeButtonIcons()
         else if (step == QLatin1String("leaveTab"))
             sendLeave(&tab);
     }
-    QCOMPARE(iconName(button->icon()), expected);
+    QCOMPARE(iconName(button), expected);
     QCOMPARE(tab.isSelected(),
              steps.count(QStringLiteral("select")) > steps.count(QStringLiteral("deselect")));
 }
@@ -333,7 +337,7 @@ void TestFolimark::namedIconFollowsTheThemeOnce()
 {
     const int before = themeReceivers();
     auto tab = std::make_unique<Tab>(QStringLiteral("A"));
-    const int built = themeReceivers(); // the close button's own link
+    const int built = themeReceivers();
     tab->setNamedIcon(QStringLiteral("copy"));
     tab->setNamedIcon(QStringLiteral("history"));
     QCOMPARE(themeReceivers(), built + 1);
@@ -345,12 +349,11 @@ void TestFolimark::namedIconFollowsTheThemeOnce()
     switchTheme();
     QCOMPARE(imageOf(tab->icon()), imageOf(QTheme::instance()->icon(QStringLiteral("history"))));
 
-    // The close button's icon follows the theme as well.
+    // The close button's glyph takes the button's own colours, whatever the theme.
     tab->setSelected(true);
-    const QImage closeBefore = imageOf(closeButtonOf(tab.get())->icon());
+    QCOMPARE(iconName(closeButtonOf(tab.get())), QStringLiteral("closeSmall"));
     switchTheme();
-    QVERIFY(imageOf(closeButtonOf(tab.get())->icon()) != closeBefore);
-    QCOMPARE(iconName(closeButtonOf(tab.get())->icon()), QStringLiteral("closeSmall"));
+    QCOMPARE(iconName(closeButtonOf(tab.get())), QStringLiteral("closeSmall"));
 
     tab.reset();
     QCOMPARE(themeReceivers(), before);
@@ -400,7 +403,7 @@ void TestFolimark::themeSwitchWhileShown()
                            .arg(r.width())
                            .arg(r.height())
                            .arg(tab->isSelected())
-                           .arg(iconName(closeButtonOf(tab)->icon()));
+                           .arg(iconName(closeButtonOf(tab)));
         }
         return figures;
     };
@@ -682,7 +685,7 @@ void TestFolimark::addAndInsertTab()
     const int before = themeReceivers();
     QCOMPARE(bar.addTab(QStringLiteral("D"), solidIcon(Qt::red), QStringLiteral("copy")), 3);
     QCOMPARE(imageOf(bar.tabIcon(3)), imageOf(QTheme::instance()->icon(QStringLiteral("copy"))));
-    QCOMPARE(themeReceivers(), before + 2); // the named icon's link and the close button's
+    QCOMPARE(themeReceivers(), before + 1); // the named icon's link
     QVERIFY(bar.tabIcon(0).isNull());
 
     QCOMPARE(bar.tabToolTip(1), QString());
@@ -1530,8 +1533,8 @@ void TestFolimark::onlyTheCurrentTabShowsSelected()
     bar.setCurrentIndex(4);
     QCOMPARE(selectedIndexes(&bar), QList<int> {4});
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(iconName(closeButtonOf(tabAt(&bar, i))->icon()), QStringLiteral("none"));
-    QCOMPARE(iconName(closeButtonOf(tabAt(&bar, 4))->icon()), QStringLiteral("closeSmall"));
+        QCOMPARE(iconName(closeButtonOf(tabAt(&bar, i))), QStringLiteral("none"));
+    QCOMPARE(iconName(closeButtonOf(tabAt(&bar, 4))), QStringLiteral("closeSmall"));
 }
 
 void TestFolimark::tabRemovedBeforeItShowsNeverShows()

@@ -5,6 +5,7 @@
 #include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/buttonsetup.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/orbilist.h"
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void unthemedAndEmptyNames();
     void destructionEndsFollowing_data();
     void destructionEndsFollowing();
+    void libraryGlyphTakesTheButtonsColours();
     void toolTipPosition();
 
     void roundedMenuOpensUnderTheButton();
@@ -336,6 +338,32 @@ void TestGadgetkey::namedIconFollowsTheThemeOnce()
     w->setIcon(redIcon());
     switchTheme();
     QCOMPARE(imageOf(w->icon()), themeImage(QStringLiteral("paste")));
+}
+
+// The library's own glyph on a tool button: named, drawn in the button's text colour
+// whatever the theme, and no longer linked to the theme.
+void TestGadgetkey::libraryGlyphTakesTheButtonsColours()
+{
+    const int before = themeReceivers();
+    QGadgetkey button;
+    button.setNamedIcon(QStringLiteral("up"));
+    QCOMPARE(themeReceivers(), before + 1);
+    button._setGlyph(QStringLiteral("down"));
+    QCOMPARE(themeReceivers(), before);
+    QCOMPARE(button.namedIcon(), QStringLiteral("down"));
+    const auto glyph = [&button] {
+        return imageOf(
+            detail::themeIconIn(QStringLiteral("down"), button.palette().color(QPalette::ButtonText)));
+    };
+    QCOMPARE(imageOf(button.icon()), glyph());
+    switchTheme();
+    QCOMPARE(imageOf(button.icon()), glyph());
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    button.setPalette(palette);
+    QCOMPARE(imageOf(button.icon()), glyph());
+    button._setGlyph(QString(QLatin1String("")));
+    QVERIFY(button.icon().isNull());
 }
 
 void TestGadgetkey::unthemedAndEmptyNames_data()

@@ -4,6 +4,7 @@
 #include "testlimits.h"
 #include "varnel/gui/lingua_setup.h"
 #include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/noticard.h"
 
@@ -121,7 +122,7 @@ private Q_SLOTS:
     }
 
     // A theme switch while a message box is up ends as a box opened under the new
-    // theme: its icon in the new theme's colours, on screen too.
+    // theme: its icon in the colour of the dialog's text, on screen too.
     void themeSwitchWhileShown()
     {
         QFETCH(int, kind);
@@ -132,15 +133,19 @@ private Q_SLOTS:
         {
             bool ran = false;
             QImage icon;
+            QImage glyph; // the theme's icon in the dialog's text colour
             QImage image;
         };
-        const auto runWith = [kind](const QStringList &steps) {
+        const auto runWith = [kind, iconName](const QStringList &steps) {
             Shown shown;
-            whenModal<Noticard>([&shown, steps](Noticard *dialog) {
+            whenModal<Noticard>([&shown, steps, iconName](Noticard *dialog) {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog, testlimits::waitMs));
                 runThemeSteps(steps);
                 QVERIFY(showsWhatItPaints(dialog));
                 shown.icon = dialog->icon.pixmap(dialog->iconSize).toImage();
+                shown.glyph = detail::themeIconIn(iconName, dialog->palette().color(QPalette::WindowText))
+                                  .pixmap(dialog->iconSize)
+                                  .toImage();
                 shown.image = dialog->grab().toImage();
                 shown.ran = true;
             });
@@ -153,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(live.ran);
         const Shown fresh = runWith({});
         QVERIFY(fresh.ran);
-        QCOMPARE(live.icon, QTheme::instance()->icon(iconName).pixmap(QSize(40, 40)).toImage());
+        QCOMPARE(live.icon, live.glyph);
         QCOMPARE(live.icon, fresh.icon);
         QCOMPARE(live.image, fresh.image);
     }

@@ -3,6 +3,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/theme.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/orbilist.h"
 
@@ -240,6 +241,7 @@ private Q_SLOTS:
     void sectionsFollowEveryChange_data();
     void sectionsFollowEveryChange();
     void showingAgainMakesNoNewIcons();
+    void glyphsTakeTheRowsColours();
     void paintSeparator();
     void paintShortcut();
     void paintCheckMark();
@@ -1069,7 +1071,10 @@ void TestOrbilist::showingAgainMakesNoNewIcons()
     red.fill(Qt::red);
     auto *withIcon = new Action("with icon", &owner);
     withIcon->setIcon(QIcon(red));
-    menu.addActions({new Action("a", &owner), withIcon, new Action("b", &owner)});
+    // The library's own glyph, which the rows draw in their own colours.
+    auto *withGlyph = new Action("with glyph", &owner);
+    withGlyph->setIcon(detail::actionGlyph(QStringLiteral("copy")));
+    menu.addActions({new Action("a", &owner), withIcon, new Action("b", &owner), withGlyph});
     menu.addMenu(&sub);
 
     QSet<qint64> keys;
@@ -1082,7 +1087,7 @@ void TestOrbilist::showingAgainMakesNoNewIcons()
         collect();
         menu.close();
     }
-    QCOMPARE(keys.size(), 2); // the action's own icon and the stand-in
+    QCOMPARE(keys.size(), 3); // the action's own icon, the glyph as the rows show it, the stand-in
 
     // The stand-in is transparent, of the list's icon size, and follows that size.
     const QIcon blank = menu._view->item(0)->icon();
@@ -1096,8 +1101,44 @@ void TestOrbilist::showingAgainMakesNoNewIcons()
         collect();
         menu.close();
     }
-    QCOMPARE(keys.size(), 2);
+    QCOMPARE(keys.size(), 3);
     QCOMPARE(menu._view->item(0)->icon().availableSizes(), QList<QSize> {larger});
+}
+
+// The library's own glyph draws in the colours of the row it stands on, a selected
+// one's too; the theme's icon that a host gave an action stays in the theme's colour.
+void TestOrbilist::glyphsTakeTheRowsColours()
+{
+    QObject owner;
+    Menu menu;
+    QPalette palette = menu.palette();
+    palette.setColor(QPalette::Text, QColor(0x11, 0x22, 0x33));
+    palette.setColor(QPalette::HighlightedText, QColor(0x44, 0x55, 0x66));
+    menu._view->setPalette(palette);
+    auto *glyph = new Action("glyph", &owner);
+    glyph->setIcon(detail::actionGlyph(QStringLiteral("copy")));
+    auto *hosts = new Action("host's", &owner);
+    hosts->setIcon(QTheme::instance()->icon(QStringLiteral("copy")));
+    menu.addActions({glyph, hosts});
+
+    const QSize size = menu._view->iconSize();
+    const auto inkOf = [size](const QIcon &icon, QIcon::Mode mode) {
+        const QImage image = icon.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        QRgb ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                    ink = image.pixel(x, y);
+            }
+        }
+        return QColor::fromRgb(ink);
+    };
+    const QIcon glyphRow = menu._view->item(0)->icon();
+    QCOMPARE(inkOf(glyphRow, QIcon::Normal), QColor(0x11, 0x22, 0x33));
+    QCOMPARE(inkOf(glyphRow, QIcon::Selected), QColor(0x44, 0x55, 0x66));
+    const QColor theme = QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1);
+    QCOMPARE(inkOf(menu._view->item(1)->icon(), QIcon::Normal), theme);
+    QCOMPARE(inkOf(menu._view->item(1)->icon(), QIcon::Selected), theme);
 }
 
 void TestOrbilist::paintSeparator()

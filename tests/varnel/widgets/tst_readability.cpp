@@ -3,6 +3,7 @@
 // while they are shown: the ink of each part must reach a contrast ratio of 3:1
 // (WCAG 2) with the background around it, as Qt's own list does in the same setting.
 
+#include "modalstep.h"
 #include "scrivane/extensions/completertesting.h"
 #include "testlimits.h"
 #include "themeswitch.h"
@@ -14,7 +15,9 @@
 #include "varnel/widgets/clipcaption.h"
 #include "varnel/widgets/fieldrix.h"
 #include "varnel/widgets/folimark.h"
+#include "varnel/widgets/layout.h"
 #include "varnel/widgets/modernwindow.h"
+#include "varnel/widgets/noticard.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
@@ -22,6 +25,7 @@
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/rollpane.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
+#include "varnel/widgets/scrivane/extensions/datemargin.h"
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 #include "varnel/widgets/statetooltip.h"
@@ -60,15 +64,19 @@ constexpr double LEAST_RATIO = 3.0;
 constexpr double SHADES_RATIO = 1.1;
 
 enum class Look { NoSheet, Light, Dark };
-enum class Change { None, DarkPalette, LightPalette, DarkLook };
+// The application palettes: the light one the application starts with, a dark
+// desktop's, and schemes whose window and controls differ in lightness.
+enum class Desktop { Light, Dark, GreyWindowDarkControls, LightWindowDarkControls, DarkWindowLightControls };
+enum class Change { None, Palette, DarkLook };
 
 // What the host sets: the palette and the look before the widgets are made, and what
-// it changes while they are shown.
+// it changes while they are shown (the palette to `changedTo`, or the dark look).
 struct HostSetting
 {
-    bool darkPalette = false;
+    Desktop desktop = Desktop::Light;
     Look look = Look::NoSheet;
     Change change = Change::None;
+    Desktop changedTo = Desktop::Light;
 };
 
 // Relative luminance and contrast ratio as WCAG 2 defines them.
@@ -331,11 +339,16 @@ private Q_SLOTS:
     void fieldClearButton();
     void menuGlyphs_data() { addHostRows(); }
     void menuGlyphs();
+    void menuRowIcons_data() { addHostRows(); }
+    void menuRowIcons();
+    void messageBoxIcon_data() { addHostRows(); }
+    void messageBoxIcon();
     void stateToolTip_data() { addHostRows(); }
     void stateToolTip();
 
 private:
     static void addHostRows();
+    QPalette palette(Desktop desktop) const;
     void setUpHost(const HostSetting &host);
     [[nodiscard]] bool changeWhileShown(const HostSetting &host);
 
@@ -345,17 +358,48 @@ private:
 void TestReadability::addHostRows()
 {
     QTest::addColumn<HostSetting>("host");
+    const std::pair<const char *, Desktop> desktops[] = {
+        {"light palette", Desktop::Light},
+        {"dark palette", Desktop::Dark},
+        {"grey window, dark controls", Desktop::GreyWindowDarkControls},
+        {"light window, dark controls", Desktop::LightWindowDarkControls},
+        {"dark window, light controls", Desktop::DarkWindowLightControls},
+    };
     const std::pair<const char *, Look> looks[]
         = {{"no sheet", Look::NoSheet}, {"light look", Look::Light}, {"dark look", Look::Dark}};
-    for (const bool dark : {false, true}) {
-        for (const auto &[lookName, look] : looks) {
-            QTest::addRow("%s palette, %s", dark ? "dark" : "light", lookName)
-                << HostSetting {dark, look, Change::None};
+    for (const auto &[desktopName, desktop] : desktops) {
+        for (const auto &[lookName, look] : looks)
+            QTest::addRow("%s, %s", desktopName, lookName) << HostSetting {desktop, look};
+    }
+    for (const auto &[desktopName, desktop] : desktops) {
+        if (desktop != Desktop::Light) {
+            QTest::addRow("%s set while shown", desktopName)
+                << HostSetting {Desktop::Light, Look::NoSheet, Change::Palette, desktop};
         }
     }
-    QTest::newRow("dark palette set while shown") << HostSetting {false, Look::NoSheet, Change::DarkPalette};
-    QTest::newRow("light palette set while shown") << HostSetting {true, Look::NoSheet, Change::LightPalette};
-    QTest::newRow("dark look set while shown") << HostSetting {false, Look::NoSheet, Change::DarkLook};
+    QTest::newRow("light palette set while shown")
+        << HostSetting {Desktop::Dark, Look::NoSheet, Change::Palette, Desktop::Light};
+    QTest::newRow("light palette set while shown over a grey window")
+        << HostSetting {Desktop::GreyWindowDarkControls, Look::NoSheet, Change::Palette, Desktop::Light};
+    QTest::newRow("dark look set while shown")
+        << HostSetting {Desktop::Light, Look::NoSheet, Change::DarkLook};
+}
+
+QPalette TestReadability::palette(Desktop desktop) const
+{
+    switch (desktop) {
+    case Desktop::Light:
+        return _lightPalette;
+    case Desktop::Dark:
+        return darkDesktopPalette();
+    case Desktop::GreyWindowDarkControls:
+        return greyWindowDarkControlsPalette();
+    case Desktop::LightWindowDarkControls:
+        return lightWindowDarkControlsPalette();
+    case Desktop::DarkWindowLightControls:
+        return darkWindowLightControlsPalette();
+    }
+    return _lightPalette;
 }
 
 // Every row starts from the application as it started, with a fresh theme: a theme
@@ -376,7 +420,7 @@ void TestReadability::cleanupTestCase()
 
 void TestReadability::setUpHost(const HostSetting &host)
 {
-    QApplication::setPalette(host.darkPalette ? darkDesktopPalette() : _lightPalette);
+    QApplication::setPalette(palette(host.desktop));
     if (host.look != Look::NoSheet) {
         const bool dark = host.look == Look::Dark;
         QTheme::instance()->setDark(dark);
@@ -389,11 +433,8 @@ bool TestReadability::changeWhileShown(const HostSetting &host)
     switch (host.change) {
     case Change::None:
         return true;
-    case Change::DarkPalette:
-        QApplication::setPalette(darkDesktopPalette());
-        break;
-    case Change::LightPalette:
-        QApplication::setPalette(_lightPalette);
+    case Change::Palette:
+        QApplication::setPalette(palette(host.changedTo));
         break;
     case Change::DarkLook:
         QTheme::instance()->setDark(true);
@@ -694,21 +735,104 @@ void TestReadability::menuGlyphs()
     QVERIFY(checkedRow && subRow);
     QVERIFY(!checkedRow->isSelected() && !subRow->isSelected());
 
-    const Grab grab(list);
     Readings readings;
     const OptionReader reader;
     // The mark stands left of the row's text, the arrow right of it.
-    const QRect checkedRect = list->visualItemRect(checkedRow);
-    const QRect checkedText = reader.textRect(list, list->indexFromItem(checkedRow));
-    readings.add(QStringLiteral("check mark"), grab, list->viewport(),
-                 checkedRect.adjusted(0, 0, checkedText.left() - checkedRect.right() - 1, 0));
-    const QRect subRect = list->visualItemRect(subRow);
-    const QRect subText = reader.textRect(list, list->indexFromItem(subRow));
-    // Qt's item views keep their text this far inside the style's text rectangle.
-    const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-    const int textEnd = subText.left() + textMargin + list->fontMetrics().horizontalAdvance(subRow->text());
-    readings.add(QStringLiteral("sub-menu arrow"), grab, list->viewport(),
-                 subRect.adjusted(textEnd + 1 - subRect.left(), 0, 0, 0));
+    const auto addCheckMark = [&](const QString &part) {
+        const Grab grab(list);
+        const QRect rect = list->visualItemRect(checkedRow);
+        const QRect text = reader.textRect(list, list->indexFromItem(checkedRow));
+        readings.add(part, grab, list->viewport(), rect.adjusted(0, 0, text.left() - rect.right() - 1, 0));
+    };
+    const auto addArrow = [&](const QString &part) {
+        const Grab grab(list);
+        const QRect rect = list->visualItemRect(subRow);
+        const QRect text = reader.textRect(list, list->indexFromItem(subRow));
+        // Qt's item views keep their text this far inside the style's text rectangle.
+        const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const int textEnd = text.left() + textMargin + list->fontMetrics().horizontalAdvance(subRow->text());
+        readings.add(part, grab, list->viewport(), rect.adjusted(textEnd + 1 - rect.left(), 0, 0, 0));
+    };
+    addCheckMark(QStringLiteral("check mark"));
+    addArrow(QStringLiteral("sub-menu arrow"));
+    // A selected row shows the selection's colours, which the glyphs follow.
+    list->setCurrentItem(checkedRow);
+    QVERIFY(checkedRow->isSelected());
+    addCheckMark(QStringLiteral("check mark on the selected row"));
+    list->setCurrentItem(subRow);
+    QVERIFY(subRow->isSelected());
+    addArrow(QStringLiteral("sub-menu arrow on the selected row"));
+    QVERIFY2(readings.failures().isEmpty(), qPrintable(readings.failures()));
+}
+
+// The icons of the library's own menu entries: the code editor's context menu (its
+// clipboard entries) and the timestamp margin's, on rows at rest and selected.
+void TestReadability::menuRowIcons()
+{
+    QFETCH(HostSetting, host);
+    setUpHost(host);
+    auto editor = std::make_unique<QScrivane>();
+    editor->setPlainText(QStringLiteral("some words to select"));
+    editor->selectAll();
+    auto *margin = editor->extension<Datemargin>();
+    QVERIFY(margin);
+    const std::pair<QString, QOrbilist *> menus[]
+        = {{QStringLiteral("editor menu"), editor->_contextMenu.get()},
+           {QStringLiteral("timestamp menu"), margin->_contextMenu.get()}};
+
+    Readings readings;
+    const OptionReader reader;
+    int measured = 0;
+    for (const auto &[name, menu] : menus) {
+        menu->show(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, testlimits::waitMs));
+        QVERIFY(changeWhileShown(host));
+        auto *list = menu->findChild<MenuActionListWidget *>();
+        QVERIFY(list);
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem *item = list->item(row);
+            const auto *action
+                = qobject_cast<const ::QAction *>(item->data(MenuItemRole::Action).value<QObject *>());
+            // A disabled entry is dimmed on purpose, as in Qt's own menus.
+            if (!action || action->icon().isNull() || !action->isEnabled())
+                continue;
+            const QModelIndex index = list->indexFromItem(item);
+            const QStyleOptionViewItem option = reader.option(list, index);
+            const QRect icon
+                = list->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list);
+            const QString part = QStringLiteral("%1 \"%2\" icon").arg(name, action->text());
+            readings.add(part, Grab(list), list->viewport(), icon);
+            list->setCurrentItem(item);
+            QVERIFY(item->isSelected());
+            readings.add(part + QStringLiteral(" on the selected row"), Grab(list), list->viewport(), icon);
+            list->setCurrentItem(nullptr);
+            ++measured;
+        }
+        menu->hide();
+    }
+    // Cut, Copy and Paste with a selection, and Show Time; Undo and Redo are disabled.
+    QVERIFY(measured >= 3);
+    QVERIFY2(readings.failures().isEmpty(), qPrintable(readings.failures()));
+}
+
+// The message box's icon, on the dialog's own background.
+void TestReadability::messageBoxIcon()
+{
+    QFETCH(HostSetting, host);
+    setUpHost(host);
+    Readings readings;
+    bool ran = false;
+    whenModal<Noticard>([&](Noticard *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, testlimits::waitMs));
+        QVERIFY(changeWhileShown(host));
+        // Where the dialog paints it: left of the message, below the title bar.
+        const QRect icon(QPoint(2 * Q_MARGIN_MEDIUM, 2 * Q_MARGIN_MEDIUM + dialog->titleBar()->height()),
+                         dialog->iconSize);
+        readings.add(QStringLiteral("message box icon"), Grab(dialog), dialog, icon);
+        ran = true;
+    });
+    QNoticard::warning(QStringLiteral("The disk is nearly full."));
+    QVERIFY(ran);
     QVERIFY2(readings.failures().isEmpty(), qPrintable(readings.failures()));
 }
 

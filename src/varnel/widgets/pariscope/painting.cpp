@@ -1,6 +1,5 @@
 #include "varnel/widgets/pariscope/painting.h"
 
-#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include <QImage>
@@ -171,20 +170,6 @@ QColor diffBackgroundColor(const QCodeScheme &scheme, QDiffType type)
         break;
     }
     return diffSchemeColor(scheme, &QCodeDiffScheme::modifiedBackground);
-}
-
-QPixmap themeIconPixmap(QHash<QString, QPixmap> &cache, const QString &name, const QColor &colour, int size,
-                        qreal dpr)
-{
-    const QString key
-        = QStringLiteral("%1@%2@%3@%4").arg(name).arg(size).arg(dpr).arg(colour.name(QColor::HexArgb));
-    auto found = cache.constFind(key);
-    if (found == cache.cend()) {
-        QPixmap pixmap = detail::themeIconIn(name, colour).pixmap(QSize(size, size), dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        found = cache.insert(key, pixmap);
-    }
-    return *found;
 }
 
 } // namespace varnel

@@ -5,10 +5,8 @@
 #include "varnel/widgets/pariscope/varimodel.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPainterPath>
-#include <QPixmap>
 
 class QPainter;
 
@@ -54,13 +52,6 @@ VARNEL_EXPORT void paintDividingLines(QPainter &painter, const QScrivane &editor
 /// scheme never paints black.
 VARNEL_EXPORT QColor diffSchemeColor(const QCodeScheme &scheme,
                                      const QString &(QCodeDiffScheme::*field)() const);
-
-/// Internal: the theme icon name as a pixmap size pixels square at dpr, drawn in
-/// colour, rendered once into cache: the diff margins draw their icons on every
-/// paint, and rendering one takes far longer than drawing it. The margins pass their
-/// scheme's side-area foreground, the colour made for the background they stand on.
-VARNEL_EXPORT QPixmap themeIconPixmap(QHash<QString, QPixmap> &cache, const QString &name,
-                                      const QColor &colour, int size, qreal dpr);
 
 /// Internal: the background of the lines of a bulk of that type (addedBackground,
 /// deletedBackground or modifiedBackground) in scheme, checked as diffSchemeColor().

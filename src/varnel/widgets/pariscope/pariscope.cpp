@@ -2,8 +2,8 @@
 
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
-#include "varnel/gui/theme.h"
 #include "varnel/widgets/dropchoice.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/extensions/countgutter.h"
 #include "varnel/widgets/pariscope/extensions/decorator.h"
@@ -236,9 +236,6 @@ void QPariscope::_createToolBar()
     _syncScrollAction->setCheckable(true);
     _syncScrollAction->setChecked(true);
 
-    _applyThemeIcons();
-    connect(QTheme::instance(), &QTheme::changed, this, &QPariscope::_applyThemeIcons);
-
     // The first item becomes current before anyone listens: the viewer starts in
     // "Highlight Lines" without a signal.
     _highlightModeCombo = new QDropchoiceEx();
@@ -254,15 +251,17 @@ void QPariscope::_createToolBar()
     for (QAction *action : {_prevAction, _nextAction, _foldAllAction, _syncScrollAction})
         _toolBar->addItem(action);
     _toolBar->addItem(_highlightModeCombo);
-}
 
-void QPariscope::_applyThemeIcons()
-{
-    const QTheme *theme = QTheme::instance();
-    _prevAction->setIcon(theme->icon(QStringLiteral("up")));
-    _nextAction->setIcon(theme->icon(QStringLiteral("down")));
-    _foldAllAction->setIcon(theme->icon(QStringLiteral("collapseall")));
-    _syncScrollAction->setIcon(theme->icon(QStringLiteral("synchronizeScrolling")));
+    // Each glyph takes the colours of the button that shows it, as it paints: the bar's
+    // buttons stand on the window's background at rest and on a button's panel when
+    // hovered or checked, which a palette may give other lightnesses.
+    for (const auto &[action, name] : {std::pair {_prevAction, QStringLiteral("up")},
+                                       {_nextAction, QStringLiteral("down")},
+                                       {_foldAllAction, QStringLiteral("collapseall")},
+                                       {_syncScrollAction, QStringLiteral("synchronizeScrolling")}}) {
+        action->setIcon(
+            detail::groundIcon(name, _toolBar->widgetForAction(action), detail::IconGround::Button));
+    }
 }
 
 const QList<QDiffBulk> &QPariscope::comparison() const

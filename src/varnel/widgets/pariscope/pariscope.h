@@ -212,7 +212,6 @@ private:
     QList<QCodeExtensionProvider> _baseExtensions();
     QList<QCodeExtensionProvider> _targetExtensions();
     void _createToolBar();
-    void _applyThemeIcons();
     /// Puts each editor's vertical scroll bar on the row's outer edge, away from the
     /// Divider, on whichever side the layout direction puts its column.
     void _placeScrollBars();

@@ -1,13 +1,12 @@
 #include "varnel/widgets/scrivane/scrivane.h"
 
 #include "varnel/gui/action.h"
-#include "varnel/gui/theme.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/scrivane_p.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>
-#include <QPointer>
 
 #include <utility>
 
@@ -15,7 +14,6 @@ namespace varnel {
 
 void QScrivane::_createActions()
 {
-    QTheme *theme = QTheme::instance();
     auto make = [this](const char *text, const QIcon &icon, const char *shortcut, const char *what,
                        std::function<void()> handler) {
         auto *action = new QAction(text ? QCoreApplication::translate("", text) : QString(), this);
@@ -27,13 +25,15 @@ void QScrivane::_createActions()
                 [what, handler = std::move(handler)] { detail::runGuarded(what, handler); });
         return action;
     };
-    _undoAction = make("Undo", theme->icon(QStringLiteral("undo")), "Ctrl+Z", "undo", [this] { undo(); });
-    _redoAction
-        = make("Redo", theme->icon(QStringLiteral("redo")), "Ctrl+Shift+Z", "redo", [this] { redo(); });
-    _cutAction = make("Cut", theme->icon(QStringLiteral("cut")), "Ctrl+X", "cut", [this] { cut(); });
+    _undoAction
+        = make("Undo", detail::actionGlyph(QStringLiteral("undo")), "Ctrl+Z", "undo", [this] { undo(); });
+    _redoAction = make("Redo", detail::actionGlyph(QStringLiteral("redo")), "Ctrl+Shift+Z", "redo",
+                       [this] { redo(); });
+    _cutAction = make("Cut", detail::actionGlyph(QStringLiteral("cut")), "Ctrl+X", "cut", [this] { cut(); });
     _pasteAction
-        = make("Paste", theme->icon(QStringLiteral("paste")), "Ctrl+V", "paste", [this] { paste(); });
-    _copyAction = make("Copy", theme->icon(QStringLiteral("copy")), "Ctrl+C", "copy", [this] { copy(); });
+        = make("Paste", detail::actionGlyph(QStringLiteral("paste")), "Ctrl+V", "paste", [this] { paste(); });
+    _copyAction
+        = make("Copy", detail::actionGlyph(QStringLiteral("copy")), "Ctrl+C", "copy", [this] { copy(); });
     _selectAllAction = make("Select All", QIcon(), "Ctrl+A", "select all", [this] { selectAll(); });
     _toggleCommentAction = make(nullptr, QIcon(), "Ctrl+/", "comment toggling", [this] {
         QPenpoint cursor = textCursor();
@@ -57,30 +57,6 @@ void QScrivane::_createActions()
     _unfoldAllAction = make("Unfold All", QIcon(), "Ctrl+Shift+=", "unfolding all", [this] {
         if (QTextDocumentEx *shown = document())
             shown->unfoldAllRegions();
-    });
-
-    // The theme's icons follow theme changes, as an editor made under the new theme
-    // shows them; an icon that the host gave an action in place of the theme's stays.
-    struct ThemeIcon
-    {
-        QPointer<QAction> action;
-        QString name;
-        qint64 shown;
-    };
-    QList<ThemeIcon> themeIcons;
-    for (const auto &[action, name] : {std::pair {_undoAction, QStringLiteral("undo")},
-                                       {_redoAction, QStringLiteral("redo")},
-                                       {_cutAction, QStringLiteral("cut")},
-                                       {_pasteAction, QStringLiteral("paste")},
-                                       {_copyAction, QStringLiteral("copy")}})
-        themeIcons.append({action, name, action->icon().cacheKey()});
-    connect(theme, &QTheme::changed, this, [themeIcons]() mutable {
-        for (ThemeIcon &icon : themeIcons) {
-            if (!icon.action || icon.action->icon().cacheKey() != icon.shown)
-                continue;
-            icon.action->setIcon(QTheme::instance()->icon(icon.name));
-            icon.shown = icon.action->icon().cacheKey();
-        }
     });
 
     addActions({_undoAction, _redoAction, _cutAction, _pasteAction, _copyAction, _selectAllAction,

@@ -205,8 +205,8 @@ private Q_SLOTS:
     void themeSwitchWhileShown_data() { addThemeSwitchRows(); }
 
     // A theme switch while the editor is shown ends as an editor made under the new
-    // theme: its actions, and so its context menu's rows, show the new theme's icons.
-    // An icon the host gave an action stays.
+    // theme: its actions show the new theme's icons, its context menu's rows the same
+    // glyphs in the menu's colours. An icon the host gave an action stays.
     void themeSwitchWhileShown()
     {
         QFETCH(QStringList, before);
@@ -215,7 +215,9 @@ private Q_SLOTS:
             QList<QImage> images;
             for (const ::QAction *action : editor.actions())
                 images << action->icon().pixmap(QSize(16, 16)).toImage();
-            const auto *rows = editor._contextMenu->findChild<MenuActionListWidget *>();
+            auto *rows = editor._contextMenu->findChild<MenuActionListWidget *>();
+            // In the colours the menu shows, which its style sheet gives when it shows.
+            rows->ensurePolished();
             for (int row = 0; row < rows->count(); ++row)
                 images << rows->item(row)->icon().pixmap(QSize(16, 16)).toImage();
             return images;

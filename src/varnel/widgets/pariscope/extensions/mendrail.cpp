@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/extensions/mendrail.h"
 
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -114,9 +115,9 @@ void DiffMendrail::paintEvent(QPaintEvent *)
         const int markerSize = editor->fontMetrics().height();
         const qreal viewportHeight = editor->viewport()->height();
         const qreal dpr = devicePixelRatioF();
-        const QPixmap icon
-            = themeIconPixmap(_iconPixmaps, QStringLiteral("applyNotConflictsLeft"),
-                              QColor(editor->scheme().sideAreaForegroundColor()), markerSize, dpr);
+        const QPixmap icon = detail::themeIconPixmap(QStringLiteral("applyNotConflictsLeft"),
+                                                     QColor(editor->scheme().sideAreaForegroundColor()),
+                                                     QSize(markerSize, markerSize), dpr);
         const bool base = _isBaseSide();
         const auto startOf = [base](const QDiffBulk &bulk) {
             return base ? bulk.baseStartBlockNumber : bulk.targetStartBlockNumber;

@@ -6,10 +6,8 @@
 #include "varnel/widgets/pariscope/varimodel.h"
 #include "varnel/widgets/scrivane/extension.h"
 
-#include <QHash>
 #include <QList>
 #include <QMetaObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 
@@ -90,8 +88,6 @@ public:
     };
     /// In comparison order.
     QList<ButtonBox> _buttonBoxes;
-    /// The icons drawn, rendered once.
-    QHash<QString, QPixmap> _iconPixmaps;
     QPointer<QPariscope> _diffViewer;
     QList<QMetaObject::Connection> _viewerConnections;
     OverrideCursorHolder _overrideCursor;

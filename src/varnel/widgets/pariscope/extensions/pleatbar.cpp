@@ -1,5 +1,6 @@
 #include "varnel/widgets/pariscope/extensions/pleatbar.h"
 
+#include "varnel/gui/theme_p.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/pariscope/painting.h"
 #include "varnel/widgets/pariscope/pariscope.h"
@@ -111,7 +112,7 @@ void DiffPleatbar::paintEvent(QPaintEvent *event)
         const QString name = !region->folded ? QStringLiteral("chevronDown")
             : _isLeft()                      ? QStringLiteral("chevronLeft")
                                              : QStringLiteral("chevronRight");
-        painter.drawPixmap(topLeft, themeIconPixmap(_iconPixmaps, name, foreground, m, dpr));
+        painter.drawPixmap(topLeft, detail::themeIconPixmap(name, foreground, QSize(m, m), dpr));
     }
     painter.restore();
 

@@ -7,10 +7,8 @@
 #include "varnel/widgets/pariscope/varimodel.h"
 #include "varnel/widgets/scrivane/extension.h"
 
-#include <QHash>
 #include <QList>
 #include <QMetaObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QTextBlock>
 
@@ -97,8 +95,6 @@ public:
     /// The document the editor held when the margin was built.
     QPointer<QTextDocumentEx> _document;
     bool _indicatorsVisible = false;
-    /// The icons drawn, rendered once.
-    QHash<QString, QPixmap> _iconPixmaps;
     QList<QMetaObject::Connection> _viewerConnections;
     OverrideCursorHolder _overrideCursor;
 };

@@ -2,6 +2,7 @@
 
 #include "varnel/gui/action.h"
 #include "varnel/gui/textdocument.h"
+#include "varnel/widgets/groundicon_p.h"
 #include "varnel/widgets/orbilist.h"
 #include "varnel/widgets/scrivane/scrivane.h"
 
@@ -69,7 +70,6 @@ QDateTime localDateTime(const QDate &date, const QTime &time)
 
 Datemargin::Datemargin(QScrivane *editor)
     : QCodePanel(editor)
-    , _showTimeIcon(this, [this](const QIcon &icon) { _showTimeAction->setIcon(icon); })
 {
     _blockTimestamps.clear();
     _hasData = false;
@@ -86,7 +86,7 @@ void Datemargin::_setupContextMenu()
     _contextMenu = std::make_unique<QOrbilist>();
     // Translated in the panel's own context, unlike the editor's texts.
     _showTimeAction = std::make_unique<QAction>(QCoreApplication::translate("Datemargin", "Show Time"));
-    _showTimeIcon.setNamedIcon(QStringLiteral("history"));
+    _showTimeAction->setIcon(detail::actionGlyph(QStringLiteral("history")));
     connect(_showTimeAction.get(), &::QAction::triggered, this, &Datemargin::_onShowTimeActionTriggered);
     _contextMenu->addActions({_showTimeAction.get()});
 }

@@ -110,7 +110,6 @@ public:
 private:
     void _setupContextMenu();
 
-    NamedIconBinding _showTimeIcon;
     QPointer<QTextDocumentEx> _document;
     QMetaObject::Connection _editConnection;
     QMetaObject::Connection _blockCountConnection;

@@ -52,8 +52,8 @@ FindReplacePanel::FindReplacePanel(QScrivane *editor)
     : QCodePanel(editor)
 {
     setObjectName(QStringLiteral("find-replace-panel"));
-    // A bar of the application's look, like its fields and theme icons, whatever
-    // the editor's scheme.
+    // A bar of the application's look, like its fields and buttons, whatever the
+    // editor's scheme.
     setAutoFillBackground(true);
 
     _searchEdit = new QLineEdit(this);
@@ -64,14 +64,17 @@ FindReplacePanel::FindReplacePanel(QScrivane *editor)
     for (QLineEdit *edit : {_searchEdit, _replaceEdit})
         edit->installEventFilter(this);
 
+    // The glyphs take the buttons' own colours, which read on them under any palette.
     auto toggle = [this](const char *tip, const QString &icon) {
-        return new QGadgetkey(
-            QString(), QIcon(), translated(tip), true, false, {}, [this](bool) { onSearchChanged(); },
-            QString(), icon);
+        auto *key = new QGadgetkey(QString(), QIcon(), translated(tip), true, false, {},
+                                   [this](bool) { onSearchChanged(); });
+        key->_setGlyph(icon);
+        return key;
     };
     auto button = [](const char *tip, const QString &icon, std::function<void()> triggered) {
-        return new QGadgetkey(QString(), QIcon(), translated(tip), false, false, std::move(triggered), {},
-                              QString(), icon);
+        auto *key = new QGadgetkey(QString(), QIcon(), translated(tip), false, false, std::move(triggered));
+        key->_setGlyph(icon);
+        return key;
     };
     _matchCaseButton = toggle("Match Case", QStringLiteral("matchCase"));
     _matchWordsButton = toggle("Match Whole Word", QStringLiteral("matchWords"));

@@ -1,0 +1,131 @@
+#include "varnel/widgets/groundicon_p.h"
+
+#include "varnel/gui/theme.h"
+#include "varnel/gui/theme_p.h"
+
+#include <QHash>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+namespace varnel::detail {
+
+namespace {
+
+QColor themeText()
+{
+    return QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1);
+}
+
+// Whether the style draws a panel under the button's label now, as Qt's styles decide
+// it from the button's state: a flat button shows one only while hovered, pressed or
+// checked.
+bool drawsPanel(const QWidget *widget)
+{
+    if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
+        return !tool->autoRaise() || tool->isDown() || tool->isChecked()
+            || (tool->underMouse() && tool->isEnabled());
+    }
+    if (const auto *push = qobject_cast<const QPushButton *>(widget))
+        return !push->isFlat() || push->isDown() || push->isChecked();
+    return true;
+}
+
+class GroundIconEngine : public ThemeIconEngine
+{
+public:
+    GroundIconEngine(const QString &name, const QWidget *widget, IconGround ground)
+        : ThemeIconEngine(name)
+        , _widget(widget)
+        , _ground(ground)
+    { }
+
+    QIconEngine *clone() const override { return new GroundIconEngine(name(), _widget, _ground); }
+
+protected:
+    QColor ink(QIcon::Mode mode) const override
+    {
+        return _widget ? groundInk(_widget, _ground, mode) : themeText();
+    }
+
+private:
+    QPointer<const QWidget> _widget;
+    IconGround _ground;
+};
+
+// Drawn in the theme's text colour as it is drawn: where no menu has made it its own.
+class ActionGlyphEngine : public ThemeIconEngine
+{
+public:
+    using ThemeIconEngine::ThemeIconEngine;
+
+    QIconEngine *clone() const override { return new ActionGlyphEngine(name()); }
+
+protected:
+    QColor ink(QIcon::Mode) const override { return themeText(); }
+};
+
+// One icon per name, kept: a copy shares its cache key, which tells it apart.
+QHash<QString, QIcon> &actionGlyphs()
+{
+    static QHash<QString, QIcon> glyphs;
+    return glyphs;
+}
+
+} // namespace
+
+QColor groundInk(const QWidget *widget, IconGround ground, QIcon::Mode mode)
+{
+    QPalette::ColorGroup group = QPalette::Active;
+    if (mode == QIcon::Disabled)
+        group = QPalette::Disabled;
+    else if (widget->isVisible() && !widget->isActiveWindow())
+        group = QPalette::Inactive;
+    QPalette::ColorRole role = QPalette::WindowText;
+    switch (ground) {
+    case IconGround::Window:
+        break;
+    case IconGround::Button:
+        if (drawsPanel(widget))
+            role = QPalette::ButtonText;
+        break;
+    case IconGround::ItemRow:
+        role = mode == QIcon::Selected ? QPalette::HighlightedText : QPalette::Text;
+        break;
+    }
+    return widget->palette().color(group, role);
+}
+
+QIcon groundIcon(const QString &name, const QWidget *widget, IconGround ground)
+{
+    if (!isThemeIconName(name))
+        return QIcon();
+    return QIcon(new GroundIconEngine(name, widget, ground));
+}
+
+QIcon actionGlyph(const QString &name)
+{
+    QHash<QString, QIcon> &glyphs = actionGlyphs();
+    const auto found = glyphs.constFind(name);
+    if (found != glyphs.constEnd())
+        return *found;
+    if (!isThemeIconName(name))
+        return QIcon();
+    return *glyphs.insert(name, QIcon(new ActionGlyphEngine(name)));
+}
+
+QString actionGlyphName(const QIcon &icon)
+{
+    if (icon.isNull())
+        return QString();
+    const QHash<QString, QIcon> &glyphs = actionGlyphs();
+    for (auto it = glyphs.cbegin(); it != glyphs.cend(); ++it) {
+        if (it.value().cacheKey() == icon.cacheKey())
+            return it.key();
+    }
+    return QString();
+}
+
+} // namespace varnel::detail
