@@ -33,6 +33,8 @@ bool drawsPanel(const QWidget *widget)
     return true;
 }
 
+// Without a widget (an action's glyph until a menu makes it its own, or one whose
+// widget is gone), in the theme's text colour as it is drawn.
 class GroundIconEngine : public ThemeIconEngine
 {
 public:
@@ -53,18 +55,6 @@ protected:
 private:
     QPointer<const QWidget> _widget;
     IconGround _ground;
-};
-
-// Drawn in the theme's text colour as it is drawn: where no menu has made it its own.
-class ActionGlyphEngine : public ThemeIconEngine
-{
-public:
-    using ThemeIconEngine::ThemeIconEngine;
-
-    QIconEngine *clone() const override { return new ActionGlyphEngine(name()); }
-
-protected:
-    QColor ink(QIcon::Mode) const override { return themeText(); }
 };
 
 // One icon per name, kept: a copy shares its cache key, which tells it apart.
@@ -113,7 +103,7 @@ QIcon actionGlyph(const QString &name)
         return *found;
     if (!isThemeIconName(name))
         return QIcon();
-    return *glyphs.insert(name, QIcon(new ActionGlyphEngine(name)));
+    return *glyphs.insert(name, QIcon(new GroundIconEngine(name, nullptr, IconGround::Window)));
 }
 
 QString actionGlyphName(const QIcon &icon)

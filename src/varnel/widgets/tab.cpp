@@ -176,8 +176,8 @@ void Tab::_placeIconSquare()
 void Tab::_setCloseIcon(const QString &name)
 {
     // In the button's own colours, which read on it under any palette or sheet; the
-    // empty name shows nothing.
-    _closeButton->_setGlyph(name.isNull() ? QString(QLatin1String("")) : name);
+    // null name shows nothing.
+    _closeButton->_setGlyph(name);
 }
 
 } // namespace varnel

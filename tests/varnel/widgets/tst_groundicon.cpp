@@ -1,6 +1,8 @@
 // The library's own glyphs, drawn in the colour of what they stand on in the widget
 // that shows them.
 
+#include "glyphink.h"
+
 #include "varnel/gui/theme.h"
 #include "varnel/gui/theme_p.h"
 #include "varnel/widgets/groundicon_p.h"
@@ -37,20 +39,6 @@ QPalette distinctPalette()
             palette.setColor(group, role, QColor(colour.red(), green, 0));
     }
     return palette;
-}
-
-// The colour of the most opaque pixel, which a glyph's strokes are drawn in.
-QColor inkOf(const QPixmap &pixmap)
-{
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    QRgb ink = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
-                ink = image.pixel(x, y);
-        }
-    }
-    return QColor::fromRgb(ink).toRgb();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "glyphink.h"
 #include "themeswitch.h"
 
 #include "varnel/errors.h"
@@ -1122,23 +1123,13 @@ void TestOrbilist::glyphsTakeTheRowsColours()
     menu.addActions({glyph, hosts});
 
     const QSize size = menu._view->iconSize();
-    const auto inkOf = [size](const QIcon &icon, QIcon::Mode mode) {
-        const QImage image = icon.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
-        QRgb ink = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
-                    ink = image.pixel(x, y);
-            }
-        }
-        return QColor::fromRgb(ink);
-    };
     const QIcon glyphRow = menu._view->item(0)->icon();
-    QCOMPARE(inkOf(glyphRow, QIcon::Normal), QColor(0x11, 0x22, 0x33));
-    QCOMPARE(inkOf(glyphRow, QIcon::Selected), QColor(0x44, 0x55, 0x66));
+    QCOMPARE(inkOf(glyphRow.pixmap(size, QIcon::Normal)), QColor(0x11, 0x22, 0x33));
+    QCOMPARE(inkOf(glyphRow.pixmap(size, QIcon::Selected)), QColor(0x44, 0x55, 0x66));
     const QColor theme = QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1);
-    QCOMPARE(inkOf(menu._view->item(1)->icon(), QIcon::Normal), theme);
-    QCOMPARE(inkOf(menu._view->item(1)->icon(), QIcon::Selected), theme);
+    const QIcon hostsRow = menu._view->item(1)->icon();
+    QCOMPARE(inkOf(hostsRow.pixmap(size, QIcon::Normal)), theme);
+    QCOMPARE(inkOf(hostsRow.pixmap(size, QIcon::Selected)), theme);
 }
 
 void TestOrbilist::paintSeparator()
