@@ -3,10 +3,15 @@
 #include "varnel/gui/theme.h"
 #include "varnel/gui/theme_p.h"
 
+#include <QFontMetrics>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QWidget>
 
@@ -81,11 +86,60 @@ QColor groundInk(const QWidget *widget, IconGround ground, QIcon::Mode mode)
         if (drawsPanel(widget))
             role = QPalette::ButtonText;
         break;
-    case IconGround::ItemRow:
-        role = mode == QIcon::Selected ? QPalette::HighlightedText : QPalette::Text;
-        break;
     }
     return widget->palette().color(group, role);
+}
+
+QColor rowInk(const QStyleOptionViewItem &option)
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor fromPalette = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QWidget *view = option.widget;
+    if (!view || !view->style()->inherits("QStyleSheetStyle"))
+        return fromPalette;
+    // A sheet colours a row's text in its drawing only: draw a row of solid letters
+    // and a row without them in this state, and take the colour the letters changed.
+    QStyleOptionViewItem row(option);
+    row.state |= QStyle::State_Enabled;
+    row.features = QStyleOptionViewItem::HasDisplay;
+    row.icon = QIcon();
+    row.index = QModelIndex();
+    row.font.setStyleStrategy(QFont::NoAntialias);
+    row.fontMetrics = QFontMetrics(row.font);
+    const QString letters = QStringLiteral("MWMW");
+    row.rect = QRect(0, 0, row.fontMetrics.horizontalAdvance(letters) + 6 * row.fontMetrics.height(),
+                     2 * row.fontMetrics.height());
+    row.textElideMode = Qt::ElideNone;
+    // A selection behind the whole row, with letters or without.
+    row.showDecorationSelected = true;
+    row.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto drawn = [&row, view](const QString &text) {
+        QImage image(row.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        row.text = text;
+        QPainter painter(&image);
+        view->style()->drawControl(QStyle::CE_ItemViewItem, &row, &painter, view);
+        return image;
+    };
+    const QImage plain = drawn(QString());
+    const QImage lettered = drawn(letters);
+    // Of the pixels the letters changed, the one they changed most: an edge that a
+    // sheet's font smooths after all lies between the two colours.
+    QColor ink = fromPalette;
+    int most = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb before = plain.pixel(x, y);
+            const QRgb after = lettered.pixel(x, y);
+            const int change = qAbs(qRed(after) - qRed(before)) + qAbs(qGreen(after) - qGreen(before))
+                + qAbs(qBlue(after) - qBlue(before)) + qAbs(qAlpha(after) - qAlpha(before));
+            if (change > most) {
+                most = change;
+                ink = QColor::fromRgba(after);
+            }
+        }
+    }
+    return ink;
 }
 
 QIcon groundIcon(const QString &name, const QWidget *widget, IconGround ground)

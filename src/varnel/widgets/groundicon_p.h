@@ -9,6 +9,7 @@
 #include <QString>
 
 class QColor;
+class QStyleOptionViewItem;
 class QWidget;
 
 namespace varnel::detail {
@@ -22,9 +23,6 @@ enum class IconGround {
     /// rest, or a flat one hovered, pressed or checked), WindowText where the style
     /// draws none and the glyph stands on the window behind it (a flat one at rest).
     Button,
-    /// A row of an item view: Text, or HighlightedText in QIcon::Selected mode, which
-    /// a view draws a selected row's icon in.
-    ItemRow,
 };
 
 /// The colour of a glyph on `ground` in `widget` as the widget paints now, from its
@@ -37,10 +35,14 @@ VARNEL_EXPORT QColor groundInk(const QWidget *widget, IconGround ground, QIcon::
 /// theme lacks.
 VARNEL_EXPORT QIcon groundIcon(const QString &name, const QWidget *widget, IconGround ground);
 
+/// The colour in which the view of `option` (its widget) draws the text of a row in
+/// the option's state, as if enabled: Text, or HighlightedText on a selected row, or
+/// what a style sheet's ::item rules give, which the view's palette does not carry.
+VARNEL_EXPORT QColor rowInk(const QStyleOptionViewItem &option);
+
 /// The theme's icon of that name for one of the library's own actions, one icon per
-/// name: a rounded menu that shows the action draws it in its rows' colours
-/// (groundIcon() on its list, IconGround::ItemRow); anywhere else it is drawn in the
-/// theme's text colour.
+/// name: a rounded menu that shows the action draws it in its rows' text colour
+/// (rowInk()); anywhere else it is drawn in the theme's text colour.
 VARNEL_EXPORT QIcon actionGlyph(const QString &name);
 
 /// The name of the actionGlyph() that `icon` is (a copy of); null for any other icon.

@@ -106,6 +106,16 @@ bool MenuItemDelegate::isSeparator(const QModelIndex &index) const
     return isMenuItemType(index.model()->data(index, MenuItemRole::Type), MenuItemType::Separator);
 }
 
+void MenuItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The library's own glyph is drawn in the row's text colour, which reads on the
+    // row; a host's icon stays as it is.
+    const QString glyph = detail::actionGlyphName(option->icon);
+    if (!glyph.isNull())
+        option->icon = detail::themeIconIn(glyph, detail::rowInk(*option));
+}
+
 void MenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
@@ -173,8 +183,7 @@ void CheckIndicatorMenuItemDelegate::paint(QPainter *painter, const QStyleOption
     const int y = r.y() + int(floorDiv(r.height() - iconSize.height(), 2));
     painter->setRenderHint(QPainter::Antialiasing, true);
     // In the colour of the row's text, which reads on the row, selected or not.
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor ink = detail::rowInk(option);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(QPoint(x, y), detail::themeIconPixmap(QStringLiteral("checked"), ink, iconSize, dpr));
     painter->restore();
@@ -793,15 +802,6 @@ QListWidgetItem *QOrbilist::_createSeparator() const
 
 QIcon QOrbilist::_createItemIcon(const QIcon &icon) const
 {
-    // The library's own glyphs take the colours of the row they stand on; a host's
-    // icon stays as it is.
-    const QString glyph = detail::actionGlyphName(icon);
-    if (!glyph.isNull()) {
-        auto found = _glyphIcons.constFind(glyph);
-        if (found == _glyphIcons.constEnd())
-            found = _glyphIcons.insert(glyph, detail::groundIcon(glyph, _view, detail::IconGround::ItemRow));
-        return *found;
-    }
     if (!icon.isNull())
         return icon;
     // A transparent stand-in keeps every row's text at the same place. It is shared,
@@ -1485,10 +1485,21 @@ void SubMenuItemWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // The widget stands on its row: the chevron takes the row's text colour.
-    const bool selected = _item && _item->isSelected();
-    const QColor ink
-        = detail::groundInk(this, detail::IconGround::ItemRow, selected ? QIcon::Selected : QIcon::Normal);
+    // The widget stands on its row: the chevron takes the colour of the row's text.
+    QColor ink = palette().color(QPalette::Text);
+    if (const auto *list = _item ? _item->listWidget() : nullptr) {
+        QStyleOptionViewItem row;
+        row.initFrom(list);
+        row.widget = list;
+        row.font = list->font();
+        row.fontMetrics = list->fontMetrics();
+        row.state &= ~QStyle::State_MouseOver;
+        if (underMouse())
+            row.state |= QStyle::State_MouseOver;
+        if (_item->isSelected())
+            row.state |= QStyle::State_Selected;
+        ink = detail::rowInk(row);
+    }
     const int x = width() - _iconSize.width() - Q_MARGIN_MEDIUM;
     const int y = int(floorDiv(height() - _iconSize.height(), 2));
     painter.drawPixmap(

@@ -69,6 +69,11 @@ public:
 
     /// Whether the row's Type data, read through its model, is the separator kind.
     bool isSeparator(const QModelIndex &index) const;
+
+protected:
+    /// As Qt's, with the library's own glyph on a row (an editor's Cut, say) drawn in
+    /// the colour of the row's text, selected or not.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 /// Adds the primary shortcut of a row's action at the row's right end.
@@ -353,8 +358,6 @@ private:
     // The transparent stand-in of rows without an icon, made for this icon size.
     mutable QIcon _blankIcon;
     mutable QSize _blankIconSize;
-    // The library's own glyphs as this menu's rows show them, by name.
-    mutable QHash<QString, QIcon> _glyphIcons;
 
     QListWidgetItem *_rowOf(const ::QAction *action) const;
     void _setRowOf(QAction *action, QListWidgetItem *row);

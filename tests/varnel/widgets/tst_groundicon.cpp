@@ -1,15 +1,15 @@
 // The library's own glyphs, drawn in the colour of what they stand on in the widget
 // that shows them.
 
-#include "glyphink.h"
-
 #include "varnel/gui/theme.h"
 #include "varnel/gui/theme_p.h"
 #include "varnel/widgets/groundicon_p.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,6 +21,20 @@ using detail::IconGround;
 namespace {
 
 const QSize SIZE(16, 16);
+
+// The colour of the most opaque pixel, which a glyph's strokes are drawn in.
+inline QColor inkOf(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                ink = image.pixel(x, y);
+        }
+    }
+    return QColor::fromRgb(ink).toRgb();
+}
 
 // A palette whose every text role, in every group, has a colour of its own.
 QPalette distinctPalette()
@@ -50,6 +64,8 @@ class TestGroundIcon : public QObject
 private Q_SLOTS:
     void inkOfTheGround_data();
     void inkOfTheGround();
+    void rowInk_data();
+    void rowInk();
     void iconFollowsThePaletteAsItPaints();
     void renderedOncePerColourAndSize();
     void actionGlyphs();
@@ -87,11 +103,6 @@ void TestGroundIcon::inkOfTheGround_data()
                                                 << int(QPalette::ButtonText) << int(QPalette::Disabled);
     QTest::newRow("window") << "plain" << QStringList() << int(IconGround::Window) << normal
                             << int(QPalette::WindowText) << int(QPalette::Active);
-    QTest::newRow("row") << "list" << QStringList() << int(IconGround::ItemRow) << normal
-                         << int(QPalette::Text) << int(QPalette::Active);
-    QTest::newRow("selected row") << "list" << QStringList() << int(IconGround::ItemRow)
-                                  << int(QIcon::Selected) << int(QPalette::HighlightedText)
-                                  << int(QPalette::Active);
 }
 
 void TestGroundIcon::inkOfTheGround()
@@ -115,8 +126,6 @@ void TestGroundIcon::inkOfTheGround()
         auto *push = new QPushButton;
         push->setFlat(states.contains(QStringLiteral("flat")));
         shown.reset(push);
-    } else if (widget == QLatin1String("list")) {
-        shown = std::make_unique<QListWidget>();
     } else {
         shown = std::make_unique<QWidget>();
     }
@@ -133,6 +142,48 @@ void TestGroundIcon::inkOfTheGround()
         const QIcon icon = detail::groundIcon(QStringLiteral("close"), shown.get(), IconGround(ground));
         QCOMPARE(inkOf(icon.pixmap(SIZE, QIcon::Mode(mode))), expected);
     }
+}
+
+void TestGroundIcon::rowInk_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("expected");
+    const QPalette palette = distinctPalette();
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor highlighted = palette.color(QPalette::Active, QPalette::HighlightedText);
+    QTest::newRow("palette") << QString() << false << text;
+    QTest::newRow("palette, selected") << QString() << true << highlighted;
+    // A sheet that colours the rows alone leaves the view's palette as it was.
+    const QString rows
+        = QStringLiteral("QListWidget::item { color: #123456; }"
+                         "QListWidget::item:selected { color: #654321; background: #eeeeee; }");
+    QTest::newRow("sheet's rows") << rows << false << QColor(0x12, 0x34, 0x56);
+    QTest::newRow("sheet's rows, selected") << rows << true << QColor(0x65, 0x43, 0x21);
+    QTest::newRow("sheet without row colours")
+        << QStringLiteral("QListWidget { border: none; }") << true << highlighted;
+}
+
+// The colour a view draws a row's text in, which the library's glyphs on the row take.
+void TestGroundIcon::rowInk()
+{
+    QFETCH(QString, sheet);
+    QFETCH(bool, selected);
+    QFETCH(QColor, expected);
+    QListWidget list;
+    list.setPalette(distinctPalette());
+    list.setStyleSheet(sheet);
+    list.ensurePolished();
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.widget = &list;
+    option.font = list.font();
+    option.fontMetrics = list.fontMetrics();
+    // As the view draws its rows in the active window.
+    option.state |= QStyle::State_Active;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    QCOMPARE(detail::rowInk(option), expected);
 }
 
 // The colour is read each time the icon is drawn: a palette set afterwards, on the

@@ -1,4 +1,3 @@
-#include "glyphink.h"
 #include "themeswitch.h"
 
 #include "varnel/errors.h"
@@ -242,6 +241,7 @@ private Q_SLOTS:
     void sectionsFollowEveryChange_data();
     void sectionsFollowEveryChange();
     void showingAgainMakesNoNewIcons();
+    void glyphsTakeTheRowsColours_data();
     void glyphsTakeTheRowsColours();
     void paintSeparator();
     void paintShortcut();
@@ -1088,7 +1088,7 @@ void TestOrbilist::showingAgainMakesNoNewIcons()
         collect();
         menu.close();
     }
-    QCOMPARE(keys.size(), 3); // the action's own icon, the glyph as the rows show it, the stand-in
+    QCOMPARE(keys.size(), 3); // the two actions' own icons and the stand-in
 
     // The stand-in is transparent, of the list's icon size, and follows that size.
     const QIcon blank = menu._view->item(0)->icon();
@@ -1106,30 +1106,87 @@ void TestOrbilist::showingAgainMakesNoNewIcons()
     QCOMPARE(menu._view->item(0)->icon().availableSizes(), QList<QSize> {larger});
 }
 
-// The library's own glyph draws in the colours of the row it stands on, a selected
-// one's too; the theme's icon that a host gave an action stays in the theme's colour.
+void TestOrbilist::glyphsTakeTheRowsColours_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("selectedText");
+    QTest::newRow("palette") << QString() << QColor(0x11, 0x22, 0x33) << QColor(0x44, 0x55, 0x66);
+    // A sheet's row colours, which the list's palette does not carry.
+    QTest::newRow("sheet") << QStringLiteral("varnel--MenuActionListWidget { color: #112233; }"
+                                             "varnel--MenuActionListWidget::item { color: #778899; }"
+                                             "varnel--MenuActionListWidget::item:selected {"
+                                             " color: #aa3322; background: #eeeeee; }")
+                           << QColor(0x77, 0x88, 0x99) << QColor(0xaa, 0x33, 0x22);
+}
+
+// The library's own glyph and check mark draw in the colour of the row's text,
+// selected or not; the theme's icon that a host gave an action stays in the theme's.
 void TestOrbilist::glyphsTakeTheRowsColours()
 {
+    QFETCH(QString, sheet);
+    QFETCH(QColor, text);
+    QFETCH(QColor, selectedText);
     QObject owner;
-    Menu menu;
-    QPalette palette = menu.palette();
+    MenuActionListWidget list(nullptr);
+    QPalette palette = list.palette();
     palette.setColor(QPalette::Text, QColor(0x11, 0x22, 0x33));
     palette.setColor(QPalette::HighlightedText, QColor(0x44, 0x55, 0x66));
-    menu._view->setPalette(palette);
+    list.setPalette(palette);
+    list.setStyleSheet(sheet);
+    list.ensurePolished();
+    list.setIconSize(QSize(16, 16));
+    list.setItemDelegate(new CheckIndicatorMenuItemDelegate(&list));
     auto *glyph = new Action("glyph", &owner);
     glyph->setIcon(detail::actionGlyph(QStringLiteral("copy")));
     auto *hosts = new Action("host's", &owner);
     hosts->setIcon(QTheme::instance()->icon(QStringLiteral("copy")));
-    menu.addActions({glyph, hosts});
+    auto *checked = new Action(QString(), &owner);
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    for (Action *action : {glyph, hosts, checked}) {
+        auto *row = new QListWidgetItem(action->icon(), action->text());
+        row->setData(MenuItemRole::Type, menuItemTypeValue(MenuItemType::Action));
+        row->setData(MenuItemRole::Action, QVariant::fromValue<QObject *>(action));
+        list.addItem(row);
+    }
 
-    const QSize size = menu._view->iconSize();
-    const QIcon glyphRow = menu._view->item(0)->icon();
-    QCOMPARE(inkOf(glyphRow.pixmap(size, QIcon::Normal)), QColor(0x11, 0x22, 0x33));
-    QCOMPARE(inkOf(glyphRow.pixmap(size, QIcon::Selected)), QColor(0x44, 0x55, 0x66));
+    // The row painted alone; the colour in its leading square furthest from the
+    // row's background.
+    const auto inkAt = [&](int row, bool selected) {
+        QImage image(220, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option = optionFor(list, image.rect());
+        option.state |= QStyle::State_Active;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        option.showDecorationSelected = true;
+        list.itemDelegate()->paint(&painter, option, list.model()->index(row, 0));
+        painter.end();
+        const QRgb ground = image.pixel(image.width() - 2, 1);
+        QRgb ink = ground;
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < 28; ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int change = qAbs(qRed(p) - qRed(ground)) + qAbs(qGreen(p) - qGreen(ground))
+                    + qAbs(qBlue(p) - qBlue(ground));
+                if (change > most) {
+                    most = change;
+                    ink = p;
+                }
+            }
+        }
+        return QColor::fromRgb(ink);
+    };
+    QCOMPARE(inkAt(0, false), text);
+    QCOMPARE(inkAt(0, true), selectedText);
     const QColor theme = QColor::fromString(QTheme::instance()->palette().COLOR_TEXT_1);
-    const QIcon hostsRow = menu._view->item(1)->icon();
-    QCOMPARE(inkOf(hostsRow.pixmap(size, QIcon::Normal)), theme);
-    QCOMPARE(inkOf(hostsRow.pixmap(size, QIcon::Selected)), theme);
+    QCOMPARE(inkAt(1, false), theme);
+    QCOMPARE(inkAt(1, true), theme);
+    QCOMPARE(inkAt(2, false), text);
+    QCOMPARE(inkAt(2, true), selectedText);
 }
 
 void TestOrbilist::paintSeparator()
