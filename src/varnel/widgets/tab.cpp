@@ -5,6 +5,7 @@
 #include "varnel/platform.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/sheetfont_p.h"
 #include "varnel/widgets/tooltip.h"
 
 #include <QEvent>
@@ -49,6 +50,7 @@ Tab::Tab(const QString &text, QWidget *parent)
     _label->setAlignment(Qt::AlignCenter);
     _label->setStyleSheet(QStringLiteral("background-color: transparent;"));
     detail::followApplicationPalette(_label);
+    detail::followFontAsUnstyled(_label);
     // Presses on the text must reach the tab, whose strip watches them.
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
