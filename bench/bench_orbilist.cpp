@@ -5,6 +5,10 @@
 // shown again, timed the same way. Every figure is the median of interleaved rounds;
 // the rounded menu's time should grow no faster than its rows.
 //
+// Then each menu, open, lives through a change of the application's font (one point
+// larger, then back), timed from QApplication::setFont until the menu has painted
+// in its new measures.
+//
 // Switches (environment):
 //   VARNEL_BENCH_MENU_ROWS    comma separated row counts (default 100,500,1000,2000)
 //   VARNEL_BENCH_MENU_ROUNDS  rounds (default 5)
@@ -138,6 +142,30 @@ void timeOrbilist(int rows, Times &times)
     settle();
 }
 
+// Changes the application's font while `window` is open, back and forth; the time
+// from the change until `counter` has seen the repaint of each change, in
+// nanoseconds.
+void timeFontChanges(QWidget *window, PaintCounter &counter, int rounds, std::vector<double> &times)
+{
+    const QFont original = QApplication::font();
+    QFont larger = original;
+    larger.setPointSize(original.pointSize() + 1);
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the menu did not show");
+    settle();
+    for (int round = 0; round < rounds; ++round) {
+        for (const QFont &font : {larger, original}) {
+            times.push_back(timeUntilPainted(counter, [&] {
+                QApplication::setFont(font);
+                // Qt posts the application's font to the windows.
+                QCoreApplication::sendPostedEvents();
+            }));
+        }
+    }
+    QApplication::setFont(original);
+    QCoreApplication::sendPostedEvents();
+}
+
 } // namespace
 
 class BenchOrbilist : public QObject
@@ -176,6 +204,53 @@ private Q_SLOTS:
             const double oSecond = medianMs(ours.second);
             std::printf("%6d | %9.1f %11.1f %7.1fx | %9.1f %11.1f %7.1fx\n", rows, qFirst, oFirst,
                         oFirst / qFirst, qSecond, oSecond, oSecond / qSecond);
+            std::fflush(stdout);
+        }
+    }
+
+    void fontChangeWhileOpen()
+    {
+        const QList<int> rowCounts = listFromEnvironment("VARNEL_BENCH_MENU_ROWS", {100, 500, 1000, 2000});
+        const int rounds = listFromEnvironment("VARNEL_BENCH_MENU_ROUNDS", {5}).constFirst();
+        const QPoint at(100, 100);
+
+        std::printf("\nfont change while open\n%6s | %9s %11s %8s\n", "rows", "QMenu ms", "QOrbilist ms",
+                    "ratio");
+        std::fflush(stdout);
+        for (int rows : rowCounts) {
+            std::vector<double> qmenu;
+            std::vector<double> ours;
+            {
+                QMenu menu;
+                for (int i = 0; i < rows; ++i) {
+                    auto *action = new ::QAction(textFor(i), &menu);
+                    action->setShortcut(shortcutFor(i));
+                    menu.addAction(action);
+                }
+                PaintCounter counter;
+                menu.installEventFilter(&counter);
+                menu.popup(at);
+                timeFontChanges(&menu, counter, rounds, qmenu);
+                menu.close();
+            }
+            {
+                QOrbilist menu;
+                std::vector<std::unique_ptr<varnel::QAction>> actions;
+                actions.reserve(size_t(rows));
+                for (int i = 0; i < rows; ++i) {
+                    actions.push_back(std::make_unique<varnel::QAction>(textFor(i)));
+                    actions.back()->setShortcut(shortcutFor(i));
+                    menu.addAction(actions.back().get());
+                }
+                PaintCounter counter;
+                menu.findChild<MenuActionListWidget *>()->viewport()->installEventFilter(&counter);
+                menu.show(at);
+                timeFontChanges(&menu, counter, rounds, ours);
+                menu.close();
+            }
+            const double q = medianMs(qmenu);
+            const double o = medianMs(ours);
+            std::printf("%6d | %9.1f %11.1f %7.1fx\n", rows, q, o, o / q);
             std::fflush(stdout);
         }
     }

@@ -194,8 +194,8 @@ void CheckIndicatorMenuItemDelegate::paint(QPainter *painter, const QStyleOption
 
 MenuActionListWidget::MenuActionListWidget(QWidget *parent)
     : QListWidget(parent)
-    , _itemHeight(fontMetrics().height() + Q_PADDING_SMALL)
-    , _separatorHeight(int(floorDiv(_itemHeight, 2)))
+    , _itemHeight(0)
+    , _separatorHeight(0)
     , _maxVisibleItems(std::numeric_limits<qint64>::max())
     , _separatorColor(0, 0, 0)
     , _shortcutTextColorEnabled(0, 0, 0)
@@ -206,8 +206,7 @@ MenuActionListWidget::MenuActionListWidget(QWidget *parent)
     setTextElideMode(Qt::ElideNone);
     setDragEnabled(false);
     setMouseTracking(true);
-    const int side = fontMetrics().height();
-    setIconSize(QSize(side, side));
+    followLineHeight(fontMetrics().height());
     setItemDelegate(new ShortcutMenuItemDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -293,6 +292,35 @@ void MenuActionListWidget::selectionChanged(const QItemSelection &selected, cons
     // it took the focus) makes it the menu's current row too.
     QAbstractItemView::selectionChanged(selected, deselected);
     MenuListAccessible::selectionChanged(this, selected, deselected);
+}
+
+void MenuActionListWidget::changeEvent(QEvent *event)
+{
+    QListWidget::changeEvent(event);
+    // After the base, which takes the new style's frame.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        if (auto *menu = qobject_cast<QOrbilist *>(parentWidget()))
+            menu->_fontOrStyleChanged();
+    }
+}
+
+void MenuActionListWidget::followLineHeight(int lineHeight)
+{
+    _itemHeight = lineHeight + Q_PADDING_SMALL;
+    _separatorHeight = int(floorDiv(_itemHeight, 2));
+    setIconSize(QSize(lineHeight, lineHeight));
+}
+
+void MenuActionListWidget::releaseFixedSize()
+{
+    if (!_fixedSize.isValid())
+        return;
+    // A minimum set since the last sizing is someone else's, and stays.
+    if (minimumWidth() == _fixedSize.width())
+        QWidget::setMinimumWidth(_askedMinimumWidth);
+    if (minimumHeight() == _fixedSize.height())
+        QWidget::setMinimumHeight(0);
+    _fixedSize = QSize();
 }
 
 bool MenuActionListWidget::holdClick(QListWidgetItem *row)
@@ -402,8 +430,9 @@ void MenuActionListWidget::adjustSize()
 
     height = std::max<qint64>(minimumHeight(), std::min(height, maxHeight));
     width = std::max<qint64>(minimumWidth(), std::min(width, maxWidth));
-    setFixedSize(int(std::min<qint64>(width, QWIDGETSIZE_MAX)),
-                 int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+    _fixedSize = QSize(int(std::min<qint64>(width, QWIDGETSIZE_MAX)),
+                       int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+    setFixedSize(_fixedSize);
 }
 
 void MenuActionListWidget::setItemHeight(int itemHeight, int separatorHeight)
@@ -483,11 +512,12 @@ QOrbilist::QOrbilist(const QString &title, QActionPredicate visiblePredicate,
     setMouseTracking(true);
     connect(this, &QMenu::aboutToShow, this, &QOrbilist::_onAboutToShow);
 
-    _itemHeight = fontMetrics().height() + Q_PADDING_SMALL;
-    _separatorHeight = int(floorDiv(_itemHeight, 2));
-
     _keyWatcher = new QObject(this);
     _view = new MenuActionListWidget(this);
+    // The fonts and frame as built; the rows follow them from each showing on.
+    _measures = _currentMeasures();
+    _itemHeight = _measures.lineHeight + Q_PADDING_SMALL;
+    _separatorHeight = int(floorDiv(_itemHeight, 2));
     _rowIndex = std::make_unique<MenuRowIndex>(_view);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
@@ -917,8 +947,73 @@ void QOrbilist::_actionChanged(QAction *action)
     }
 }
 
+QOrbilist::Measures QOrbilist::_currentMeasures() const
+{
+    return {font(), _view->font(), fontMetrics().height(), _view->fontMetrics().height(),
+            _view->contentsMargins()};
+}
+
+bool QOrbilist::_measure()
+{
+    const Measures now = _currentMeasures();
+    if (now == _measures)
+        return false;
+    const Measures was = std::exchange(_measures, now);
+    // A fresh menu is sized from its rows alone: the size fixed in the former
+    // measures is no minimum in the new ones.
+    _view->releaseFixedSize();
+    if (now.font == was.font && now.listFont == was.listFont && now.lineHeight == was.lineHeight
+        && now.listLineHeight == was.listLineHeight)
+        return true; // the frame alone
+
+    if (now.lineHeight != was.lineHeight) {
+        _itemHeight = now.lineHeight + Q_PADDING_SMALL;
+        _separatorHeight = int(floorDiv(_itemHeight, 2));
+        // Same font, other resolution: the shortcuts are measured anew too.
+        _columns->invalidate();
+    }
+    if (now.listLineHeight != was.listLineHeight)
+        _view->followLineHeight(now.listLineHeight);
+    // The preparation sizes action and sub-menu rows; the others are sized here.
+    for (int i = 0; i < _view->count(); ++i) {
+        QListWidgetItem *row = _view->item(i);
+        const QVariant type = row->data(MenuItemRole::Type);
+        if (isMenuItemType(type, MenuItemType::Separator))
+            row->setSizeHint(QSize(row->sizeHint().width(), _separatorHeight));
+        else if (!type.isValid())
+            _adjustItemText(row, row->text());
+    }
+    return true;
+}
+
+void QOrbilist::_fontOrStyleChanged()
+{
+    if (!isVisible())
+        return;
+    // Reached from Qt's event handling: no exception may leave it.
+    try {
+        if (!_measure())
+            return;
+        for (const auto &[action, row] : std::as_const(_actionItems)) {
+            row->setIcon(_createItemIcon(action->icon()));
+            _adjustItemText(row, action->text());
+            if (QWidget *widget = _view->itemWidget(row))
+                widget->resize(row->sizeHint());
+        }
+        // In place, as Qt's menus resize, held on the screen as when it showed.
+        adjustSize();
+        if (_view->_placedAt)
+            move(adjustPosition(*_view->_placedAt));
+    } catch (const std::exception &error) {
+        qWarning("varnel: laying out a menu again failed: %s", error.what());
+    }
+}
+
 void QOrbilist::_prepareMenu()
 {
+    // Measured in the fonts the menu has now, which may have changed since it last
+    // showed (or was made).
+    _measure();
     // A copy: the walk must survive a predicate that changes the menu.
     const auto entries = _actionItems;
     // Every row is sized for all keys as they are now, changes made while their
@@ -1096,6 +1191,7 @@ void QOrbilist::setMaxVisibleItems(qint64 num)
 
 void QOrbilist::setMinimumWidth(int minw)
 {
+    _view->_askedMinimumWidth = minw;
     _view->setMinimumWidth(minw);
 }
 
@@ -1228,6 +1324,10 @@ void QOrbilist::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         _columns->invalidate();
     QMenu::changeEvent(event);
+    // The list has its new font by now; its frame may follow the style only in its
+    // own change event, which tells again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        _fontOrStyleChanged();
 }
 
 void QOrbilist::paintEvent(QPaintEvent *)
@@ -1449,10 +1549,7 @@ SubMenuItemWidget::SubMenuItemWidget(QOrbilist *menu, QListWidgetItem *item, QWi
     : QWidget(parent)
     , _menu(menu)
     , _item(item)
-{
-    const int side = fontMetrics().height();
-    _iconSize = QSize(side, side);
-}
+{ }
 
 SubMenuItemWidget::~SubMenuItemWidget() = default;
 
@@ -1500,11 +1597,14 @@ void SubMenuItemWidget::paintEvent(QPaintEvent *)
             row.state |= QStyle::State_Selected;
         ink = detail::rowInk(row);
     }
-    const int x = width() - _iconSize.width() - Q_MARGIN_MEDIUM;
-    const int y = int(floorDiv(height() - _iconSize.height(), 2));
+    // Of the font the row has now, as the list's icons are.
+    const int side = fontMetrics().height();
+    const QSize iconSize(side, side);
+    const int x = width() - iconSize.width() - Q_MARGIN_MEDIUM;
+    const int y = int(floorDiv(height() - iconSize.height(), 2));
     painter.drawPixmap(
         QPoint(x, y),
-        detail::themeIconPixmap(QStringLiteral("chevronRight"), ink, _iconSize, devicePixelRatioF()));
+        detail::themeIconPixmap(QStringLiteral("chevronRight"), ink, iconSize, devicePixelRatioF()));
 }
 
 } // namespace varnel
