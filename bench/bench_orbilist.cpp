@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 
@@ -34,6 +33,7 @@
 
 using bench::listFromEnvironment;
 using bench::PaintCounter;
+using bench::shortcutFor;
 using namespace varnel;
 
 namespace {
@@ -42,27 +42,6 @@ double medianMs(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2] / 1e6;
-}
-
-// Shortcuts of different lengths, as a command menu has: Ctrl+O beside
-// Ctrl+Alt+Shift+F11.
-QKeySequence shortcutFor(int i)
-{
-    static const int keys[]
-        = {Qt::Key_A, Qt::Key_B, Qt::Key_C,  Qt::Key_D,  Qt::Key_E,   Qt::Key_F, Qt::Key_G, Qt::Key_H,
-           Qt::Key_K, Qt::Key_L, Qt::Key_M,  Qt::Key_N,  Qt::Key_O,   Qt::Key_P, Qt::Key_R, Qt::Key_S,
-           Qt::Key_T, Qt::Key_U, Qt::Key_F1, Qt::Key_F5, Qt::Key_F11, Qt::Key_1, Qt::Key_7, Qt::Key_Slash};
-    static const Qt::KeyboardModifiers modifiers[]
-        = {Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
-           Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
-    constexpr int keyCount = int(sizeof(keys) / sizeof(keys[0]));
-    constexpr int modifierCount = int(sizeof(modifiers) / sizeof(modifiers[0]));
-    const QKeyCombination first(modifiers[i % modifierCount], Qt::Key(keys[(i / modifierCount) % keyCount]));
-    // Beyond the single combinations, two-stroke chords keep them distinct.
-    const int chord = i / (keyCount * modifierCount);
-    if (chord == 0)
-        return QKeySequence(first);
-    return QKeySequence(first, QKeyCombination(Qt::ControlModifier, Qt::Key(keys[chord % keyCount])));
 }
 
 QString textFor(int i)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QEvent>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QRegularExpression>
@@ -34,6 +35,27 @@ inline int replaceByHand(QTextDocument &document, const QRegularExpression &expr
     }
     step.endEditBlock();
     return count;
+}
+
+// Shortcuts of different lengths, as a command menu has: Ctrl+O beside
+// Ctrl+Alt+Shift+F11.
+inline QKeySequence shortcutFor(int i)
+{
+    static const int keys[]
+        = {Qt::Key_A, Qt::Key_B, Qt::Key_C,  Qt::Key_D,  Qt::Key_E,   Qt::Key_F, Qt::Key_G, Qt::Key_H,
+           Qt::Key_K, Qt::Key_L, Qt::Key_M,  Qt::Key_N,  Qt::Key_O,   Qt::Key_P, Qt::Key_R, Qt::Key_S,
+           Qt::Key_T, Qt::Key_U, Qt::Key_F1, Qt::Key_F5, Qt::Key_F11, Qt::Key_1, Qt::Key_7, Qt::Key_Slash};
+    static const Qt::KeyboardModifiers modifiers[]
+        = {Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
+           Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
+    constexpr int keyCount = int(sizeof(keys) / sizeof(keys[0]));
+    constexpr int modifierCount = int(sizeof(modifiers) / sizeof(modifiers[0]));
+    const QKeyCombination first(modifiers[i % modifierCount], Qt::Key(keys[(i / modifierCount) % keyCount]));
+    // Beyond the single combinations, two-stroke chords keep them distinct.
+    const int chord = i / (keyCount * modifierCount);
+    if (chord == 0)
+        return QKeySequence(first);
+    return QKeySequence(first, QKeyCombination(Qt::ControlModifier, Qt::Key(keys[chord % keyCount])));
 }
 
 // Counts the paints of a widget that it filters, to wait for the next one.
