@@ -29,8 +29,9 @@ public:
     static bool isFollowed(const QWidget *widget)
     {
         const QObjectList &children = widget->children();
-        return std::any_of(children.begin(), children.end(),
-                           [](const QObject *child) { return dynamic_cast<const SheetFontFollower *>(child); });
+        return std::any_of(children.begin(), children.end(), [](const QObject *child) {
+            return dynamic_cast<const SheetFontFollower *>(child);
+        });
     }
 
 protected:
@@ -38,13 +39,12 @@ protected:
     {
         if (event->type() == QEvent::FontChange) {
             // The parent's font changed (its own or the application's): Qt handed it to
-            // its unmarked children and passed the widget by.
-            if (watched == _parent)
+            // its unmarked children and passed the widget by. Or the widget's own font
+            // changed: set on it, which the widgets under it miss, or put back by its
+            // sheet as it was when first polished (on a new parent, say), which the
+            // parent's font must replace.
+            if (watched == _parent || (watched == _widget && !_resolving))
                 follow();
-            // The widget's own font changed (set on it, or resolved again): Qt handed it
-            // to none of the marked widgets under it.
-            else if (watched == _widget && !_resolving && takesFontsAsUnstyled(_widget))
-                handFontDown(_widget);
         } else if (event->type() == QEvent::ParentChange && watched == _widget) {
             watchParent();
             follow();

@@ -431,16 +431,19 @@ bool openToolTip(QWidget *widget)
     return QTest::qWaitFor([filter] { return filter->isToolTipVisible(); }, testlimits::waitMs);
 }
 
-// Library tool bars, each with actions and a combo box: a QComboBox on the plain
-// bar, the library's on the view bar, as the diff viewer has it.
-template<typename Bar, typename Combo> QWidget *toolBar(QWidget *host)
+// Library tool bars, each with actions and a field of the host's: a line edit on the
+// plain bar, the library's combo box on the view bar, as the diff viewer has it.
+template<typename Bar, typename Field> QWidget *toolBar(QWidget *host)
 {
     auto *bar = adopted(new Bar(u"Edit"_s), host);
     bar->addItem(new Action(themeIcon(u"undo"_s), u"Undo"_s, bar));
     bar->addItem(new Action(themeIcon(u"redo"_s), u"Redo"_s, bar));
-    auto *modes = new Combo;
-    modes->addItems(MODES);
-    bar->addItem(modes);
+    auto *field = new Field;
+    if constexpr (std::is_base_of_v<QComboBox, Field>)
+        field->addItems(MODES);
+    else
+        field->setText(MODES.first());
+    bar->addItem(field);
     return bar;
 }
 
@@ -676,7 +679,7 @@ const QList<Specimen> &specimens()
         {"QGadgetkey", gadgetkey, toolButton, {}, openToolTip, true},
         {"QPressknob", [](QWidget *host) { return adopted(new QPressknob(u"Save"_s), host); },
          [](QWidget *host) { return new QPushButton(u"Save"_s, host); }},
-        {"QToolBar", toolBar<varnel::QToolBar, QComboBox>, qtToolBar},
+        {"QToolBar", toolBar<varnel::QToolBar, QLineEdit>, qtToolBar},
         {"QViewToolBar", toolBar<QViewToolBar, QDropchoiceEx>, qtToolBar},
         {"QTintselect", tintselect, toolButton},
         {"QClipcaption",
@@ -891,10 +894,6 @@ struct Shot
     QList<QSize> popupSizes;
 };
 
-// Qt 6.4's QComboBox keeps its minimum size hint through a font change that comes
-// without a style change; the library's combo boxes are held to what Qt's does.
-bool comboMinimumSizeHintKept = false;
-
 QList<std::pair<QString, QString>> measuresOf(const QWidget *widget)
 {
     QList<std::pair<QString, QString>> measures {{u"size"_s, text(widget->size())}};
@@ -902,8 +901,7 @@ QList<std::pair<QString, QString>> measuresOf(const QWidget *widget)
         measures.append({u"pos"_s, u"%1,%2"_s.arg(widget->x()).arg(widget->y())});
     measures.append({u"font"_s, widget->font().toString()});
     measures.append({u"sizeHint"_s, text(widget->sizeHint())});
-    if (!comboMinimumSizeHintKept || !qobject_cast<const QComboBox *>(widget))
-        measures.append({u"minimumSizeHint"_s, text(widget->minimumSizeHint())});
+    measures.append({u"minimumSizeHint"_s, text(widget->minimumSizeHint())});
     measures.append({u"minimumSize"_s, text(widget->minimumSize())});
     measures.append({u"maximumSize"_s, text(widget->maximumSize())});
     if (const auto *label = qobject_cast<const QLabel *>(widget))
@@ -1096,7 +1094,6 @@ private Q_SLOTS:
         // Qt's fields show their caret steadily; the editors' own are stilled by hand.
         QApplication::setCursorFlashTime(0);
         _font = QApplication::font();
-        _comboKeepsMinimumSizeHint = comboKeepsMinimumSizeHint();
         // The pointer well away from every window, so that nothing shows a hover.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     }
@@ -1181,7 +1178,6 @@ private:
             : kind == Change::Smaller                ? font(8)
             : kind == Change::Family                 ? font(9, u"serif"_s)
                                                      : start;
-        comboMinimumSizeHintKept = _comboKeepsMinimumSizeHint && !sheet && kind != Change::Style;
         QApplication::setFont(start);
         QCoreApplication::sendPostedEvents();
         if (sheet)
@@ -1220,27 +1216,7 @@ private:
         QVERIFY2(found.isEmpty(), qPrintable(report(found)));
     }
 
-    // Whether Qt's own QComboBox keeps its minimum size hint through a change of the
-    // application font alone.
-    bool comboKeepsMinimumSizeHint() const
-    {
-        QApplication::setFont(font(9));
-        QComboBox live;
-        live.addItems(MODES);
-        live.show();
-        const QSize before = live.minimumSizeHint();
-        QApplication::setFont(font(14));
-        QCoreApplication::sendPostedEvents();
-        QComboBox fresh;
-        fresh.addItems(MODES);
-        const bool kept = live.minimumSizeHint() == before && fresh.minimumSizeHint() != before;
-        QApplication::setFont(_font);
-        QCoreApplication::sendPostedEvents();
-        return kept;
-    }
-
     QFont _font;
-    bool _comboKeepsMinimumSizeHint = false;
 };
 
 QTEST_MAIN(TestRestyling)

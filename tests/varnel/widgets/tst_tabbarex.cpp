@@ -401,11 +401,7 @@ void TestTabBarEx::fontOrStyleChangeEndsAsFresh()
         QCOMPARE(live.qtTabs->tabBar()->height() > qtBarBefore, grown > 0);
     }
 
-    // What the labels' font decides: their widths, the size hints, the image. Without
-    // the application sheet a label with a sheet of its own keeps its former font;
-    // until the library's labels follow the font as plain ones do, those rows stop here.
-    if (change == QLatin1String("application font") && !sheet)
-        QEXPECT_FAIL("", "a label with a sheet of its own does not follow the font yet", Abort);
+    // What the labels' font decides: their widths, the size hints, the image.
     for (int i = 0; i < bar->count(); ++i)
         QCOMPARE(tabAt(bar, i)->findChild<QLabel *>()->font(),
                  tabAt(freshBar, i)->findChild<QLabel *>()->font());
