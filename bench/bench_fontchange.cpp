@@ -58,7 +58,6 @@
 
 using bench::listFromEnvironment;
 using bench::PaintCounter;
-using bench::shortcutFor;
 using namespace varnel;
 
 namespace {
@@ -241,11 +240,6 @@ void timeChanges(const std::function<Window()> &build, const QFont fonts[2], int
 
 // --- menu ---
 
-QString textFor(int i)
-{
-    return QStringLiteral("Command number %1").arg(i);
-}
-
 // Runs `show`, then the event loop until `counter` has seen a paint; adds the time
 // to `times` where given.
 void timeUntilPainted(PaintCounter &counter, Times *times, const std::function<void()> &show)
@@ -304,11 +298,7 @@ void timeQMenu(int rows, const QFont fonts[2], int to, MenuTimes &times)
 {
     QApplication::setFont(fonts[1 - to]);
     QMenu menu;
-    for (int i = 0; i < rows; ++i) {
-        auto *action = new ::QAction(textFor(i), &menu);
-        action->setShortcut(shortcutFor(i));
-        menu.addAction(action);
-    }
+    bench::addCommands(menu, rows);
     timeMenu(menu, &menu, fonts, to, times);
 }
 
@@ -316,13 +306,7 @@ void timeOrbilist(int rows, const QFont fonts[2], int to, MenuTimes &times)
 {
     QApplication::setFont(fonts[1 - to]);
     QOrbilist menu;
-    std::vector<std::unique_ptr<varnel::QAction>> actions;
-    actions.reserve(size_t(rows));
-    for (int i = 0; i < rows; ++i) {
-        actions.push_back(std::make_unique<varnel::QAction>(textFor(i)));
-        actions.back()->setShortcut(shortcutFor(i));
-        menu.addAction(actions.back().get());
-    }
+    const auto actions = bench::addCommands(menu, rows);
     auto *list = menu.findChild<MenuActionListWidget *>();
     if (!list)
         qFatal("the menu has no list");

@@ -33,7 +33,6 @@
 
 using bench::listFromEnvironment;
 using bench::PaintCounter;
-using bench::shortcutFor;
 using namespace varnel;
 
 namespace {
@@ -42,11 +41,6 @@ double medianMs(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2] / 1e6;
-}
-
-QString textFor(int i)
-{
-    return QStringLiteral("Command number %1").arg(i);
 }
 
 // Runs `show`, then the event loop until `counter` has seen a paint; nanoseconds.
@@ -81,11 +75,7 @@ struct Times
 void timeQMenu(int rows, Times &times)
 {
     QMenu menu;
-    for (int i = 0; i < rows; ++i) {
-        auto *action = new ::QAction(textFor(i), &menu);
-        action->setShortcut(shortcutFor(i));
-        menu.addAction(action);
-    }
+    bench::addCommands(menu, rows);
     PaintCounter counter;
     menu.installEventFilter(&counter);
     const QPoint at(100, 100);
@@ -100,13 +90,7 @@ void timeQMenu(int rows, Times &times)
 void timeOrbilist(int rows, Times &times)
 {
     QOrbilist menu;
-    std::vector<std::unique_ptr<varnel::QAction>> actions;
-    actions.reserve(size_t(rows));
-    for (int i = 0; i < rows; ++i) {
-        actions.push_back(std::make_unique<varnel::QAction>(textFor(i)));
-        actions.back()->setShortcut(shortcutFor(i));
-        menu.addAction(actions.back().get());
-    }
+    const auto actions = bench::addCommands(menu, rows);
     auto *list = menu.findChild<MenuActionListWidget *>();
     if (!list)
         qFatal("the menu has no list");
@@ -201,11 +185,7 @@ private Q_SLOTS:
             std::vector<double> ours;
             {
                 QMenu menu;
-                for (int i = 0; i < rows; ++i) {
-                    auto *action = new ::QAction(textFor(i), &menu);
-                    action->setShortcut(shortcutFor(i));
-                    menu.addAction(action);
-                }
+                bench::addCommands(menu, rows);
                 PaintCounter counter;
                 menu.installEventFilter(&counter);
                 menu.popup(at);
@@ -214,13 +194,7 @@ private Q_SLOTS:
             }
             {
                 QOrbilist menu;
-                std::vector<std::unique_ptr<varnel::QAction>> actions;
-                actions.reserve(size_t(rows));
-                for (int i = 0; i < rows; ++i) {
-                    actions.push_back(std::make_unique<varnel::QAction>(textFor(i)));
-                    actions.back()->setShortcut(shortcutFor(i));
-                    menu.addAction(actions.back().get());
-                }
+                const auto actions = bench::addCommands(menu, rows);
                 PaintCounter counter;
                 menu.findChild<MenuActionListWidget *>()->viewport()->installEventFilter(&counter);
                 menu.show(at);

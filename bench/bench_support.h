@@ -2,14 +2,21 @@
 
 // Helpers shared by the benchmarks.
 
+#include "varnel/gui/action.h"
+#include "varnel/widgets/orbilist.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QKeySequence>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -56,6 +63,35 @@ inline QKeySequence shortcutFor(int i)
     if (chord == 0)
         return QKeySequence(first);
     return QKeySequence(first, QKeyCombination(Qt::ControlModifier, Qt::Key(keys[chord % keyCount])));
+}
+
+// The entries of a long command menu: a text and a shortcut each.
+inline QString commandText(int i)
+{
+    return QStringLiteral("Command number %1").arg(i);
+}
+
+inline void addCommands(QMenu &menu, int rows)
+{
+    for (int i = 0; i < rows; ++i) {
+        auto *action = new ::QAction(commandText(i), &menu);
+        action->setShortcut(shortcutFor(i));
+        menu.addAction(action);
+    }
+}
+
+// The menu does not own the actions: they are given back, to outlive it.
+[[nodiscard]] inline std::vector<std::unique_ptr<varnel::QAction>> addCommands(varnel::QOrbilist &menu,
+                                                                               int rows)
+{
+    std::vector<std::unique_ptr<varnel::QAction>> actions;
+    actions.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        actions.push_back(std::make_unique<varnel::QAction>(commandText(i)));
+        actions.back()->setShortcut(shortcutFor(i));
+        menu.addAction(actions.back().get());
+    }
+    return actions;
 }
 
 // Counts the paints of a widget that it filters, to wait for the next one.

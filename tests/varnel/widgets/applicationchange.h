@@ -5,38 +5,11 @@
 // windows) or QApplication::setStyle, then, with a sheet, the application sheet
 // built again from the new font.
 
+#include "roomystyle.h"
 #include "themeswitch.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QProxyStyle>
-#include <QStyleFactory>
-
-// A style whose frames, menu margins and small icons are larger than those of the
-// style it is based on, as another desktop's style may have them: the test machines
-// have only Qt's own styles.
-class RoomierStyle : public QProxyStyle
-{
-public:
-    explicit RoomierStyle(const QString &base)
-        : QProxyStyle(QStyleFactory::create(base))
-    { }
-
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        const int base = QProxyStyle::pixelMetric(metric, option, widget);
-        switch (metric) {
-        case PM_DefaultFrameWidth:
-        case PM_MenuHMargin:
-        case PM_MenuVMargin:
-        case PM_MenuPanelWidth:
-        case PM_SmallIconSize:
-            return 2 * base + 1;
-        default:
-            return base;
-        }
-    }
-};
 
 // One change, named by a test's row: "larger font" (9 to 14 points), "smaller font"
 // (14 to 8), "other family" (the default one to the generic serif, whichever
@@ -82,7 +55,7 @@ public:
     void apply()
     {
         if (_change == u"roomier style") {
-            QApplication::setStyle(new RoomierStyle(_style));
+            QApplication::setStyle(new RoomyStyle);
             QCoreApplication::sendPostedEvents();
             applySheet();
         } else {

@@ -1,14 +1,11 @@
 #pragma once
 
-// Fusion with the room of another desktop style: larger line edits, frames, button
-// margins and layout margins. CI has only Qt's built-in styles, all of them tighter.
+// Fusion with the room of another desktop style: larger line edits, buttons, frames,
+// menu and layout margins, tab spaces and small icons. CI has only Qt's built-in
+// styles, all of them tighter.
 
 #include <QAbstractScrollArea>
-#include <QApplication>
-#include <QFont>
 #include <QProxyStyle>
-#include <QScopeGuard>
-#include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -27,13 +24,23 @@ public:
         switch (metric) {
         case PM_DefaultFrameWidth:
             return qobject_cast<const QAbstractScrollArea *>(widget) ? base : base + 2;
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+        case PM_MenuPanelWidth:
+            return 2 * base + 1;
         case PM_ButtonMargin:
+        case PM_TabBarTabHSpace:
+        case PM_TabBarTabVSpace:
             return base + 6;
         case PM_LayoutLeftMargin:
         case PM_LayoutTopMargin:
         case PM_LayoutRightMargin:
         case PM_LayoutBottomMargin:
             return base + 5;
+        case PM_SmallIconSize:
+        case PM_ToolBarIconSize:
+        case PM_ScrollBarExtent:
+            return base + 8;
         default:
             return base;
         }
@@ -42,21 +49,15 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override
     {
-        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
-        if (type == CT_LineEdit)
-            result += QSize(8, option ? option->fontMetrics.height() / 2 + 6 : 12);
-        return result;
+        const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+        switch (type) {
+        case CT_LineEdit:
+            return base + QSize(8, option ? option->fontMetrics.height() / 2 + 6 : 12);
+        case CT_ToolButton:
+        case CT_PushButton:
+            return base + QSize(8, 8);
+        default:
+            return base;
+        }
     }
 };
-
-// The application's font, style and sheet as they are, put back when it goes.
-inline auto restoreApplicationLook()
-{
-    return qScopeGuard(
-        [font = QApplication::font(), sheet = qApp->styleSheet(), style = QApplication::style()->name()] {
-            qApp->setStyleSheet(sheet);
-            QApplication::setStyle(style);
-            QApplication::setFont(font);
-            QCoreApplication::sendPostedEvents();
-        });
-}

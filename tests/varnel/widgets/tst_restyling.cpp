@@ -3,6 +3,7 @@
 // widget and pixel by pixel, with the same widget built after the change. What a
 // desktop hands a running application must leave each widget as one built under it.
 
+#include "roomystyle.h"
 #include "themeswitch.h"
 
 #include "testlimits.h"
@@ -58,7 +59,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -94,45 +94,6 @@ enum class Opened { Never, Before, After };
 Q_DECLARE_METATYPE(Opened)
 
 namespace {
-
-// Fusion with the room of another desktop style: larger line edits, frames, button
-// margins and layout margins. CI has only Qt's built-in styles, all of them tighter.
-// The frames of scroll areas stay as they are, as between many styles: a change of
-// theirs resizes a view, which would lay out anew what a style change alone must.
-class RoomyStyle : public QProxyStyle
-{
-public:
-    RoomyStyle()
-        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-    { }
-
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        const int base = QProxyStyle::pixelMetric(metric, option, widget);
-        switch (metric) {
-        case PM_DefaultFrameWidth:
-            return qobject_cast<const QAbstractScrollArea *>(widget) ? base : base + 2;
-        case PM_ButtonMargin:
-            return base + 6;
-        case PM_LayoutLeftMargin:
-        case PM_LayoutTopMargin:
-        case PM_LayoutRightMargin:
-        case PM_LayoutBottomMargin:
-            return base + 5;
-        default:
-            return base;
-        }
-    }
-
-    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                           const QWidget *widget) const override
-    {
-        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
-        if (type == CT_LineEdit)
-            result += QSize(8, option ? option->fontMetrics.height() / 2 + 6 : 12);
-        return result;
-    }
-};
 
 // Runs what Qt and the widgets posted: polishing, layouts, deferred deletions.
 void settle()

@@ -3,6 +3,7 @@
 // after a change of font or style while shown.
 
 #include "folimarktesting.h"
+#include "roomystyle.h"
 
 #include "testlimits.h"
 #include "varnel/errors.h"
@@ -12,7 +13,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -25,48 +25,6 @@ using namespace varnel;
 using namespace folimarktesting;
 
 namespace {
-
-// Fusion with wider frames, roomier buttons and icons: a style a desktop may switch to.
-class RoomyStyle : public QProxyStyle
-{
-public:
-    RoomyStyle()
-        : QProxyStyle(QStringLiteral("fusion"))
-    { }
-
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        const int base = QProxyStyle::pixelMetric(metric, option, widget);
-        switch (metric) {
-        case PM_DefaultFrameWidth:
-            return base + 3;
-        case PM_ButtonMargin:
-        case PM_TabBarTabHSpace:
-        case PM_TabBarTabVSpace:
-            return base + 6;
-        case PM_SmallIconSize:
-        case PM_ToolBarIconSize:
-        case PM_ScrollBarExtent:
-            return base + 8;
-        default:
-            return base;
-        }
-    }
-
-    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                           const QWidget *widget) const override
-    {
-        const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
-        switch (type) {
-        case CT_ToolButton:
-        case CT_PushButton:
-        case CT_LineEdit:
-            return base + QSize(8, 8);
-        default:
-            return base;
-        }
-    }
-};
 
 QIcon solidIcon(const QColor &color)
 {

@@ -1,7 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 
-#include "../../roomystyle.h"
-#include "../../themeswitch.h"
+#include "../../applicationchange.h"
 #include "testlimits.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -250,7 +249,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("sheet");
         for (const bool sheet : {false, true}) {
-            for (const char *change : {"larger font", "smaller font", "larger style"})
+            for (const char *change : {"larger font", "smaller font", "roomier style"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(change),
                                                                       sheet ? "sheet rebuilt" : "no sheet")))
                     << QString::fromLatin1(change) << sheet;
@@ -264,12 +263,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, sheet);
-        const auto restore = restoreApplicationLook();
-        QFont font = QApplication::font();
-        font.setPointSize(change == QLatin1String("smaller font") ? 14 : 9);
-        QApplication::setFont(font);
-        if (sheet)
-            qApp->setStyleSheet(applicationSheet(false));
+        ApplicationChange application(change, sheet);
         const auto openIn = [](QWidget &window) {
             auto *editor = new QScrivane(nullptr, PLAIN_TEXT_FEATURES,
                                          {codeExtensionProvider<FindReplacePanel>()}, &window);
@@ -284,15 +278,7 @@ private Q_SLOTS:
         QScrivane *live = openIn(liveWindow);
         QVERIFY(QTest::qWaitForWindowExposed(&liveWindow, testlimits::waitMs));
 
-        if (change == QLatin1String("larger style")) {
-            QApplication::setStyle(new RoomyStyle);
-        } else {
-            font.setPointSize(change == QLatin1String("smaller font") ? 8 : 14);
-            QApplication::setFont(font);
-            QCoreApplication::sendPostedEvents(); // Qt posts the application's font to the windows
-        }
-        if (sheet)
-            qApp->setStyleSheet(applicationSheet(false));
+        application.apply();
         QWidget freshWindow;
         QScrivane *fresh = openIn(freshWindow);
         QVERIFY(QTest::qWaitForWindowExposed(&freshWindow, testlimits::waitMs));
