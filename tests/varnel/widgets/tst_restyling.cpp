@@ -568,6 +568,8 @@ QWidget *inputDialog(QWidget *)
 
 class DetailsPane : public QBubblepane
 {
+    Q_OBJECT
+
 public:
     explicit DetailsPane(QWidget *parent)
         : QBubblepane(parent)
