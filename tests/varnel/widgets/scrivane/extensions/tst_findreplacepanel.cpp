@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace varnel;
 
@@ -267,7 +266,9 @@ private Q_SLOTS:
         const auto openIn = [](QWidget &window) {
             auto *editor = new QScrivane(nullptr, PLAIN_TEXT_FEATURES,
                                          {codeExtensionProvider<FindReplacePanel>()}, &window);
-            (new QVBoxLayout(&window))->addWidget(editor);
+            // Placed, not laid out: a style's layout margins would resize the editor,
+            // and a resize lays the panels out anyway.
+            editor->setGeometry(0, 0, 600, 300);
             editor->setPlainText(QStringLiteral("foo bar\nfoo"));
             window.resize(600, 300);
             window.show();
