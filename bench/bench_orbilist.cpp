@@ -5,6 +5,10 @@
 // shown again, timed the same way. Every figure is the median of interleaved rounds;
 // the rounded menu's time should grow no faster than its rows.
 //
+// Then each menu, open, lives through a change of the application's font (one point
+// larger, then back), timed from QApplication::setFont until the menu has painted
+// in its new measures.
+//
 // Switches (environment):
 //   VARNEL_BENCH_MENU_ROWS    comma separated row counts (default 100,500,1000,2000)
 //   VARNEL_BENCH_MENU_ROUNDS  rounds (default 5)
@@ -18,7 +22,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 
@@ -38,32 +41,6 @@ double medianMs(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2] / 1e6;
-}
-
-// Shortcuts of different lengths, as a command menu has: Ctrl+O beside
-// Ctrl+Alt+Shift+F11.
-QKeySequence shortcutFor(int i)
-{
-    static const int keys[]
-        = {Qt::Key_A, Qt::Key_B, Qt::Key_C,  Qt::Key_D,  Qt::Key_E,   Qt::Key_F, Qt::Key_G, Qt::Key_H,
-           Qt::Key_K, Qt::Key_L, Qt::Key_M,  Qt::Key_N,  Qt::Key_O,   Qt::Key_P, Qt::Key_R, Qt::Key_S,
-           Qt::Key_T, Qt::Key_U, Qt::Key_F1, Qt::Key_F5, Qt::Key_F11, Qt::Key_1, Qt::Key_7, Qt::Key_Slash};
-    static const Qt::KeyboardModifiers modifiers[]
-        = {Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
-           Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
-    constexpr int keyCount = int(sizeof(keys) / sizeof(keys[0]));
-    constexpr int modifierCount = int(sizeof(modifiers) / sizeof(modifiers[0]));
-    const QKeyCombination first(modifiers[i % modifierCount], Qt::Key(keys[(i / modifierCount) % keyCount]));
-    // Beyond the single combinations, two-stroke chords keep them distinct.
-    const int chord = i / (keyCount * modifierCount);
-    if (chord == 0)
-        return QKeySequence(first);
-    return QKeySequence(first, QKeyCombination(Qt::ControlModifier, Qt::Key(keys[chord % keyCount])));
-}
-
-QString textFor(int i)
-{
-    return QStringLiteral("Command number %1").arg(i);
 }
 
 // Runs `show`, then the event loop until `counter` has seen a paint; nanoseconds.
@@ -98,11 +75,7 @@ struct Times
 void timeQMenu(int rows, Times &times)
 {
     QMenu menu;
-    for (int i = 0; i < rows; ++i) {
-        auto *action = new ::QAction(textFor(i), &menu);
-        action->setShortcut(shortcutFor(i));
-        menu.addAction(action);
-    }
+    bench::addCommands(menu, rows);
     PaintCounter counter;
     menu.installEventFilter(&counter);
     const QPoint at(100, 100);
@@ -117,13 +90,7 @@ void timeQMenu(int rows, Times &times)
 void timeOrbilist(int rows, Times &times)
 {
     QOrbilist menu;
-    std::vector<std::unique_ptr<varnel::QAction>> actions;
-    actions.reserve(size_t(rows));
-    for (int i = 0; i < rows; ++i) {
-        actions.push_back(std::make_unique<varnel::QAction>(textFor(i)));
-        actions.back()->setShortcut(shortcutFor(i));
-        menu.addAction(actions.back().get());
-    }
+    const auto actions = bench::addCommands(menu, rows);
     auto *list = menu.findChild<MenuActionListWidget *>();
     if (!list)
         qFatal("the menu has no list");
@@ -136,6 +103,30 @@ void timeOrbilist(int rows, Times &times)
     times.second.push_back(timeUntilPainted(counter, [&] { menu.show(at); }));
     menu.close();
     settle();
+}
+
+// Changes the application's font while `window` is open, back and forth; the time
+// from the change until `counter` has seen the repaint of each change, in
+// nanoseconds.
+void timeFontChanges(QWidget *window, PaintCounter &counter, int rounds, std::vector<double> &times)
+{
+    const QFont original = QApplication::font();
+    QFont larger = original;
+    larger.setPointSize(original.pointSize() + 1);
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the menu did not show");
+    settle();
+    for (int round = 0; round < rounds; ++round) {
+        for (const QFont &font : {larger, original}) {
+            times.push_back(timeUntilPainted(counter, [&] {
+                QApplication::setFont(font);
+                // Qt posts the application's font to the windows.
+                QCoreApplication::sendPostedEvents();
+            }));
+        }
+    }
+    QApplication::setFont(original);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -176,6 +167,43 @@ private Q_SLOTS:
             const double oSecond = medianMs(ours.second);
             std::printf("%6d | %9.1f %11.1f %7.1fx | %9.1f %11.1f %7.1fx\n", rows, qFirst, oFirst,
                         oFirst / qFirst, qSecond, oSecond, oSecond / qSecond);
+            std::fflush(stdout);
+        }
+    }
+
+    void fontChangeWhileOpen()
+    {
+        const QList<int> rowCounts = listFromEnvironment("VARNEL_BENCH_MENU_ROWS", {100, 500, 1000, 2000});
+        const int rounds = listFromEnvironment("VARNEL_BENCH_MENU_ROUNDS", {5}).constFirst();
+        const QPoint at(100, 100);
+
+        std::printf("\nfont change while open\n%6s | %9s %11s %8s\n", "rows", "QMenu ms", "QOrbilist ms",
+                    "ratio");
+        std::fflush(stdout);
+        for (int rows : rowCounts) {
+            std::vector<double> qmenu;
+            std::vector<double> ours;
+            {
+                QMenu menu;
+                bench::addCommands(menu, rows);
+                PaintCounter counter;
+                menu.installEventFilter(&counter);
+                menu.popup(at);
+                timeFontChanges(&menu, counter, rounds, qmenu);
+                menu.close();
+            }
+            {
+                QOrbilist menu;
+                const auto actions = bench::addCommands(menu, rows);
+                PaintCounter counter;
+                menu.findChild<MenuActionListWidget *>()->viewport()->installEventFilter(&counter);
+                menu.show(at);
+                timeFontChanges(&menu, counter, rounds, ours);
+                menu.close();
+            }
+            const double q = medianMs(qmenu);
+            const double o = medianMs(ours);
+            std::printf("%6d | %9.1f %11.1f %7.1fx\n", rows, q, o, o / q);
             std::fflush(stdout);
         }
     }

@@ -3,6 +3,7 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/tooltip.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -69,6 +70,14 @@ void QClipcaption::setAlignment(Qt::Alignment alignment)
 {
     _alignment = alignment;
     update();
+}
+
+void QClipcaption::changeEvent(QEvent *event)
+{
+    // Before QLabel measures itself again, which takes the minimum width in.
+    if (event->type() == QEvent::FontChange)
+        setMinimumWidth(_minWidth());
+    QLabel::changeEvent(event);
 }
 
 int QClipcaption::_minWidth() const

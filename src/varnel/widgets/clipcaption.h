@@ -46,6 +46,8 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// The minimum width follows the font: room for `length` characters of it.
+    void changeEvent(QEvent *event) override;
 
 private:
     void _init();

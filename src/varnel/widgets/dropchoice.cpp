@@ -4,6 +4,7 @@
 #include "varnel/widgets/listeditems_p.h"
 #include "varnel/widgets/orbilist.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include <exception>
@@ -43,6 +44,18 @@ QDropchoiceEx::~QDropchoiceEx()
 QOrbilist *QDropchoiceEx::popupMenu() const
 {
     return _popupMenu;
+}
+
+void QDropchoiceEx::changeEvent(QEvent *event)
+{
+    QComboBox::changeEvent(event);
+    // Qt forgets the size measured in the former font, but keeps the minimum size
+    // until the style changes: a combo box whose font shrank would stay as wide and
+    // high as before.
+    if (event->type() == QEvent::FontChange) {
+        QEvent restyled(QEvent::StyleChange);
+        QComboBox::changeEvent(&restyled);
+    }
 }
 
 void QDropchoiceEx::showPopup()

@@ -37,6 +37,10 @@ public:
     /// The menu of the latest opening, kept until the next; null before the first.
     QOrbilist *popupMenu() const;
 
+protected:
+    /// A font change measures the minimum size again too, as a style change does.
+    void changeEvent(QEvent *event) override;
+
 private Q_SLOTS:
     /// Reached only through an entry's triggered(): makes the entry's item current and
     /// emits activated() and textActivated() if it still exists. Called directly,

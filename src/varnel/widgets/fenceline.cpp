@@ -2,6 +2,7 @@
 
 #include "varnel/gui/theme.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/sheetfont_p.h"
 
 namespace varnel {
 
@@ -44,6 +45,7 @@ void applyLineStyleSheet(QFrame *line)
 {
     line->setStyleSheet(QStringLiteral("background-color: ")
                         + QTheme::instance()->palette().COLOR_BACKGROUND_4 + QLatin1Char(';'));
+    detail::followFontAsUnstyled(line);
 }
 
 } // namespace

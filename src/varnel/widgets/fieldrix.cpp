@@ -210,6 +210,16 @@ void QFieldrix::_removeButtons(const ::QAction *action)
     _adjustTextMargins();
 }
 
+bool QFieldrix::event(QEvent *event)
+{
+    const bool result = QLineEdit::event(event);
+    // A button's size changed (Qt lays the buttons out again on this request): the
+    // text keeps clear of them.
+    if (event->type() == QEvent::LayoutRequest && _textMarginsAdjusted)
+        _adjustTextMargins();
+    return result;
+}
+
 void QFieldrix::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);

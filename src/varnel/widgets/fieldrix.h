@@ -90,6 +90,9 @@ public:
     void setCompleter(QCompleter *completer);
 
 protected:
+    /// The text margins follow the buttons' size, which the font, the style and a
+    /// style sheet decide.
+    bool event(QEvent *event) override;
     /// Takes away the button of an action that leaves the edit's action list.
     void actionEvent(QActionEvent *event) override;
     /// The text margins follow a change of the layout direction, as the buttons do;

@@ -8,6 +8,7 @@
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/menucolumns_p.h"
 #include "varnel/widgets/menurowindex_p.h"
+#include "varnel/widgets/orbilist_p.h"
 #include "varnel/widgets/orbilistaccessible_p.h"
 #include "varnel/widgets/stylesheetproperties_p.h"
 
@@ -30,439 +31,12 @@
 
 namespace varnel {
 
-namespace {
-
-// The library's action held in a row's data, or null for anything else.
-QAction *actionFromData(const QVariant &data)
-{
-    return qobject_cast<QAction *>(data.value<QObject *>());
-}
-
-QOrbilist *menuFromData(const QVariant &data)
-{
-    return qobject_cast<QOrbilist *>(data.value<QObject *>());
-}
-
-bool rowIs(const QListWidgetItem *row, MenuItemType type)
-{
-    return row && isMenuItemType(row->data(MenuItemRole::Type), type);
-}
-
-bool isActionOrSubMenuRow(const QListWidgetItem *row)
-{
-    return rowIs(row, MenuItemType::Action) || rowIs(row, MenuItemType::SubMenu);
-}
-
-const MenuActionListWidget *menuList(const QStyleOptionViewItem &option)
-{
-    return qobject_cast<const MenuActionListWidget *>(option.widget);
-}
-
-// The screen that shows a menu placed at pos: the one at pos, so that a menu opened
-// from the keyboard (a line edit's completions, a button's menu) opens beside its
-// widget wherever the pointer rests; where pos lies on no screen, or before the menu
-// has a place, the one under the cursor; then the primary screen.
-QScreen *menuScreen(const std::optional<QPoint> &pos)
-{
-    QScreen *screen = pos ? QApplication::screenAt(*pos) : nullptr;
-    if (!screen)
-        screen = QApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen;
-}
-
-} // namespace
-
-QString menuItemTypeValue(MenuItemType type)
-{
-    switch (type) {
-    case MenuItemType::Separator:
-        return QStringLiteral("separator");
-    case MenuItemType::Action:
-        return QStringLiteral("action");
-    case MenuItemType::SubMenu:
-        return QStringLiteral("submenu");
-    }
-    return QString();
-}
-
-bool isMenuItemType(const QVariant &data, MenuItemType type)
-{
-    return data.typeId() == QMetaType::QString && data.toString() == menuItemTypeValue(type);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Delegates
-
-MenuItemDelegate::MenuItemDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{ }
-
-bool MenuItemDelegate::isSeparator(const QModelIndex &index) const
-{
-    if (!index.isValid() || !index.model())
-        return false;
-    return isMenuItemType(index.model()->data(index, MenuItemRole::Type), MenuItemType::Separator);
-}
-
-void MenuItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    // The library's own glyph is drawn in the row's text colour, which reads on the
-    // row; a host's icon stays as it is.
-    const QString glyph = detail::actionGlyphName(option->icon);
-    if (!glyph.isNull())
-        option->icon = detail::themeIconIn(glyph, detail::rowInk(*option));
-}
-
-void MenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const
-{
-    if (!isSeparator(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
-    painter->save();
-    const MenuActionListWidget *view = menuList(option);
-    QPen pen(view ? view->getSeparatorColor() : option.palette.color(QPalette::Mid), 1);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    const QRect r = option.rect;
-    const int y = r.y() + int(floorDiv(r.height(), 2));
-    // One pixel past the last column, so the line spans the row's full width.
-    painter->drawLine(r.x(), y, r.x() + r.width(), y);
-    painter->restore();
-}
-
-void ShortcutMenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index) const
-{
-    MenuItemDelegate::paint(painter, option, index);
-    if (isSeparator(index))
-        return;
-    const QAction *action = actionFromData(index.data(MenuItemRole::Action));
-    if (!action || action->shortcut().isEmpty())
-        return;
-
-    painter->save();
-    painter->setFont(option.font);
-    const MenuActionListWidget *view = menuList(option);
-    const bool enabled = option.state & QStyle::State_Enabled;
-    if (view)
-        painter->setPen(enabled ? view->getShortcutTextColorEnabled() : view->getShortcutTextColorDisabled());
-    else
-        painter->setPen(
-            option.palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    const QString text = action->shortcut().toString(QKeySequence::NativeText);
-    const int textWidth = option.fontMetrics.horizontalAdvance(text);
-    const QRect r = option.rect;
-    // Measured from the viewport's left edge, where the menu's rows start.
-    painter->translate(r.width() - textWidth - 5, 0);
-    painter->drawText(QRectF(0, r.y(), textWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
-    painter->restore();
-}
-
-CheckIndicatorMenuItemDelegate::CheckIndicatorMenuItemDelegate(QObject *parent)
-    : ShortcutMenuItemDelegate(parent)
-{ }
-
-void CheckIndicatorMenuItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
-{
-    ShortcutMenuItemDelegate::paint(painter, option, index);
-    const QAction *action = actionFromData(index.data(MenuItemRole::Action));
-    if (!action || !action->isChecked())
-        return;
-    const MenuActionListWidget *view = menuList(option);
-    const QSize iconSize = view ? view->iconSize() : option.decorationSize;
-
-    painter->save();
-    const QRect r = option.rect;
-    const int x = r.x() + 5;
-    const int y = r.y() + int(floorDiv(r.height() - iconSize.height(), 2));
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    // In the colour of the row's text, which reads on the row, selected or not.
-    const QColor ink = detail::rowInk(option);
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(QPoint(x, y), detail::themeIconPixmap(QStringLiteral("checked"), ink, iconSize, dpr));
-    painter->restore();
-}
-
-// ---------------------------------------------------------------------------------------------
-// MenuActionListWidget
-
-MenuActionListWidget::MenuActionListWidget(QWidget *parent)
-    : QListWidget(parent)
-    , _itemHeight(fontMetrics().height() + Q_PADDING_SMALL)
-    , _separatorHeight(int(floorDiv(_itemHeight, 2)))
-    , _maxVisibleItems(std::numeric_limits<qint64>::max())
-    , _separatorColor(0, 0, 0)
-    , _shortcutTextColorEnabled(0, 0, 0)
-    , _shortcutTextColorDisabled(0, 0, 0)
-{
-    MenuListAccessible::install();
-    setViewportMargins(Q_MARGIN_SMALL, Q_MARGIN_SMALL, Q_MARGIN_SMALL, Q_MARGIN_SMALL);
-    setTextElideMode(Qt::ElideNone);
-    setDragEnabled(false);
-    setMouseTracking(true);
-    const int side = fontMetrics().height();
-    setIconSize(QSize(side, side));
-    setItemDelegate(new ShortcutMenuItemDelegate(this));
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const auto black = [] { return QVariant(QColor(0, 0, 0)); };
-    new StyleSheetProperties(this,
-                             {{"separatorColor", black},
-                              {"shortcutTextColorEnabled", black},
-                              {"shortcutTextColorDisabled", black}});
-}
-
-MenuActionListWidget::~MenuActionListWidget() = default;
-
-bool MenuActionListWidget::isSelectable(int row) const
-{
-    if (row < 0 || row >= count())
-        return false;
-    const QListWidgetItem *it = item(row);
-    // Hidden rows (invisible actions) are passed over too, so the keyboard never
-    // selects or triggers what the menu does not show.
-    const Qt::ItemFlags required = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return (it->flags() & required) == required && !it->isHidden();
-}
-
-void MenuActionListWidget::selectFirstFrom(int start, int step)
-{
-    for (int row = start; row >= 0 && row < count(); row += step) {
-        if (isSelectable(row)) {
-            setCurrentRow(row);
-            return;
-        }
-    }
-}
-
-void MenuActionListWidget::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Right && key != Qt::Key_Left
-        && key != Qt::Key_Return) {
-        QListWidget::keyPressEvent(event);
-        return;
-    }
-    try {
-        handleMenuKey(key);
-    } catch (const std::exception &error) {
-        qWarning("varnel: a menu key failed: %s", error.what());
-    }
-}
-
-void MenuActionListWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    // Qt reports a click from inside its release handling and goes on using the list
-    // afterwards, so the row is chosen only once that handling has returned.
-    _releasing = true;
-    _heldClick = QPersistentModelIndex();
-    QListWidget::mouseReleaseEvent(event);
-    _releasing = false;
-    QListWidgetItem *row = itemFromIndex(std::exchange(_heldClick, QPersistentModelIndex()));
-    auto *menu = qobject_cast<QOrbilist *>(parentWidget());
-    if (!row || !menu)
-        return;
-    // The last use of the list: a reaction to the choice may delete the menu with it.
-    try {
-        menu->_itemClicked(row);
-    } catch (const std::exception &error) {
-        qWarning("varnel: a menu choice failed: %s", error.what());
-    }
-}
-
-void MenuActionListWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    // Past QListView's version, whose only addition is an announcement of the current
-    // row, selected or not: the menu's current row is announced here instead.
-    QAbstractItemView::currentChanged(current, previous);
-    MenuListAccessible::currentRowChanged(this);
-}
-
-void MenuActionListWidget::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
-{
-    // Past QListView's version, which announces the selection at indexes that leave
-    // hidden rows out: the rows' own indexes are announced here instead. Selecting
-    // the row that is current already (Down onto the row the list made current when
-    // it took the focus) makes it the menu's current row too.
-    QAbstractItemView::selectionChanged(selected, deselected);
-    MenuListAccessible::selectionChanged(this, selected, deselected);
-}
-
-bool MenuActionListWidget::holdClick(QListWidgetItem *row)
-{
-    if (!_releasing)
-        return false;
-    _heldClick = indexFromItem(row);
-    return true;
-}
-
-void MenuActionListWidget::handleMenuKey(int key)
-{
-    const QListWidgetItem *current = currentItem();
-    const int here = current && current->isSelected() ? currentRow() : -1;
-    const int rows = count();
-    auto *menu = qobject_cast<QOrbilist *>(parentWidget());
-
-    // The row widget of an enabled sub-menu row, or null.
-    auto subMenuWidget = [this](int row) -> SubMenuItemWidget * {
-        QListWidgetItem *it = item(row);
-        if (!rowIs(it, MenuItemType::SubMenu))
-            return nullptr;
-        const QAction *action = actionFromData(it->data(MenuItemRole::Action));
-        if (!action || !action->isEnabled())
-            return nullptr;
-        return qobject_cast<SubMenuItemWidget *>(itemWidget(it));
-    };
-    auto anySelectable = [this](int from, int to, int step) {
-        for (int row = from; row != to; row += step) {
-            if (isSelectable(row))
-                return true;
-        }
-        return false;
-    };
-
-    switch (key) {
-    case Qt::Key_Up:
-        if (here >= 0 && anySelectable(here - 1, -1, -1))
-            selectFirstFrom(here - 1, -1);
-        else
-            selectFirstFrom(rows - 1, -1);
-        break;
-    case Qt::Key_Down:
-        if (here >= 0 && anySelectable(here + 1, rows, 1))
-            selectFirstFrom(here + 1, 1);
-        else
-            selectFirstFrom(0, 1);
-        break;
-    case Qt::Key_Right:
-        if (here >= 0 && isSelectable(here)) {
-            if (SubMenuItemWidget *widget = subMenuWidget(here))
-                widget->showSubMenu();
-        }
-        break;
-    case Qt::Key_Left:
-        if (menu && menu->_isSubMenu && menu->_parentMenu && !menu->_parentMenu->isHidden())
-            menu->_hide(false);
-        break;
-    case Qt::Key_Return:
-        if (here >= 0 && isSelectable(here)) {
-            QListWidgetItem *it = item(here);
-            if (rowIs(it, MenuItemType::SubMenu)) {
-                if (SubMenuItemWidget *widget = subMenuWidget(here))
-                    widget->showSubMenu();
-            } else if (rowIs(it, MenuItemType::Action)) {
-                QPointer<QAction> action = actionFromData(it->data(MenuItemRole::Action));
-                if (!action || !action->isEnabled() || itemWidget(it))
-                    break;
-                if (menu)
-                    menu->_hide(true);
-                if (action)
-                    action->trigger();
-            }
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void MenuActionListWidget::adjustSize()
-{
-    qint64 width = 0;
-    qint64 height = 0;
-    const int rows = count();
-    for (int i = 0; i < rows; ++i) {
-        const QListWidgetItem *row = item(i);
-        // A row not sized yet has an invalid hint; it adds nothing.
-        const QSize size = row->isHidden() ? QSize(0, 0) : row->sizeHint().expandedTo(QSize(0, 0));
-        width = std::max<qint64>({width, size.width(), 1});
-        if (i < _maxVisibleItems)
-            height = std::max<qint64>(height + size.height(), 1);
-    }
-    height += qint64(spacing()) * (rows - 1);
-
-    // The screen the menu is placed on limits the size; with no screen at all nothing
-    // does.
-    const QScreen *screen = menuScreen(_placedAt);
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const qint64 maxWidth = available.isValid() ? available.width() - 100 : std::numeric_limits<int>::max();
-    const qint64 maxHeight = available.isValid() ? available.height() - 100 : std::numeric_limits<int>::max();
-
-    const QMargins vm = viewportMargins();
-    const QMargins cm = contentsMargins();
-    width += vm.left() + vm.right() + cm.left() + cm.right();
-    height += vm.top() + vm.bottom() + cm.top() + cm.bottom();
-
-    height = std::max<qint64>(minimumHeight(), std::min(height, maxHeight));
-    width = std::max<qint64>(minimumWidth(), std::min(width, maxWidth));
-    setFixedSize(int(std::min<qint64>(width, QWIDGETSIZE_MAX)),
-                 int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
-}
-
-void MenuActionListWidget::setItemHeight(int itemHeight, int separatorHeight)
-{
-    if (itemHeight == _itemHeight && separatorHeight == _separatorHeight)
-        return;
-    _itemHeight = itemHeight;
-    _separatorHeight = separatorHeight;
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem *row = item(i);
-        if (itemWidget(row))
-            continue;
-        const int width = row->sizeHint().width();
-        row->setSizeHint(QSize(width, rowIs(row, MenuItemType::Separator) ? separatorHeight : itemHeight));
-    }
-}
-
-void MenuActionListWidget::setMaxVisibleItems(qint64 num)
-{
-    _maxVisibleItems = num;
-}
-
-qint64 MenuActionListWidget::maxVisibleItems() const
-{
-    return _maxVisibleItems;
-}
-
-QColor MenuActionListWidget::getSeparatorColor() const
-{
-    return _separatorColor;
-}
-
-void MenuActionListWidget::setSeparatorColor(const QColor &color)
-{
-    _separatorColor = color;
-    StyleSheetProperties::written(this, "separatorColor");
-}
-
-QColor MenuActionListWidget::getShortcutTextColorEnabled() const
-{
-    return _shortcutTextColorEnabled;
-}
-
-void MenuActionListWidget::setShortcutTextColorEnabled(const QColor &color)
-{
-    _shortcutTextColorEnabled = color;
-    StyleSheetProperties::written(this, "shortcutTextColorEnabled");
-}
-
-QColor MenuActionListWidget::getShortcutTextColorDisabled() const
-{
-    return _shortcutTextColorDisabled;
-}
-
-void MenuActionListWidget::setShortcutTextColorDisabled(const QColor &color)
-{
-    _shortcutTextColorDisabled = color;
-    StyleSheetProperties::written(this, "shortcutTextColorDisabled");
-}
+using detail::actionFromData;
+using detail::isActionOrSubMenuRow;
+using detail::menuFromData;
+using detail::menuList;
+using detail::menuScreen;
+using detail::rowIs;
 
 // ---------------------------------------------------------------------------------------------
 // QOrbilist: construction, sections and actions
@@ -483,11 +57,12 @@ QOrbilist::QOrbilist(const QString &title, QActionPredicate visiblePredicate,
     setMouseTracking(true);
     connect(this, &QMenu::aboutToShow, this, &QOrbilist::_onAboutToShow);
 
-    _itemHeight = fontMetrics().height() + Q_PADDING_SMALL;
-    _separatorHeight = int(floorDiv(_itemHeight, 2));
-
     _keyWatcher = new QObject(this);
     _view = new MenuActionListWidget(this);
+    // The fonts and frame as built; the rows follow them from each showing on.
+    _measures = _currentMeasures();
+    _itemHeight = _measures.lineHeight + Q_PADDING_SMALL;
+    _separatorHeight = int(floorDiv(_itemHeight, 2));
     _rowIndex = std::make_unique<MenuRowIndex>(_view);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
@@ -917,8 +492,73 @@ void QOrbilist::_actionChanged(QAction *action)
     }
 }
 
+QOrbilist::Measures QOrbilist::_currentMeasures() const
+{
+    return {font(), _view->font(), fontMetrics().height(), _view->fontMetrics().height(),
+            _view->contentsMargins()};
+}
+
+bool QOrbilist::_measure()
+{
+    const Measures now = _currentMeasures();
+    if (now == _measures)
+        return false;
+    const Measures was = std::exchange(_measures, now);
+    // A fresh menu is sized from its rows alone: the size fixed in the former
+    // measures is no minimum in the new ones.
+    _view->releaseFixedSize();
+    if (now.font == was.font && now.listFont == was.listFont && now.lineHeight == was.lineHeight
+        && now.listLineHeight == was.listLineHeight)
+        return true; // the frame alone
+
+    if (now.lineHeight != was.lineHeight) {
+        _itemHeight = now.lineHeight + Q_PADDING_SMALL;
+        _separatorHeight = int(floorDiv(_itemHeight, 2));
+        // Same font, other resolution: the shortcuts are measured anew too.
+        _columns->invalidate();
+    }
+    if (now.listLineHeight != was.listLineHeight)
+        _view->followLineHeight(now.listLineHeight);
+    // The preparation sizes action and sub-menu rows; the others are sized here.
+    for (int i = 0; i < _view->count(); ++i) {
+        QListWidgetItem *row = _view->item(i);
+        const QVariant type = row->data(MenuItemRole::Type);
+        if (isMenuItemType(type, MenuItemType::Separator))
+            row->setSizeHint(QSize(row->sizeHint().width(), _separatorHeight));
+        else if (!type.isValid())
+            _adjustItemText(row, row->text());
+    }
+    return true;
+}
+
+void QOrbilist::_fontOrStyleChanged()
+{
+    if (!isVisible())
+        return;
+    // Reached from Qt's event handling: no exception may leave it.
+    try {
+        if (!_measure())
+            return;
+        for (const auto &[action, row] : std::as_const(_actionItems)) {
+            row->setIcon(_createItemIcon(action->icon()));
+            _adjustItemText(row, action->text());
+            if (QWidget *widget = _view->itemWidget(row))
+                widget->resize(row->sizeHint());
+        }
+        // In place, as Qt's menus resize, held on the screen as when it showed.
+        adjustSize();
+        if (_view->_placedAt)
+            move(adjustPosition(*_view->_placedAt));
+    } catch (const std::exception &error) {
+        qWarning("varnel: laying out a menu again failed: %s", error.what());
+    }
+}
+
 void QOrbilist::_prepareMenu()
 {
+    // Measured in the fonts the menu has now, which may have changed since it last
+    // showed (or was made).
+    _measure();
     // A copy: the walk must survive a predicate that changes the menu.
     const auto entries = _actionItems;
     // Every row is sized for all keys as they are now, changes made while their
@@ -1096,6 +736,7 @@ void QOrbilist::setMaxVisibleItems(qint64 num)
 
 void QOrbilist::setMinimumWidth(int minw)
 {
+    _view->_askedMinimumWidth = minw;
     _view->setMinimumWidth(minw);
 }
 
@@ -1228,6 +869,10 @@ void QOrbilist::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         _columns->invalidate();
     QMenu::changeEvent(event);
+    // The list has its new font by now; its frame may follow the style only in its
+    // own change event, which tells again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        _fontOrStyleChanged();
 }
 
 void QOrbilist::paintEvent(QPaintEvent *)
@@ -1440,71 +1085,6 @@ void QOrbilist::_showMenuTimeOut()
     const QAction *action = actionFromData(_lastHoverSubMenuItem->data(MenuItemRole::Action));
     if (action && action->isEnabled())
         openSubMenu(widget);
-}
-
-// ---------------------------------------------------------------------------------------------
-// SubMenuItemWidget
-
-SubMenuItemWidget::SubMenuItemWidget(QOrbilist *menu, QListWidgetItem *item, QWidget *parent)
-    : QWidget(parent)
-    , _menu(menu)
-    , _item(item)
-{
-    const int side = fontMetrics().height();
-    _iconSize = QSize(side, side);
-}
-
-SubMenuItemWidget::~SubMenuItemWidget() = default;
-
-QOrbilist *SubMenuItemWidget::menu() const
-{
-    return _menu;
-}
-
-QListWidgetItem *SubMenuItemWidget::item() const
-{
-    return _item;
-}
-
-void SubMenuItemWidget::showSubMenu()
-{
-    if (!_menu || !_menu->_parentMenu || _menu->_parentMenu->isHidden())
-        return;
-    _menu->exec(mapToGlobal(QPoint(width(), 0)));
-}
-
-void SubMenuItemWidget::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    const QAction *action = _item ? actionFromData(_item->data(MenuItemRole::Action)) : nullptr;
-    if (action && action->isEnabled())
-        Q_EMIT showMenuRequested(_item);
-}
-
-void SubMenuItemWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    // The widget stands on its row: the chevron takes the colour of the row's text.
-    QColor ink = palette().color(QPalette::Text);
-    if (const auto *list = _item ? _item->listWidget() : nullptr) {
-        QStyleOptionViewItem row;
-        row.initFrom(list);
-        row.widget = list;
-        row.font = list->font();
-        row.fontMetrics = list->fontMetrics();
-        row.state &= ~QStyle::State_MouseOver;
-        if (underMouse())
-            row.state |= QStyle::State_MouseOver;
-        if (_item->isSelected())
-            row.state |= QStyle::State_Selected;
-        ink = detail::rowInk(row);
-    }
-    const int x = width() - _iconSize.width() - Q_MARGIN_MEDIUM;
-    const int y = int(floorDiv(height() - _iconSize.height(), 2));
-    painter.drawPixmap(
-        QPoint(x, y),
-        detail::themeIconPixmap(QStringLiteral("chevronRight"), ink, _iconSize, devicePixelRatioF()));
 }
 
 } // namespace varnel

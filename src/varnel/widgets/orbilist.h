@@ -4,10 +4,12 @@
 #include "varnel/gui/action.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QListWidget>
+#include <QMargins>
 #include <QMenu>
 #include <QPair>
 #include <QPersistentModelIndex>
@@ -102,7 +104,9 @@ public:
 
 /// The list a rounded menu shows as its only content: one row per section separator,
 /// action and sub-menu. Style sheets select it as "varnel--MenuActionListWidget" and
-/// set its three colours through qproperty- declarations.
+/// set its three colours through qproperty- declarations. Its row heights and icon
+/// size follow the line height of its font; the owning menu brings them up to date
+/// when the font changes.
 class VARNEL_EXPORT MenuActionListWidget : public QListWidget
 {
     Q_OBJECT
@@ -126,11 +130,14 @@ public:
     /// Fixes the list's size from its rows, the row limit, the screen the menu was
     /// last placed on (the one under the mouse cursor before it was ever shown) and
     /// the margins. Shadows QWidget::adjustSize(); the result becomes the minimum the
-    /// next call starts from.
+    /// next call starts from, until the font or the frame that the rows and margins
+    /// are measured in changes.
     void adjustSize();
 
     /// Gives every row without an item widget the new height (separator rows the
-    /// separator height); does nothing when both heights are unchanged.
+    /// separator height); does nothing when both heights are unchanged. The heights
+    /// compared against are those of the list's font, or the last ones given here
+    /// since that font last changed its line height.
     void setItemHeight(int itemHeight, int separatorHeight);
 
     /// How many rows, counted from the top, contribute to the list's height.
@@ -155,6 +162,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     /// @}
+    /// Tells the owning menu of a change of font or style, which may change its measures.
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class QOrbilist;
@@ -164,12 +173,21 @@ private:
     void handleMenuKey(int key);
     /// Inside the release handling, keeps the clicked row for the menu and gives true.
     bool holdClick(QListWidgetItem *row);
+    /// Takes the row heights and the icon size from a font of this line height.
+    void followLineHeight(int lineHeight);
+    /// Drops the minimum that adjustSize() fixed, down to the minimum width the menu
+    /// was last asked for: rows measured anew start from there, as in a fresh list.
+    void releaseFixedSize();
 
     int _itemHeight;
     int _separatorHeight;
     qint64 _maxVisibleItems;
     /// Where the menu was last asked to show its list, whose screen limits its size.
     std::optional<QPoint> _placedAt;
+    /// The size adjustSize() last fixed, invalid once released.
+    QSize _fixedSize;
+    /// The minimum width the menu was last asked for (QOrbilist::setMinimumWidth).
+    int _askedMinimumWidth = 0;
     QColor _separatorColor;
     QColor _shortcutTextColorEnabled;
     QColor _shortcutTextColorDisabled;
@@ -180,6 +198,10 @@ private:
 /// The rounded pop-up menu. Every entry is a row of its one MenuActionListWidget:
 /// sections are separator rows, actions and sub-menus are rows that follow their
 /// action's state, brought up to date (predicates included) before each showing.
+///
+/// Rows, separators and icons are measured in the fonts the menu and its list have
+/// when it shows, and again, with the menu resized in place, when a font or the
+/// style changes while it is open.
 ///
 /// Only the library's own QAction (with its predicates) can be added. Qt's list
 /// edits that do not fit the row model are refused with NotImplementedError; misuse
@@ -322,6 +344,14 @@ protected:
 
     /// Brings the action's row up to date when the action changes.
     void _actionChanged(QAction *action);
+    /// Takes the row heights, icon size and shortcut column from the fonts and the
+    /// list's frame as they are now, resizing the rows the preparation leaves alone
+    /// (separators and rows without a kind); false, doing nothing, when none of
+    /// them changed since the last time.
+    bool _measure();
+    /// A font or the style changed: an open menu lays its rows out again and takes
+    /// its new size in place; a hidden one is measured when it next shows.
+    void _fontOrStyleChanged();
     void _prepareMenu();
     virtual void _itemClicked(QListWidgetItem *item);
     virtual void _itemEntered(QListWidgetItem *item);
@@ -359,6 +389,19 @@ private:
     mutable QIcon _blankIcon;
     mutable QSize _blankIconSize;
 
+    // What the rows were last measured in.
+    struct Measures
+    {
+        QFont font;
+        QFont listFont;
+        int lineHeight = 0;
+        int listLineHeight = 0;
+        QMargins listFrame;
+        bool operator==(const Measures &) const = default;
+    };
+    Measures _measures;
+    Measures _currentMeasures() const;
+
     QListWidgetItem *_rowOf(const ::QAction *action) const;
     void _setRowOf(QAction *action, QListWidgetItem *row);
     int _insertionRow(const QString &section) const;
@@ -370,8 +413,8 @@ private:
     void _onAboutToShow();
 };
 
-/// The item widget of a sub-menu row: paints the chevron, reports the pointer entering
-/// the row and opens the sub-menu beside the row.
+/// The item widget of a sub-menu row: paints the chevron (a square of its font's line
+/// height), reports the pointer entering the row and opens the sub-menu beside the row.
 class VARNEL_EXPORT SubMenuItemWidget : public QWidget
 {
     Q_OBJECT
@@ -398,7 +441,6 @@ protected:
 private:
     QPointer<QOrbilist> _menu;
     QListWidgetItem *_item;
-    QSize _iconSize;
 };
 
 } // namespace varnel

@@ -1,6 +1,7 @@
 #include "varnel/widgets/scrollbar.h"
 
 #include "varnel/errors.h"
+#include "varnel/widgets/sheetfont_p.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -99,6 +100,7 @@ QScrollDelegate::QScrollDelegate(QAbstractScrollArea *area, Qt::Edge vScroll, Qt
         bar->setObjectName(bar == _vBar ? QStringLiteral("vertical-scroll-overlay")
                                         : QStringLiteral("horizontal-scroll-overlay"));
         bar->setStyleSheet(kOverlayStyle);
+        detail::followFontAsUnstyled(bar);
         bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
         bar->installEventFilter(this);
         connect(bar, &QScrollBar::valueChanged, this, &QScrollDelegate::_reveal);

@@ -5,6 +5,7 @@
 #include "varnel/platform.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/layout.h"
+#include "varnel/widgets/sheetfont_p.h"
 #include "varnel/widgets/tooltip.h"
 
 #include <QEvent>
@@ -40,15 +41,11 @@ Tab::Tab(const QString &text, QWidget *parent)
     , _closeButton(nullptr)
     , _namedIconBinding(this, [this](const QIcon &icon) { setIcon(icon); })
 {
-    const int h = fontMetrics().height();
-    _iconSize = h;
-    _bottomBarWidth = int(floorDiv(h, 4));
-    setFixedHeight(2 * h);
-
     _label = new QLabel(text);
     _label->setAlignment(Qt::AlignCenter);
     _label->setStyleSheet(QStringLiteral("background-color: transparent;"));
     detail::followApplicationPalette(_label);
+    detail::followFontAsUnstyled(_label);
     // Presses on the text must reach the tab, whose strip watches them.
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -59,7 +56,7 @@ Tab::Tab(const QString &text, QWidget *parent)
     _setCloseIcon(QString());
 
     setLayout(QHBox({_label, _closeButton}, QBoxMargins(0), Q_SPACING_EXTREME_SMALL));
-    _placeIconSquare();
+    _measureFont();
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
 
@@ -153,7 +150,9 @@ void Tab::paintEvent(QPaintEvent *event)
 void Tab::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::FontChange)
+        _measureFont();
+    else if (event->type() == QEvent::LayoutDirectionChange)
         _placeIconSquare();
 }
 
@@ -161,6 +160,20 @@ bool Tab::_showsSelection(bool selected) const
 {
     // The empty name stands for no icon (_setCloseIcon()); it equals the null one.
     return _selected == selected && _closeButton->namedIcon() == idleCloseIcon(selected);
+}
+
+void Tab::_measureFont()
+{
+    // Everything below follows the font's height alone: another font of the same
+    // height, or the same font again, changes nothing.
+    const int h = fontMetrics().height();
+    if (h == _iconSize)
+        return;
+    _iconSize = h;
+    _bottomBarWidth = int(floorDiv(h, 4));
+    setFixedHeight(2 * h);
+    _placeIconSquare();
+    update();
 }
 
 void Tab::_placeIconSquare()

@@ -24,9 +24,10 @@ const QString &checkedString(const QString &value, const char *argument);
 /// selected, an underline in the palette's highlight colour.
 ///
 /// A tab knows nothing of indexes or pages; the strip around it selects it and
-/// listens to closeRequest(). Its height is fixed at twice the font height, and the
-/// icon square and underline thickness are taken from the font once, when the tab
-/// is built. Style sheets select it as "varnel--Tab".
+/// listens to closeRequest(). Its height is fixed at twice its font's height, its
+/// icon square is as high as the font and its underline a quarter of that, rounded
+/// down; they follow the tab's font whenever it changes. Style sheets select it as
+/// "varnel--Tab".
 class VARNEL_EXPORT Tab : public QFrame
 {
     Q_OBJECT
@@ -72,7 +73,8 @@ protected:
     /// reach when the pointer crosses into another window.
     void leaveEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *event) override;
-    /// The icon square moves to the leading edge when the layout direction changes.
+    /// The height, icon square and underline follow a font change; the icon square
+    /// moves to the leading edge when the layout direction changes.
     void changeEvent(QEvent *event) override;
 
 private:
@@ -81,6 +83,8 @@ private:
     // Whether the tab already shows what setSelected(selected) would leave: that
     // state, and its close button's idle icon.
     bool _showsSelection(bool selected) const;
+    // Takes the height, icon square, underline and margins from the tab's font.
+    void _measureFont();
     void _placeIconSquare();
     /// Shows the theme's icon of that name on the close button, in the button's own
     /// colours; none for the null name.

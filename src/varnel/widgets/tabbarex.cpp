@@ -152,6 +152,30 @@ bool QTabBarEx::isTabCloseable(int index) const
     return _tab(index)->isCloseable();
 }
 
+QSize QTabBarEx::sizeHint() const
+{
+    const int f = 2 * frameWidth();
+    const int h = fontMetrics().height();
+    QSize size(f, f);
+    if (const QWidget *row = widget())
+        size += widgetResizable() ? row->sizeHint() : row->size();
+    else
+        size += QSize(12 * h, 8 * h);
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rwidth() += verticalScrollBar()->sizeHint().width();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rheight() += horizontalScrollBar()->sizeHint().height();
+    return size.boundedTo(QSize(36 * h, 24 * h));
+}
+
+bool QTabBarEx::event(QEvent *event)
+{
+    // The viewport hands the row's layout requests on to the bar.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::event(event);
+}
+
 void QTabBarEx::wheelEvent(QWheelEvent *e)
 {
     QPoint pixelDelta = e->pixelDelta();

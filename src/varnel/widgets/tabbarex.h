@@ -71,6 +71,10 @@ public:
     void setTabCloseable(int index, bool closeable);
     bool isTabCloseable(int index) const;
 
+    /// As QScrollArea's, from the row's size hint as it is now: QScrollArea keeps
+    /// the one its first call read, which a change of font or style leaves wrong.
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     /// The current index changed; -1 when no tab is current.
     void currentChanged(int index);
@@ -84,6 +88,9 @@ Q_SIGNALS:
     void tabMoved(int from, int to);
 
 protected:
+    /// A layout request from the row tells the bar's parent that the bar's size hint
+    /// may have changed with it.
+    bool event(QEvent *event) override;
     /// Only the dominant axis counts; a vertical turn scrolls the row sideways while
     /// the bar has no vertical range, or while Shift is held.
     void wheelEvent(QWheelEvent *e) override;

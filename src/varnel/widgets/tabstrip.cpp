@@ -285,6 +285,11 @@ void TabStrip::_fitHeight()
         if (Tab *tab = _tabAt(i))
             height = qMax(height, tab->height());
     }
+    _setHeight(height);
+}
+
+void TabStrip::_setHeight(int height)
+{
     if (height == this->height() && minimumHeight() == height)
         return;
     // Tabs are as high as twice their font: a strip lower than its tallest tab
@@ -292,6 +297,42 @@ void TabStrip::_fitHeight()
     setFixedHeight(height);
     if (QTabBarEx *bar = _bar())
         bar->setFixedHeight(height);
+}
+
+void TabStrip::_tabFontChanged(Tab *tab)
+{
+    // Seen before the tab's own handler: the tab measures the font here, for the
+    // strip to follow at once. A font the strip hands on fits it once every tab has
+    // it (changeEvent()); one that reaches a tab alone grows the strip at once and
+    // lets it shrink from the event loop, which takes every tab's height.
+    const int before = tab->height();
+    tab->_measureFont();
+    const int after = tab->height();
+    if (after > height())
+        _setHeight(after);
+    else if (after < before && before >= height())
+        _postFitHeight();
+}
+
+void TabStrip::_postFitHeight()
+{
+    if (std::exchange(_fitHeightPosted, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _fitHeightPosted = false;
+            _fitHeight();
+        },
+        Qt::QueuedConnection);
+}
+
+void TabStrip::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Qt hands a font to the children first: the tabs have measured it already.
+    if (event->type() == QEvent::FontChange)
+        _fitHeight();
 }
 
 // ---------------------------------------------------------------------------
@@ -314,6 +355,9 @@ bool TabStrip::eventFilter(QObject *obj, QEvent *event)
             qWarning("varnel: handling a tab's mouse event failed: %s", error.what());
             return true;
         }
+    case QEvent::FontChange:
+        _tabFontChanged(tab);
+        return QWidget::eventFilter(obj, event);
     default:
         return QWidget::eventFilter(obj, event);
     }

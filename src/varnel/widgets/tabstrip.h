@@ -81,6 +81,8 @@ public:
     static int clamp(int value, int minValue, int maxValue);
 
 protected:
+    /// A font change that reached the tabs fits the strip's height to them.
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -109,6 +111,11 @@ private:
     // tab that was current before the move.
     void _announceMove(int from, int to, int at, Tab *current);
     void _fitHeight();
+    void _setHeight(int height);
+    // A tab's font changed: the tab measures it, and the strip follows.
+    void _tabFontChanged(Tab *tab);
+    // _fitHeight() from the event loop, once for any number of calls meanwhile.
+    void _postFitHeight();
     // Shows the tabs added to the shown row since it last ran; posted by insertWidget().
     void _showAddedTabs();
 
@@ -144,6 +151,7 @@ private:
     const int _horizontalThreshold = 8;
     int _currentIndex = -1;
     QHBoxLayout *_layout = nullptr;
+    bool _fitHeightPosted = false;
 
     // The drag of this strip while its exec() runs, else null.
     QDrag *_runningDrag = nullptr;

@@ -3,6 +3,7 @@
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
 #include "varnel/gui/applicationpalette_p.h"
+#include "varnel/widgets/sheetfont_p.h"
 #include "varnel/widgets/tooltip.h"
 
 #include <QChildEvent>
@@ -43,6 +44,7 @@ QToolBar::QToolBar(const QString &title, const QString &objectName)
         setObjectName(objectName);
     setStyleSheet(QStringLiteral("QToolBar QToolButton { margin: 4px; }"));
     detail::followApplicationPalette(this);
+    detail::followFontAsUnstyled(this);
 }
 
 QToolBar::~QToolBar() = default;

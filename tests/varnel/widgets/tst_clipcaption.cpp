@@ -106,14 +106,13 @@ void TestClipcaption::minimumWidth()
     QCOMPARE(label.length(), length);
     QCOMPARE(label.minimumWidth(), averageCharWidth(label.font()) * characters);
 
-    // A later font keeps the old minimum until the next setLength().
-    const int before = label.minimumWidth();
+    // A later font takes the minimum with it, as a label built in it has; a new text
+    // leaves it alone.
     QFont big = label.font();
     big.setPixelSize(40);
     label.setFont(big);
+    QCOMPARE(label.minimumWidth(), averageCharWidth(big) * characters);
     label.setText(QStringLiteral("a text of some length"));
-    QCOMPARE(label.minimumWidth(), before);
-    label.setLength(length);
     QCOMPARE(label.minimumWidth(), averageCharWidth(big) * characters);
 }
 

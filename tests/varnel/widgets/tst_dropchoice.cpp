@@ -1,3 +1,5 @@
+#include "applicationchange.h"
+#include "menulook.h"
 #include "shownplace.h"
 #include "testlimits.h"
 #include "varnel/gui/action.h"
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void menuOpensUnderTheCombo();
     void mouseOpensTheRoundedMenu();
     void menuGoesWithTheCombo();
+    void fontChangeWhileOpen_data();
+    void fontChangeWhileOpen();
 
 private:
     QWidget *_window = nullptr;
@@ -598,6 +602,52 @@ void TestDropchoice::menuGoesWithTheCombo()
     QPointer<QOrbilist> menu = _combo->popupMenu();
     delete _combo;
     QVERIFY(!menu);
+}
+
+void TestDropchoice::fontChangeWhileOpen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("sheet");
+    for (const char *change : {"larger font", "smaller font", "other family"})
+        QTest::addRow("%s, no sheet", change) << QString::fromLatin1(change) << false;
+    QTest::newRow("other family, sheet built again") << QStringLiteral("other family") << true;
+}
+
+// The list open across a change of the application's font ends as the list of a
+// combo box made and opened after it, as a QComboBox beside it ends as a fresh one.
+void TestDropchoice::fontChangeWhileOpen()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, sheet);
+    ApplicationChange application(change, sheet);
+    const QStringList items
+        = {QStringLiteral("Word"), QStringLiteral("Whole line"), QStringLiteral("Character")};
+    QDropchoiceEx old;
+    QComboBox oldTwin;
+    for (QComboBox *combo : {static_cast<QComboBox *>(&old), &oldTwin}) {
+        combo->addItems(items);
+        combo->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&old, testlimits::waitMs));
+    old.showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(old.popupMenu(), testlimits::waitMs));
+
+    application.apply();
+    const MenuLook oldLook = lookOf(old.popupMenu());
+    old.popupMenu()->close();
+
+    QDropchoiceEx fresh;
+    QComboBox freshTwin;
+    for (QComboBox *combo : {static_cast<QComboBox *>(&fresh), &freshTwin}) {
+        combo->addItems(items);
+        combo->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh, testlimits::waitMs));
+    fresh.showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(fresh.popupMenu(), testlimits::waitMs));
+    QCOMPARE(oldTwin.sizeHint(), freshTwin.sizeHint());
+    compareLooks(oldLook, lookOf(fresh.popupMenu()));
+    fresh.popupMenu()->close();
 }
 
 QTEST_MAIN(TestDropchoice)

@@ -2,6 +2,8 @@
 // types. The check that the edit keeps the keyboard focus runs again where a window
 // system decides (Xvfb).
 
+#include "applicationchange.h"
+#include "menulook.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/fieldrix.h"
@@ -10,6 +12,7 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +121,8 @@ private Q_SLOTS:
     void menuGoesWithItsEdit_data();
     void menuGoesWithItsEdit();
     void showingKeepsTheFocus();
+    void fontChanges_data();
+    void fontChanges();
 };
 
 void TestFieldrixCompletion::cleanup()
@@ -560,6 +565,60 @@ void TestFieldrixCompletion::showingKeepsTheFocus()
     QVERIFY(key(Qt::Key_Return));
     QCOMPARE(f.edit->text(), QStringLiteral("apple"));
     QVERIFY(!f.menu()->isVisible());
+}
+
+void TestFieldrixCompletion::fontChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("openAcross");
+    const auto add = [](const char *change, bool sheet) {
+        for (const bool openAcross : {false, true}) {
+            QTest::addRow("%s, %s, %s", change, sheet ? "sheet built again" : "no sheet",
+                          openAcross ? "open across it" : "shown again after it")
+                << QString::fromLatin1(change) << sheet << openAcross;
+        }
+    };
+    for (const char *change : {"larger font", "smaller font", "other family"})
+        add(change, false);
+    add("larger font", true);
+}
+
+// The list measures its rows in the font it has when it shows, and again when the
+// application's font changes while it is up: it ends as the list of an edit made
+// after the change, as the line edit beside it ends as a fresh one.
+void TestFieldrixCompletion::fontChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, sheet);
+    QFETCH(bool, openAcross);
+    ApplicationChange application(change, sheet);
+    // Both edits as wide, whatever their fonts: the list is at least as wide.
+    const int width = QGuiApplication::primaryScreen()->availableGeometry().width() / 4;
+
+    Fixture old;
+    old.window.setFixedWidth(width);
+    QVERIFY(old.activate());
+    QVERIFY(old.typeAndShow(QStringLiteral("ap")));
+    if (!openAcross) {
+        old.edit->selectAll();
+        QTest::keyClick(old.edit, Qt::Key_Backspace);
+        QVERIFY(!old.menu()->isVisible());
+    }
+    application.apply();
+    if (!openAcross)
+        QVERIFY(old.typeAndShow(QStringLiteral("ap")));
+    const MenuLook oldLook = lookOf(old.menu());
+    const QSize oldOther = old.other->sizeHint();
+    old.window.hide();
+    old.menu()->hide();
+
+    Fixture fresh;
+    fresh.window.setFixedWidth(width);
+    QVERIFY(fresh.activate());
+    QVERIFY(fresh.typeAndShow(QStringLiteral("ap")));
+    QCOMPARE(oldOther, fresh.other->sizeHint());
+    compareLooks(oldLook, lookOf(fresh.menu()));
 }
 
 QTEST_MAIN(TestFieldrixCompletion)

@@ -748,13 +748,22 @@ void TestFolimark::stripGrowsToTheTallestTab()
     QVERIFY(tabAt(&bar, 0)->height() <= 33);
     QCOMPARE(bar.height(), 33);
 
-    bar.setFont(font);
+    // A tab with a larger font of its own grows the strip at once.
     bar.addTab(QStringLiteral("tall"));
+    tabAt(&bar, 1)->setFont(font);
     const int tall = tabAt(&bar, 1)->height();
     QVERIFY(tall > 33);
     QCOMPARE(stripOf(&bar)->height(), tall);
     QCOMPARE(bar.height(), tall);
 
+    // Back to the bar's font, it lets the strip shrink from the event loop.
+    tabAt(&bar, 1)->setFont(QFont());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(stripOf(&bar)->height(), 33);
+    QCOMPARE(bar.height(), 33);
+
+    tabAt(&bar, 1)->setFont(font);
+    QCOMPARE(bar.height(), tall);
     bar.removeTab(1);
     QCOMPARE(stripOf(&bar)->height(), 33);
     QCOMPARE(bar.height(), 33);
@@ -1481,15 +1490,13 @@ void TestFolimark::manyAddsAndRemoves()
             const int index = kind == u'a' ? count : random.bounded(count + 1);
             auto *page = new QWidget;
             page->setObjectName(QStringLiteral("page ") + text);
-            // A tab takes its height from its font when it is built.
-            if (tall)
-                bar->setFont(big);
             if (kind == u'a')
                 QCOMPARE(tabs.addTab(page, text), index);
             else
                 QCOMPARE(tabs.insertTab(index, page, text), index);
+            // A tab is as high as a font of its own.
             if (tall)
-                bar->setFont(normal);
+                tabAt(bar, index)->setFont(big);
             model.insert(index, text, tall);
             ++added;
         } else if (kind == u'0' || kind == u'z' || kind == u'r') {

@@ -655,8 +655,8 @@ void TestOrbilist::rowLookAfterChange_data()
 {
     using Change = std::function<void(CommandMenu &)>;
     QTest::addColumn<Change>("change");
-    // The row brought up to date at once while the menu is shown; every other row
-    // keeps its size until the next showing.
+    // The row brought up to date at once while the menu is shown, "*" for every
+    // row; every other row keeps its size until the next showing.
     QTest::addColumn<QString>("updatedRow");
 
     QTest::newRow("nothing") << Change([](CommandMenu &) {}) << QString();
@@ -680,13 +680,14 @@ void TestOrbilist::rowLookAfterChange_data()
         << QString("Recently opened files");
     QTest::newRow("the last checkable action stops being one")
         << Change([](CommandMenu &m) { m.wrap->setCheckable(false); }) << QString("Word wrap");
+    // The open menu is laid out again in another font.
     QTest::newRow("the menu's font") << Change([](CommandMenu &m) {
         QFont font = m.menu.font();
         font.setPixelSize(31);
         m.menu.setFont(font);
-    }) << QString();
+    }) << QString("*");
     QTest::newRow("a style sheet sets the menu's font")
-        << Change([](CommandMenu &) { qApp->setStyleSheet("QMenu { font-size: 29px; }"); }) << QString();
+        << Change([](CommandMenu &) { qApp->setStyleSheet("QMenu { font-size: 29px; }"); }) << QString("*");
     QTest::newRow("the names of keys are translated") << Change([](CommandMenu &m) {
         m.translator = std::make_unique<LongKeyNames>();
         QCoreApplication::installTranslator(m.translator.get());
@@ -729,6 +730,12 @@ void TestOrbilist::rowLookAfterChange()
         before.insert(view->item(i), view->item(i)->sizeHint());
 
     change(m);
+    if (updatedRow == u"*") {
+        separators.clear();
+        checkAllRows();
+        m.menu.close();
+        return;
+    }
     for (int i = 0; i < view->count(); ++i) {
         QListWidgetItem *row = view->item(i);
         if (!updatedRow.isEmpty() && row->text() == updatedRow)
@@ -848,6 +855,17 @@ void TestOrbilist::setItemHeight()
     QCOMPARE(plain->sizeHint(), QSize(70, 30));
     QCOMPARE(separator->sizeHint(), QSize(sepWidth, 11));
     QCOMPARE(subRow->sizeHint(), QSize(90, 5)); // rows with a widget keep their size
+
+    // Measured in another font, the list compares against that font's heights.
+    QFont larger = menu.font();
+    larger.setPixelSize(2 * QFontMetrics(larger).height());
+    menu.setFont(larger);
+    menu._prepareMenu();
+    const int largerHeight = view->fontMetrics().height() + Q_PADDING_SMALL;
+    QVERIFY(largerHeight != itemHeight);
+    plain->setSizeHint(QSize(70, 3));
+    view->setItemHeight(largerHeight, largerHeight / 2);
+    QCOMPARE(plain->sizeHint(), QSize(70, 3));
 }
 
 void TestOrbilist::clearLeavesNoDanglingRows()

@@ -1,3 +1,5 @@
+#include "applicationchange.h"
+#include "menulook.h"
 #include "shownplace.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
@@ -97,6 +99,65 @@ void chooseRow(QWidget *menu, MenuActionListWidget *list, int row, const QString
         sendKey(list, Qt::Key_Return);
 }
 
+// A command menu with everything a row's measures come from (sections, an icon,
+// shortcuts, a checked action, a sub-menu), and Qt's menu with the same entries.
+struct CommandMenus
+{
+    explicit CommandMenus(QObject *owner)
+    {
+        auto *copy = new Action(QStringLiteral("Copy"), owner);
+        copy->setIcon(QTheme::instance()->icon(QStringLiteral("copy")));
+        copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+        auto *find = new Action(QStringLiteral("Find in Files..."), owner);
+        find->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+        auto *wrap = new Action(QStringLiteral("Word Wrap"), owner);
+        wrap->setCheckable(true);
+        wrap->setChecked(true);
+        menu.addSections({QStringLiteral("edit"), QStringLiteral("view")});
+        menu.addActions({copy, find}, QStringLiteral("edit"));
+        menu.addAction(wrap, QStringLiteral("view"));
+        menu.addMenu(&sub, QStringLiteral("view"));
+        sub.addAction(new Action(QStringLiteral("notes.txt"), owner));
+
+        twin.addAction(copy->icon(), copy->text())->setShortcut(copy->shortcut());
+        twin.addAction(find->text())->setShortcut(find->shortcut());
+        twin.addSeparator();
+        ::QAction *twinWrap = twin.addAction(wrap->text());
+        twinWrap->setCheckable(true);
+        twinWrap->setChecked(true);
+        twinSub.addAction(QStringLiteral("notes.txt"));
+        twin.addMenu(&twinSub);
+    }
+
+    // The menu and its sub-menu open at `at`, above Qt's menu when `withTwin`.
+    bool open(const QPoint &at, bool withTwin)
+    {
+        if (withTwin) {
+            twin.popup(at);
+            if (!QTest::qWaitForWindowExposed(&twin, testlimits::waitMs))
+                return false;
+        }
+        menu.show(at);
+        auto *opener = menu.findChild<SubMenuItemWidget *>();
+        if (!opener || !QTest::qWaitForWindowExposed(&menu, testlimits::waitMs))
+            return false;
+        opener->showSubMenu();
+        return QTest::qWaitForWindowExposed(&sub, testlimits::waitMs);
+    }
+
+    void close()
+    {
+        sub.close();
+        menu.close();
+        twin.close();
+    }
+
+    Menu menu;
+    Menu sub {QStringLiteral("Open Recent")};
+    QMenu twin;
+    QMenu twinSub {QStringLiteral("Open Recent")};
+};
+
 } // namespace
 
 class TestOrbilistInteraction : public QObject
@@ -135,6 +196,8 @@ private Q_SLOTS:
     void keyboardOpensClosesAndTriggers();
     void keysOutsideTheMenuKeyboardChooseNothing();
     void throwingPredicate();
+    void fontAndStyleChanges_data();
+    void fontAndStyleChanges();
 
 private:
     QObject *_owner = nullptr;
@@ -1022,6 +1085,70 @@ void TestOrbilistInteraction::throwingPredicate()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("boom")));
     static_cast<QMenu &>(menu).popup(QPoint(100, 100));
+}
+
+void TestOrbilistInteraction::fontAndStyleChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("openAcross");
+    for (const char *change :
+         {"larger font", "smaller font", "other family", "roomier style", "menu's own font"}) {
+        for (const bool sheet : {false, true}) {
+            for (const bool openAcross : {false, true}) {
+                QTest::addRow("%s, %s, %s", change, sheet ? "sheet built again" : "no sheet",
+                              openAcross ? "open across it" : "opened after it")
+                    << QString::fromLatin1(change) << sheet << openAcross;
+            }
+        }
+    }
+}
+
+// A change of the application's font or style, the way desktops hand them over (with
+// the application sheet built again from the new font, or without a sheet), or of a
+// font the host set on the menu, leaves a menu made before it, and its sub-menu, as
+// menus made after it: opened after the change, or open across it. Qt's menu beside
+// it follows too.
+void TestOrbilistInteraction::fontAndStyleChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, sheet);
+    QFETCH(bool, openAcross);
+    ApplicationChange application(change, sheet);
+    const bool ownFont = change == u"menu's own font";
+    QFont larger = QApplication::font();
+    larger.setPixelSize(2 * QFontMetrics(larger).height());
+
+    const QRect r = screenArea();
+    const QPoint at = r.topLeft() + QPoint(r.width() / 8, r.height() / 8);
+    CommandMenus old(_owner);
+    if (openAcross)
+        QVERIFY(old.open(at, true));
+    const QSize twinBefore = openAcross ? old.twin.size() : old.twin.sizeHint();
+
+    if (ownFont) {
+        old.menu.setFont(larger);
+        old.twin.setFont(larger);
+    } else {
+        application.apply();
+    }
+    if (!openAcross)
+        QVERIFY(old.open(at, true));
+    // The change reached the widgets: Qt's menu took new measures.
+    QVERIFY(old.twin.size() != twinBefore);
+    const MenuLook oldMenu = lookOf(&old.menu);
+    const MenuLook oldSub = lookOf(&old.sub);
+    old.close();
+
+    CommandMenus fresh(_owner);
+    if (ownFont)
+        fresh.menu.setFont(larger);
+    QVERIFY(fresh.open(at, false));
+    compareLooks(oldMenu, lookOf(&fresh.menu));
+    if (QTest::currentTestFailed())
+        return;
+    compareLooks(oldSub, lookOf(&fresh.sub));
+    fresh.close();
 }
 
 QTEST_MAIN(TestOrbilistInteraction)

@@ -403,9 +403,6 @@ public:
 private:
     void _createActions();
     void _applyFont(const QFont &font);
-    /// Whether Qt would hand the parent's font to a QPlainTextEdit here but passes
-    /// the editor by, its own style sheet marking it.
-    bool _takesFontsAsUnstyled() const;
     /// Has Qt resolve the font as for a QPlainTextEdit here; true when it changed.
     bool _resolveFontAsUnstyled();
     /// Watches the parent's font changes, and those of no former parent.
@@ -429,6 +426,8 @@ private:
     QPointer<QWidget> _fontParent;
     bool _resolvingFont = false;
     bool _fontResolvedAgain = false;
+    // A font applied while the editor was unmarked, to hand down once it is marked again.
+    bool _handDownPending = false;
     // A press inside the selection may start a drag; the text it removes when the
     // drag moves the text elsewhere is announced (see mouseMoveEvent).
     bool _pressInSelection = false;

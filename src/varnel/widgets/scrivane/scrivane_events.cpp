@@ -138,6 +138,13 @@ bool QScrivane::event(QEvent *e)
     if (e->type() == QEvent::ShortcutOverride
         && detail::actionForKey(actions(), static_cast<QKeyEvent *>(e), false))
         e->accept();
+    // What decides a panel's size has changed: a panel's own layout (a field of the
+    // find bar grown with a new style or font) or the style. Qt has laid the scroll
+    // bars and the viewport out again; the panels' room follows.
+    if (_constructed && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::StyleChange)) {
+        _panelsLayoutManager->layout();
+        _adjustPerHudsGeometry();
+    }
     return result;
 }
 

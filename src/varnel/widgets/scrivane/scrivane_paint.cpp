@@ -4,11 +4,14 @@
 #include "varnel/gui/rowtextlayout.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/scrivane/scrivane_p.h"
+#include "varnel/widgets/sheetfont_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QScopeGuard>
+
+#include <utility>
 
 namespace varnel {
 
@@ -38,36 +41,40 @@ void QScrivane::_applyFont(const QFont &font)
     }
     _panelsLayoutManager->layout();
     _panelsLayoutManager->update();
+    // The widgets inside the panels and pop-overs are marked by the editor's own sheet,
+    // and Qt hands them none of the fonts it gives their parents: they take the font as
+    // widgets in a QPlainTextEdit's panels would, once the editor is unmarked again.
+    if (_resolvingFont)
+        _handDownPending = true;
+    else if (detail::takesFontsAsUnstyled(this))
+        detail::handFontDown(this);
 }
 
-bool QScrivane::_takesFontsAsUnstyled() const
+bool QScrivane::_resolveFontAsUnstyled()
 {
     // The editor's own style sheet marks it as styled by a sheet, and Qt hands such a
     // widget no font of its parent's (nor the application's, which comes down from
     // the window) unless the parent is styled by a sheet too. A QPlainTextEdit in its
     // place is marked only where an application or parent sheet is in force.
-    const QWidget *parent = parentWidget();
-    return parent && testAttribute(Qt::WA_StyleSheet) && !parent->testAttribute(Qt::WA_StyleSheet)
-        && (!isWindow() || testAttribute(Qt::WA_WindowPropagation))
-        && !QCoreApplication::testAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
-}
-
-bool QScrivane::_resolveFontAsUnstyled()
-{
-    if (_resolvingFont || !_takesFontsAsUnstyled())
+    if (_resolvingFont || !detail::takesFontsAsUnstyled(this))
         return false;
     // Qt resolves the font again, from the attributes set on the editor and its
     // parent's font, as for an unmarked widget; the editor's own sheet still applies
     // on top. A change it makes comes as a change event of its own.
     _resolvingFont = true;
     _fontResolvedAgain = false;
-    const auto marked = qScopeGuard([this] {
-        setAttribute(Qt::WA_StyleSheet, true);
-        _resolvingFont = false;
-    });
-    setAttribute(Qt::WA_StyleSheet, false);
-    QEvent resolve(QEvent::ApplicationFontChange);
-    QPlainTextEdit::event(&resolve);
+    _handDownPending = false;
+    {
+        const auto marked = qScopeGuard([this] {
+            setAttribute(Qt::WA_StyleSheet, true);
+            _resolvingFont = false;
+        });
+        setAttribute(Qt::WA_StyleSheet, false);
+        QEvent resolve(QEvent::ApplicationFontChange);
+        QPlainTextEdit::event(&resolve);
+    }
+    if (std::exchange(_handDownPending, false))
+        detail::handFontDown(this);
     return _fontResolvedAgain;
 }
 

@@ -2,6 +2,8 @@
 
 #include "varnel/widgets/scrollbar.h"
 
+#include <QEvent>
+
 namespace varnel {
 
 CompleterPopover::CompleterPopover(QWidget *parent)
@@ -19,6 +21,7 @@ CompleterPopover::CompleterPopover(QWidget *parent)
             Q_EMIT itemDoubleClicked(item);
     });
     new QScrollDelegate(_listView);
+    _listView->installEventFilter(this);
     _listView->setModel(_model.get());
     _setContent(_listView);
 }
@@ -98,7 +101,17 @@ QFont CompleterPopover::font() const
 
 void CompleterPopover::setFont(const QFont &font)
 {
+    _font = font;
     _listView->setFont(font);
+}
+
+bool CompleterPopover::eventFilter(QObject *watched, QEvent *event)
+{
+    // An application sheet applied anew may put back the font the list had when the
+    // sheet first polished it.
+    if (watched == _listView && event->type() == QEvent::FontChange && _font && _listView->font() != *_font)
+        _listView->setFont(*_font);
+    return PopoverFrame::eventFilter(watched, event);
 }
 
 void CompleterPopover::setSourceModel(QAbstractItemModel *sourceModel)

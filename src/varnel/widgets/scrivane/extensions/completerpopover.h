@@ -9,6 +9,7 @@
 #include <QFont>
 
 #include <memory>
+#include <optional>
 
 class QAbstractItemModel;
 
@@ -48,7 +49,8 @@ public:
 
     /// Re-filters and re-ranks the rows by word.
     void setFilterWord(const QString &word);
-    /// The list's font; the frame's own is never set.
+    /// The list's font; the frame's own is never set. The list keeps it through a
+    /// style sheet applied anew.
     QFont font() const;
     void setFont(const QFont &font);
     /// Lends the proposals; the pop-over does not own sourceModel.
@@ -63,8 +65,14 @@ public:
     QRollglance *_listView = nullptr;
     std::unique_ptr<CompletionFilterProxyModel> _model;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _selectRow(int row);
+
+    // The font given to the list, null until one is.
+    std::optional<QFont> _font;
 };
 
 } // namespace varnel

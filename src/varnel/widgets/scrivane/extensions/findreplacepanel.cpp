@@ -89,7 +89,8 @@ FindReplacePanel::FindReplacePanel(QScrivane *editor)
     _replaceAllButton = button("Replace All", QStringLiteral("replaceAll"),
                                [this] { runReporting([this] { replaceAll(); }); });
     _statusLabel = new QLabel(this);
-    _statusLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("9999 of 9999")));
+    _statusLabel->installEventFilter(this);
+    _fitStatusWidth();
 
     auto *searchRow = QHBox({_matchCaseButton, _matchWordsButton, _regexButton, _statusLabel, _previousButton,
                              _nextButton, _closeButton},
@@ -124,6 +125,15 @@ FindReplacePanel::FindReplacePanel(QScrivane *editor)
 }
 
 FindReplacePanel::~FindReplacePanel() = default;
+
+void FindReplacePanel::_fitStatusWidth()
+{
+    _statusLabel->setMinimumWidth(
+        _statusLabel->fontMetrics().horizontalAdvance(QStringLiteral("9999 of 9999")));
+    // A label that has never held text keeps the size it measured first, in the font
+    // and minimum width of then, through later changes of both.
+    _statusLabel->setIndent(_statusLabel->indent());
+}
 
 void FindReplacePanel::openSearch()
 {
@@ -297,6 +307,12 @@ bool FindReplacePanel::beforeEditorKeyPressEvent(QKeyEvent *event)
 
 bool FindReplacePanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // The status keeps room for the longest count in the font it shows.
+    if (watched == _statusLabel) {
+        if (event->type() == QEvent::FontChange)
+            _fitStatusWidth();
+        return QCodePanel::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QCodePanel::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -93,6 +93,7 @@ private:
     // the bar shows.
     void refreshStatus();
     void showStatus();
+    void _fitStatusWidth();
     void onSearchChanged();
     // Runs a replacement for a button or key and shows its error; reads nothing of
     // the bar once a host's slot deleted it.

@@ -3,6 +3,8 @@
 #include "varnel/global.h"
 #include "varnel/widgets/scrivane/extensions/popoverframe.h"
 
+#include <QString>
+
 class QTextEdit;
 
 namespace varnel {
@@ -22,12 +24,20 @@ public:
     explicit QCodeHoverPopover(QWidget *parent = nullptr);
     ~QCodeHoverPopover() override;
 
-    /// Replaces the text shown.
+    /// Replaces the text shown. Qt lays Markdown out in the font it has when the text
+    /// is set: a later change of font sets the same text again.
     void setMarkdown(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
     // Internal: shared with the hover extension and tests.
     QTextEdit *_textEdit = nullptr;
+
+private:
+    // The text last set; null before any.
+    QString _markdown;
 };
 
 } // namespace varnel

@@ -1,5 +1,6 @@
 #include "varnel/widgets/scrivane/extensions/findreplacepanel.h"
 
+#include "../../applicationchange.h"
 #include "testlimits.h"
 #include "varnel/widgets/gadgetkey.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -240,6 +241,63 @@ private Q_SLOTS:
         f.panel->setSearchText(QStringLiteral("("));
         QCOMPARE(f.panel->statusText(), QStringLiteral("No results"));
         QCOMPARE(f.panel->findNext(), -1);
+    }
+
+    void openBar_endsAsFreshAfterAFontOrStyleChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("sheet");
+        for (const bool sheet : {false, true}) {
+            for (const char *change : {"larger font", "smaller font", "roomier style"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(change),
+                                                                      sheet ? "sheet rebuilt" : "no sheet")))
+                    << QString::fromLatin1(change) << sheet;
+        }
+    }
+
+    // An open bar takes the fonts and the style that come while it is shown: its
+    // fields, buttons and status in the new font, its height the one a bar opened
+    // afterwards has, and the text below it.
+    void openBar_endsAsFreshAfterAFontOrStyleChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, sheet);
+        ApplicationChange application(change, sheet);
+        const auto openIn = [](QWidget &window) {
+            auto *editor = new QScrivane(nullptr, PLAIN_TEXT_FEATURES,
+                                         {codeExtensionProvider<FindReplacePanel>()}, &window);
+            // Placed, not laid out: a style's layout margins would resize the editor,
+            // and a resize lays the panels out anyway.
+            editor->setGeometry(0, 0, 600, 300);
+            editor->setPlainText(QStringLiteral("foo bar\nfoo"));
+            window.resize(600, 300);
+            window.show();
+            editor->extension<FindReplacePanel>()->openSearch();
+            return editor;
+        };
+        QWidget liveWindow;
+        QScrivane *live = openIn(liveWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(&liveWindow, testlimits::waitMs));
+
+        application.apply();
+        QWidget freshWindow;
+        QScrivane *fresh = openIn(freshWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(&freshWindow, testlimits::waitMs));
+
+        auto *livePanel = live->extension<FindReplacePanel>();
+        auto *freshPanel = fresh->extension<FindReplacePanel>();
+        QTRY_COMPARE_WITH_TIMEOUT(livePanel->height(), freshPanel->height(), testlimits::waitMs);
+        QCOMPARE(live->viewportMargins(), fresh->viewportMargins());
+        QCOMPARE(livePanel->height(), livePanel->sizeHint().height());
+        const QList<QWidget *> liveParts = livePanel->findChildren<QWidget *>();
+        const QList<QWidget *> freshParts = freshPanel->findChildren<QWidget *>();
+        QCOMPARE(liveParts.size(), freshParts.size());
+        for (qsizetype i = 0; i < liveParts.size(); ++i) {
+            const QString part = QString::fromLatin1(liveParts.at(i)->metaObject()->className());
+            QVERIFY2(liveParts.at(i)->font() == freshParts.at(i)->font(), qPrintable(part));
+            QVERIFY2(liveParts.at(i)->size() == freshParts.at(i)->size(), qPrintable(part));
+            QVERIFY2(liveParts.at(i)->minimumSize() == freshParts.at(i)->minimumSize(), qPrintable(part));
+        }
     }
 };
 
