@@ -44,6 +44,7 @@
 #include "varnel/widgets/tooltip.h"
 #include "varnel/widgets/trailtag.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -788,9 +789,26 @@ std::unique_ptr<Side> buildSide(const Specimen &specimen, const Placement *live 
     return side;
 }
 
+// Whether the fields' clear buttons have ended their fade in or out: shown at full
+// strength beside a text, hidden beside none. Qt's fade is an animation without a
+// parent, found only by what it leaves.
+bool clearButtonsStill(QWidget *root)
+{
+    for (const QLineEdit *edit : withDescendants<QLineEdit>(root)) {
+        for (const QToolButton *button : edit->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            const ::QAction *action = button->defaultAction();
+            if (!action || action->objectName() != u"_q_qlineeditclearaction"_s)
+                continue;
+            if (edit->text().isEmpty() ? button->isVisible() : button->property("opacity").toReal() != 1.0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Stills what moves on timers: the editors' carets shown, the overlay scroll bars
-// faded. The hex editor blinks its caret on a timer that no test reaches: it is
-// compared without the focus.
+// faded, the fields' clear buttons faded in. The hex editor blinks its caret on a
+// timer that no test reaches: it is compared without the focus.
 bool quiet(const QWidgetList &roots)
 {
     settle();
@@ -808,6 +826,8 @@ bool quiet(const QWidgetList &roots)
     const bool faded = QTest::qWaitFor(
         [&roots] {
             for (QWidget *root : roots) {
+                if (!clearButtonsStill(root))
+                    return false;
                 for (const QScrollDelegate *bars : root->findChildren<QScrollDelegate *>()) {
                     if (bars->isAutoHide()
                         && (bars->verticalScrollBar()->isVisible()
