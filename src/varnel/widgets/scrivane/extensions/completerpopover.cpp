@@ -1,10 +1,28 @@
 #include "varnel/widgets/scrivane/extensions/completerpopover.h"
 
 #include "varnel/widgets/scrollbar.h"
+#include "varnel/widgets/sheetfont_p.h"
 
 #include <QEvent>
+#include <QStyle>
 
 namespace varnel {
+
+namespace {
+
+// Gives `widget`, which no sheet marks, its parent's font as a widget takes it that no
+// font was set on. Qt takes the parent's font only where neither is marked: the
+// parent unmarked for the moment.
+void takeParentFont(QWidget *widget)
+{
+    QWidget *parent = widget->parentWidget();
+    const bool parentMarked = parent->testAttribute(Qt::WA_StyleSheet);
+    parent->setAttribute(Qt::WA_StyleSheet, false);
+    widget->setFont(QFont());
+    parent->setAttribute(Qt::WA_StyleSheet, parentMarked);
+}
+
+} // namespace
 
 CompleterPopover::CompleterPopover(QWidget *parent)
     : PopoverFrame(parent)
@@ -107,10 +125,29 @@ void CompleterPopover::setFont(const QFont &font)
 
 bool CompleterPopover::eventFilter(QObject *watched, QEvent *event)
 {
-    // An application sheet applied anew may put back the font the list had when the
-    // sheet first polished it.
-    if (watched == _listView && event->type() == QEvent::FontChange && _font && _listView->font() != *_font)
-        _listView->setFont(*_font);
+    if (watched == _listView && event->type() == QEvent::FontChange) {
+        // An application sheet applied anew may put back the font the list had when the
+        // sheet first polished it.
+        if (_font && _listView->font() != *_font)
+            _listView->setFont(*_font);
+        // Under a sheet, Qt hands a font set on a widget on to none of the widgets in
+        // it, and a repolish may have given them the list's former font before it took
+        // this one. Qt 6.8 leaves the viewport unmarked, keeping that font as one of its
+        // own, and polishing gives the marked ones the font again; Qt 6.4 polishes none
+        // of it, and resolving them as unmarked ones does. Widgets with a sheet of their
+        // own follow it.
+        if (_listView->testAttribute(Qt::WA_StyleSheet)) {
+            for (QWidget *inner : _listView->findChildren<QWidget *>()) { // parents first
+                if (!inner->testAttribute(Qt::WA_StyleSheet)) {
+                    if (!inner->testAttribute(Qt::WA_SetFont))
+                        takeParentFont(inner);
+                } else if (inner->styleSheet().isEmpty()) {
+                    inner->style()->polish(inner);
+                    detail::resolveFontAsUnstyled(inner);
+                }
+            }
+        }
+    }
     return PopoverFrame::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,6 +75,45 @@ private Q_SLOTS:
         QCOMPARE(popover.font().pointSize(), 15);
         QCOMPARE(popover._listView->font().pointSize(), 15);
         QVERIFY(!popover.testAttribute(Qt::WA_SetFont));
+    }
+
+    void setFont_endsAsFresh_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("no sheet") << QString();
+        // Qt hands a font set on a widget under an application sheet on to none of its
+        // children.
+        QTest::newRow("application sheet") << QStringLiteral("QToolTip { }");
+    }
+
+    // Every widget in the list ends with the font it has in a pop-over given the font
+    // before it was shown.
+    void setFont_endsAsFresh()
+    {
+        QFETCH(QString, sheet);
+        qApp->setStyleSheet(sheet);
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        const QFont font(QStringLiteral("Serif"), 15);
+        const QStringList labels = {QStringLiteral("format"), QStringLiteral("for_each")};
+        Fixture live(labels);
+        live.popover.setFont(QFont(QStringLiteral("Sans Serif"), 9));
+        live.popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&live.popover, testlimits::waitMs));
+        live.popover.setFont(font);
+
+        Fixture fresh(labels);
+        fresh.popover.setFont(font);
+        fresh.popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh.popover, testlimits::waitMs));
+        QCOMPARE(live.popover._listView->font(), font);
+        const QList<QWidget *> liveInner = live.popover._listView->findChildren<QWidget *>();
+        const QList<QWidget *> freshInner = fresh.popover._listView->findChildren<QWidget *>();
+        QCOMPARE(liveInner.size(), freshInner.size());
+        for (qsizetype i = 0; i < liveInner.size(); ++i) {
+            QVERIFY2(liveInner.at(i)->font() == freshInner.at(i)->font(),
+                     qPrintable(QString::fromLatin1(liveInner.at(i)->metaObject()->className()) + u' '
+                                + liveInner.at(i)->objectName()));
+        }
     }
 
     void candidatesAndMoves_data()
