@@ -96,12 +96,14 @@ Q_DECLARE_METATYPE(Opened)
 
 namespace {
 
-// Runs what Qt and the widgets posted: polishing, layouts, deferred deletions.
+// Runs what Qt and the widgets posted: polishing, layouts, deferred deletions; and
+// what the window system answers, as a window's new size on X11.
 void settle()
 {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QGuiApplication::sync();
         QCoreApplication::processEvents();
     }
 }
