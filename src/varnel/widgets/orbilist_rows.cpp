@@ -32,8 +32,6 @@
 namespace varnel {
 
 using detail::actionFromData;
-using detail::isActionOrSubMenuRow;
-using detail::menuFromData;
 using detail::menuList;
 using detail::menuScreen;
 using detail::rowIs;
