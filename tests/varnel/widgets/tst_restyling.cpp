@@ -809,8 +809,9 @@ bool clearButtonsStill(QWidget *root)
 }
 
 // Stills what moves on timers: the editors' carets shown, the overlay scroll bars
-// faded, the fields' clear buttons faded in. The hex editor blinks its caret on a
-// timer that no test reaches: it is compared without the focus.
+// faded, the fields' clear buttons faded in, the windows grown to their layouts. The
+// hex editor blinks its caret on a timer that no test reaches: it is compared without
+// the focus.
 bool quiet(const QWidgetList &roots)
 {
     settle();
@@ -828,7 +829,10 @@ bool quiet(const QWidgetList &roots)
     const bool faded = QTest::qWaitFor(
         [&roots] {
             for (QWidget *root : roots) {
-                if (!clearButtonsStill(root))
+                // On X11 a window takes the least size its layout asks for once the
+                // server answers.
+                if (!clearButtonsStill(root)
+                    || (root->isWindow() && root->size() != root->size().expandedTo(root->minimumSize())))
                     return false;
                 for (const QScrollDelegate *bars : root->findChildren<QScrollDelegate *>()) {
                     if (bars->isAutoHide()
