@@ -20,7 +20,7 @@ inline QString visible(QString text)
     text.replace(u'\n', QStringLiteral("\\n"));
     QString out;
     for (const QChar c : text)
-        out += c.isSurrogate() ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
+        out += c.isSurrogate() ? QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'))
                                : QString(c);
     return out;
 }
