@@ -63,15 +63,18 @@ constexpr qsizetype kCharWorkMinimum = qsizetype(1) << 14;
 class Deadline
 {
 public:
+    // Read as the time left, never as a time point: Qt promises of an expired
+    // timer's deadline only that it lies in the past, and newer versions give the
+    // least value there is, which no arithmetic survives.
     explicit Deadline(const QDeadlineTimer &timer)
         : _limited(!timer.isForever())
+        , _end(Clock::now())
     {
-        if (!_limited)
+        if (!_limited || timer.hasExpired())
             return;
-        const Clock::time_point end = timer.deadline<Clock>();
-        const Clock::duration reserve
-            = std::clamp<Clock::duration>((end - Clock::now()) / 200, Clock::duration::zero(), 5ms);
-        _end = end - reserve;
+        const auto left = std::chrono::duration_cast<Clock::duration>(timer.remainingTimeAsDuration());
+        const Clock::duration reserve = std::clamp<Clock::duration>(left / 200, Clock::duration::zero(), 5ms);
+        _end += left - reserve;
     }
 
     bool limited() const { return _limited; }

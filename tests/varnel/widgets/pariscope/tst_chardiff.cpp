@@ -328,21 +328,49 @@ private Q_SLOTS:
         }
     }
 
-    // When time runs out the script is still complete: what was not compared is
-    // deleted and inserted whole.
-    void deadline()
+    // A deadline that has passed compares nothing: what lies between the common ends
+    // is deleted and inserted whole, at once. Newer Qt versions give every expired
+    // timer the least deadline there is; older ones give it to a timer set there.
+    void deadline_passed_data()
     {
-        const QList<DiffPiece> expired
-            = diffCharacters(QStringLiteral("abXYZcd"), QStringLiteral("abQRcd"), QDeadlineTimer(0));
-        QCOMPARE(describe(expired), QStringLiteral("=2 -3 +2 =2"));
+        QTest::addColumn<QDeadlineTimer>("deadline");
+
+        QTest::newRow("just expired") << QDeadlineTimer(0);
+        QDeadlineTimer least;
+        least.setDeadline(std::numeric_limits<qint64>::min());
+        QTest::newRow("least deadline") << least;
+    }
+
+    void deadline_passed()
+    {
+        QFETCH(QDeadlineTimer, deadline);
+        QVERIFY(deadline.hasExpired());
+
+        QCOMPARE(describe(diffCharacters(QStringLiteral("abXYZcd"), QStringLiteral("abQRcd"), deadline)),
+                 QStringLiteral("=2 -3 +2 =2"));
 
         QRandomGenerator random(99);
         const QStringList alphabet {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                     QStringLiteral("d")};
         const QString text1 = randomText(random, alphabet, 300000);
         const QString text2 = randomText(random, alphabet, 300000);
-        // Whether the limit cuts this comparison short depends on the machine; the
-        // script is complete either way.
+        const QList<DiffPiece> script = diffCharacters(text1, text2, deadline);
+        QCOMPARE(checkScript(text1, text2, script), QString());
+        QStringList ops;
+        for (const DiffPiece &piece : script)
+            ops << QString(QChar(char16_t(piece.op)));
+        QCOMPARE(ops.join(QString()).remove(u'='), QStringLiteral("-+"));
+    }
+
+    // A deadline that may or may not pass during the comparison, depending on the
+    // machine, still leaves the script complete.
+    void deadline_meanwhile()
+    {
+        QRandomGenerator random(99);
+        const QStringList alphabet {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                    QStringLiteral("d")};
+        const QString text1 = randomText(random, alphabet, 300000);
+        const QString text2 = randomText(random, alphabet, 300000);
         const QList<DiffPiece> script = diffCharacters(text1, text2, QDeadlineTimer(200ms));
         QCOMPARE(checkScript(text1, text2, script), QString());
     }
