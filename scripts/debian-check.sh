@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Tries varnel as a new user of another Debian release would: in a root file system
 # made from Debian's packages (debootstrap, minbase), on a fresh clone of this
-# checkout's HEAD (uncommitted changes are not in it), it runs the README's set-up and
-# the plain test suite with the release's GCC and Qt, then builds the library, the
-# tests and the gallery with the release's clang. Either build fails on a compiler
-# warning in the project's own sources.
+# checkout's HEAD (uncommitted changes are not in it), it runs the README's test
+# command (the set-up, then the plain, Noto and sanitized passes) with the release's
+# GCC and Qt, then builds the library, the tests and the gallery with the release's
+# clang. Either build fails on a compiler warning in the project's own sources.
 #
 #   sudo bash scripts/debian-check.sh            # Debian 13 "trixie": Qt 6.8, GCC 14, clang 19
 #   sudo bash scripts/debian-check.sh bookworm   # Debian 12: Qt 6.4, GCC 12, clang 14
+#   sudo bash scripts/debian-check.sh forky      # Debian testing: Qt 6.11, GCC 16, clang 21
 #
 # Needs root (debootstrap, chroot, mounts) on a Debian host and the network. Not part
 # of .ci/run: the first run downloads the release with the packages the set-up
-# installs (about 350 MB; 2.5 GB on disk with the builds) and takes about 10 minutes
+# installs (about 350 MB; 5 GB on disk with the builds) and takes about 25 minutes
 # on 8 cores. The root file system is kept for the next run in
 # $VARNEL_ROOTFS_DIR (default ~/.cache/varnel-rootfs/<release>); delete that folder
 # to start from a bare release again. The release comes from the mirror of the Debian
 # archive that the machine's own apt sources name (scripts/debian-mirror.sh), or from
-# $VARNEL_DEBIAN_MIRROR where that is set.
+# $VARNEL_DEBIAN_MIRROR where that is set. A mirror that is a dated snapshot may
+# serve a release whose Release file is past its Valid-Until date by this machine's
+# clock: apt is then told not to check that date, and the check says so.
 set -euo pipefail
 
 suite=${1:-trixie}
@@ -57,7 +60,14 @@ if [ ! -f "$rootfs/.varnel-bootstrapped" ]; then
   fi
   rm -rf --one-file-system "$rootfs"
   mkdir -p "$rootfs"
-  debootstrap --variant=minbase "$suite" "$rootfs" "$mirror" >"$rootfs.debootstrap.log" 2>&1 \
+  # A release newer than this machine's debootstrap is made as unstable is: every
+  # release since Debian 8 is made by the same script.
+  script=()
+  if [ ! -e "/usr/share/debootstrap/scripts/$suite" ]; then
+    say "this machine's debootstrap does not know $suite: making it as sid is made"
+    script=(/usr/share/debootstrap/scripts/sid)
+  fi
+  debootstrap --variant=minbase "$suite" "$rootfs" "$mirror" "${script[@]}" >"$rootfs.debootstrap.log" 2>&1 \
     || { tail -20 "$rootfs.debootstrap.log" >&2; exit 1; }
   touch "$rootfs/.varnel-bootstrapped"
 fi
@@ -99,9 +109,29 @@ in_root() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin JOBS="$jobs" "$@"
 }
 
+# A dated snapshot of the archive serves Release files whose Valid-Until has passed
+# by this machine's clock, which apt refuses; the packages themselves are still
+# checked against the release's signed lists.
+valid_until_conf="$rootfs/etc/apt/apt.conf.d/99varnel-valid-until"
+rm -f "$valid_until_conf"
+update_log="$rootfs/work/apt-update.log"
+mkdir -p "$rootfs/work"
+if ! in_root apt-get update -qq >"$update_log" 2>&1 || grep -q 'is expired' "$update_log"; then
+  if grep -q 'is expired' "$update_log"; then
+    say "the mirror's Release file for $suite is past its Valid-Until date by this machine's clock" \
+      "($(grep -m1 -o 'invalid since [^)]*' "$update_log")): apt in the root file system does not check that date" \
+      "(Acquire::Check-Valid-Until \"false\")"
+    echo 'Acquire::Check-Valid-Until "false";' >"$valid_until_conf"
+    in_root apt-get update -qq
+  else
+    cat "$update_log" >&2
+    say "FAILED: apt-get update in the root file system"
+    exit 1
+  fi
+fi
+
 say "installing git, certificates and clang in the root file system"
 in_root bash -c 'export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
   apt-get install -y -qq --no-install-recommends git ca-certificates clang >/dev/null
   update-ca-certificates >/dev/null'
 
@@ -121,13 +151,25 @@ check_warnings() {
   fi
 }
 
-say "the README's set-up and the plain suite (GCC)"
+# Each pass ends in CTest's summary; a pass that ran too few tests has lost some.
+check_passes() {
+  local log=$1 counts
+  counts=$(grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
+  if [ "$(echo "$counts" | grep -c .)" -ne 3 ]; then
+    say "FAILED: the test command ran $(echo "$counts" | grep -c .) passes, not 3"
+    exit 1
+  fi
+  say "the passes ran $(echo $counts | sed 's/ / + /g') tests"
+}
+
+say "the README's test command: set-up, plain, Noto and sanitized passes (GCC)"
 log="$rootfs/work/gcc.log"
-if ! in_root bash -c 'cd /work/varnel && bash scripts/test.sh plain' 2>&1 | tee "$log"; then
-  say "FAILED: the plain suite on $suite"
+if ! in_root bash -c 'cd /work/varnel && bash scripts/test.sh' 2>&1 | tee "$log"; then
+  say "FAILED: the test command on $suite"
   exit 1
 fi
-check_warnings "$log" "the GCC build"
+check_passes "$log"
+check_warnings "$log" "the GCC builds"
 
 say "building everything with clang"
 log="$rootfs/work/clang.log"
