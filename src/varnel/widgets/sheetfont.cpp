@@ -1,6 +1,6 @@
 #include "varnel/widgets/sheetfont_p.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QList>
 #include <QPointer>
@@ -86,10 +86,15 @@ private:
 
 bool takesFontsAsUnstyled(const QWidget *widget)
 {
+    if (!widget->testAttribute(Qt::WA_StyleSheet)
+        || QCoreApplication::testAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles))
+        return false;
+    // A window takes the application's font, where an unmarked widget in its place
+    // would: the application is its parent then, marked by a sheet of its own or none.
     const QWidget *parent = widget->parentWidget();
-    return parent && widget->testAttribute(Qt::WA_StyleSheet) && !parent->testAttribute(Qt::WA_StyleSheet)
-        && (!widget->isWindow() || widget->testAttribute(Qt::WA_WindowPropagation))
-        && !QCoreApplication::testAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+    if (widget->isWindow() && !(parent && widget->testAttribute(Qt::WA_WindowPropagation)))
+        return qApp->styleSheet().isEmpty();
+    return parent && !parent->testAttribute(Qt::WA_StyleSheet);
 }
 
 void resolveFontAsUnstyled(QWidget *widget)

@@ -12,7 +12,10 @@ namespace varnel::detail {
 /// Whether Qt passes `widget` by when fonts come down from its parent, where an
 /// unmarked widget in its place would take them: the widget is marked as styled by a
 /// sheet (its own, or an ancestor's) and its parent is not. Without an application
-/// sheet that is a widget carrying a sheet of its own under one that carries none.
+/// sheet that is a widget carrying a sheet of its own under one that carries none. A
+/// window takes its font from the application (from its parent only where it has
+/// Qt::WA_WindowPropagation): one carrying a sheet of its own takes fonts so where the
+/// application has no sheet.
 VARNEL_EXPORT bool takesFontsAsUnstyled(const QWidget *widget);
 
 /// Resolves `widget`'s font again as Qt does for a widget that no sheet marks: the

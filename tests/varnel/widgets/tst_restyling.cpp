@@ -625,6 +625,8 @@ struct Specimen
     // layout), and a shown window keeps it as Qt's own do: a fresh one is given the
     // size of the one compared with it.
     bool sizedWhenShown = false;
+    // A window whatever its host: it is never placed inside one.
+    bool window = false;
 };
 
 const QList<Specimen> &specimens()
@@ -666,8 +668,11 @@ const QList<Specimen> &specimens()
          [](QWidget *host) { return new QVLine(host, 1, false); },
          [](QWidget *host) { return line(host, Shape::VLine); },
          {0, 3}},
-        {"QHSpacer", [](QWidget *host) { return new QHSpacer(host); },
-         [](QWidget *host) { return new QWidget(host); }},
+        // Given room: a window of no size is never shown.
+        {"QHSpacer",
+         [](QWidget *host) { return new QHSpacer(host); },
+         [](QWidget *host) { return new QWidget(host); },
+         {4, 1}},
         {"QStateToolTip",
          [](QWidget *host) { return new QStateToolTip(u"Saving"_s, u"Writing notes.txt to disk"_s, host); },
          label},
@@ -675,10 +680,10 @@ const QList<Specimen> &specimens()
         {"QRollpane", listWidget<QRollpane>, listWidget<QListWidget>, {16, 6}},
         {"QArborglance", modelView<QArborglance>, modelView<QTreeView>, {16, 8}},
         {"QArborpane", treeWidget<QArborpane>, treeWidget<QTreeWidget>, {16, 8}},
-        {"QHallframe", hallframe, mainWindow, {40, 14}},
-        {"QModernMainWindow", modernMainWindow, mainWindow, {40, 14}},
-        {"QNoticard", noticard, messageBox},
-        {"QAskpane", askpane, inputDialog},
+        {"QHallframe", hallframe, mainWindow, {40, 14}, {}, false, true},
+        {"QModernMainWindow", modernMainWindow, mainWindow, {40, 14}, {}, false, true},
+        {"QNoticard", noticard, messageBox, {}, {}, false, true},
+        {"QAskpane", askpane, inputDialog, {}, {}, false, true},
         {"QBubblepane",
          bubbleButton,
          [](QWidget *host) { return new QPushButton(u"Details"_s, host); },
@@ -734,12 +739,14 @@ QWidgetList popupsOf(const Side &side)
     return popups;
 }
 
-std::unique_ptr<Side> buildSide(const Specimen &specimen, const Placement *live = nullptr)
+// The widget and its twin inside the host window, or each as a window of its own
+// (alone), as a host may show a small tool's editor or tool bar.
+std::unique_ptr<Side> buildSide(const Specimen &specimen, bool alone, const Placement *live = nullptr)
 {
     auto side = std::make_unique<Side>();
     QWidget *host = side->host.get();
-    side->widget = specimen.build(host);
-    side->twin = specimen.twin(host);
+    side->widget = specimen.build(alone ? nullptr : host);
+    side->twin = specimen.twin(alone ? nullptr : host);
     if (live) {
         for (const auto &[widget, rect] :
              {std::pair(side->widget.data(), live->widget), std::pair(side->twin.data(), live->twin),
@@ -1104,24 +1111,30 @@ private Q_SLOTS:
     void style() { run(Change::Style); }
 
 private:
-    // Each specimen with no sheet and with the sheet built again from the new font;
-    // one with pop-ups opened before the change and opened after it.
+    // Each specimen inside a host window and as a window of its own, with no sheet and
+    // with the sheet built again from the new font; one with pop-ups opened before the
+    // change and opened after it.
     static void addRows()
     {
         QTest::addColumn<int>("specimen");
+        QTest::addColumn<bool>("alone");
         QTest::addColumn<bool>("sheet");
         QTest::addColumn<Opened>("opened");
         for (qsizetype i = 0; i < specimens().size(); ++i) {
             const Specimen &specimen = specimens().at(i);
             const QList<Opened> openings = specimen.open ? QList<Opened> {Opened::Before, Opened::After}
                                                          : QList<Opened> {Opened::Never};
-            for (const bool sheet : {false, true}) {
-                for (const Opened opened : openings) {
-                    QTest::addRow("%s, %s%s", specimen.name, sheet ? "sheet" : "no sheet",
-                                  opened == Opened::Before      ? ", opened before"
-                                      : opened == Opened::After ? ", opened after"
-                                                                : "")
-                        << int(i) << sheet << opened;
+            const QList<bool> placings = specimen.window ? QList<bool> {false} : QList<bool> {false, true};
+            for (const bool alone : placings) {
+                for (const bool sheet : {false, true}) {
+                    for (const Opened opened : openings) {
+                        QTest::addRow("%s, %s%s%s", specimen.name, alone ? "alone, " : "",
+                                      sheet ? "sheet" : "no sheet",
+                                      opened == Opened::Before      ? ", opened before"
+                                          : opened == Opened::After ? ", opened after"
+                                                                    : "")
+                            << int(i) << alone << sheet << opened;
+                    }
                 }
             }
         }
@@ -1153,6 +1166,7 @@ private:
     void run(Change kind)
     {
         QFETCH(int, specimen);
+        QFETCH(bool, alone);
         QFETCH(bool, sheet);
         QFETCH(Opened, opened);
         const Specimen &s = specimens().at(specimen);
@@ -1174,7 +1188,7 @@ private:
 
         Shot live;
         {
-            const std::unique_ptr<Side> side = buildSide(s);
+            const std::unique_ptr<Side> side = buildSide(s, alone);
             QVERIFY(side);
             if (opened == Opened::Before)
                 QVERIFY2(s.open(side->widget), "nothing opened before the change");
@@ -1188,7 +1202,7 @@ private:
         }
         settle();
 
-        const std::unique_ptr<Side> fresh = buildSide(s, &live.placement);
+        const std::unique_ptr<Side> fresh = buildSide(s, alone, &live.placement);
         QVERIFY(fresh);
         if (opened != Opened::Never) {
             QVERIFY2(s.open(fresh->widget), "nothing opened in the fresh widget");

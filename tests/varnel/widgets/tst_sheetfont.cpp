@@ -1,5 +1,6 @@
 // A widget that the library gives a style sheet of its own, and the widgets under it,
-// take fonts as the same widgets without that sheet do, beside them in one window.
+// take fonts as the same widgets without that sheet do, beside them in one window, or
+// each a window of its own.
 
 #include "themeswitch.h"
 
@@ -83,20 +84,33 @@ private Q_SLOTS:
 
     void followsAsWithoutSheet_data()
     {
+        QTest::addColumn<QString>("placing");
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("applicationSheet");
-        for (const bool sheet : {false, true}) {
-            for (const char *change : {"application font", "family", "smaller", "parent font", "reparented"})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
-                    QLatin1String(change), sheet ? "application sheet" : "no sheet")))
-                    << QString::fromLatin1(change) << sheet;
+        const QList<std::pair<const char *, QStringList>> placings = {
+            {"inside", {"application font", "family", "smaller", "parent font", "reparented"}},
+            {"alone", {"application font", "family", "smaller"}},
+            {"window with a parent", {"application font", "family", "smaller", "parent font"}},
+        };
+        for (const auto &[placing, changes] : placings) {
+            for (const bool sheet : {false, true}) {
+                for (const QString &change : changes)
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2, %3")
+                                       .arg(QLatin1String(placing), change,
+                                            QLatin1String(sheet ? "application sheet" : "no sheet"))))
+                        << QString::fromLatin1(placing) << change << sheet;
+            }
         }
     }
 
     // Whatever way the font comes, every widget of the tree with its own sheet ends
-    // with the font of its twin without one, a host's family and a sheet's size kept.
+    // with the font of its twin without one, a host's family and a sheet's size kept:
+    // inside a window, as a window of its own, and as a window with a parent (a tool
+    // bar floated), which takes the application's font and not its parent's.
     void followsAsWithoutSheet()
     {
+        QFETCH(QString, placing);
         QFETCH(QString, change);
         QFETCH(bool, applicationSheet);
         QFont start = _font;
@@ -114,12 +128,31 @@ private Q_SLOTS:
             row->addWidget(holder);
             new QVBoxLayout(holder);
         }
-        const Tree styled(styledHolder, true);
-        const Tree plain(plainHolder, false);
-        styledHolder->layout()->addWidget(styled.root);
-        plainHolder->layout()->addWidget(plain.root);
+        const bool alone = placing == QLatin1String("alone");
+        const bool inside = placing == QLatin1String("inside");
+        const Tree styled(alone ? nullptr : styledHolder, true);
+        const Tree plain(alone ? nullptr : plainHolder, false);
+        const auto deleteAlone = qScopeGuard([&] {
+            if (alone) {
+                delete styled.root;
+                delete plain.root;
+            }
+        });
+        if (inside) {
+            styledHolder->layout()->addWidget(styled.root);
+            plainHolder->layout()->addWidget(plain.root);
+        } else if (!alone) {
+            for (QWidget *root : {styled.root, plain.root})
+                root->setWindowFlags(Qt::Tool);
+        }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QWidget *root : {styled.root, plain.root}) {
+            if (root->isWindow()) {
+                root->show();
+                QVERIFY(QTest::qWaitForWindowExposed(root));
+            }
+        }
 
         QFont changed = start;
         if (change == QLatin1String("family"))
@@ -147,10 +180,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         // The change reached the twin, so that two stale trees do not pass: everywhere
-        // but under an application sheet, where Qt hands a parent's font to no child.
+        // but under an application sheet, where Qt hands a parent's font to no child,
+        // and in a window, which takes no font of its parent's.
         const bool fromParent
             = change == QLatin1String("parent font") || change == QLatin1String("reparented");
-        if (!(applicationSheet && fromParent))
+        if (fromParent && !inside)
+            QCOMPARE(plain.nestedField->font().toString(), start.toString());
+        else if (!(applicationSheet && fromParent))
             QCOMPARE(plain.nestedField->font().toString(), changed.toString());
         const QList<QWidget *> ours = styled.widgets();
         const QList<QWidget *> theirs = plain.widgets();
