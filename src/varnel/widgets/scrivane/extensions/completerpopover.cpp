@@ -40,6 +40,7 @@ CompleterPopover::CompleterPopover(QWidget *parent)
     });
     new QScrollDelegate(_listView);
     _listView->installEventFilter(this);
+    _listView->viewport()->installEventFilter(this);
     _listView->setModel(_model.get());
     _setContent(_listView);
 }
@@ -125,6 +126,16 @@ void CompleterPopover::setFont(const QFont &font)
 
 bool CompleterPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    QWidget *viewport = _listView->viewport();
+    // Newer Qt versions (6.11) put the font that a sheet first found on the list on its
+    // viewport too, as a font set on it, whenever the sheet polishes the list again:
+    // set, it would stay there through every later change of the list's font. The
+    // viewport shows the list's font, as a scroll area's viewport does; no sheet
+    // styles it.
+    if (watched == viewport && event->type() == QEvent::FontChange) {
+        if (!viewport->testAttribute(Qt::WA_StyleSheet) && viewport->font() != _listView->font())
+            takeParentFont(viewport);
+    }
     if (watched == _listView && event->type() == QEvent::FontChange) {
         // An application sheet applied anew may put back the font the list had when the
         // sheet first polished it.
@@ -139,7 +150,7 @@ bool CompleterPopover::eventFilter(QObject *watched, QEvent *event)
         if (_listView->testAttribute(Qt::WA_StyleSheet)) {
             for (QWidget *inner : _listView->findChildren<QWidget *>()) { // parents first
                 if (!inner->testAttribute(Qt::WA_StyleSheet)) {
-                    if (!inner->testAttribute(Qt::WA_SetFont))
+                    if (inner == viewport || !inner->testAttribute(Qt::WA_SetFont))
                         takeParentFont(inner);
                 } else if (inner->styleSheet().isEmpty()) {
                     inner->style()->polish(inner);

@@ -80,10 +80,14 @@ private Q_SLOTS:
     void setFont_endsAsFresh_data()
     {
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("no sheet") << QString();
+        QTest::addColumn<bool>("sheetAgain");
+        QTest::newRow("no sheet") << QString() << false;
         // Qt hands a font set on a widget under an application sheet on to none of its
         // children.
-        QTest::newRow("application sheet") << QStringLiteral("QToolTip { }");
+        QTest::newRow("application sheet") << QStringLiteral("QToolTip { }") << false;
+        // Newer Qt versions then set the list's first font on its viewport, as a host
+        // sets one, which kept it there.
+        QTest::newRow("application sheet, applied again before") << QStringLiteral("QToolTip { }") << true;
     }
 
     // Every widget in the list ends with the font it has in a pop-over given the font
@@ -91,6 +95,7 @@ private Q_SLOTS:
     void setFont_endsAsFresh()
     {
         QFETCH(QString, sheet);
+        QFETCH(bool, sheetAgain);
         qApp->setStyleSheet(sheet);
         const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         const QFont font(QStringLiteral("Serif"), 15);
@@ -99,6 +104,8 @@ private Q_SLOTS:
         live.popover.setFont(QFont(QStringLiteral("Sans Serif"), 9));
         live.popover.show();
         QVERIFY(QTest::qWaitForWindowExposed(&live.popover, testlimits::waitMs));
+        if (sheetAgain)
+            qApp->setStyleSheet(sheet + u' ');
         live.popover.setFont(font);
 
         Fixture fresh(labels);
