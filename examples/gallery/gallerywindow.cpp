@@ -42,6 +42,17 @@ GalleryWindow::GalleryWindow(QWidget *parent)
     _tabs->setCornerWidget(_styleSheetChoice, Qt::TopRightCorner);
     connect(_styleSheetChoice, &QComboBox::currentIndexChanged, this,
             [this] { setStyleSheetPalette(_styleSheetChoice->currentData().toString()); });
+    // A page's own theme switch takes the sheet along: the pages colour their texts
+    // for the theme, and a sheet of the other lightness would set them on its own
+    // grounds. Choosing a sheet sets the theme to its lightness first, which leaves
+    // nothing to do here; Qt's own look keeps the desktop's palette.
+    connect(varnel::QTheme::instance(), &varnel::QTheme::changed, this, [this] {
+        const QString sheet = _styleSheetChoice->currentData().toString();
+        const QString matching
+            = varnel::QTheme::instance()->isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+        if (!sheet.isEmpty() && sheet != matching)
+            setStyleSheetPalette(matching);
+    });
 }
 
 void GalleryWindow::setStyleSheetPalette(const QString &name)
