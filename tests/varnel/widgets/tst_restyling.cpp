@@ -798,6 +798,21 @@ std::unique_ptr<Side> buildSide(const Specimen &specimen, bool alone, const Plac
     return side;
 }
 
+// Resizes a shown window, until the window system has it at that size: on X11 the
+// answer to its showing may come after the resize and put back the size it showed at.
+bool resizeShown(QWidget *window, const QSize &size)
+{
+    return QTest::qWaitFor(
+        [window, size] {
+            settle();
+            if (window->size() == size)
+                return true;
+            window->resize(size);
+            return false;
+        },
+        testlimits::waitMs);
+}
+
 // Whether the fields' clear buttons have ended their fade in or out: shown at full
 // strength beside a text, hidden beside none. Qt's fade is an animation without a
 // parent, found only by what it leaves.
@@ -1209,7 +1224,7 @@ private:
             if (s.sizedWhenShown) {
                 const QWidgetList popups = popupsOf(*fresh);
                 for (qsizetype i = 0; i < std::min(popups.size(), live.popupSizes.size()); ++i)
-                    popups.at(i)->resize(live.popupSizes.at(i));
+                    QVERIFY(resizeShown(popups.at(i), live.popupSizes.at(i)));
             }
         }
         QVERIFY(quiet(QWidgetList {fresh->widget} + popupsOf(*fresh)));
