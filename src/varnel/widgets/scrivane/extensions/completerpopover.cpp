@@ -126,17 +126,21 @@ void CompleterPopover::setFont(const QFont &font)
 
 bool CompleterPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only here: the list and its viewport are watched into their destruction, when the
+    // list is a scroll area no more.
+    if (event->type() != QEvent::FontChange)
+        return PopoverFrame::eventFilter(watched, event);
     QWidget *viewport = _listView->viewport();
     // Newer Qt versions (6.11) put the font that a sheet first found on the list on its
     // viewport too, as a font set on it, whenever the sheet polishes the list again:
     // set, it would stay there through every later change of the list's font. The
     // viewport shows the list's font, as a scroll area's viewport does; no sheet
     // styles it.
-    if (watched == viewport && event->type() == QEvent::FontChange) {
+    if (watched == viewport) {
         if (!viewport->testAttribute(Qt::WA_StyleSheet) && viewport->font() != _listView->font())
             takeParentFont(viewport);
     }
-    if (watched == _listView && event->type() == QEvent::FontChange) {
+    if (watched == _listView) {
         // An application sheet applied anew may put back the font the list had when the
         // sheet first polished it.
         if (_font && _listView->font() != *_font)
