@@ -255,8 +255,17 @@ private Q_SLOTS:
 
     void windowsPageShowsTheChosenSheet_data();
     void windowsPageShowsTheChosenSheet();
-    void textsReadAsInTheMatchingLook_data();
-    void textsReadAsInTheMatchingLook();
+    // One function a look, so that CTest runs them side by side.
+    void textsReadAsInTheMatchingLook_qtLook_data() { addPages(QString()); }
+    void textsReadAsInTheMatchingLook_qtLook() { readTexts(); }
+    void textsReadAsInTheMatchingLook_lightSheet_data() { addPages(QStringLiteral("light")); }
+    void textsReadAsInTheMatchingLook_lightSheet() { readTexts(); }
+    void textsReadAsInTheMatchingLook_darkSheet_data() { addPages(QStringLiteral("dark")); }
+    void textsReadAsInTheMatchingLook_darkSheet() { readTexts(); }
+
+private:
+    static void addPages(const QString &look);
+    static void readTexts();
 };
 
 void TestGalleryWindow::windowsPageShowsTheChosenSheet_data()
@@ -328,27 +337,20 @@ void TestGalleryWindow::windowsPageShowsTheChosenSheet()
     }
 }
 
-void TestGalleryWindow::textsReadAsInTheMatchingLook_data()
+// Every page in the look ("light", "dark", or empty for Qt's own), with its
+// demonstration run and without.
+void TestGalleryWindow::addPages(const QString &look)
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("look");
     QTest::addColumn<bool>("demo");
-    const std::pair<const char *, QString> looks[] = {
-        {"Qt's own look", QString()},
-        {"light sheet", QStringLiteral("light")},
-        {"dark sheet", QStringLiteral("dark")},
-    };
     for (const GalleryPage &page : galleryPages()) {
-        for (const auto &[name, look] : looks) {
-            for (const bool demo : {false, true}) {
-                QTest::addRow("%s, %s%s", qPrintable(page.title), name, demo ? ", demo" : "")
-                    << page.title << look << demo;
-            }
-        }
+        for (const bool demo : {false, true})
+            QTest::addRow("%s%s", qPrintable(page.title), demo ? ", demo" : "") << page.title << look << demo;
     }
 }
 
-void TestGalleryWindow::textsReadAsInTheMatchingLook()
+void TestGalleryWindow::readTexts()
 {
     QFETCH(QString, page);
     QFETCH(QString, look);
