@@ -349,17 +349,21 @@ private Q_SLOTS:
         QCOMPARE(describe(diffCharacters(QStringLiteral("abXYZcd"), QStringLiteral("abQRcd"), deadline)),
                  QStringLiteral("=2 -3 +2 =2"));
 
-        QRandomGenerator random(99);
-        const QStringList alphabet {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                    QStringLiteral("d")};
-        const QString text1 = randomText(random, alphabet, 300000);
-        const QString text2 = randomText(random, alphabet, 300000);
+        // Rows that a comparison would find equal between changed ones, and ends that
+        // differ, so that no common end takes the rows.
+        QString text1 = QStringLiteral("first\n");
+        QString text2 = QStringLiteral("begin\n");
+        for (int row = 0; row < 20000; ++row) {
+            const QString text = QStringLiteral("row %1\n").arg(row);
+            text1 += text;
+            text2 += row % 5000 == 2500 ? QStringLiteral("changed\n") : text;
+        }
+        text1 += QStringLiteral("last");
+        text2 += QStringLiteral("end");
+        QVERIFY(describe(diffCharacters(text1, text2, QDeadlineTimer::Forever)).count(u'=') >= 4);
         const QList<DiffPiece> script = diffCharacters(text1, text2, deadline);
         QCOMPARE(checkScript(text1, text2, script), QString());
-        QStringList ops;
-        for (const DiffPiece &piece : script)
-            ops << QString(QChar(char16_t(piece.op)));
-        QCOMPARE(ops.join(QString()).remove(u'='), QStringLiteral("-+"));
+        QCOMPARE(describe(script), QStringLiteral("-%1 +%2").arg(text1.size()).arg(text2.size()));
     }
 
     // A deadline that may or may not pass during the comparison, depending on the
