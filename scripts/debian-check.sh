@@ -4,7 +4,8 @@
 # checkout's HEAD (uncommitted changes are not in it), it runs the README's test
 # command (the set-up, then the plain, Noto and sanitized passes) with the release's
 # GCC and Qt, then builds the library, the tests and the gallery with the release's
-# clang. Either build fails on a compiler warning in the project's own sources.
+# clang. Either build fails on a compiler warning in the project's own sources or a
+# warning of CMake's.
 #
 #   sudo bash scripts/debian-check.sh            # Debian 13 "trixie": Qt 6.8, GCC 14, clang 19
 #   sudo bash scripts/debian-check.sh bookworm   # Debian 12: Qt 6.4, GCC 12, clang 14
@@ -140,10 +141,12 @@ rm -rf "$rootfs/work/varnel"
 mkdir -p "$rootfs/work"
 git clone -q --no-hardlinks "$repo" "$rootfs/work/varnel"
 
-# Warnings in the project's own sources fail the check; tree-sitter's are its own.
+# Warnings in the project's own sources and build files fail the check; tree-sitter's
+# are its own.
 check_warnings() {
   local log=$1 what=$2 found
-  found=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$log" | grep -v 'node_modules/' | sort -u || true)
+  found=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:|^CMake (Deprecation )?Warning' "$log" | grep -v 'node_modules/' \
+    | sort -u || true)
   if [ -n "$found" ]; then
     echo "$found" >&2
     say "FAILED: $what printed $(echo "$found" | wc -l) warnings"
