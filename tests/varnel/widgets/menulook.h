@@ -2,6 +2,7 @@
 
 // What a rounded menu shows, to compare a menu with a fresh one.
 
+#include "restingpointer.h"
 #include "varnel/widgets/orbilist.h"
 
 #include <QImage>
@@ -11,7 +12,8 @@
 #include <QTest>
 
 // The menu window's size, its list's icon size, its rows' sizes and places, and its
-// picture.
+// picture; and whether the pointer rested on it, where its picture may show a row
+// hovered or not depending on when Qt's events arrived.
 struct MenuLook
 {
     QSize window;
@@ -19,6 +21,7 @@ struct MenuLook
     QList<QSize> rowSizes;
     QList<QRect> rowRects;
     QImage image;
+    bool underPointer = false;
 };
 
 inline MenuLook lookOf(QWidget *menu)
@@ -30,11 +33,14 @@ inline MenuLook lookOf(QWidget *menu)
         look.rowRects.append(list->visualItemRect(list->item(i)));
     }
     look.image = menu->grab().toImage();
+    look.underPointer = restingpointer::underPointer(menu);
     return look;
 }
 
 inline void compareLooks(const MenuLook &actual, const MenuLook &expected)
 {
+    QVERIFY2(!actual.underPointer && !expected.underPointer,
+             "the pointer rests on a menu compared: park it (restingpointer::park) first");
     QCOMPARE(actual.window, expected.window);
     QCOMPARE(actual.icon, expected.icon);
     QCOMPARE(actual.rowSizes, expected.rowSizes);

@@ -4,6 +4,7 @@
 
 #include "applicationchange.h"
 #include "menulook.h"
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/fieldrix.h"
@@ -101,6 +102,7 @@ class TestFieldrixCompletion : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void cleanup();
 
     void withoutCompleterNoMenu();
@@ -124,6 +126,13 @@ private Q_SLOTS:
     void fontChanges_data();
     void fontChanges();
 };
+
+// A click leaves the pointer on a row: a list shown there later would draw that row
+// hovered once Qt's enter event arrives.
+void TestFieldrixCompletion::init()
+{
+    restingpointer::park();
+}
 
 void TestFieldrixCompletion::cleanup()
 {
