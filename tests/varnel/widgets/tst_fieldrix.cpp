@@ -1,6 +1,7 @@
 // The line edit's buttons, its completion menu and the edit itself; how the edit
 // drives the menu while the user types is in tst_fieldrix_completion.cpp.
 
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "themeswitch.h"
 
@@ -179,6 +180,7 @@ class TestFieldrix : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void cleanup();
 
     void newButton();
@@ -222,6 +224,13 @@ private Q_SLOTS:
     void clearButtonProperty();
     void menuGoesWithTheEdit();
 };
+
+// A click on a completion row leaves the pointer there: a menu or field shown there
+// later would draw hovered once Qt's enter event arrives.
+void TestFieldrix::init()
+{
+    restingpointer::park();
+}
 
 void TestFieldrix::cleanup()
 {

@@ -1,5 +1,6 @@
 #include "applicationchange.h"
 #include "menulook.h"
+#include "restingpointer.h"
 #include "shownplace.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
@@ -206,7 +207,7 @@ private:
 void TestOrbilistInteraction::init()
 {
     _owner = new QObject;
-    QCursor::setPos(screenArea().center());
+    restingpointer::park();
 }
 
 void TestOrbilistInteraction::cleanup()

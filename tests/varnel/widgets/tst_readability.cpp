@@ -5,6 +5,7 @@
 
 #include "contrastreadings.h"
 #include "modalstep.h"
+#include "restingpointer.h"
 #include "scrivane/extensions/completertesting.h"
 #include "testlimits.h"
 #include "themeswitch.h"
@@ -33,7 +34,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -247,7 +247,7 @@ QPalette TestReadability::palette(Desktop desktop) const
 void TestReadability::init()
 {
     // Away from every window: no part shows hovered.
-    QCursor::setPos(QGuiApplication::primaryScreen()->availableGeometry().bottomRight());
+    restingpointer::park();
     qApp->setStyleSheet(QString());
     QApplication::setPalette(_lightPalette);
     delete QTheme::instanceIfExists();

@@ -3,6 +3,7 @@
 // widget and pixel by pixel, with the same widget built after the change. What a
 // desktop hands a running application must leave each widget as one built under it.
 
+#include "restingpointer.h"
 #include "roomystyle.h"
 #include "themeswitch.h"
 
@@ -1106,7 +1107,7 @@ private Q_SLOTS:
         QApplication::setCursorFlashTime(0);
         _font = QApplication::font();
         // The pointer well away from every window, so that nothing shows a hover.
-        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+        restingpointer::park();
     }
 
     void fontLarger_data() { addRows(); }

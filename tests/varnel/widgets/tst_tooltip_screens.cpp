@@ -1,4 +1,5 @@
 // Tool tips of widgets in a window that spans two screens side by side.
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "twoscreens.h"
 
@@ -42,6 +43,8 @@ public:
     static void initMain() { twoscreens::configure(); }
 
 private Q_SLOTS:
+    // Each row puts the pointer on its widget: the next one starts with it off every window.
+    void init() { restingpointer::park(); }
     void tipOpensOnTheWidgetsScreen_data();
     void tipOpensOnTheWidgetsScreen();
 };

@@ -1,6 +1,7 @@
 #include "varnel/widgets/pariscope/divider.h"
 
 #include "pariscopetesting.h"
+#include "restingpointer.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/pariscope/painting.h"
 
@@ -78,6 +79,9 @@ class TestDivider : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     // Each bulk's colour fills the strip between its rows on both sides; "No
     // Highlight" paints none.
     void patches()

@@ -2,6 +2,7 @@
 
 #include "../themeswitch.h"
 #include "pariscopetesting.h"
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/gui/action.h"
@@ -102,6 +103,9 @@ class TestPariscope : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void cleanup()
     {
         qApp->setStyleSheet(QString());

@@ -1,3 +1,4 @@
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/errors.h"
 #include "varnel/widgets/scrivane/extension.h"
@@ -163,6 +164,9 @@ class TestExtension : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void attributes_baseValuesAndOverrides()
     {
         QScrivane editor(nullptr, PLAIN_TEXT_FEATURES, {});

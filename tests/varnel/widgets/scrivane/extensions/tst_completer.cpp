@@ -1,5 +1,6 @@
 #include "completertesting.h"
 
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/gui/action.h"
 #include "varnel/widgets/layout.h"
@@ -30,6 +31,9 @@ class TestCompleter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void cleanup()
     {
         for (QWidget *widget : QApplication::topLevelWidgets())

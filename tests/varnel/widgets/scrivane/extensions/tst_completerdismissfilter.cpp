@@ -1,5 +1,6 @@
 #include "completertesting.h"
 
+#include "restingpointer.h"
 #include "varnel/widgets/rollglance.h"
 #include "varnel/widgets/scrivane/extensions/completer.h"
 
@@ -40,6 +41,9 @@ class TestCompleterDismissFilter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void cleanup()
     {
         for (QWidget *widget : QApplication::topLevelWidgets())

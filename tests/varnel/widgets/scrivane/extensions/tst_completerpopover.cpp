@@ -1,5 +1,6 @@
 #include "completertesting.h"
 
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/widgets/layout.h"
 #include "varnel/widgets/rollglance.h"
@@ -46,6 +47,9 @@ class TestCompleterPopover : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void construction_flagsAndContent()
     {
         QWidget owner;

@@ -1,3 +1,4 @@
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/scrivane.h"
@@ -79,6 +80,9 @@ class TestHover : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void construction_andPopover()
     {
         auto editor = hoverEditor();

@@ -1,3 +1,4 @@
+#include "restingpointer.h"
 #include "testlimits.h"
 #include "varnel/widgets/scrivane/extensions/hover.h"
 #include "varnel/widgets/scrivane/extensions/tuckmarks.h"
@@ -112,6 +113,9 @@ class TestTuckmarks : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tests here move the pointer: each starts with it off every window again.
+    void init() { restingpointer::park(); }
+
     void cleanup()
     {
         while (QGuiApplication::overrideCursor())
