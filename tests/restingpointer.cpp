@@ -3,8 +3,6 @@
 // system where it last was. Compiled once, linked into every test.
 #include "restingpointer.h"
 
-#include <QGuiApplication>
-
 namespace {
 
 // Runs in the application's constructor, once its platform and screens are there, so

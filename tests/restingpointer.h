@@ -1,7 +1,7 @@
 // Where the pointer rests while the tests run. A window that shows under a resting
 // pointer gets the window system's enter event, and from it hover events: the row, tab
-// or button under the pointer draws hovered, and a menu row under it is selected, once
-// they arrive, which a busy machine may put off past a picture or a check. So every
+// or button under the pointer draws hovered once they arrive, which a busy machine may
+// put off past a picture or a check. So every
 // test starts with the pointer parked off every window (restingpointer.cpp), and a test
 // binary that moves the pointer parks it again in init(): no picture or hover state
 // depends on where an earlier test left the pointer, or on when those events arrive.
@@ -35,19 +35,13 @@ inline void park()
     QCoreApplication::processEvents();
 }
 
-/// Whether the pointer rests on `widget`, or on any of its children that takes itself to
-/// be under it: its picture may show a hover, now or once Qt's events arrive.
+/// Whether the pointer rests on `widget`, or Qt takes it to be under the pointer (as it
+/// does for every widget that holds the one the pointer entered): its picture may show
+/// a hover, now or once Qt's events arrive.
 inline bool underPointer(const QWidget *widget)
 {
-    if (QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(QCursor::pos())
-        || widget->underMouse())
-        return true;
-    const QList<QWidget *> children = widget->findChildren<QWidget *>();
-    for (const QWidget *child : children) {
-        if (child->isVisible() && child->underMouse())
-            return true;
-    }
-    return false;
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(QCursor::pos())
+        || widget->underMouse();
 }
 
 } // namespace restingpointer

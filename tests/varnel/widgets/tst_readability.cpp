@@ -5,7 +5,6 @@
 
 #include "contrastreadings.h"
 #include "modalstep.h"
-#include "restingpointer.h"
 #include "scrivane/extensions/completertesting.h"
 #include "testlimits.h"
 #include "themeswitch.h"
@@ -246,8 +245,6 @@ QPalette TestReadability::palette(Desktop desktop) const
 // remembers what a host set on it. The widgets of the row before are gone by now.
 void TestReadability::init()
 {
-    // Away from every window: no part shows hovered.
-    restingpointer::park();
     qApp->setStyleSheet(QString());
     QApplication::setPalette(_lightPalette);
     delete QTheme::instanceIfExists();

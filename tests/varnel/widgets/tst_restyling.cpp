@@ -3,7 +3,6 @@
 // widget and pixel by pixel, with the same widget built after the change. What a
 // desktop hands a running application must leave each widget as one built under it.
 
-#include "restingpointer.h"
 #include "roomystyle.h"
 #include "themeswitch.h"
 
@@ -1106,8 +1105,6 @@ private Q_SLOTS:
         // Qt's fields show their caret steadily; the editors' own are stilled by hand.
         QApplication::setCursorFlashTime(0);
         _font = QApplication::font();
-        // The pointer well away from every window, so that nothing shows a hover.
-        restingpointer::park();
     }
 
     void fontLarger_data() { addRows(); }
